@@ -1,0 +1,58 @@
+# Shared helpers for the project's targets.
+
+# Warnings are errors for the project's own code only; third-party headers come in as system headers.
+function(larchwise_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+endfunction()
+
+# Collects the sources of the given folders (relative to src/) into a target.
+# Globbing keeps new files from touching shared build files; CONFIGURE_DEPENDS re-globs on build.
+function(larchwise_collect_sources target)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+    target_sources(${target} PRIVATE ${found})
+  endforeach()
+endfunction()
+
+# Adds one GoogleTest executable per test folder and label.
+#   files named *_x11_test.cpp run under the private X display (label x11),
+#   *_gui_test.cpp with Qt offscreen (label gui), *_pg_test.cpp against the private PostgreSQL
+#   cluster (label pg), every other *_test.cpp is a plain unit test (label unit).
+function(larchwise_add_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  set(x11)
+  set(gui)
+  set(pg)
+  set(unit)
+  foreach(f IN LISTS all)
+    if(f MATCHES "_x11_test\\.cpp$")
+      list(APPEND x11 ${f})
+    elseif(f MATCHES "_gui_test\\.cpp$")
+      list(APPEND gui ${f})
+    elseif(f MATCHES "_pg_test\\.cpp$")
+      list(APPEND pg ${f})
+    else()
+      list(APPEND unit ${f})
+    endif()
+  endforeach()
+  string(REPLACE "/" "_" name ${folder})
+  foreach(label unit x11 gui pg)
+    if(${label})
+      set(exe test_${name}_${label})
+      add_executable(${exe} ${${label}})
+      larchwise_warnings(${exe})
+      target_link_libraries(${exe} PRIVATE ${ARG_LIBS} larchwise_test_support GTest::gmock GTest::gtest_main)
+      set(env "")
+      if(label STREQUAL "gui")
+        set(env "QT_QPA_PLATFORM=offscreen")
+      endif()
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${label} ENVIRONMENT "${env}"
+        TEST_PREFIX "${name}.")
+    endif()
+  endforeach()
+endfunction()

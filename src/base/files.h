@@ -1,0 +1,76 @@
+#pragma once
+// Files and folders: atomic writes, whole-file reads, exclusive copies and the XDG base folders.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace lw::files {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kPrivateMode = 0600;  // files that may hold secrets
+constexpr mode_t kDefaultMode = 0644;
+
+struct WriteOptions {
+  mode_t mode = kDefaultMode;  // mode of a newly created file (the process umask still applies)
+  bool createParents = true;
+  // Called after the data is written and synced, before the rename; returning false abandons the
+  // write (the temporary file is removed, the target left as it was). For tests of interruption.
+  std::function<bool()> beforeRename;
+};
+
+// Writes into a temporary file beside the target, syncs it and renames it over the target.
+Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options = {});
+
+Result<std::string> readWholeFile(const fs::path& path);
+
+// Copies bytes; fails when the target already exists.
+Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode = kDefaultMode);
+
+Result<void> createDirectories(const fs::path& path, mode_t mode = 0755);
+
+// The freedesktop base folders, each injectable.
+struct XdgDirs {
+  fs::path home;
+  fs::path dataHome;    // $XDG_DATA_HOME or ~/.local/share
+  fs::path configHome;  // $XDG_CONFIG_HOME or ~/.config
+  fs::path cacheHome;   // $XDG_CACHE_HOME or ~/.cache
+  std::vector<fs::path> dataDirs;  // $XDG_DATA_DIRS or /usr/local/share:/usr/share
+
+  // Reads the process environment (HOME, falling back to the password database).
+  static XdgDirs fromEnvironment();
+  // Reads the given variables instead of the process environment.
+  static XdgDirs fromVariables(const std::map<std::string, std::string>& env);
+  // Everything below one folder, for tests.
+  static XdgDirs underRoot(const fs::path& root);
+};
+
+// The home folder from $HOME or, when unset, from the password database.
+fs::path homeDirectory();
+
+// A fresh private folder under the system's temporary folder; removed by the caller.
+fs::path makeTemporaryDirectory(std::string_view prefix = "larchwise");
+
+// A folder removed with everything in it when the object goes away.
+class TemporaryDirectory {
+ public:
+  explicit TemporaryDirectory(std::string_view prefix = "larchwise");
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace lw::files

@@ -1,0 +1,191 @@
+#include "base/json.h"
+
+#include <cmath>
+#include <limits>
+
+namespace lw::json {
+
+namespace {
+std::string describe(const std::string& path, const std::string& reason) {
+  return path.empty() ? reason : path + ": " + reason;
+}
+}  // namespace
+
+DecodingError::DecodingError(const std::string& path, const std::string& reason)
+    : std::runtime_error(describe(path, reason)), path_(path), reason_(reason) {}
+
+std::string childPath(std::string_view parent, std::string_view key) {
+  if (parent.empty()) return std::string(key);
+  std::string out(parent);
+  out += '.';
+  out += key;
+  return out;
+}
+
+std::string indexPath(std::string_view parent, std::size_t index) {
+  return std::string(parent) + "[" + std::to_string(index) + "]";
+}
+
+const char* typeName(const Json& j) {
+  if (j.is_number_float()) return "number with fraction";
+  if (j.is_number()) return "integer";
+  return j.type_name();
+}
+
+void typeMismatch(const std::string& path, std::string_view expected, const Json& got) {
+  throw DecodingError(path, "expected " + std::string(expected) + ", found " + typeName(got));
+}
+
+bool Coder<bool>::decode(const Json& j, const std::string& path) {
+  if (!j.is_boolean()) typeMismatch(path, "boolean", j);
+  return j.get<bool>();
+}
+
+std::string Coder<std::string>::decode(const Json& j, const std::string& path) {
+  if (!j.is_string()) typeMismatch(path, "string", j);
+  return j.get<std::string>();
+}
+
+double Coder<double>::decode(const Json& j, const std::string& path) {
+  if (!j.is_number()) typeMismatch(path, "number", j);
+  return j.get<double>();
+}
+
+std::int64_t decodeInt64(const Json& j, const std::string& path) {
+  if (j.is_number_unsigned()) {
+    auto v = j.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      throw DecodingError(path, "integer out of range");
+    return static_cast<std::int64_t>(v);
+  }
+  if (j.is_number_integer()) return j.get<std::int64_t>();
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    // A whole number written with a fraction part (3.0) is still an integer; 3.5 is not.
+    if (std::trunc(d) != d) throw DecodingError(path, "expected integer, found number with fraction");
+    if (d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) throw DecodingError(path, "integer out of range");
+    return static_cast<std::int64_t>(d);
+  }
+  typeMismatch(path, "integer", j);
+}
+
+std::uint64_t decodeUInt64(const Json& j, const std::string& path) {
+  if (j.is_number_unsigned()) return j.get<std::uint64_t>();
+  if (j.is_number_integer()) {
+    auto v = j.get<std::int64_t>();
+    if (v < 0) throw DecodingError(path, "integer out of range");
+    return static_cast<std::uint64_t>(v);
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (std::trunc(d) != d) throw DecodingError(path, "expected integer, found number with fraction");
+    if (d < 0 || d >= 1.8446744073709552e19) throw DecodingError(path, "integer out of range");
+    return static_cast<std::uint64_t>(d);
+  }
+  typeMismatch(path, "integer", j);
+}
+
+Uuid Coder<Uuid>::decode(const Json& j, const std::string& path) {
+  if (!j.is_string()) typeMismatch(path, "UUID string", j);
+  auto id = Uuid::parse(j.get_ref<const std::string&>());
+  if (!id) throw DecodingError(path, "invalid UUID \"" + j.get<std::string>() + "\"");
+  return *id;
+}
+
+Date Coder<Date>::decode(const Json& j, const std::string& path) {
+  if (!j.is_number()) typeMismatch(path, "number (date)", j);
+  return Date::fromReferenceSeconds(j.get<double>());
+}
+
+namespace {
+std::pair<double, double> decodePair(const Json& j, const std::string& path, std::string_view what) {
+  if (!j.is_array()) typeMismatch(path, what, j);
+  if (j.size() != 2) throw DecodingError(path, "expected " + std::string(what) + " of two numbers");
+  return {Coder<double>::decode(j[0], indexPath(path, 0)), Coder<double>::decode(j[1], indexPath(path, 1))};
+}
+}  // namespace
+
+Point Coder<Point>::decode(const Json& j, const std::string& path) {
+  auto [x, y] = decodePair(j, path, "point [x, y]");
+  return {x, y};
+}
+
+Size Coder<Size>::decode(const Json& j, const std::string& path) {
+  auto [w, h] = decodePair(j, path, "size [width, height]");
+  return {w, h};
+}
+
+Rect Coder<Rect>::decode(const Json& j, const std::string& path) {
+  if (!j.is_array()) typeMismatch(path, "frame [[x, y], [width, height]]", j);
+  if (j.size() != 2) throw DecodingError(path, "expected frame [[x, y], [width, height]]");
+  return {Coder<Point>::decode(j[0], indexPath(path, 0)), Coder<Size>::decode(j[1], indexPath(path, 1))};
+}
+
+std::int64_t parseIntegerKey(const std::string& key, const std::string& path) {
+  std::size_t used = 0;
+  long long v = 0;
+  try {
+    v = std::stoll(key, &used, 10);
+  } catch (const std::exception&) {
+    throw DecodingError(path, "key \"" + key + "\" is not an integer");
+  }
+  if (used != key.size()) throw DecodingError(path, "key \"" + key + "\" is not an integer");
+  return v;
+}
+
+Reader::Reader(const Json& j, std::string path) : object_(j), path_(std::move(path)) {
+  if (!j.is_object()) typeMismatch(path_, "object", j);
+}
+
+const Json* Reader::find(std::string_view key) const {
+  auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+bool Reader::has(std::string_view key) const { return find(key) != nullptr; }
+
+Json parse(std::string_view text) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    throw DecodingError("", std::string("not valid JSON: ") + e.what());
+  }
+}
+
+namespace {
+// "/" appears in JSON text only inside strings, so escaping every one of them is exact.
+std::string escapeSlashes(std::string text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '/') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+nlohmann::json sorted(const Json& j) {
+  if (j.is_object()) {
+    nlohmann::json out = nlohmann::json::object();
+    for (auto it = j.begin(); it != j.end(); ++it) out[it.key()] = sorted(it.value());
+    return out;
+  }
+  if (j.is_array()) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& v : j) out.push_back(sorted(v));
+    return out;
+  }
+  return nlohmann::json(j);
+}
+}  // namespace
+
+std::string dumpCompact(const Json& j) {
+  return escapeSlashes(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string dumpSortedKeys(const Json& j) {
+  return escapeSlashes(sorted(j).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace lw::json

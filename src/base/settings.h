@@ -1,0 +1,102 @@
+#pragma once
+// The user defaults: typed values under text keys, registered defaults, and change observation.
+// Values are JSON; raw data is kept as {"$data": "<base64>"} so the file stays readable.
+// The file backend keeps $XDG_CONFIG_HOME/larchwise/defaults.json, written atomically on each change.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/observers.h"
+
+namespace lw {
+
+class SettingsBackend {
+ public:
+  virtual ~SettingsBackend() = default;
+  virtual json::Json load() = 0;                 // an object of every stored key
+  virtual void save(const json::Json& all) = 0;  // the whole object
+};
+
+class MemorySettingsBackend final : public SettingsBackend {
+ public:
+  json::Json load() override { return stored_; }
+  void save(const json::Json& all) override { stored_ = all; ++saveCount_; }
+  int saveCount() const { return saveCount_; }
+
+ private:
+  json::Json stored_ = json::Json::object();
+  int saveCount_ = 0;
+};
+
+class JsonFileSettingsBackend final : public SettingsBackend {
+ public:
+  explicit JsonFileSettingsBackend(std::filesystem::path path);
+  json::Json load() override;  // a missing or unreadable file reads as empty (and is logged)
+  void save(const json::Json& all) override;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class Settings {
+ public:
+  explicit Settings(std::unique_ptr<SettingsBackend> backend);
+  // An in-memory store, for tests.
+  static std::unique_ptr<Settings> inMemory();
+  static std::filesystem::path defaultFile(const std::filesystem::path& configHome);
+
+  // Defaults answer reads of keys that hold no stored value; they are never written.
+  void registerDefaults(const json::Json& defaults);
+
+  // The stored value, else the registered default.
+  std::optional<json::Json> object(std::string_view key) const;
+  bool contains(std::string_view key) const;  // stored (not a default)
+
+  // Conversions follow the user-defaults habits: numbers, booleans and numeric texts convert;
+  // anything else reads as false / 0 / 0.0 / absent.
+  bool boolValue(std::string_view key) const;
+  std::int64_t integer(std::string_view key) const;
+  double doubleValue(std::string_view key) const;
+  std::optional<std::string> string(std::string_view key) const;
+  std::optional<std::vector<std::string>> stringArray(std::string_view key) const;
+  std::optional<std::string> data(std::string_view key) const;
+
+  void setBool(std::string_view key, bool value);
+  void setInteger(std::string_view key, std::int64_t value);
+  void setDouble(std::string_view key, double value);
+  void setString(std::string_view key, std::string_view value);
+  void setStringArray(std::string_view key, const std::vector<std::string>& value);
+  void setData(std::string_view key, std::string_view bytes);
+  void setJson(std::string_view key, const json::Json& value);  // null removes
+  void remove(std::string_view key);
+
+  // Called (on the writing thread) after the effective value of `key` changed.
+  [[nodiscard]] Subscription observe(std::string_view key, std::function<void(const std::string& key)> callback);
+  // Called after any key's effective value changed.
+  [[nodiscard]] Subscription observeAll(std::function<void(const std::string& key)> callback);
+
+  // Every stored key and value.
+  json::Json snapshot() const;
+
+ private:
+  void write(std::string_view key, std::optional<json::Json> value);
+
+  std::unique_ptr<SettingsBackend> backend_;
+  mutable std::mutex mutex_;
+  json::Json stored_;
+  json::Json defaults_ = json::Json::object();
+  std::map<std::string, ObserverList<const std::string&>, std::less<>> observers_;
+  ObserverList<const std::string&> allObservers_;
+};
+
+}  // namespace lw

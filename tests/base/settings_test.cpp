@@ -1,0 +1,88 @@
+#include "base/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+
+namespace lw {
+namespace {
+
+TEST(Settings, DefaultsAnswerUntilAValueIsStored) {
+  auto s = Settings::inMemory();
+  s->registerDefaults(json::Json::parse(R"({"gap":4,"enabled":true})"));
+  EXPECT_EQ(s->integer("gap"), 4);
+  EXPECT_TRUE(s->boolValue("enabled"));
+  EXPECT_FALSE(s->contains("gap"));
+  s->setInteger("gap", 10);
+  EXPECT_EQ(s->integer("gap"), 10);
+  s->remove("gap");
+  EXPECT_EQ(s->integer("gap"), 4);
+  EXPECT_FALSE(s->boolValue("missing"));
+  EXPECT_EQ(s->string("missing"), std::nullopt);
+}
+
+TEST(Settings, TypedValuesConvertLikeUserDefaults) {
+  auto s = Settings::inMemory();
+  s->setString("n", "12");
+  s->setBool("b", true);
+  s->setDouble("d", 2.75);
+  s->setStringArray("list", {"a", "b"});
+  s->setData("raw", std::string("\0\x01\xff", 3));
+  s->setJson("nested", json::Json::parse(R"({"k":[1,2]})"));
+  EXPECT_EQ(s->integer("n"), 12);
+  EXPECT_EQ(s->integer("b"), 1);
+  EXPECT_EQ(s->integer("d"), 2);
+  EXPECT_DOUBLE_EQ(s->doubleValue("d"), 2.75);
+  EXPECT_EQ(s->stringArray("list"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(s->data("raw"), std::string("\0\x01\xff", 3));
+  EXPECT_EQ(s->object("nested")->at("k").size(), 2u);
+  EXPECT_EQ(s->stringArray("n"), std::nullopt);
+}
+
+TEST(Settings, ObserversHearRealChangesOnly) {
+  auto s = Settings::inMemory();
+  s->registerDefaults(json::Json::parse(R"({"mode":1})"));
+  int modeChanges = 0, allChanges = 0;
+  auto sub = s->observe("mode", [&](const std::string&) { ++modeChanges; });
+  auto all = s->observeAll([&](const std::string&) { ++allChanges; });
+  s->setInteger("mode", 1);  // equals the default: no change
+  EXPECT_EQ(modeChanges, 0);
+  s->setInteger("mode", 2);
+  s->setInteger("mode", 2);
+  s->setInteger("other", 5);
+  EXPECT_EQ(modeChanges, 1);
+  EXPECT_EQ(allChanges, 2);
+  s->remove("mode");  // back to the default 1
+  EXPECT_EQ(modeChanges, 2);
+  sub.cancel();
+  s->setInteger("mode", 3);
+  EXPECT_EQ(modeChanges, 2);
+}
+
+TEST(Settings, FileBackendPersistsAcrossInstancesWithPrivateMode) {
+  files::TemporaryDirectory dir;
+  auto path = Settings::defaultFile(dir.path() / "config");
+  EXPECT_EQ(path, dir.path() / "config/larchwise/defaults.json");
+  {
+    Settings s(std::make_unique<JsonFileSettingsBackend>(path));
+    s.setString("SelectedProfileId", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    s.setBool("CloudKitSyncEnabled", true);
+  }
+  Settings again(std::make_unique<JsonFileSettingsBackend>(path));
+  EXPECT_EQ(again.string("SelectedProfileId"), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_TRUE(again.boolValue("CloudKitSyncEnabled"));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(Settings, UnreadableFileIsKeptAsideNotOverwritten) {
+  files::TemporaryDirectory dir;
+  auto path = dir.path() / "defaults.json";
+  ASSERT_TRUE(files::writeAtomically(path, "{not json"));
+  Settings s(std::make_unique<JsonFileSettingsBackend>(path));
+  s.setBool("x", true);
+  EXPECT_EQ(files::readWholeFile(dir.path() / "defaults.json.unreadable").value(), "{not json");
+}
+
+}  // namespace
+}  // namespace lw

@@ -1,0 +1,35 @@
+#pragma once
+// A child process for integration tests, killed and reaped when the object goes away.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lw::testing {
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(std::vector<std::string> argv);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running();
+  // Sends SIGTERM and waits up to `limit` for the exit; true when it exited.
+  bool terminate(std::chrono::milliseconds limit = std::chrono::seconds(5));
+  // Waits for the exit; true when it exited within the limit.
+  bool waitForExit(std::chrono::milliseconds limit);
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// Polls `condition` until it holds or the real-time limit passes (integration tests only).
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+}  // namespace lw::testing
