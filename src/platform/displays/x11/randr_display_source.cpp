@@ -1,0 +1,186 @@
+#include "platform/displays/x11/randr_display_source.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/windows/x11/xcb_connection.h"
+
+namespace lw::platform::x11 {
+
+namespace {
+
+std::string readEdid(XcbConnection& x, xcb_randr_output_t output) {
+  xcb_atom_t edidAtom = x.atom("EDID");
+  if (edidAtom == XCB_ATOM_NONE) return {};
+  Reply<xcb_randr_get_output_property_reply_t> r(xcb_randr_get_output_property_reply(
+      x.conn(), xcb_randr_get_output_property(x.conn(), output, edidAtom, XCB_ATOM_ANY, 0, 256, 0, 0), nullptr));
+  if (!r || r->format != 8) return {};
+  auto* data = xcb_randr_get_output_property_data(r.get());
+  return std::string(reinterpret_cast<const char*>(data),
+                     static_cast<std::size_t>(xcb_randr_get_output_property_data_length(r.get())));
+}
+
+// The product name from the EDID's monitor-name descriptor (tag 0xFC), when it has one.
+std::string edidName(const std::string& edid) {
+  if (edid.size() < 128) return {};
+  for (std::size_t d = 54; d + 18 <= 126; d += 18) {
+    const auto* p = reinterpret_cast<const unsigned char*>(edid.data() + d);
+    if (p[0] == 0 && p[1] == 0 && p[3] == 0xFC) {
+      std::string name(reinterpret_cast<const char*>(p + 5), 13);
+      auto end = name.find_first_of("\n");
+      if (end != std::string::npos) name.resize(end);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      return name;
+    }
+  }
+  return {};
+}
+
+struct Strut {
+  Rect reserved;  // root coordinates
+  enum Side { left, right, top, bottom } side;
+};
+
+std::vector<Strut> struts(XcbConnection& x) {
+  std::vector<Strut> out;
+  auto* e = x.ewmh();
+  xcb_ewmh_get_windows_reply_t list;
+  if (!xcb_ewmh_get_client_list_reply(e, xcb_ewmh_get_client_list(e, x.screenNumber()), &list, nullptr)) return out;
+  std::vector<xcb_window_t> windows(list.windows, list.windows + list.windows_len);
+  xcb_ewmh_get_windows_reply_wipe(&list);
+  auto* screen = e->screens[x.screenNumber()];
+  double rootW = screen->width_in_pixels, rootH = screen->height_in_pixels;
+  for (auto w : windows) {
+    auto v = x.cardinals(w, e->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL);
+    if (!v || v->size() < 12) {
+      auto plain = x.cardinals(w, e->_NET_WM_STRUT, XCB_ATOM_CARDINAL);
+      if (!plain || plain->size() < 4) continue;
+      // A plain strut spans its whole edge.
+      v = std::vector<std::uint32_t>{(*plain)[0], (*plain)[1], (*plain)[2], (*plain)[3], 0,
+                                     static_cast<std::uint32_t>(rootH), 0, static_cast<std::uint32_t>(rootH), 0,
+                                     static_cast<std::uint32_t>(rootW), 0, static_cast<std::uint32_t>(rootW)};
+    }
+    const auto& s = *v;
+    if (s[0]) out.push_back({Rect(0, s[4], s[0], double(s[5]) - s[4] + 1), Strut::left});
+    if (s[1]) out.push_back({Rect(rootW - s[1], s[6], s[1], double(s[7]) - s[6] + 1), Strut::right});
+    if (s[2]) out.push_back({Rect(s[8], 0, double(s[9]) - s[8] + 1, s[2]), Strut::top});
+    if (s[3]) out.push_back({Rect(s[10], rootH - s[3], double(s[11]) - s[10] + 1, s[3]), Strut::bottom});
+  }
+  return out;
+}
+
+Rect visibleArea(const Rect& monitor, const std::vector<Strut>& reserved) {
+  double x0 = monitor.minX(), y0 = monitor.minY(), x1 = monitor.maxX(), y1 = monitor.maxY();
+  for (const auto& s : reserved) {
+    if (!s.reserved.intersects(monitor)) continue;
+    switch (s.side) {
+      case Strut::left: x0 = std::max(x0, s.reserved.maxX()); break;
+      case Strut::right: x1 = std::min(x1, s.reserved.minX()); break;
+      case Strut::top: y0 = std::max(y0, s.reserved.maxY()); break;
+      case Strut::bottom: y1 = std::min(y1, s.reserved.minY()); break;
+    }
+  }
+  if (x1 <= x0 || y1 <= y0) return monitor;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+struct RandrDisplaySource::Impl {
+  std::shared_ptr<XcbConnection> x;
+  ObserverList<> changed;
+  std::mutex watchMutex;
+  std::thread watcher;
+  int wakePipe[2] = {-1, -1};
+
+  ~Impl() {
+    if (watcher.joinable()) {
+      [[maybe_unused]] auto n = ::write(wakePipe[1], "x", 1);
+      watcher.join();
+    }
+    for (int fd : wakePipe)
+      if (fd >= 0) ::close(fd);
+  }
+
+  // A connection of its own: events must not mix with the replies other threads wait for.
+  void startWatching() {
+    std::lock_guard lock(watchMutex);
+    if (watcher.joinable() || ::pipe(wakePipe) != 0) return;
+    watcher = std::thread([this] {
+      XcbConnection events;
+      if (!events.ok()) return;
+      if (events.hasRandr())
+        xcb_randr_select_input(events.conn(), events.root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE);
+      std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_change_window_attributes(events.conn(), events.root(), XCB_CW_EVENT_MASK, &mask);
+      events.flush();
+      xcb_atom_t workArea = events.ewmh()->_NET_WORKAREA;
+      pollfd fds[2] = {{xcb_get_file_descriptor(events.conn()), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+      for (;;) {
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        bool notify = false;
+        while (auto* ev = xcb_poll_for_event(events.conn())) {
+          Reply<xcb_generic_event_t> owned(ev);
+          auto type = ev->response_type & 0x7F;
+          if (type == XCB_PROPERTY_NOTIFY) {
+            notify |= reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom == workArea;
+          } else if (type != 0) {
+            notify = true;  // a RandR notification
+          }
+        }
+        if (xcb_connection_has_error(events.conn())) return;
+        if (notify) changed.notify();
+      }
+    });
+  }
+};
+
+RandrDisplaySource::RandrDisplaySource() : RandrDisplaySource(std::make_shared<XcbConnection>()) {}
+
+RandrDisplaySource::RandrDisplaySource(std::shared_ptr<XcbConnection> connection) : impl_(std::make_shared<Impl>()) {
+  impl_->x = std::move(connection);
+}
+
+RandrDisplaySource::~RandrDisplaySource() = default;
+
+std::vector<Display> RandrDisplaySource::displays() const {
+  auto& x = *impl_->x;
+  std::vector<Display> out;
+  if (!x.ok()) return out;
+  auto monitors = x.monitors();
+  if (monitors.empty()) return out;
+  auto primary = monitors.begin() + static_cast<std::ptrdiff_t>(XcbConnection::primaryIndex(monitors));
+  std::rotate(monitors.begin(), primary, primary + 1);
+  auto reserved = struts(x);
+  Point origin = monitors.front().rootFrame.origin;
+  double primaryHeight = monitors.front().rootFrame.size.height;
+  for (const auto& m : monitors) {
+    Display d;
+    std::string edid = m.outputs.empty() ? std::string() : readEdid(x, m.outputs.front());
+    d.identity = displayIdentity(edid, m.name);
+    d.name = edidName(edid);
+    if (d.name.empty()) d.name = m.name;
+    d.displayID = m.outputs.empty() ? static_cast<std::uint32_t>(x.atom(m.name)) : m.outputs.front();
+    d.isPrimary = &m == &monitors.front();
+    d.globalFrame = m.rootFrame.offsetBy(-origin.x, -origin.y);
+    d.frame = flipToScreen(d.globalFrame, primaryHeight);
+    d.visibleFrame = flipToScreen(visibleArea(m.rootFrame, reserved).offsetBy(-origin.x, -origin.y), primaryHeight);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+Subscription RandrDisplaySource::observeChanges(std::function<void()> callback) {
+  auto sub = impl_->changed.add(std::move(callback));
+  impl_->startWatching();
+  return sub;
+}
+
+}  // namespace lw::platform::x11

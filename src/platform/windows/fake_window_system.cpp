@@ -1,0 +1,200 @@
+#include "platform/windows/fake_window_system.h"
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+namespace lw::platform {
+
+namespace {
+std::string num(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
+
+void FakeWindowSystem::addWindow(Window window) {
+  std::lock_guard lock(mutex_);
+  stack_.insert(stack_.begin(), std::move(window));
+}
+
+void FakeWindowSystem::removeWindow(WindowNumber number) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(stack_, [&](const Window& w) { return w.number == number; });
+  if (active_ == number) active_.reset();
+}
+
+void FakeWindowSystem::update(WindowNumber number, const std::function<void(Window&)>& change) {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(number)) change(*w);
+}
+
+std::optional<FakeWindowSystem::Window> FakeWindowSystem::window(WindowNumber number) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(number)) return *w;
+  return std::nullopt;
+}
+
+std::vector<std::string> FakeWindowSystem::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+void FakeWindowSystem::clearCalls() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+int FakeWindowSystem::listQueries() const {
+  std::lock_guard lock(mutex_);
+  return listQueries_;
+}
+
+const FakeWindowSystem::Window* FakeWindowSystem::find(WindowNumber number) const {
+  auto it = std::find_if(stack_.begin(), stack_.end(), [&](const Window& w) { return w.number == number; });
+  return it == stack_.end() ? nullptr : &*it;
+}
+
+FakeWindowSystem::Window* FakeWindowSystem::find(WindowNumber number) {
+  auto it = std::find_if(stack_.begin(), stack_.end(), [&](const Window& w) { return w.number == number; });
+  return it == stack_.end() ? nullptr : &*it;
+}
+
+WindowListEntry FakeWindowSystem::entryOf(const Window& w) const {
+  return {w.number, w.layer, w.frame, w.pid, w.ownerName, !w.minimized && (w.onCurrentDesktop || w.sticky), w.title};
+}
+
+void FakeWindowSystem::record(std::string call) { calls_.push_back(std::move(call)); }
+
+std::vector<WindowListEntry> FakeWindowSystem::windowList(bool onScreenOnly) const {
+  std::lock_guard lock(mutex_);
+  ++listQueries_;
+  std::vector<WindowListEntry> out;
+  for (const auto& w : stack_) {
+    auto e = entryOf(w);
+    if (!onScreenOnly || e.isOnscreen) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<WindowListEntry> FakeWindowSystem::describeWindows(const std::vector<WindowNumber>& windows) const {
+  std::lock_guard lock(mutex_);
+  ++listQueries_;
+  std::vector<WindowListEntry> out;
+  for (auto n : windows)
+    if (auto* w = find(n)) out.push_back(entryOf(*w));
+  return out;
+}
+
+std::vector<WindowNumber> FakeWindowSystem::windowsOfProcess(pid_t pid) const {
+  std::lock_guard lock(mutex_);
+  std::vector<WindowNumber> out;
+  // The manager's own order is oldest first, the reverse of the stacking list here.
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (it->pid == pid) out.push_back(it->number);
+  return out;
+}
+
+std::optional<pid_t> FakeWindowSystem::pidOfWindow(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->pid;
+  return std::nullopt;
+}
+
+std::optional<WindowKind> FakeWindowSystem::kind(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->kind;
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeWindowSystem::title(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->title;
+  return std::nullopt;
+}
+
+std::optional<Rect> FakeWindowSystem::frame(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->frame;
+  return std::nullopt;
+}
+
+bool FakeWindowSystem::setPosition(WindowNumber window, Point topLeft) {
+  std::lock_guard lock(mutex_);
+  record("position " + std::to_string(window) + " " + num(topLeft.x) + "," + num(topLeft.y));
+  auto* w = find(window);
+  if (!w) return false;
+  if (applyWrites_) w->frame.origin = topLeft;
+  return true;
+}
+
+bool FakeWindowSystem::setSize(WindowNumber window, Size size) {
+  std::lock_guard lock(mutex_);
+  record("size " + std::to_string(window) + " " + num(size.width) + "x" + num(size.height));
+  auto* w = find(window);
+  if (!w) return false;
+  if (applyWrites_) w->frame.size = size;
+  return true;
+}
+
+std::optional<bool> FakeWindowSystem::isMinimized(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->minimized;
+  return std::nullopt;
+}
+
+bool FakeWindowSystem::setMinimized(WindowNumber window, bool minimized) {
+  std::lock_guard lock(mutex_);
+  record(std::string(minimized ? "minimize " : "unminimize ") + std::to_string(window));
+  auto* w = find(window);
+  if (!w) return false;
+  if (applyWrites_) w->minimized = minimized;
+  return true;
+}
+
+std::optional<bool> FakeWindowSystem::isFullScreen(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->fullScreen;
+  return std::nullopt;
+}
+
+std::optional<bool> FakeWindowSystem::isSticky(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->sticky;
+  return std::nullopt;
+}
+
+std::optional<WindowNumber> FakeWindowSystem::activeWindow() const {
+  std::lock_guard lock(mutex_);
+  return active_;
+}
+
+bool FakeWindowSystem::activate(WindowNumber window) {
+  std::lock_guard lock(mutex_);
+  record("activate " + std::to_string(window));
+  auto it = std::find_if(stack_.begin(), stack_.end(), [&](const Window& w) { return w.number == window; });
+  if (it == stack_.end()) return false;
+  if (applyWrites_) {
+    Window w = *it;
+    w.minimized = false;
+    stack_.erase(it);
+    stack_.insert(stack_.begin(), w);
+    active_ = window;
+  }
+  return true;
+}
+
+bool FakeWindowSystem::close(WindowNumber window) {
+  std::lock_guard lock(mutex_);
+  record("close " + std::to_string(window));
+  auto it = std::find_if(stack_.begin(), stack_.end(), [&](const Window& w) { return w.number == window; });
+  if (it == stack_.end()) return false;
+  if (applyWrites_) {
+    stack_.erase(it);
+    if (active_ == window) active_.reset();
+  }
+  return true;
+}
+
+}  // namespace lw::platform

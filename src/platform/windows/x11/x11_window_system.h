@@ -1,0 +1,43 @@
+#pragma once
+// The windows layer over xcb with EWMH and ICCCM. Safe to call from any thread.
+
+#include <memory>
+
+#include "platform/windows/window_system.h"
+
+namespace lw::platform::x11 {
+
+class XcbConnection;
+
+class X11WindowSystem final : public WindowSystem {
+ public:
+  // Connects to $DISPLAY; without a display every read is absent and every write fails.
+  X11WindowSystem();
+  explicit X11WindowSystem(std::shared_ptr<XcbConnection> connection);
+  ~X11WindowSystem() override;
+
+  bool isTrusted() const override;
+  std::vector<WindowListEntry> windowList(bool onScreenOnly) const override;
+  std::vector<WindowListEntry> describeWindows(const std::vector<WindowNumber>& windows) const override;
+  std::vector<WindowNumber> windowsOfProcess(pid_t pid) const override;
+  std::optional<pid_t> pidOfWindow(WindowNumber window) const override;
+  std::optional<WindowKind> kind(WindowNumber window) const override;
+  std::optional<std::string> title(WindowNumber window) const override;
+  std::optional<Rect> frame(WindowNumber window) const override;
+  bool setPosition(WindowNumber window, Point topLeft) override;
+  bool setSize(WindowNumber window, Size size) override;
+  std::optional<bool> isMinimized(WindowNumber window) const override;
+  bool setMinimized(WindowNumber window, bool minimized) override;
+  std::optional<bool> isFullScreen(WindowNumber window) const override;
+  std::optional<bool> isSticky(WindowNumber window) const override;
+  std::optional<WindowNumber> activeWindow() const override;
+  bool activate(WindowNumber window) override;
+  bool close(WindowNumber window) override;
+  std::optional<Point> pointerLocation() const override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lw::platform::x11

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "base/uuid.h"
+#include "platform/displays/display_source.h"
+
+namespace {
+
+using lw::Rect;
+using namespace lw::platform;
+
+TEST(DisplayIdentity, IsAStableUuidOfTheEdidOrElseTheOutputName) {
+  const std::string edid("\x00\xff\xff\xff\xff\xff\xff\x00-panel", 14);
+  auto byEdid = displayIdentity(edid, "DP-1");
+  EXPECT_TRUE(lw::Uuid::parse(byEdid));
+  EXPECT_EQ(byEdid, displayIdentity(edid, "HDMI-2")) << "the port does not matter";
+  EXPECT_NE(displayIdentity("", "DP-1"), displayIdentity("", "DP-2"));
+  EXPECT_EQ(displayIdentity("", "DP-1"), displayIdentity("", "DP-1"));
+  EXPECT_EQ(byEdid[14], '5');
+}
+
+TEST(ArrangeDisplays, FlipsFramesAgainstThePrimaryHeight) {
+  auto list = arrangeDisplays({FakeDisplaySource::make("A", Rect(0, 0, 1920, 1080)),
+                               FakeDisplaySource::make("B", Rect(1920, -200, 1280, 1024))});
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_TRUE(list[0].isPrimary);
+  EXPECT_FALSE(list[1].isPrimary);
+  EXPECT_EQ(list[0].frame, Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(list[1].frame, Rect(1920, 1080 - (-200 + 1024), 1280, 1024));
+  EXPECT_EQ(list[1].visibleFrame, list[1].frame);
+}
+
+}  // namespace

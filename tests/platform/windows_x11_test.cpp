@@ -1,0 +1,175 @@
+// The windows and displays layers against the test display: real openbox, real xterms.
+
+#include <gtest/gtest.h>
+#include <sys/uio.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/displays/x11/randr_display_source.h"
+#include "base/uuid.h"
+#include "platform/windows/x11/x11_window_system.h"
+#include "support/process.h"
+
+namespace {
+
+using lw::Rect;
+using lw::platform::WindowNumber;
+using lw::platform::x11::X11WindowSystem;
+using lw::testing::ChildProcess;
+using lw::testing::waitFor;
+
+std::optional<WindowNumber> waitForWindowOf(X11WindowSystem& ws, pid_t pid) {
+  std::optional<WindowNumber> found;
+  waitFor([&] {
+    for (const auto& e : ws.windowList(true))
+      if (e.ownerPid == pid) found = e.windowNumber;
+    return found.has_value();
+  });
+  return found;
+}
+
+bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+TEST(X11Windows, ListsXtermWithOwnerPidTitleAndBounds) {
+  X11WindowSystem ws;
+  ASSERT_TRUE(ws.isTrusted());
+  ChildProcess xterm({"xterm", "-T", "larchwise-list", "-geometry", "80x24+40+50"});
+  auto window = waitForWindowOf(ws, xterm.pid());
+  ASSERT_TRUE(window);
+
+  auto entries = ws.describeWindows({*window});
+  ASSERT_EQ(entries.size(), 1u);
+  const auto& e = entries[0];
+  EXPECT_EQ(e.layer, 0);
+  EXPECT_TRUE(e.isOnscreen);
+  EXPECT_EQ(e.title, "larchwise-list");
+  EXPECT_EQ(e.ownerName, "XTerm");
+  EXPECT_GT(e.bounds.size.width, 100);
+  EXPECT_GT(e.bounds.size.height, 100);
+  // Decorations are part of the frame: the frame is larger than the client area.
+  EXPECT_EQ(ws.windowsOfProcess(xterm.pid()), std::vector<WindowNumber>{*window});
+  EXPECT_EQ(ws.pidOfWindow(*window), xterm.pid());
+  EXPECT_EQ(ws.kind(*window), lw::platform::WindowKind::standard);
+}
+
+TEST(X11Windows, MovesResizesMinimisesActivatesAndClosesAnXterm) {
+  X11WindowSystem ws;
+  ChildProcess xterm({"xterm", "-T", "larchwise-move"});
+  auto window = waitForWindowOf(ws, xterm.pid());
+  ASSERT_TRUE(window);
+
+  ASSERT_TRUE(ws.setPosition(*window, {200, 150}));
+  ASSERT_TRUE(ws.setSize(*window, {640, 420}));
+  // xterm resizes in character cells, so the size may land up to one cell short.
+  EXPECT_TRUE(waitFor([&] {
+    auto f = ws.frame(*window);
+    return f && near(f->origin.x, 200, 2) && near(f->origin.y, 150, 2) && near(f->size.width, 640, 20) &&
+           near(f->size.height, 420, 24);
+  })) << "frame never reached the request";
+  auto f = ws.frame(*window);
+  ASSERT_TRUE(f);
+  EXPECT_LE(f->size.width, 641);
+
+  ASSERT_TRUE(ws.setMinimized(*window, true));
+  EXPECT_TRUE(waitFor([&] { return ws.isMinimized(*window) == true; }));
+  auto list = ws.windowList(true);
+  EXPECT_TRUE(std::none_of(list.begin(), list.end(), [&](const auto& e) { return e.windowNumber == *window; }))
+      << "a minimised window is not on screen";
+
+  ASSERT_TRUE(ws.setMinimized(*window, false));
+  EXPECT_TRUE(waitFor([&] { return ws.isMinimized(*window) == false; }));
+
+  ASSERT_TRUE(ws.activate(*window));
+  EXPECT_TRUE(waitFor([&] { return ws.activeWindow() == *window; }));
+  EXPECT_EQ(ws.windowList(true).front().windowNumber, *window);
+
+  ASSERT_TRUE(ws.close(*window));
+  EXPECT_TRUE(xterm.waitForExit(std::chrono::seconds(10))) << "xterm did not close on WM_DELETE_WINDOW";
+}
+
+TEST(X11Windows, UnknownWindowReadsAbsentAndWritesFail) {
+  X11WindowSystem ws;
+  WindowNumber bogus = 0x7fffff;
+  EXPECT_FALSE(ws.frame(bogus));
+  EXPECT_FALSE(ws.isMinimized(bogus));
+  EXPECT_FALSE(ws.setPosition(bogus, {0, 0}));
+  EXPECT_FALSE(ws.close(bogus));
+  EXPECT_TRUE(ws.describeWindows({bogus}).empty());
+}
+
+// Defines a monitor on the virtual screen for as long as the connection lives.
+// (libxcb's own SetMonitor wrapper miscounts the request length, so the request is built here.)
+class ExtraMonitor {
+ public:
+  ExtraMonitor(const char* name, int x, int y, int w, int h) {
+    conn_ = xcb_connect(nullptr, nullptr);
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+    free(xcb_randr_query_version_reply(conn_, xcb_randr_query_version(conn_, 1, 5), nullptr));
+    auto* atom = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
+    std::uint8_t buf[32] = {};
+    buf[1] = 43;  // RRSetMonitor
+    std::uint32_t root = screen->root, a = atom->atom, wmm = 254, hmm = 286;
+    free(atom);
+    std::int16_t x16 = static_cast<std::int16_t>(x), y16 = static_cast<std::int16_t>(y);
+    std::uint16_t w16 = static_cast<std::uint16_t>(w), h16 = static_cast<std::uint16_t>(h);
+    std::memcpy(buf + 4, &root, 4);
+    std::memcpy(buf + 8, &a, 4);
+    std::memcpy(buf + 16, &x16, 2);
+    std::memcpy(buf + 18, &y16, 2);
+    std::memcpy(buf + 20, &w16, 2);
+    std::memcpy(buf + 22, &h16, 2);
+    std::memcpy(buf + 24, &wmm, 4);
+    std::memcpy(buf + 28, &hmm, 4);
+    iovec parts[3];
+    parts[2].iov_base = buf;
+    parts[2].iov_len = sizeof buf;
+    xcb_protocol_request_t req = {1, &xcb_randr_id, 43, 1};
+    xcb_void_cookie_t cookie = {xcb_send_request(conn_, XCB_REQUEST_CHECKED, parts + 2, &req)};
+    auto* error = xcb_request_check(conn_, cookie);
+    ok_ = error == nullptr;
+    free(error);
+  }
+  ~ExtraMonitor() { xcb_disconnect(conn_); }
+  bool ok() const { return ok_; }
+
+ private:
+  xcb_connection_t* conn_;
+  bool ok_ = false;
+};
+
+TEST(X11Displays, ReadsTheScreenAndASecondMonitorWithStableIdentities) {
+  lw::platform::x11::RandrDisplaySource first;
+  auto alone = first.displays();
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_TRUE(alone[0].isPrimary);
+  EXPECT_EQ(alone[0].frame, Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(alone[0].visibleFrame, Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(alone[0].globalFrame, Rect(0, 0, 1920, 1080));
+  EXPECT_TRUE(lw::Uuid::parse(alone[0].identity));
+
+  ExtraMonitor extra("larchwise-second", 960, 540, 960, 540);
+  ASSERT_TRUE(extra.ok());
+  auto both = first.displays();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].identity, alone[0].identity) << "the primary stays first";
+  EXPECT_EQ(both[1].name, "larchwise-second");
+  EXPECT_FALSE(both[1].isPrimary);
+  EXPECT_EQ(both[1].globalFrame, Rect(960, 540, 960, 540));
+  // Bottom-left screen space: the lower half of a 1080-high primary starts at y 0.
+  EXPECT_EQ(both[1].frame, Rect(960, 0, 960, 540));
+  EXPECT_NE(both[1].identity, both[0].identity);
+
+  lw::platform::x11::RandrDisplaySource second;  // another connection, as a second run would have
+  auto again = second.displays();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0].identity, both[0].identity);
+  EXPECT_EQ(again[1].identity, both[1].identity);
+}
+
+}  // namespace
