@@ -55,8 +55,11 @@ struct X11WindowSystem::Impl {
     return out;
   }
 
+  // The manager updates its two lists one after the other; a window in either is managed.
   bool managed(xcb_window_t w) const {
     auto list = clientList();
+    if (std::find(list.begin(), list.end(), w) != list.end()) return true;
+    list = stacking();
     return std::find(list.begin(), list.end(), w) != list.end();
   }
 
@@ -203,9 +206,8 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
   std::vector<WindowListEntry> out;
   if (!impl_->x->ok()) return out;
   auto origin = impl_->x->primaryOrigin();
-  auto clients = impl_->clientList();
   for (auto w : windows) {
-    if (std::find(clients.begin(), clients.end(), w) == clients.end()) continue;
+    if (!impl_->managed(w)) continue;
     if (auto entry = impl_->entry(w, origin)) out.push_back(std::move(*entry));
   }
   return out;
