@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/main/profile_load_recovery_view.h"
+#include "ui/main/profile_load_recovery_view_model.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFile = "/home/u/.local/share/Larchwise/syncable_profiles.json";
+const fs::path kBackup = "/home/u/.local/share/Larchwise/syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json";
+
+struct RecoveryView : ::testing::Test {
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "recovery_view_gui_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+
+  int started = 0;
+  int quits = 0;
+  std::vector<fs::path> revealed;
+
+  std::unique_ptr<ProfileLoadRecoveryViewModel> makeModel(std::optional<ProfileLoadError> error) {
+    return std::make_unique<ProfileLoadRecoveryViewModel>(
+        std::move(error), ProfileLoadRecoveryViewModel::Actions{[this] { ++started; }, [this] { ++quits; },
+                                                                [this](const fs::path& p) { revealed.push_back(p); }});
+  }
+
+  template <class W>
+  static W* child(QWidget& view, const char* name) {
+    auto* w = view.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  static QMessageBox* confirmation(QWidget& view) { return view.findChild<QMessageBox*>("emptyConfirmation"); }
+};
+
+TEST_F(RecoveryView, UndecodableFileShowsErrorBackupAndTheThreeActions) {
+  auto model = makeModel(ProfileLoadError::decodeFailedWithExistingData(kFile, kBackup, {"bad json", 0}));
+  ProfileLoadRecoveryView view(*model);
+  view.show();
+
+  EXPECT_EQ(child<QLabel>(view, "title")->text(), "Profile Data Could Not Be Loaded");
+  EXPECT_EQ(child<QLabel>(view, "message")->text(),
+            "Larchwise could not decode your profile data (syncable_profiles.json). A timestamped backup was saved in "
+            "the same folder.");
+  EXPECT_EQ(child<QLineEdit>(view, "backupName")->text(), "syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json");
+
+  auto* show = child<QPushButton>(view, "showBackupButton");
+  ASSERT_TRUE(show->isEnabled());
+  QTest::mouseClick(show, Qt::LeftButton);
+  EXPECT_EQ(revealed, std::vector<fs::path>{kBackup});
+
+  // Cancel changes nothing; confirming starts empty once.
+  auto* startEmpty = child<QPushButton>(view, "startEmptyButton");
+  ASSERT_TRUE(startEmpty->isEnabled());
+  QTest::mouseClick(startEmpty, Qt::LeftButton);
+  ASSERT_NE(confirmation(view), nullptr);
+  EXPECT_EQ(confirmation(view)->text(), "Start with empty profiles?");
+  QTest::mouseClick(child<QPushButton>(*confirmation(view), "cancelEmptyButton"), Qt::LeftButton);
+  EXPECT_EQ(started, 0);
+  EXPECT_FALSE(model->showingEmptyConfirmation());
+  QApplication::processEvents();
+
+  QTest::mouseClick(startEmpty, Qt::LeftButton);
+  QMessageBox* box = nullptr;
+  for (auto* b : view.findChildren<QMessageBox*>("emptyConfirmation"))
+    if (b->isVisible()) box = b;
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(child<QPushButton>(*box, "confirmEmptyButton"), Qt::LeftButton);
+  EXPECT_EQ(started, 1);
+
+  QTest::mouseClick(child<QPushButton>(view, "quitButton"), Qt::LeftButton);
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(RecoveryView, UnreadableFileNamesNoBackupAndOffersOnlyQuit) {
+  auto model = makeModel(ProfileLoadError::fileUnreadable(kFile, {"Permission denied", 13}));
+  ProfileLoadRecoveryView view(*model);
+  view.show();
+
+  EXPECT_EQ(child<QLabel>(view, "message")->text(),
+            "Larchwise could not read your profile file (syncable_profiles.json).");
+  EXPECT_EQ(view.findChild<QWidget*>("backupRow"), nullptr);
+  EXPECT_FALSE(child<QPushButton>(view, "showBackupButton")->isEnabled());
+  EXPECT_FALSE(child<QPushButton>(view, "startEmptyButton")->isEnabled());
+  EXPECT_EQ(child<QLabel>(view, "details")->text().indexOf("backup"), -1);
+
+  model->requestStartWithEmptyProfiles();
+  model->confirmStartWithEmptyProfiles();
+  EXPECT_EQ(started, 0) << "the unreadable data is in no backup, so starting empty would lose it";
+}
+
+TEST_F(RecoveryView, ADecodeFailureWithoutACopyClaimsNoBackup) {
+  auto model = makeModel(ProfileLoadError::decodeFailedWithExistingData(kFile, std::nullopt, {"bad json", 0}));
+  ProfileLoadRecoveryView view(*model);
+  EXPECT_EQ(view.findChild<QWidget*>("backupRow"), nullptr);
+  EXPECT_FALSE(child<QPushButton>(view, "showBackupButton")->isEnabled());
+  EXPECT_FALSE(child<QPushButton>(view, "startEmptyButton")->isEnabled());
+  EXPECT_EQ(child<QLabel>(view, "message")->text().indexOf("backup was saved"), -1);
+}
+
+TEST_F(RecoveryView, ReturnQuits) {
+  auto model = makeModel(ProfileLoadError::decodeFailedWithExistingData(kFile, kBackup, {"bad json", 0}));
+  ProfileLoadRecoveryView view(*model);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(started, 0);
+}
+
+}  // namespace
+}  // namespace lw
