@@ -174,3 +174,34 @@ TEST(CoordinatesTest, FlipIsItsOwnInverseAndLeavesNullAlone) {
 
 }  // namespace
 }  // namespace lw
+
+#include "geometry/screens.h"
+#include "platform/displays/display_source.h"
+#include "platform/windows/fake_window_system.h"
+
+namespace lw {
+namespace {
+
+TEST(ReadScreensTest, PrimaryFirstAndMainFollowsTheFocusedWindow) {
+  platform::FakeDisplaySource displays;
+  // Window space: the primary on the right, a taller monitor to its left, listed second.
+  displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make("P", {0, 0, 1920, 1080}),
+                                                  platform::FakeDisplaySource::make("L", {-1280, -200, 1280, 1280})}));
+  platform::FakeWindowSystem windows;
+  auto ctx = readScreens(displays, &windows);
+  ASSERT_EQ(ctx.screens.size(), 2u);
+  EXPECT_EQ(ctx.screens[0].id, "P");
+  EXPECT_EQ(ctx.screens[1].frame, (Rect{-1280, 0, 1280, 1280}));
+  EXPECT_EQ(ctx.mainScreen->id, "P");
+  EXPECT_EQ(ctx.flipLine(), 1080);
+
+  windows.addWindow({.number = 7, .pid = 1, .frame = {-1000, 100, 400, 300}});
+  windows.activate(7);
+  EXPECT_EQ(readScreens(displays, &windows).mainScreen->id, "L");
+
+  platform::FakeDisplaySource none;
+  EXPECT_TRUE(readScreens(none, &windows).screens.empty());
+}
+
+}  // namespace
+}  // namespace lw

@@ -1,0 +1,21 @@
+#pragma once
+// Reads the screens for the calculations from the displays layer.
+
+#include <optional>
+
+#include "geometry/screen_detection.h"
+
+namespace lw {
+namespace platform {
+struct Display;
+class DisplaySource;
+class WindowSystem;
+}  // namespace platform
+
+Screen screenOf(const platform::Display& display);
+
+// The main screen is the one holding the focused window's centre; without a focused window it is
+// the primary.
+ScreenContext readScreens(const platform::DisplaySource& displays, const platform::WindowSystem* windows);
+
+}  // namespace lw
