@@ -1,0 +1,67 @@
+// Larchwise companion: reports this Firefox's open tabs to the Larchwise application through its
+// native-messaging host. The host asks with {"type": "capture", "id"}; we answer with the web tabs
+// of every normal window, counting what we leave out.
+
+"use strict";
+
+const HOST_NAME = "app.larchwise.firefox";
+const PROTOCOL_VERSION = 1;
+// The host is restarted with the connection; a host that cannot start yet (the application has
+// not installed its manifest) is tried again later.
+const RECONNECT_DELAY_MS = 10000;
+
+function isWebUrl(url) {
+  if (typeof url !== "string") return false;
+  let parsed;
+  try {
+    parsed = new URL(url);
+  } catch (e) {
+    return false;
+  }
+  return parsed.protocol === "http:" || parsed.protocol === "https:";
+}
+
+// One array of URLs per normal window, in window and tab order, and the count of tabs left out.
+async function collectTabs(api) {
+  const windows = await api.windows.getAll({ populate: true, windowTypes: ["normal"] });
+  const result = { windows: [], excluded: 0 };
+  for (const win of windows) {
+    const tabs = (win.tabs || []).slice().sort((a, b) => a.index - b.index);
+    const urls = [];
+    for (const tab of tabs) {
+      if (isWebUrl(tab.url)) urls.push(tab.url);
+      else result.excluded += 1;
+    }
+    result.windows.push(urls);
+  }
+  return result;
+}
+
+async function answerCapture(api, port, id) {
+  try {
+    const tabs = await collectTabs(api);
+    port.postMessage({ type: "capture", id, windows: tabs.windows, excluded: tabs.excluded });
+  } catch (e) {
+    port.postMessage({ type: "capture", id, error: String(e && e.message ? e.message : e) });
+  }
+}
+
+function connect(api, schedule) {
+  const port = api.runtime.connectNative(HOST_NAME);
+  port.onMessage.addListener((message) => {
+    if (message && message.type === "capture" && typeof message.id === "string") {
+      answerCapture(api, port, message.id);
+    }
+  });
+  port.onDisconnect.addListener(() => {
+    schedule(() => connect(api, schedule), RECONNECT_DELAY_MS);
+  });
+  port.postMessage({ type: "hello", version: PROTOCOL_VERSION });
+  return port;
+}
+
+if (typeof module !== "undefined" && module.exports) {
+  module.exports = { isWebUrl, collectTabs, connect, HOST_NAME, PROTOCOL_VERSION };
+} else {
+  connect(browser, (fn, ms) => setTimeout(fn, ms));
+}

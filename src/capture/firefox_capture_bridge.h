@@ -1,0 +1,112 @@
+#pragma once
+// The application's side of the Firefox tab bridge. The companion extension answers through
+// larchwise-firefox-host, which Firefox starts; the two programs meet only in one folder per Firefox
+// process: the host's heartbeat "connection.json", our "request.json" and the host's "response.json".
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/json.h"
+#include "base/result.h"
+
+namespace lw {
+
+class FirefoxCaptureBridge {
+ public:
+  // The host's heartbeat file.
+  struct Connection {
+    std::string session;
+    std::int32_t hostPID = 0;
+    std::int32_t browserPID = 0;
+    double updated = 0;  // seconds since 1970
+    std::int64_t version = 0;
+
+    static Connection fromJson(const json::Json& j, const std::string& path);
+    json::Json toJson() const;
+  };
+
+  // The extension's answer as the host stored it; other keys are ignored.
+  struct Snapshot {
+    std::string id;
+    std::string session;
+    std::optional<std::vector<std::vector<std::string>>> windows;
+    std::optional<std::int64_t> excluded;
+    std::optional<std::string> error;
+
+    static Snapshot fromJson(const json::Json& j, const std::string& path);
+  };
+
+  struct TabCapture {
+    std::optional<std::vector<std::vector<std::string>>> windows;  // absent when no answer was accepted
+    std::int64_t excluded = 0;
+  };
+
+  struct Dependencies {
+    Clock& clock;
+    std::filesystem::path cacheRoot;  // the folder that holds one folder per Firefox process
+    std::function<std::vector<std::int32_t>()> runningFirefoxProcesses;
+    std::function<bool(std::int32_t)> processIsRunning;
+  };
+
+  // Where the Firefox native-messaging manifest goes and what it names.
+  struct ManifestLocations {
+    std::filesystem::path hostProgram;                     // larchwise-firefox-host
+    std::filesystem::path manifestFolder;                  // Firefox's per-user native-messaging-hosts folder
+    std::optional<std::filesystem::path> resourcesFolder;  // holds FirefoxCompanion/, when installed
+
+    // The host beside this program's executable, the manifest in ~/.mozilla/native-messaging-hosts,
+    // the resources in <prefix>/share/larchwise.
+    static ManifestLocations forThisApplication(const std::filesystem::path& home);
+  };
+
+  static constexpr std::string_view kNativeMessagingHostName = "app.larchwise.firefox";
+  static constexpr std::size_t kMaxResponseBytes = 1048576;
+  static constexpr double kConnectionFreshnessSeconds = 3.0;
+  static constexpr double kPollInterval = 0.05;
+  // The companion's add-on id, the one caller the manifest allows.
+  static const std::string& companionAddonId();
+
+  explicit FirefoxCaptureBridge(Dependencies deps);
+
+  // <home>/.cache/larchwise/FirefoxBridge: from the home folder alone, because Firefox starts the
+  // host with an environment of its own and both programs must find the same folder.
+  static std::filesystem::path defaultCacheRoot(const std::filesystem::path& home);
+  // The real system: Firefox main processes from /proc and liveness by a null signal.
+  static Dependencies systemDependencies(Clock& clock, const std::filesystem::path& home);
+
+  std::filesystem::path folderFor(std::int32_t browserPID) const;
+
+  // The host's heartbeat for this Firefox process when it is fresh and both processes are alive.
+  std::optional<Connection> liveConnection(std::int32_t browserPID) const;
+
+  // Asks the companion for its tabs and waits up to `limit` (after any capture already running).
+  TabCapture captureTabs(std::int32_t browserPID, Seconds limit);
+
+  // Removes both files; a missing file is fine.
+  static void removeExchangeFiles(const std::filesystem::path& request, const std::filesystem::path& response);
+
+  // True when some running Firefox has no live companion connection.
+  bool needsCompanionSetup() const;
+
+  // Writes Firefox's manifest for the host and returns where the companion's own manifest ships.
+  static Result<std::filesystem::path> installNativeMessagingManifest(const ManifestLocations& locations);
+
+ private:
+  bool folderIsTrusted(const std::filesystem::path& folder) const;
+  std::optional<Snapshot> readSnapshot(const std::filesystem::path& response) const;
+
+  Dependencies deps_;
+  std::mutex captureLock_;  // one capture at a time in the whole application
+};
+
+// An http or https URL (scheme in any letter case) made only of characters a URL may hold.
+bool isWebTabUrl(std::string_view url);
+
+}  // namespace lw

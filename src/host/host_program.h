@@ -1,0 +1,38 @@
+#pragma once
+// The host program's start and run, apart from main() so that tests can reach its pieces.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/bridge_files.h"
+#include "host/framing.h"
+#include "host/host_relay.h"
+
+namespace lwhost {
+
+// The companion extension's add-on id: the only caller the host serves.
+extern const char* const kCompanionAddonId;
+
+// Firefox passes the manifest path and the caller's add-on id; the id must match exactly.
+bool argumentsAccepted(const std::vector<std::string>& args);
+
+struct HostRun {
+  fs::path home;
+  std::int32_t hostPID = 0;
+  std::int32_t browserPID = 0;
+  ReadFn input;
+  WriteFn output;
+  HostRelay::NowFn now;
+  std::chrono::milliseconds heartbeatInterval{250};
+};
+
+// Exit status when the bridge folder cannot be made or is not safely ours.
+constexpr int kBridgeFolderUnusable = 2;
+
+// Makes the bridge folder, beats and relays until standard input ends, then cleans up.
+// Returns the exit status.
+int runHost(const HostRun& run);
+
+}  // namespace lwhost

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "base/files.h"
+#include "capture/firefox_capture_bridge.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using Bridge = FirefoxCaptureBridge;
+
+class ManifestTest : public ::testing::Test {
+ public:
+  ManifestTest() {
+    locations.hostProgram = dir.path() / "opt/Larch wise é/bin/larchwise-firefox-host";
+    locations.manifestFolder = dir.path() / "home/.mozilla/native-messaging-hosts";
+    locations.resourcesFolder = dir.path() / "opt/Larch wise é/share/larchwise";
+  }
+  void installHost(fs::perms perms = fs::perms::owner_all) {
+    ASSERT_TRUE(files::writeAtomically(locations.hostProgram, "#!/bin/sh\n"));
+    fs::permissions(locations.hostProgram, perms);
+  }
+  fs::path manifest() const { return locations.manifestFolder / "app.larchwise.firefox.json"; }
+
+  files::TemporaryDirectory dir;
+  Bridge::ManifestLocations locations;
+};
+
+TEST_F(ManifestTest, MissingOrNotExecutableHostIsFileNotFoundAndCreatesNothing) {
+  auto missing = Bridge::installNativeMessagingManifest(locations);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, ENOENT);
+
+  installHost(fs::perms::owner_read | fs::perms::owner_write);
+  auto notExecutable = Bridge::installNativeMessagingManifest(locations);
+  ASSERT_FALSE(notExecutable);
+  EXPECT_EQ(notExecutable.error().code, ENOENT);
+  EXPECT_FALSE(fs::exists(dir.path() / "home/.mozilla"));
+}
+
+TEST_F(ManifestTest, WritesTheManifestThatNamesTheHostExactly) {
+  installHost();
+  auto first = Bridge::installNativeMessagingManifest(locations);
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(first.value(), *locations.resourcesFolder / "FirefoxCompanion/manifest.json");
+
+  auto text = files::readWholeFile(manifest()).value();
+  auto written = json::parse(text);
+  EXPECT_EQ(written, json::parse(R"({"name":"app.larchwise.firefox","description":"Larchwise Firefox tab capture",
+      "path":")" + locations.hostProgram.string() +
+                                 R"(","type":"stdio",
+      "allowed_extensions":[")" + Bridge::companionAddonId() +
+                                 R"("]})"));
+  EXPECT_EQ(text.find('\n'), std::string::npos) << "compact";
+
+  ASSERT_TRUE(files::writeAtomically(manifest(), R"({"name":"stale","path":"/old/place"})"));
+  ASSERT_TRUE(Bridge::installNativeMessagingManifest(locations));
+  EXPECT_EQ(files::readWholeFile(manifest()).value(), text) << "a second install replaces the file whole";
+}
+
+TEST_F(ManifestTest, WithoutResourcesTheManifestStaysButTheCallFails) {
+  installHost();
+  locations.resourcesFolder.reset();
+  auto result = Bridge::installNativeMessagingManifest(locations);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, ENOENT);
+  EXPECT_TRUE(fs::exists(manifest()));
+}
+
+}  // namespace
+}  // namespace lw
