@@ -15,7 +15,7 @@ struct RecordedSpaceSwitch {
   bool operator==(const RecordedSpaceSwitch&) const = default;
 };
 
-class MockSpacesService final : public SpacesService {
+class MockSpacesService : public SpacesService {
  public:
   ConnectionID stubbedConnectionID = 0;
   std::optional<ManagedDisplaySpaces> stubbedDisplaySpaces;

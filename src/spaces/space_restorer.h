@@ -1,0 +1,50 @@
+#pragma once
+// Brings every display that has a layout for one workspace ordinal to the Desktop the workspace
+// means (binding, stored identifier or position), falling back to a map rebuilt from the live
+// Desktops, and writes what it learned back into the workspace's Desktop maps.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "model/space_layout.h"
+#include "spaces/spaces_service.h"
+
+namespace lw {
+
+class Clock;
+class Executor;
+class SyncLogBuffer;
+
+class SpaceRestorer {
+ public:
+  // The pause that lets the window server settle after the switches.
+  static constexpr double kSettleSeconds = 0.3;
+
+  // `main` is the main thread's executor: the settling pause is a delayed task on it, on its clock.
+  SpaceRestorer(SpacesService& service, SyncLogBuffer& log, Clock& clock, Executor& main);
+
+  // Switches the displays of the layouts for `spaceIndex` (on the main thread), then calls `done`
+  // on the main executor once the settling pause has passed. With no layout for the ordinal,
+  // `done` runs at once. `maps` is updated before this returns.
+  void restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>& layouts,
+                     std::map<DisplayIdentifier, DeviceSpaceMap>& maps, std::function<void()> done);
+
+  // The fresh map with the existing map's bindings and fingerprint carried over.
+  std::optional<DeviceSpaceMap> refreshedSpaceMap(const DisplayIdentifier& display, const DeviceSpaceMap* existing);
+  // The display's user Desktops as the service types them, numbered in the window server's order.
+  std::optional<DeviceSpaceMap> freshSpaceMap(const DisplayIdentifier& display);
+
+  SpacesService& service() { return service_; }
+
+ private:
+  void switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target);
+
+  SpacesService& service_;
+  SyncLogBuffer& log_;
+  Clock& clock_;
+  Executor& main_;
+};
+
+}  // namespace lw
