@@ -1,5 +1,6 @@
 #include "geometry/screen_detection.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,21 @@ bool isNull(const Rect& r) { return std::isinf(r.origin.x) || std::isinf(r.origi
 Rect flipRect(const Rect& r, double flipLine) {
   if (isNull(r)) return r;
   return {r.origin.x, flipLine - r.maxY(), r.size.width, r.size.height};
+}
+
+namespace {
+std::string describeNumber(double v) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  std::string out(buf, ec == std::errc() ? end : buf);
+  if (std::isfinite(v) && out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+}  // namespace
+
+std::string describeRect(const Rect& r) {
+  return "(" + describeNumber(r.origin.x) + ", " + describeNumber(r.origin.y) + ", " + describeNumber(r.size.width) +
+         ", " + describeNumber(r.size.height) + ")";
 }
 
 std::optional<UsableScreens> ScreenDetection::detectScreens(const Rect& windowFrame,

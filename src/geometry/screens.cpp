@@ -7,21 +7,27 @@ namespace lw {
 
 Screen screenOf(const platform::Display& d) { return {d.identity, d.frame, d.visibleFrame, 0}; }
 
+std::optional<std::string> mainDisplayIdentity(const std::vector<platform::Display>& displays,
+                                               const platform::WindowSystem* windows) {
+  if (displays.empty()) return std::nullopt;
+  if (windows) {
+    if (auto active = windows->activeWindow()) {
+      if (auto frame = windows->frame(*active)) {
+        for (const auto& d : displays)
+          if (d.globalFrame.contains(frame->center())) return d.identity;
+      }
+    }
+  }
+  return displays.front().identity;
+}
+
 ScreenContext readScreens(const platform::DisplaySource& displays, const platform::WindowSystem* windows) {
   ScreenContext ctx;
   auto list = displays.displays();
   for (const auto& d : list) ctx.screens.push_back(screenOf(d));
-  if (list.empty()) return ctx;
-  ctx.mainScreen = ctx.screens.front();
-  if (!windows) return ctx;
-  if (auto active = windows->activeWindow()) {
-    if (auto frame = windows->frame(*active)) {
-      for (const auto& d : list)
-        if (d.globalFrame.contains(frame->center())) {
-          ctx.mainScreen = screenOf(d);
-          break;
-        }
-    }
+  if (auto main = mainDisplayIdentity(list, windows)) {
+    for (const auto& s : ctx.screens)
+      if (s.id == *main) ctx.mainScreen = s;
   }
   return ctx;
 }

@@ -2,6 +2,8 @@
 // Reads the screens for the calculations from the displays layer.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "geometry/screen_detection.h"
 
@@ -14,8 +16,11 @@ class WindowSystem;
 
 Screen screenOf(const platform::Display& display);
 
-// The main screen is the one holding the focused window's centre; without a focused window it is
-// the primary.
+// The main screen is the one holding the focused window's centre; without a focused window (or
+// when it lies on no monitor) it is the primary.
+std::optional<std::string> mainDisplayIdentity(const std::vector<platform::Display>& displays,
+                                               const platform::WindowSystem* windows);
+
 ScreenContext readScreens(const platform::DisplaySource& displays, const platform::WindowSystem* windows);
 
 }  // namespace lw

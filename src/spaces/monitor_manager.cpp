@@ -1,0 +1,228 @@
+#include "spaces/monitor_manager.h"
+
+#include <charconv>
+
+#include "base/executor.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "geometry/screen_detection.h"
+#include "geometry/screens.h"
+#include "platform/displays/display_source.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+namespace {
+void say(const std::string& text) { log::line("MonitorManager: " + text); }
+
+void removeAll(std::string& s, std::string_view what) {
+  for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what)) s.erase(pos, what.size());
+}
+}  // namespace
+
+// ---- AppMonitorPreference ----
+
+AppMonitorPreference AppMonitorPreference::fromJson(const json::Json& j, const std::string& path) {
+  json::Reader r(j, path);
+  return {Uuid::random(), r.required<std::string>("appName"), r.required<std::string>("appBundleIdentifier"),
+          r.required<std::string>("preferredMonitor"), r.required<bool>("autoAdjust")};
+}
+
+json::Json AppMonitorPreference::toJson() const {
+  json::Writer w;
+  w.set("id", id).set("appName", appName).set("appBundleIdentifier", appBundleIdentifier);
+  w.set("preferredMonitor", preferredMonitor).set("autoAdjust", autoAdjust);
+  return w.take();
+}
+
+std::optional<long long> preferredMonitorNumber(std::string_view label) {
+  std::string rest(label);
+  removeAll(rest, "Monitor ");
+  removeAll(rest, " (Main)");
+  std::string_view digits = rest;
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return std::nullopt;
+  }
+  long long n = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return n;
+}
+
+// ---- DisplayConfiguration ----
+
+DisplayConfiguration::DisplayConfiguration(Settings& settings) : settings_(settings) { loadAppMonitorPreferences(); }
+
+std::vector<AppMonitorPreference> DisplayConfiguration::defaultPreferences() {
+  return {{Uuid::random(), "Safari", "com.apple.Safari", "Any available", true},
+          {Uuid::random(), "Xcode", "com.apple.dt.Xcode", "Monitor 1", true},
+          {Uuid::random(), "Slack", "com.tinyspeck.slackmacgap", "Any available", true}};
+}
+
+std::vector<AppMonitorPreference> DisplayConfiguration::appMonitorPreferences() const {
+  std::lock_guard lock(mutex_);
+  return appMonitorPreferences_;
+}
+
+void DisplayConfiguration::setAppMonitorPreferences(std::vector<AppMonitorPreference> preferences) {
+  {
+    std::lock_guard lock(mutex_);
+    appMonitorPreferences_ = std::move(preferences);
+  }
+  changed_.notify();
+}
+
+void DisplayConfiguration::loadAppMonitorPreferences() {
+  if (auto data = settings_.data(kAppPreferencesKey)) {
+    try {
+      setAppMonitorPreferences(json::decodeText<std::vector<AppMonitorPreference>>(*data, kAppPreferencesKey));
+      return;
+    } catch (const json::DecodingError&) {
+      // Replaced by the defaults below.
+    }
+  }
+  setAppMonitorPreferences(defaultPreferences());
+  saveAppMonitorPreferences();
+}
+
+void DisplayConfiguration::saveAppMonitorPreferences() {
+  settings_.setData(kAppPreferencesKey, json::dumpCompact(json::encode(appMonitorPreferences())));
+}
+
+void DisplayConfiguration::updateAppMonitorPreference(const AppMonitorPreference& preference) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(appMonitorPreferences_.begin(), appMonitorPreferences_.end(),
+                           [&](const auto& p) { return p.id == preference.id; });
+    if (it == appMonitorPreferences_.end()) return;
+    *it = preference;
+  }
+  changed_.notify();
+  saveAppMonitorPreferences();
+}
+
+// ---- MonitorManager ----
+
+MonitorManager::MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows,
+                               Executor& main, Clock& clock, RunningApplicationsSource runningApplications)
+    : displays_(displays),
+      windows_(windows),
+      main_(main),
+      clock_(clock),
+      runningApplications_(std::move(runningApplications)),
+      displayConfiguration_(settings) {
+  handleDisplayConfigurationChange();
+  screenChanges_ = displays_.observeChanges([this] { handleDisplayConfigurationChange(); });
+}
+
+MonitorManager::~MonitorManager() { screenChanges_.cancel(); }
+
+std::vector<DisplayInfo> MonitorManager::connectedDisplays() const {
+  std::lock_guard lock(mutex_);
+  return connectedDisplays_;
+}
+
+void MonitorManager::rebuildDisplays() {
+  auto list = displays_.displays();
+  auto main = mainDisplayIdentity(list, &windows_);
+  std::vector<DisplayInfo> infos;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& d = list[i];
+    DisplayInfo info;
+    info.id = d.displayID != 0 ? std::to_string(d.displayID) : "unknown-" + Uuid::random().str();
+    info.name = "Display " + std::to_string(i + 1);
+    info.resolution = std::to_string(static_cast<long long>(d.frame.size.width)) + "x" +
+                      std::to_string(static_cast<long long>(d.frame.size.height));
+    info.frame = d.frame;
+    info.visibleFrame = d.visibleFrame;
+    info.isPrimary = main && *main == d.identity;
+    info.index = static_cast<int>(i);
+    infos.push_back(std::move(info));
+  }
+  {
+    std::lock_guard lock(mutex_);
+    connectedDisplays_ = std::move(infos);
+  }
+  displaysChanged_.notify();
+}
+
+void MonitorManager::handleDisplayConfigurationChange() {
+  auto work = [this] {
+    rebuildDisplays();
+    say("Detected " + std::to_string(connectedDisplays().size()) + " displays");
+  };
+  if (main_.isCurrent()) {
+    work();
+    return;
+  }
+  std::weak_ptr<int> alive = alive_;
+  main_.post([alive, work] {
+    if (alive.lock()) work();
+  });
+}
+
+void MonitorManager::refreshConnectedDisplays() { runAndWait(main_, [this] { rebuildDisplays(); }); }
+
+void MonitorManager::applyMonitorPreferencesToRunningApps() {
+  say("Applying monitor preferences to all configured apps");
+  auto running = runningApplications_ ? runningApplications_() : std::vector<RunningApplication>{};
+  for (const auto& pref : displayConfiguration_.appMonitorPreferences()) {
+    if (!pref.autoAdjust) continue;
+    bool isRunning = std::any_of(running.begin(), running.end(), [&](const auto& app) {
+      return !app.bundleIdentifier.empty() && app.bundleIdentifier == pref.appBundleIdentifier;
+    });
+    if (!isRunning) continue;
+    say("Found running app " + pref.appName + ", applying monitor preference");
+    applyMonitorPreference(pref.appBundleIdentifier);
+  }
+}
+
+void MonitorManager::applyMonitorPreference(const std::string& bundleIdentifier) {
+  auto prefs = displayConfiguration_.appMonitorPreferences();
+  auto it = std::find_if(prefs.begin(), prefs.end(),
+                         [&](const auto& p) { return p.appBundleIdentifier == bundleIdentifier; });
+  if (it == prefs.end() || !it->autoAdjust) return;
+  auto displays = connectedDisplays();
+  if (displays.empty()) {
+    say("No suitable display found for " + bundleIdentifier);
+    return;
+  }
+  std::size_t chosen = 0;
+  if (it->preferredMonitor != "Any available") {
+    auto n = preferredMonitorNumber(it->preferredMonitor);
+    if (n && *n > 0 && static_cast<std::size_t>(*n) <= displays.size()) chosen = static_cast<std::size_t>(*n - 1);
+  }
+  DisplayInfo display = displays[chosen];
+  // Windows are placed in window coordinates: flip the display's frame about the primary's top.
+  Rect global = flipRect(display.frame, displays.front().frame.maxY());
+  Point topLeft{std::trunc(global.origin.x) + 100, std::trunc(global.origin.y) + 100};
+  std::weak_ptr<int> alive = alive_;
+  main_.postAfter(Seconds(0.5), [this, alive, bundleIdentifier, display, topLeft] {
+    if (alive.lock()) moveApplication(bundleIdentifier, display, topLeft);
+  });
+}
+
+void MonitorManager::moveApplication(const std::string& bundleIdentifier, const DisplayInfo& display, Point topLeft) {
+  auto running = runningApplications_ ? runningApplications_() : std::vector<RunningApplication>{};
+  auto app = std::find_if(running.begin(), running.end(),
+                          [&](const auto& a) { return a.bundleIdentifier == bundleIdentifier; });
+  std::string result;
+  if (app == running.end()) {
+    result = "ERROR: no running application has the identifier " + bundleIdentifier;
+  } else if (auto windows = windows_.windowsOfProcess(app->pid); windows.empty()) {
+    result = "WARNING: " + app->name + " has no windows";
+  } else {
+    windows_.activate(windows.front());
+    clock_.sleepFor(Seconds(0.3));
+    // Later windows cascade from the first so that each stays reachable.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      double step = 30.0 * static_cast<double>(i);
+      windows_.setPosition(windows[i], {topLeft.x + step, topLeft.y + step});
+    }
+    result = "SUCCESS: Moved " + app->name + " to display";
+  }
+  say(result + " (" + bundleIdentifier + " -> " + display.name + ")");
+}
+
+}  // namespace lw

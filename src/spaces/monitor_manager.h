@@ -1,0 +1,163 @@
+#pragma once
+// The connected displays, kept current on screen changes, and the per-application monitor
+// preferences stored under "appMonitorPreferences"; moves running applications to their display.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/geometry.h"
+#include "base/json.h"
+#include "base/observers.h"
+#include "base/uuid.h"
+
+namespace lw {
+
+class Executor;
+class Settings;
+namespace platform {
+class DisplaySource;
+class WindowSystem;
+}  // namespace platform
+
+struct DisplayInfo {
+  std::string id;  // the display number in decimal, or "unknown-<UUID>"
+  std::string name;  // "Display <index + 1>"
+  std::string resolution;  // "1512x982"
+  Rect frame;  // bottom-left origin
+  Rect visibleFrame;
+  bool isPrimary = false;  // the main screen: the one holding the focused window
+  int index = 0;
+  bool operator==(const DisplayInfo&) const = default;
+};
+
+struct AppMonitorPreference {
+  Uuid id = Uuid::random();
+  std::string appName;
+  std::string appBundleIdentifier;
+  std::string preferredMonitor;  // "Any available" or "Monitor N", optionally followed by " (Main)"
+  bool autoAdjust = true;
+
+  bool operator==(const AppMonitorPreference&) const = default;
+  // Every decoded preference gets a fresh identity; "id" is not read.
+  static AppMonitorPreference fromJson(const json::Json& j, const std::string& path);
+  json::Json toJson() const;
+};
+
+// The display number a preferred-monitor label names: "Monitor " and " (Main)" are removed and the
+// rest read as a signed decimal; no value when it is not one.
+std::optional<long long> preferredMonitorNumber(std::string_view label);
+
+enum class DisplayMatchingMode { smart, fixed, portable };
+enum class DisplayFallbackBehavior { mainDisplay, stackedLayout, askUser };
+enum class WindowPlacementMode { adaptive, exactPosition, relativeSize };
+
+namespace json {
+template <>
+struct EnumTexts<DisplayMatchingMode> {
+  static constexpr std::array<std::pair<DisplayMatchingMode, std::string_view>, 3> entries{
+      {{DisplayMatchingMode::smart, "Smart"}, {DisplayMatchingMode::fixed, "Fixed"},
+       {DisplayMatchingMode::portable, "Portable"}}};
+};
+template <>
+struct EnumTexts<DisplayFallbackBehavior> {
+  static constexpr std::array<std::pair<DisplayFallbackBehavior, std::string_view>, 3> entries{
+      {{DisplayFallbackBehavior::mainDisplay, "Main Display"},
+       {DisplayFallbackBehavior::stackedLayout, "Stacked Layout"},
+       {DisplayFallbackBehavior::askUser, "Ask User"}}};
+};
+template <>
+struct EnumTexts<WindowPlacementMode> {
+  static constexpr std::array<std::pair<WindowPlacementMode, std::string_view>, 3> entries{
+      {{WindowPlacementMode::adaptive, "Adaptive"}, {WindowPlacementMode::exactPosition, "Exact Position"},
+       {WindowPlacementMode::relativeSize, "Relative Size"}}};
+};
+}  // namespace json
+
+class DisplayConfiguration {
+ public:
+  static constexpr const char* kAppPreferencesKey = "appMonitorPreferences";
+
+  explicit DisplayConfiguration(Settings& settings);
+
+  // Held in memory only.
+  DisplayMatchingMode matchingMode = DisplayMatchingMode::smart;
+  DisplayFallbackBehavior fallbackBehavior = DisplayFallbackBehavior::mainDisplay;
+  WindowPlacementMode windowPlacementMode = WindowPlacementMode::adaptive;
+  bool monitorHotkeysEnabled = true;
+
+  std::vector<AppMonitorPreference> appMonitorPreferences() const;
+  void setAppMonitorPreferences(std::vector<AppMonitorPreference> preferences);
+
+  // The stored list, or the defaults (saved at once) when it is missing or does not decode.
+  void loadAppMonitorPreferences();
+  void saveAppMonitorPreferences();
+  // Replaces the entry with the same id and saves; never appends.
+  void updateAppMonitorPreference(const AppMonitorPreference& preference);
+
+  static std::vector<AppMonitorPreference> defaultPreferences();
+  [[nodiscard]] Subscription observe(std::function<void()> callback) { return changed_.add(std::move(callback)); }
+
+ private:
+  Settings& settings_;
+  mutable std::mutex mutex_;
+  std::vector<AppMonitorPreference> appMonitorPreferences_;
+  ObserverList<> changed_;
+};
+
+// A running application as the monitor moves need it.
+struct RunningApplication {
+  std::string bundleIdentifier;
+  std::string name;
+  pid_t pid = 0;
+};
+using RunningApplicationsSource = std::function<std::vector<RunningApplication>()>;
+
+class MonitorManager {
+ public:
+  MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows,
+                 Executor& main, Clock& clock, RunningApplicationsSource runningApplications);
+  ~MonitorManager();
+  MonitorManager(const MonitorManager&) = delete;
+  MonitorManager& operator=(const MonitorManager&) = delete;
+
+  std::vector<DisplayInfo> connectedDisplays() const;
+  DisplayConfiguration& displayConfiguration() { return displayConfiguration_; }
+
+  // Rebuilds the list on the main thread (later, when called elsewhere) and logs the count.
+  void handleDisplayConfigurationChange();
+  // Rebuilds the list before returning, hopping to the main thread when needed.
+  void refreshConnectedDisplays();
+  // Moves the application to its preferred display half a second later, on the main thread.
+  void applyMonitorPreference(const std::string& bundleIdentifier);
+  void applyMonitorPreferencesToRunningApps();
+
+  [[nodiscard]] Subscription observeDisplays(std::function<void()> callback) {
+    return displaysChanged_.add(std::move(callback));
+  }
+
+ private:
+  void rebuildDisplays();
+  void moveApplication(const std::string& bundleIdentifier, const DisplayInfo& display, Point topLeft);
+
+  platform::DisplaySource& displays_;
+  platform::WindowSystem& windows_;
+  Executor& main_;
+  Clock& clock_;
+  RunningApplicationsSource runningApplications_;
+  DisplayConfiguration displayConfiguration_;
+  mutable std::mutex mutex_;
+  std::vector<DisplayInfo> connectedDisplays_;
+  ObserverList<> displaysChanged_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  Subscription screenChanges_;
+};
+
+}  // namespace lw

@@ -1,0 +1,154 @@
+#include "spaces/monitor_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "base/executor.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "platform/displays/display_source.h"
+#include "platform/windows/fake_window_system.h"
+
+namespace lw {
+namespace {
+
+TEST(PreferredMonitorLabelTest, Parsing) {
+  struct Case {
+    const char* label;
+    std::optional<long long> n;
+  };
+  std::vector<Case> cases = {{"Monitor 2", 2},   {"Monitor 2 (Main)", 2}, {"Monitor 0", 0},  {"Monitor -1", -1},
+                             {"Monitor +3", 3},  {"Monitor x", {}},       {"Monitor ", {}},  {"Monitor 2 ", {}},
+                             {"Monitor +-1", {}}, {"Any available", {}},  {"7", 7}};
+  for (const auto& c : cases) EXPECT_EQ(preferredMonitorNumber(c.label), c.n) << c.label;
+}
+
+TEST(AppMonitorPreferenceTest, JsonRoundTripGetsFreshIds) {
+  AppMonitorPreference p{Uuid::random(), "Term", "org.example.Term", "Monitor 2", false};
+  json::Json j = p.toJson();
+  EXPECT_EQ(j.at("id"), p.id.str());
+  EXPECT_EQ(json::dumpCompact(j).find(R"("appName":"Term","appBundleIdentifier")") != std::string::npos, true);
+  auto back = AppMonitorPreference::fromJson(j, "");
+  EXPECT_NE(back.id, p.id);
+  back.id = p.id;
+  EXPECT_EQ(back, p);
+}
+
+TEST(DisplayConfigurationTest, StoredListOrDefaults) {
+  auto settings = Settings::inMemory();
+  DisplayConfiguration first(*settings);  // nothing stored: defaults, saved
+  ASSERT_EQ(first.appMonitorPreferences().size(), 3u);
+  EXPECT_EQ(first.appMonitorPreferences()[1].preferredMonitor, "Monitor 1");
+  EXPECT_TRUE(settings->data(DisplayConfiguration::kAppPreferencesKey));
+
+  auto pref = first.appMonitorPreferences()[0];
+  pref.preferredMonitor = "Monitor 2";
+  first.updateAppMonitorPreference(pref);
+  DisplayConfiguration second(*settings);
+  EXPECT_EQ(second.appMonitorPreferences()[0].preferredMonitor, "Monitor 2");
+  // Ids are fresh on every read, so an old id matches nothing.
+  auto stale = pref;
+  stale.preferredMonitor = "Monitor 3";
+  second.updateAppMonitorPreference(stale);
+  EXPECT_EQ(second.appMonitorPreferences()[0].preferredMonitor, "Monitor 2");
+
+  settings->setData(DisplayConfiguration::kAppPreferencesKey,
+                    R"([{"appName":"A","appBundleIdentifier":"a","preferredMonitor":"Monitor 1"}])");
+  DisplayConfiguration third(*settings);  // missing autoAdjust: the whole list is replaced
+  EXPECT_EQ(third.appMonitorPreferences()[0].appName, "Safari");
+  settings->setData(DisplayConfiguration::kAppPreferencesKey, "not json");
+  EXPECT_EQ(DisplayConfiguration(*settings).appMonitorPreferences().size(), 3u);
+  EXPECT_EQ(DisplayConfiguration(*settings).appMonitorPreferences()[2].appName, "Slack");
+}
+
+class MonitorManagerTest : public ::testing::Test {
+ protected:
+  MonitorManagerTest() {
+    // Window space: the primary, and a second monitor to its right, lower down.
+    displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make("P", {0, 0, 1920, 1080}),
+                                                    platform::FakeDisplaySource::make("S", {1920, 200, 1280, 1024})}));
+  }
+  void storePreferences(const std::string& json) {
+    settings->setData(DisplayConfiguration::kAppPreferencesKey, json);
+  }
+  std::unique_ptr<MonitorManager> make() {
+    return std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, [this] { return running; });
+  }
+
+  FakeClock clock;
+  ManualExecutor main{clock};
+  std::unique_ptr<Settings> settings = Settings::inMemory();
+  platform::FakeDisplaySource displays;
+  platform::FakeWindowSystem windows;
+  std::vector<RunningApplication> running;
+};
+
+TEST_F(MonitorManagerTest, DisplayListFollowsScreenChanges) {
+  log::Capture capture;
+  auto manager = make();
+  auto list = manager->connectedDisplays();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "Display 1");
+  EXPECT_EQ(list[1].name, "Display 2");
+  EXPECT_EQ(list[1].index, 1);
+  EXPECT_EQ(list[1].resolution, "1280x1024");
+  EXPECT_EQ(list[1].frame, (Rect{1920, -144, 1280, 1024}));
+  EXPECT_EQ(list[0].id, "1");
+  EXPECT_TRUE(list[0].isPrimary);
+  EXPECT_FALSE(list[1].isPrimary);
+  EXPECT_TRUE(capture.contains("MonitorManager: Detected 2 displays"));
+
+  // A change reported off the main thread is applied there.
+  std::thread([&] { displays.setDisplays({}); }).join();
+  EXPECT_EQ(manager->connectedDisplays().size(), 2u);
+  main.runUntilIdle();
+  EXPECT_TRUE(manager->connectedDisplays().empty());
+  EXPECT_TRUE(capture.contains("MonitorManager: Detected 0 displays"));
+}
+
+TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
+  storePreferences(R"j([{"appName":"Term","appBundleIdentifier":"org.example.Term","preferredMonitor":"Monitor 2 (Main)","autoAdjust":true},
+    {"appName":"Other","appBundleIdentifier":"org.example.Other","preferredMonitor":"Monitor 9","autoAdjust":true},
+    {"appName":"Off","appBundleIdentifier":"org.example.Off","preferredMonitor":"Monitor 2","autoAdjust":false}])j");
+  windows.addWindow({.number = 11, .pid = 100, .frame = {50, 50, 400, 300}});
+  windows.addWindow({.number = 12, .pid = 100, .frame = {60, 60, 400, 300}});
+  windows.addWindow({.number = 21, .pid = 200, .frame = {1950, 250, 400, 300}});
+  windows.addWindow({.number = 31, .pid = 300, .frame = {10, 10, 400, 300}});
+  running = {{"org.example.Term", "Term", 100}, {"org.example.Other", "Other", 200}, {"org.example.Off", "Off", 300}};
+  auto manager = make();
+  log::Capture capture;
+  manager->applyMonitorPreferencesToRunningApps();
+  EXPECT_TRUE(windows.calls().empty());  // half a second later
+  main.advanceBy(Seconds(0.5));
+  // Monitor 2's top-left in window coordinates is (1920, 200).
+  EXPECT_EQ(windows.window(11)->frame.origin, (Point{2020, 300}));
+  EXPECT_EQ(windows.window(12)->frame.origin, (Point{2050, 330}));
+  // An unknown monitor number falls back to the first display.
+  EXPECT_EQ(windows.window(21)->frame.origin, (Point{100, 100}));
+  EXPECT_EQ(windows.window(31)->frame.origin, (Point{10, 10}));
+  EXPECT_TRUE(capture.contains("MonitorManager: Found running app Term, applying monitor preference"));
+  EXPECT_FALSE(capture.contains("Found running app Off"));
+  EXPECT_TRUE(capture.contains("MonitorManager: SUCCESS: Moved Term to display (org.example.Term -> Display 2)"));
+}
+
+TEST_F(MonitorManagerTest, NoWindowsNoDisplaysAndDisabledFirstEntry) {
+  storePreferences(R"j([{"appName":"Off","appBundleIdentifier":"a","preferredMonitor":"Monitor 1","autoAdjust":false},
+    {"appName":"On","appBundleIdentifier":"a","preferredMonitor":"Monitor 1","autoAdjust":true},
+    {"appName":"Empty","appBundleIdentifier":"e","preferredMonitor":"Any available","autoAdjust":true}])j");
+  running = {{"a", "A", 1}, {"e", "Empty", 2}};
+  auto manager = make();
+  log::Capture capture;
+  manager->applyMonitorPreference("a");  // the first entry for "a" is off: nothing
+  manager->applyMonitorPreference("e");
+  main.advanceBy(Seconds(1));
+  EXPECT_FALSE(capture.contains("(a ->"));
+  EXPECT_TRUE(capture.contains("MonitorManager: WARNING: Empty has no windows (e -> Display 1)"));
+
+  displays.setDisplays({});
+  main.runUntilIdle();
+  manager->applyMonitorPreference("e");
+  EXPECT_TRUE(capture.contains("MonitorManager: No suitable display found for e"));
+  EXPECT_EQ(main.pendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace lw
