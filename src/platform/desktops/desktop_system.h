@@ -1,0 +1,73 @@
+#pragma once
+// Virtual desktops as the window manager keeps them (EWMH): one set shared by every monitor.
+// Desktop numbers are 0-based here; callers above present them as the platform's Desktops.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/windows/window_system.h"
+
+namespace lw::platform {
+
+// The desktop number of a window shown on every desktop.
+inline constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+class DesktopSystem {
+ public:
+  virtual ~DesktopSystem() = default;
+
+  // A display connection with an EWMH window manager that keeps desktops.
+  virtual bool isAvailable() const = 0;
+  virtual std::optional<std::uint32_t> desktopCount() const = 0;
+  virtual std::optional<std::uint32_t> currentDesktop() const = 0;
+  // Asks the window manager to switch; it answers asynchronously, so callers read back.
+  virtual bool requestCurrentDesktop(std::uint32_t desktop) = 0;
+  // kAllDesktops for a sticky window; absent for an unknown window or one with no desktop.
+  virtual std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const = 0;
+  virtual bool isManaged(WindowNumber window) const = 0;
+  // Managed windows on the desktop (sticky ones included), in the manager's order.
+  virtual std::vector<WindowNumber> windowsOnDesktop(std::uint32_t desktop) const = 0;
+};
+
+class FakeDesktopSystem final : public DesktopSystem {
+ public:
+  std::uint32_t count = 4;
+  std::uint32_t current = 0;
+  bool available = true;
+  bool switchesTakeEffect = true;  // false: requests are recorded and ignored, as a stubborn manager would
+  std::map<WindowNumber, std::uint32_t> windowDesktops;
+  std::vector<std::uint32_t> requestedDesktops;
+
+  bool isAvailable() const override { return available; }
+  std::optional<std::uint32_t> desktopCount() const override {
+    if (!available) return std::nullopt;
+    return count;
+  }
+  std::optional<std::uint32_t> currentDesktop() const override {
+    if (!available) return std::nullopt;
+    return current;
+  }
+  bool requestCurrentDesktop(std::uint32_t desktop) override {
+    if (!available || desktop >= count) return false;
+    requestedDesktops.push_back(desktop);
+    if (switchesTakeEffect) current = desktop;
+    return true;
+  }
+  std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const override {
+    auto it = windowDesktops.find(window);
+    if (!available || it == windowDesktops.end()) return std::nullopt;
+    return it->second;
+  }
+  bool isManaged(WindowNumber window) const override { return available && windowDesktops.count(window) != 0; }
+  std::vector<WindowNumber> windowsOnDesktop(std::uint32_t desktop) const override {
+    std::vector<WindowNumber> out;
+    for (auto [w, d] : windowDesktops)
+      if (d == desktop || d == kAllDesktops) out.push_back(w);
+    return out;
+  }
+};
+
+}  // namespace lw::platform

@@ -1,0 +1,80 @@
+#include "platform/desktops/x11/ewmh_desktop_system.h"
+
+#include <algorithm>
+
+#include "platform/windows/x11/xcb_connection.h"
+
+namespace lw::platform::x11 {
+
+namespace {
+
+std::vector<xcb_window_t> clientList(XcbConnection& x) {
+  std::vector<xcb_window_t> out;
+  xcb_ewmh_get_windows_reply_t r;
+  if (xcb_ewmh_get_client_list_reply(x.ewmh(), xcb_ewmh_get_client_list(x.ewmh(), x.screenNumber()), &r, nullptr)) {
+    out.assign(r.windows, r.windows + r.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&r);
+  }
+  return out;
+}
+
+}  // namespace
+
+EwmhDesktopSystem::EwmhDesktopSystem() : EwmhDesktopSystem(std::make_shared<XcbConnection>()) {}
+EwmhDesktopSystem::EwmhDesktopSystem(std::shared_ptr<XcbConnection> connection) : x_(std::move(connection)) {}
+EwmhDesktopSystem::~EwmhDesktopSystem() = default;
+
+bool EwmhDesktopSystem::isAvailable() const { return x_->ok() && x_->hasEwmhWindowManager() && desktopCount(); }
+
+std::optional<std::uint32_t> EwmhDesktopSystem::desktopCount() const {
+  if (!x_->ok()) return std::nullopt;
+  std::uint32_t n = 0;
+  if (!xcb_ewmh_get_number_of_desktops_reply(x_->ewmh(), xcb_ewmh_get_number_of_desktops(x_->ewmh(), x_->screenNumber()),
+                                            &n, nullptr) ||
+      n == 0)
+    return std::nullopt;
+  return n;
+}
+
+std::optional<std::uint32_t> EwmhDesktopSystem::currentDesktop() const {
+  if (!x_->ok()) return std::nullopt;
+  std::uint32_t d = 0;
+  if (!xcb_ewmh_get_current_desktop_reply(x_->ewmh(), xcb_ewmh_get_current_desktop(x_->ewmh(), x_->screenNumber()), &d,
+                                         nullptr))
+    return std::nullopt;
+  return d;
+}
+
+bool EwmhDesktopSystem::requestCurrentDesktop(std::uint32_t desktop) {
+  auto count = desktopCount();
+  if (!count || desktop >= *count) return false;
+  xcb_ewmh_request_change_current_desktop(x_->ewmh(), x_->screenNumber(), desktop, XCB_CURRENT_TIME);
+  x_->sync();
+  return true;
+}
+
+std::optional<std::uint32_t> EwmhDesktopSystem::desktopOfWindow(WindowNumber window) const {
+  if (!x_->ok()) return std::nullopt;
+  std::uint32_t d = 0;
+  if (!xcb_ewmh_get_wm_desktop_reply(x_->ewmh(), xcb_ewmh_get_wm_desktop(x_->ewmh(), window), &d, nullptr))
+    return std::nullopt;
+  return d;
+}
+
+bool EwmhDesktopSystem::isManaged(WindowNumber window) const {
+  if (!x_->ok()) return false;
+  auto list = clientList(*x_);
+  return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+std::vector<WindowNumber> EwmhDesktopSystem::windowsOnDesktop(std::uint32_t desktop) const {
+  std::vector<WindowNumber> out;
+  if (!x_->ok()) return out;
+  for (auto w : clientList(*x_)) {
+    auto d = desktopOfWindow(w);
+    if (d && (*d == desktop || *d == kAllDesktops)) out.push_back(w);
+  }
+  return out;
+}
+
+}  // namespace lw::platform::x11

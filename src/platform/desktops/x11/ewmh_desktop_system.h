@@ -1,0 +1,30 @@
+#pragma once
+// Desktops through EWMH: _NET_NUMBER_OF_DESKTOPS, _NET_CURRENT_DESKTOP, _NET_WM_DESKTOP.
+
+#include <memory>
+
+#include "platform/desktops/desktop_system.h"
+
+namespace lw::platform::x11 {
+
+class XcbConnection;
+
+class EwmhDesktopSystem final : public DesktopSystem {
+ public:
+  EwmhDesktopSystem();
+  explicit EwmhDesktopSystem(std::shared_ptr<XcbConnection> connection);
+  ~EwmhDesktopSystem() override;
+
+  bool isAvailable() const override;
+  std::optional<std::uint32_t> desktopCount() const override;
+  std::optional<std::uint32_t> currentDesktop() const override;
+  bool requestCurrentDesktop(std::uint32_t desktop) override;
+  std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const override;
+  bool isManaged(WindowNumber window) const override;
+  std::vector<WindowNumber> windowsOnDesktop(std::uint32_t desktop) const override;
+
+ private:
+  std::shared_ptr<XcbConnection> x_;
+};
+
+}  // namespace lw::platform::x11
