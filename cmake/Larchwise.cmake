@@ -19,13 +19,15 @@ endfunction()
 # Adds one GoogleTest executable per test folder and label.
 #   files named *_x11_test.cpp run under the private X display (label x11),
 #   *_gui_test.cpp with Qt offscreen (label gui), *_pg_test.cpp against the private PostgreSQL
-#   cluster (label pg), every other *_test.cpp is a plain unit test (label unit).
+#   cluster (label pg), *_firefox_test.cpp against a real headless Firefox (label firefox), every
+#   other *_test.cpp is a plain unit test (label unit).
 function(larchwise_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   set(x11)
   set(gui)
   set(pg)
+  set(firefox)
   set(unit)
   foreach(f IN LISTS all)
     if(f MATCHES "_x11_test\\.cpp$")
@@ -34,12 +36,14 @@ function(larchwise_add_tests folder)
       list(APPEND gui ${f})
     elseif(f MATCHES "_pg_test\\.cpp$")
       list(APPEND pg ${f})
+    elseif(f MATCHES "_firefox_test\\.cpp$")
+      list(APPEND firefox ${f})
     else()
       list(APPEND unit ${f})
     endif()
   endforeach()
   string(REPLACE "/" "_" name ${folder})
-  foreach(label unit x11 gui pg)
+  foreach(label unit x11 gui pg firefox)
     if(${label})
       set(exe test_${name}_${label})
       add_executable(${exe} ${${label}})

@@ -24,10 +24,12 @@ bool isFirefoxExecutable(std::string name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Helpers rewrite their command line into one space-separated text, so both separators count.
 bool isHelperCommandLine(const std::string& cmdline) {
+  static const std::string separators(" \0", 2);
   std::size_t start = 0;
   while (start < cmdline.size()) {
-    std::size_t end = cmdline.find('\0', start);
+    std::size_t end = cmdline.find_first_of(separators, start);
     if (end == std::string::npos) end = cmdline.size();
     std::string_view arg(cmdline.data() + start, end - start);
     if (arg == "-contentproc" || arg == "-forkserver") return true;

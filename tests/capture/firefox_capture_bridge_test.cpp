@@ -325,6 +325,8 @@ TEST(FirefoxProcesses, CountsMainProcessesOnly) {
   add("301", "/usr/lib/firefox-esr/firefox-esr",
       {"/usr/lib/firefox-esr/firefox-esr", "-contentproc", "-childID", "1", "300", "tab"});
   add("302", "/usr/lib/firefox-esr/firefox-esr", {"/usr/lib/firefox-esr/firefox-esr", "-forkserver"});
+  // Running helpers rewrite their command line into one text with spaces.
+  add("303", "/usr/lib/firefox-esr/firefox-esr", {"/usr/lib/firefox-esr/firefox-esr -contentproc -parentPid 300 tab"});
   add("45", "/opt/firefox/firefox-bin (deleted)", {"/opt/firefox/firefox-bin", "-P", "work"});
   add("46", "/usr/bin/bash", {"bash"});
   add("47", "/usr/lib/larchwise/larchwise-firefox-host", {"larchwise-firefox-host"});
