@@ -157,6 +157,17 @@ TEST_F(HostEndToEnd, RefusesAnyCallerButTheCompanion) {
   EXPECT_FALSE(fs::exists(home / ".cache"));
 }
 
+TEST_F(HostEndToEnd, UnusableBridgeFolderEndsTheHostBeforeItReadsAnything) {
+  fs::create_directories(folder());
+  fs::permissions(folder(), fs::perms::all);  // writable by anyone: not ours to trust
+  auto host = startHost();
+  auto status = host->waitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_NE(*status, 0);
+  EXPECT_FALSE(host->receive(100ms)) << "nothing on standard output";
+  EXPECT_FALSE(fs::exists(folder() / "connection.json"));
+}
+
 TEST_F(HostEndToEnd, CapturesTabsAndRejectsANonWebUrl) {
   auto host = startHost();
   EXPECT_TRUE(bridge->needsCompanionSetup());
