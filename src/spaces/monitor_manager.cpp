@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "geometry/screen_detection.h"
 #include "geometry/screens.h"
+#include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
 
@@ -105,12 +106,13 @@ void DisplayConfiguration::updateAppMonitorPreference(const AppMonitorPreference
 // ---- MonitorManager ----
 
 MonitorManager::MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows,
-                               Executor& main, Clock& clock, RunningApplicationsSource runningApplications)
+                               Executor& main, Clock& clock,
+                               platform::RunningApplications& runningApplications)
     : displays_(displays),
       windows_(windows),
       main_(main),
       clock_(clock),
-      runningApplications_(std::move(runningApplications)),
+      runningApplications_(runningApplications),
       displayConfiguration_(settings) {
   handleDisplayConfigurationChange();
   screenChanges_ = displays_.observeChanges([this] { handleDisplayConfigurationChange(); });
@@ -166,11 +168,11 @@ void MonitorManager::refreshConnectedDisplays() { runAndWait(main_, [this] { reb
 
 void MonitorManager::applyMonitorPreferencesToRunningApps() {
   say("Applying monitor preferences to all configured apps");
-  auto running = runningApplications_ ? runningApplications_() : std::vector<RunningApplication>{};
+  auto running = runningApplications_.runningApplications();
   for (const auto& pref : displayConfiguration_.appMonitorPreferences()) {
     if (!pref.autoAdjust) continue;
     bool isRunning = std::any_of(running.begin(), running.end(), [&](const auto& app) {
-      return !app.bundleIdentifier.empty() && app.bundleIdentifier == pref.appBundleIdentifier;
+      return app.bundleIdentifier && *app.bundleIdentifier == pref.appBundleIdentifier;
     });
     if (!isRunning) continue;
     say("Found running app " + pref.appName + ", applying monitor preference");
@@ -204,14 +206,14 @@ void MonitorManager::applyMonitorPreference(const std::string& bundleIdentifier)
 }
 
 void MonitorManager::moveApplication(const std::string& bundleIdentifier, const DisplayInfo& display, Point topLeft) {
-  auto running = runningApplications_ ? runningApplications_() : std::vector<RunningApplication>{};
+  auto running = runningApplications_.runningApplications();
   auto app = std::find_if(running.begin(), running.end(),
-                          [&](const auto& a) { return a.bundleIdentifier == bundleIdentifier; });
+                          [&](const auto& a) { return a.bundleIdentifier && *a.bundleIdentifier == bundleIdentifier; });
   std::string result;
   if (app == running.end()) {
     result = "ERROR: no running application has the identifier " + bundleIdentifier;
   } else if (auto windows = windows_.windowsOfProcess(app->pid); windows.empty()) {
-    result = "WARNING: " + app->name + " has no windows";
+    result = "WARNING: " + app->localizedName + " has no windows";
   } else {
     windows_.activate(windows.front());
     clock_.sleepFor(Seconds(0.3));
@@ -220,7 +222,7 @@ void MonitorManager::moveApplication(const std::string& bundleIdentifier, const 
       double step = 30.0 * static_cast<double>(i);
       windows_.setPosition(windows[i], {topLeft.x + step, topLeft.y + step});
     }
-    result = "SUCCESS: Moved " + app->name + " to display";
+    result = "SUCCESS: Moved " + app->localizedName + " to display";
   }
   say(result + " (" + bundleIdentifier + " -> " + display.name + ")");
 }

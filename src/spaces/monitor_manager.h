@@ -2,8 +2,6 @@
 // The connected displays, kept current on screen changes, and the per-application monitor
 // preferences stored under "appMonitorPreferences"; moves running applications to their display.
 
-#include <sys/types.h>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,6 +22,7 @@ class Executor;
 class Settings;
 namespace platform {
 class DisplaySource;
+class RunningApplications;
 class WindowSystem;
 }  // namespace platform
 
@@ -112,18 +111,10 @@ class DisplayConfiguration {
   ObserverList<> changed_;
 };
 
-// A running application as the monitor moves need it.
-struct RunningApplication {
-  std::string bundleIdentifier;
-  std::string name;
-  pid_t pid = 0;
-};
-using RunningApplicationsSource = std::function<std::vector<RunningApplication>()>;
-
 class MonitorManager {
  public:
   MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows,
-                 Executor& main, Clock& clock, RunningApplicationsSource runningApplications);
+                 Executor& main, Clock& clock, platform::RunningApplications& runningApplications);
   ~MonitorManager();
   MonitorManager(const MonitorManager&) = delete;
   MonitorManager& operator=(const MonitorManager&) = delete;
@@ -151,7 +142,7 @@ class MonitorManager {
   platform::WindowSystem& windows_;
   Executor& main_;
   Clock& clock_;
-  RunningApplicationsSource runningApplications_;
+  platform::RunningApplications& runningApplications_;
   DisplayConfiguration displayConfiguration_;
   mutable std::mutex mutex_;
   std::vector<DisplayInfo> connectedDisplays_;

@@ -5,6 +5,7 @@
 #include "base/executor.h"
 #include "base/log.h"
 #include "base/settings.h"
+#include "platform/apps/fake_running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/fake_window_system.h"
 
@@ -71,7 +72,7 @@ class MonitorManagerTest : public ::testing::Test {
     settings->setData(DisplayConfiguration::kAppPreferencesKey, json);
   }
   std::unique_ptr<MonitorManager> make() {
-    return std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, [this] { return running; });
+    return std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, running);
   }
 
   FakeClock clock;
@@ -79,7 +80,8 @@ class MonitorManagerTest : public ::testing::Test {
   std::unique_ptr<Settings> settings = Settings::inMemory();
   platform::FakeDisplaySource displays;
   platform::FakeWindowSystem windows;
-  std::vector<RunningApplication> running;
+  platform::FakeRunningApplications running;
+  void run(std::string id, std::string name, pid_t pid) { running.add({.pid = pid, .bundleIdentifier = id, .localizedName = name}); }
 };
 
 TEST_F(MonitorManagerTest, DisplayListFollowsScreenChanges) {
@@ -113,7 +115,9 @@ TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
   windows.addWindow({.number = 12, .pid = 100, .frame = {60, 60, 400, 300}});
   windows.addWindow({.number = 21, .pid = 200, .frame = {1950, 250, 400, 300}});
   windows.addWindow({.number = 31, .pid = 300, .frame = {10, 10, 400, 300}});
-  running = {{"org.example.Term", "Term", 100}, {"org.example.Other", "Other", 200}, {"org.example.Off", "Off", 300}};
+  run("org.example.Term", "Term", 100);
+  run("org.example.Other", "Other", 200);
+  run("org.example.Off", "Off", 300);
   auto manager = make();
   log::Capture capture;
   manager->applyMonitorPreferencesToRunningApps();
@@ -134,7 +138,8 @@ TEST_F(MonitorManagerTest, NoWindowsNoDisplaysAndDisabledFirstEntry) {
   storePreferences(R"j([{"appName":"Off","appBundleIdentifier":"a","preferredMonitor":"Monitor 1","autoAdjust":false},
     {"appName":"On","appBundleIdentifier":"a","preferredMonitor":"Monitor 1","autoAdjust":true},
     {"appName":"Empty","appBundleIdentifier":"e","preferredMonitor":"Any available","autoAdjust":true}])j");
-  running = {{"a", "A", 1}, {"e", "Empty", 2}};
+  run("a", "A", 1);
+  run("e", "Empty", 2);
   auto manager = make();
   log::Capture capture;
   manager->applyMonitorPreference("a");  // the first entry for "a" is off: nothing

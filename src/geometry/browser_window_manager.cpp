@@ -1,0 +1,391 @@
+#include "geometry/browser_window_manager.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "base/executor.h"
+#include "base/log.h"
+#include "geometry/accessibility_element.h"
+#include "geometry/defaults.h"
+#include "geometry/screens.h"
+#include "geometry/window_calculation.h"
+#include "model/application_info.h"
+#include "model/arrangement.h"
+#include "model/browser_type.h"
+#include "platform/apps/app_identity.h"
+#include "platform/displays/display_source.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+namespace {
+
+constexpr const char* kFirefox = "org.mozilla.firefox";
+constexpr double kVerifyTolerance = 2;
+// How long a move may take the window manager to apply, and how often it is re-read meanwhile.
+constexpr Seconds kSettlePoll{0.02};
+constexpr int kSettlePolls = 25;
+
+void say(const std::string& text) { log::line(text); }
+std::string flag(bool v) { return v ? "true" : "false"; }
+std::string label(WindowArrangement a) { return std::string(displayName(a)); }
+std::string caseName(WindowArrangement a) { return std::string(json::enumText(a)); }
+
+bool within(const Rect& a, const Rect& b, double tolerance) {
+  return std::fabs(a.origin.x - b.origin.x) <= tolerance && std::fabs(a.origin.y - b.origin.y) <= tolerance &&
+         std::fabs(a.size.width - b.size.width) <= tolerance && std::fabs(a.size.height - b.size.height) <= tolerance;
+}
+
+// Un-minimises on the window itself, or on the element's window.
+void deminiaturize(AccessibilityElement& element) {
+  if (element.isWindow() == true) {
+    element.setMinimized(false);
+  } else if (auto window = element.getElementValue(ax::kWindow)) {
+    window->setMinimized(false);
+  }
+}
+
+}  // namespace
+
+Rect GapCalculation::applyGaps(const Rect& rect, WindowAction action, std::optional<SubWindowAction> subAction,
+                               const Defaults& defaults) {
+  double gap = defaults.gapSize.value();
+  Dimension dims = gapsToApply(action, defaults);
+  if (!(gap > 0) || dims.isEmpty()) return rect;
+  Edge edges = subAction ? gapSharedEdges(*subAction) : gapSharedEdges(action, defaults);
+  bool horizontal = dims.contains(dimension::horizontal), vertical = dims.contains(dimension::vertical);
+  Rect r = rect.insetBy(horizontal ? gap : 0, vertical ? gap : 0);
+  double half = gap * 0.5;
+  if (horizontal) {
+    if (edges.contains(edge::left)) {
+      r.origin.x -= half;
+      r.size.width += half;
+    }
+    if (edges.contains(edge::right)) r.size.width += half;
+  }
+  if (vertical) {
+    if (edges.contains(edge::bottom)) {
+      r.origin.y -= half;
+      r.size.height += half;
+    }
+    if (edges.contains(edge::top)) r.size.height += half;
+  }
+  return r;
+}
+
+std::optional<WindowAction> windowAction(WindowArrangement arrangement) {
+  using W = WindowArrangement;
+  using A = WindowAction;
+  switch (arrangement) {
+    case W::leftHalf: return A::leftHalf;
+    case W::rightHalf: return A::rightHalf;
+    case W::topHalf: return A::topHalf;
+    case W::bottomHalf: return A::bottomHalf;
+    case W::topLeft: return A::topLeft;
+    case W::topRight: return A::topRight;
+    case W::bottomLeft: return A::bottomLeft;
+    case W::bottomRight: return A::bottomRight;
+    case W::fullscreen: return A::maximize;
+    case W::center: return A::center;
+    case W::none: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> bundleIdentifierOfApplication(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::filesystem::path p(path);
+  if (p.extension() == ".desktop") return apps::bundleIdentifierForAppId(p.filename().string());
+  if (auto id = apps::bundleIdentifierForExecutable(path)) return std::string(*id);
+  return std::nullopt;
+}
+
+TilvaneIntegrationManager::TilvaneIntegrationManager() {
+  say("📐 TilvaneIntegrationManager initialized (simplified version)");
+}
+
+void TilvaneIntegrationManager::handleTilvaneAction() {
+  say("⚠️ Tilvane action handling disabled - types not available in this module");
+}
+
+BrowserWindowManager::BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
+                                           const Defaults& defaults, const WindowCalculationFactory& calculations,
+                                           Executor& main, Clock& clock, BundleIdentifierResolver resolver)
+    : accessibility_(accessibility),
+      displays_(displays),
+      defaults_(defaults),
+      calculations_(calculations),
+      main_(main),
+      clock_(clock),
+      resolver_(std::move(resolver)) {}
+
+BrowserWindowManager::~BrowserWindowManager() = default;
+
+ScreenContext BrowserWindowManager::screens() const { return readScreens(displays_, &accessibility_.windows); }
+
+void BrowserWindowManager::scheduleArrangement(const ApplicationInfo& app, Seconds delay) {
+  if (app.windowArrangement == WindowArrangement::none) {
+    say("📱 No window arrangement specified for app " + app.name);
+    return;
+  }
+  auto bundleIdentifier = resolver_(app.path);
+  if (!bundleIdentifier) {
+    say("❌ Could not get bundle identifier for app " + app.name);
+    return;
+  }
+  std::weak_ptr<int> alive = alive_;
+  main_.postAfter(delay, [this, alive, id = *bundleIdentifier, arrangement = app.windowArrangement,
+                          monitor = app.preferredMonitor] {
+    if (alive.lock()) arrangeWindow(id, arrangement, monitor);
+  });
+}
+
+std::optional<Screen> BrowserWindowManager::resolveTargetScreen(const std::string& preferredMonitor,
+                                                                const ScreenContext& context) const {
+  std::optional<Screen> fallback = context.mainScreen;
+  if (!fallback && !context.screens.empty()) fallback = context.screens.front();
+  if (preferredMonitor == "Any Monitor") return fallback;
+  auto pos = preferredMonitor.find("Monitor ");
+  if (pos == std::string::npos) return fallback;
+  std::string rest = preferredMonitor.substr(pos + 8);
+  auto first = rest.find_first_not_of(" \t\r\n\v\f");
+  rest = first == std::string::npos ? "" : rest.substr(first, rest.find_last_not_of(" \t\r\n\v\f") - first + 1);
+  long long n = 1;
+  if (!rest.empty()) {
+    try {
+      std::size_t used = 0;
+      n = std::stoll(rest, &used, 10);
+      if (used != rest.size() || std::isspace(static_cast<unsigned char>(rest.front()))) n = 1;
+    } catch (const std::exception&) {
+      n = 1;
+    }
+  }
+  if (n < 1 || n > static_cast<long long>(context.screens.size())) return fallback;
+  return context.screens[static_cast<std::size_t>(n - 1)];
+}
+
+std::optional<WindowCalculationResult> BrowserWindowManager::calculate(std::uint32_t windowId, WindowAction action,
+                                                                       const WindowCalculation& calculation,
+                                                                       const Rect& windowFrame,
+                                                                       const ScreenContext& context) const {
+  auto usable = ScreenDetection(defaults_).detectScreens(windowFrame, context);
+  if (!usable) {
+    say("❌ Unable to detect screens");
+    return std::nullopt;
+  }
+  CalculationParameters params{{windowId, flipRect(windowFrame, context.flipLine())}, *usable, action, std::nullopt,
+                               false, context};
+  auto result = calculation.calculate(params);
+  if (!result) say("❌ Calculation failed");
+  return result;
+}
+
+std::optional<Rect> BrowserWindowManager::calculateTargetFrame(std::uint32_t windowId, WindowAction action,
+                                                               const WindowCalculation& calculation,
+                                                               const Rect& windowFrame) {
+  ScreenContext context = screens();
+  auto result = calculate(windowId, action, calculation, windowFrame, context);
+  if (!result) return std::nullopt;
+  Rect gapped = GapCalculation::applyGaps(result->rect, result->resultingAction, result->resultingSubAction, defaults_);
+  return flipRect(gapped, context.flipLine());
+}
+
+std::optional<Rect> BrowserWindowManager::settledFrame(const AccessibilityElement& window, const Rect& target) {
+  auto frame = window.frame();
+  for (int i = 0; i < kSettlePolls && !(frame && within(*frame, target, kVerifyTolerance)); ++i) {
+    clock_.sleepFor(kSettlePoll);
+    frame = window.frame();
+  }
+  return frame;
+}
+
+void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
+                                         const std::string& preferredMonitor) {
+  say("📐 Arranging window for " + bundleIdentifier + " using " + label(arrangement));
+  say("🔄 Following Tilvane execution flow DIRECTLY...");
+  auto action = windowAction(arrangement);
+  if (!action) {
+    say("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
+    return;
+  }
+  say("🚀 Step 3: WindowManager.execute() - Main execution entry point");
+  say("🎯 Step 3.1: Getting target window for specific app: " + bundleIdentifier);
+  auto app = AccessibilityElement::makeForBundleIdentifier(accessibility_, bundleIdentifier);
+  auto windows = app ? app->windowElements() : std::nullopt;
+  AccessibilityElementPtr window = windows && !windows->empty() ? windows->front() : nullptr;
+  auto windowId = window ? window->getWindowId() : std::nullopt;
+  if (!windowId) {
+    say("❌ Could not get window for app " + bundleIdentifier);
+    say("   - Make sure the app is running");
+    say("   - Check if accessibility permissions are granted");
+    say("   - Verify the bundle ID is correct");
+    return;
+  }
+  if (window->isMinimized() == true) {
+    say("🔓 First window for " + bundleIdentifier + " is minimized — deminiaturizing before arrange");
+    deminiaturize(*window);
+  }
+  say("✅ Found window for " + bundleIdentifier + ", window ID: " + std::to_string(*windowId));
+
+  say("🖥️ Step 4: ScreenDetection.detectScreens() - Identifying available screens");
+  ScreenContext context = screens();
+  Rect frame = window->frame().value_or(nullRect());
+  if (!ScreenDetection(defaults_).detectScreens(frame, context)) {
+    say("❌ Unable to detect screens");
+    return;
+  }
+  say("📐 Step 4.1: NSScreen.adjustedVisibleFrame() - Calculating usable screen area");
+  auto target = resolveTargetScreen(preferredMonitor, context);
+  Rect targetVisible = target ? adjustedVisibleFrame(*target, false, false, context, defaults_) : nullRect();
+
+  say("📊 Step 5: Position Calculation");
+  say("🔧 Step 5.1: WindowCalculationFactory.calculationsByAction[action] - Getting calculation class");
+  const WindowCalculation* calculation = calculations_.calculation(*action);
+  if (!calculation) {
+    say("❌ No calculation found for action: " + std::string(name(*action)));
+    return;
+  }
+  say("📏 Step 5.2: WindowCalculation.calculate() - Computing the new window frame");
+  frame = window->frame().value_or(nullRect());
+  say("🎯 Step 5.3: WindowCalculation.calculateRect() - Core calculation");
+  auto result = calculate(*windowId, *action, *calculation, frame, context);
+  if (!result) return;
+
+  say("📐 Step 6: GapCalculation.applyGaps() - Applying spacing between windows");
+  Rect gapped = GapCalculation::applyGaps(result->rect, result->resultingAction, result->resultingSubAction, defaults_);
+
+  say("🚀 Step 7: Window Movement");
+  Rect before = window->frame().value_or(nullRect());
+  say("📊 Original window frame: " + describeRect(before));
+  say("📊 Calculated result rect (normalized): " + describeRect(gapped));
+  say("⚡ Step 7.1: WindowManager.apply() - Applying calculated position");
+  Rect flipped = flipRect(gapped, context.flipLine());
+  say("📐 Calculated frame (flipped screen coordinates): " + describeRect(flipped));
+  say("🖥️ Target screen visible frame: " + describeRect(targetVisible));
+  // Every managed window can be resized here.
+  say("🔧 Window is resizable: true");
+  say("📱 Step 7.2: WindowMover.moveWindowRect() - Actually moving/resizing window");
+  say("🎯 Step 7.3: AccessibilityElement.setFrame() - Setting window position via Accessibility API");
+  window->setFrame(flipped, false);
+  clock_.sleepFor(Seconds(0.05));
+  Rect actual = settledFrame(*window, flipped).value_or(nullRect());
+
+  say("✅ Window positioning completed");
+  say("📊 Original frame: " + describeRect(before));
+  say("📊 Calculated frame: " + describeRect(flipped));
+  say("📊 Actual result frame: " + describeRect(actual));
+  bool positionChanged = std::fabs(actual.origin.x - before.origin.x) > 10 || std::fabs(actual.origin.y - before.origin.y) > 10;
+  bool sizeChanged = std::fabs(actual.size.width - before.size.width) > 10 ||
+                     std::fabs(actual.size.height - before.size.height) > 10;
+  if (!positionChanged && !sizeChanged) {
+    say("⚠️ WARNING: Window may not have changed significantly");
+    say("   This could indicate:");
+    say("   - Window is not resizable");
+    say("   - Accessibility permissions not granted");
+    say("   - Window is already in the target position");
+    say("   - Application is preventing window changes");
+  } else {
+    say("✅ SUCCESS: Window arrangement applied!");
+    say("   Position changed: " + flag(positionChanged));
+    say("   Size changed: " + flag(sizeChanged));
+  }
+}
+
+bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
+                                              std::optional<pid_t> processIdentifier) {
+  say("📐 Attempting window arrangement for " + bundleIdentifier + " using " + label(arrangement));
+  auto action = windowAction(arrangement);
+  if (!action) {
+    say("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
+    return false;
+  }
+  AccessibilityElementPtr app =
+      processIdentifier ? std::make_shared<AccessibilityElement>(accessibility_, AXUIElement{*processIdentifier, 0})
+                        : AccessibilityElement::makeForBundleIdentifier(accessibility_, bundleIdentifier);
+  bool isFirefox = bundleIdentifier == kFirefox;
+  AccessibilityElementPtr window;
+  if (auto windows = app ? app->windowElements() : std::nullopt) {
+    for (const auto& w : *windows) {
+      if (!isFirefox || (w->role() == ax::kWindowRole && w->subrole() == ax::kStandardWindowSubrole)) {
+        window = w;
+        break;
+      }
+    }
+  }
+  auto windowId = window ? window->getWindowId() : std::nullopt;
+  if (!windowId) {
+    say("⚠️ Window not ready yet for app " + bundleIdentifier);
+    return false;
+  }
+  if (window->isMinimized() == true) {
+    say("🔓 [ARRANGE] '" + bundleIdentifier + "' first window is minimized — deminiaturizing before setFrame");
+    deminiaturize(*window);
+  }
+  const WindowCalculation* calculation = calculations_.calculation(*action);
+  if (!calculation) {
+    say("❌ No calculation found for action: " + std::string(name(*action)));
+    return false;
+  }
+  Rect frame = window->frame().value_or(nullRect());
+  auto target = runAndWait(main_, [&] { return calculateTargetFrame(*windowId, *action, *calculation, frame); });
+  if (!target) return false;
+  window->setFrame(*target, true);
+  if (isFirefox) {
+    clock_.sleepFor(Seconds(0.1));
+    window->setFrame(*target, false);
+    clock_.sleepFor(Seconds(0.1));
+  }
+  auto actual = settledFrame(*window, *target);
+  bool verified = actual && within(*actual, *target, kVerifyTolerance);
+  say("📐 [ARRANGE/VERIFY] expected=" + describeRect(*target) + " actual=" + describeRect(actual.value_or(nullRect())) +
+      " verified=" + flag(verified));
+  return verified;
+}
+
+bool BrowserWindowManager::arrangeBrowserWindow(BrowserType browserType, WindowArrangement arrangement,
+                                                std::optional<pid_t> processIdentifier) {
+  if (arrangement == WindowArrangement::none) return true;
+  auto id = bundleIdentifier(browserType);
+  if (!id) return false;
+  if (json::enumText(browserType) == "Firefox" && !processIdentifier) return false;
+  if (!accessibility_.windows.isTrusted()) return false;
+  return attemptArrangement(std::string(*id), arrangement, processIdentifier);
+}
+
+bool BrowserWindowManager::applyArrangementWithRetries(const ApplicationInfo& app, int attempts) {
+  const std::string& n = app.name;
+  if (app.windowArrangement == WindowArrangement::none) {
+    say("📐 [ARRANGE] '" + n + "' arrangement=.none → skip");
+    return false;
+  }
+  auto id = resolver_(app.path);
+  if (!id) {
+    say("📐 [ARRANGE] ❌ '" + n + "' bundle ID unresolvable");
+    return false;
+  }
+  if (!accessibility_.windows.isTrusted()) {
+    say("📐 [ARRANGE] ⛔️ '" + n + "' — no Accessibility permission, skipping (would have burned " +
+        std::to_string(attempts >= 2 ? attempts - 1 : 0) + "s retrying)");
+    return false;
+  }
+  say("📐 [ARRANGE] '" + n + "' (" + *id + ") sync apply: " + label(app.windowArrangement) + " on '" +
+      app.preferredMonitor + "'");
+  int max = attempts >= 2 ? attempts : 1;
+  for (int k = 1;; ++k) {
+    if (attemptArrangement(*id, app.windowArrangement, std::nullopt)) {
+      say("📐 [ARRANGE] ✅ '" + n + "' applied on attempt " + std::to_string(k));
+      return true;
+    }
+    say("📐 [ARRANGE] ⏳ '" + n + "' attempt " + std::to_string(k) + "/" + std::to_string(attempts) +
+        " — window not ready, sleep 1s and retry");
+    if (k < attempts) clock_.sleepFor(Seconds(1.0));
+    if (k == max) {
+      say("📐 [ARRANGE] ⚠ '" + n + "' could not be arranged after " + std::to_string(attempts) +
+          " attempts (AX could not find window — likely on a different Space, or app needs accessibility permission)");
+      return false;
+    }
+  }
+}
+
+}  // namespace lw

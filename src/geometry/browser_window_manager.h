@@ -1,0 +1,99 @@
+#pragma once
+// Puts the first window of a just-launched application or browser into its workspace arrangement:
+// arrangement → action → calculation on the window's current screen → gaps → set frame → verify.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/clock.h"
+#include "base/geometry.h"
+#include "geometry/screen_detection.h"
+#include "geometry/window_action.h"
+
+namespace lw {
+
+class AccessibilityElement;
+class Defaults;
+class Executor;
+class WindowCalculation;
+class WindowCalculationFactory;
+struct AccessibilityContext;
+struct ApplicationInfo;
+struct WindowCalculationResult;
+enum class BrowserType;
+enum class WindowArrangement;
+namespace platform {
+class DisplaySource;
+}
+
+// Pads a calculated rect (screen coordinates) by the gap setting; shared edges get half a gap,
+// so two neighbours end up one gap apart.
+struct GapCalculation {
+  static Rect applyGaps(const Rect& rect, WindowAction action, std::optional<SubWindowAction> subAction,
+                        const Defaults& defaults);
+};
+
+// The only conversion from a workspace arrangement to a tiling action; none has no action.
+std::optional<WindowAction> windowAction(WindowArrangement arrangement);
+
+// The application identity of the desktop file (or executable) at a path; nothing when the path
+// names no file or no known application.
+std::optional<std::string> bundleIdentifierOfApplication(const std::string& path);
+
+// An inert stand-in for the tiling engine's integration; it only says so.
+struct TilvaneIntegrationManager {
+  TilvaneIntegrationManager();
+  void handleTilvaneAction();
+};
+
+class BrowserWindowManager {
+ public:
+  using BundleIdentifierResolver = std::function<std::optional<std::string>(const std::string& path)>;
+
+  BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
+                       const Defaults& defaults, const WindowCalculationFactory& calculations, Executor& main,
+                       Clock& clock, BundleIdentifierResolver resolver = bundleIdentifierOfApplication);
+  virtual ~BrowserWindowManager();
+
+  // Arranges the application's first window `delay` later on the main executor; reports to the log only.
+  virtual void scheduleArrangement(const ApplicationInfo& app, Seconds delay);
+  // The traced placement; main thread.
+  virtual void arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
+                             const std::string& preferredMonitor);
+  // One attempt: true only when the window was found, moved and verified.
+  bool attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
+                          std::optional<pid_t> processIdentifier);
+  bool arrangeBrowserWindow(BrowserType browserType, WindowArrangement arrangement,
+                            std::optional<pid_t> processIdentifier);
+  // Up to `attempts` attempts, one second apart on the clock.
+  bool applyArrangementWithRetries(const ApplicationInfo& app, int attempts);
+  // The frame (window coordinates) the window should get; main thread.
+  std::optional<Rect> calculateTargetFrame(std::uint32_t windowId, WindowAction action,
+                                           const WindowCalculation& calculation, const Rect& windowFrame);
+  // The screen a preferred-monitor label names, else the main screen (else the first); only logged.
+  std::optional<Screen> resolveTargetScreen(const std::string& preferredMonitor, const ScreenContext& context) const;
+
+ private:
+  ScreenContext screens() const;
+  std::optional<WindowCalculationResult> calculate(std::uint32_t windowId, WindowAction action,
+                                                   const WindowCalculation& calculation, const Rect& windowFrame,
+                                                   const ScreenContext& context) const;
+  // The window manager applies moves asynchronously: wait (bounded) until the frame settles.
+  std::optional<Rect> settledFrame(const AccessibilityElement& window, const Rect& target);
+
+  const AccessibilityContext& accessibility_;
+  platform::DisplaySource& displays_;
+  const Defaults& defaults_;
+  const WindowCalculationFactory& calculations_;
+  Executor& main_;
+  Clock& clock_;
+  BundleIdentifierResolver resolver_;
+  TilvaneIntegrationManager integration_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace lw
