@@ -7,6 +7,7 @@
 #include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -170,6 +171,30 @@ TEST(X11Displays, ReadsTheScreenAndASecondMonitorWithStableIdentities) {
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(again[0].identity, both[0].identity);
   EXPECT_EQ(again[1].identity, both[1].identity);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(X11Displays, ReportsAWorkAreaChange) {
+  lw::platform::x11::RandrDisplaySource source;
+  std::atomic<int> changes{0};
+  auto sub = source.observeChanges([&] { ++changes; });
+
+  // Rewriting the work area as a panel would makes the window manager's clients hear of it.
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WORKAREA"), nullptr);
+  ASSERT_TRUE(atom);
+  EXPECT_TRUE(lw::testing::waitFor([&] {
+    std::uint32_t area[4] = {0, 0, 1920, 1080};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_CARDINAL, 32, 4, area);
+    xcb_flush(c);
+    return lw::testing::waitFor([&] { return changes.load() > 0; }, std::chrono::milliseconds(500));
+  }));
+  free(atom);
+  xcb_disconnect(c);
 }
 
 }  // namespace
