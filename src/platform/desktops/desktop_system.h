@@ -23,7 +23,8 @@ class DesktopSystem {
   virtual bool isAvailable() const = 0;
   virtual std::optional<std::uint32_t> desktopCount() const = 0;
   virtual std::optional<std::uint32_t> currentDesktop() const = 0;
-  // Asks the window manager to switch; it answers asynchronously, so callers read back.
+  // Asks the window manager to switch and waits (briefly, for its property change) until it has;
+  // true when the current desktop then reads back as the one asked for.
   virtual bool requestCurrentDesktop(std::uint32_t desktop) = 0;
   // kAllDesktops for a sticky window; absent for an unknown window or one with no desktop.
   virtual std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const = 0;
@@ -54,7 +55,7 @@ class FakeDesktopSystem final : public DesktopSystem {
     if (!available || desktop >= count) return false;
     requestedDesktops.push_back(desktop);
     if (switchesTakeEffect) current = desktop;
-    return true;
+    return current == desktop;
   }
   std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const override {
     auto it = windowDesktops.find(window);

@@ -1,5 +1,7 @@
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "platform/windows/x11/xcb_connection.h"
@@ -7,6 +9,9 @@
 namespace lw::platform::x11 {
 
 namespace {
+
+constexpr int kSwitchWaitSlices = 20;
+constexpr int kSwitchWaitSliceMs = 100;
 
 std::vector<xcb_window_t> clientList(XcbConnection& x) {
   std::vector<xcb_window_t> out;
@@ -48,9 +53,39 @@ std::optional<std::uint32_t> EwmhDesktopSystem::currentDesktop() const {
 bool EwmhDesktopSystem::requestCurrentDesktop(std::uint32_t desktop) {
   auto count = desktopCount();
   if (!count || desktop >= *count) return false;
-  xcb_ewmh_request_change_current_desktop(x_->ewmh(), x_->screenNumber(), desktop, XCB_CURRENT_TIME);
-  x_->sync();
-  return true;
+  // A connection of its own hears the manager's property change without mixing events into the
+  // shared one; switches are rare enough for the extra connection.
+  XcbConnection events;
+  if (!events.ok()) return false;
+  std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(events.conn(), events.root(), XCB_CW_EVENT_MASK, &mask);
+  auto readBack = [&] {
+    std::uint32_t now = 0;
+    return xcb_ewmh_get_current_desktop_reply(events.ewmh(),
+                                              xcb_ewmh_get_current_desktop(events.ewmh(), events.screenNumber()), &now,
+                                              nullptr) &&
+           now == desktop;
+  };
+  if (readBack()) return true;
+  xcb_ewmh_request_change_current_desktop(events.ewmh(), events.screenNumber(), desktop, XCB_CURRENT_TIME);
+  events.flush();
+  xcb_atom_t current = events.ewmh()->_NET_CURRENT_DESKTOP;
+  pollfd fd{xcb_get_file_descriptor(events.conn()), POLLIN, 0};
+  // Up to about two seconds of silence from the manager, in slices that end early on any event.
+  // A busy root window (other clients' property changes) cannot keep it waiting for ever either.
+  for (int quietSlices = 0, wakes = 0; quietSlices < kSwitchWaitSlices && wakes < 10 * kSwitchWaitSlices; ++wakes) {
+    bool heard = false;
+    while (auto* ev = xcb_poll_for_event(events.conn())) {
+      Reply<xcb_generic_event_t> owned(ev);
+      if ((ev->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+          reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom == current)
+        heard = true;
+    }
+    if (heard && readBack()) return true;
+    if (xcb_connection_has_error(events.conn())) return false;
+    if (::poll(&fd, 1, kSwitchWaitSliceMs) == 0) ++quietSlices;
+  }
+  return readBack();
 }
 
 std::optional<std::uint32_t> EwmhDesktopSystem::desktopOfWindow(WindowNumber window) const {
