@@ -9,13 +9,6 @@ std::uint64_t uptimeMilliseconds(const Clock& clock) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-std::vector<CGWindowEntry> cgWindowsOfProcess(platform::WindowSystem& windows, std::int32_t pid) {
-  std::vector<CGWindowEntry> out;
-  for (const auto& e : windows.windowList(false))
-    if (e.ownerPid == pid && e.layer == 0) out.push_back({e.bounds, e.isOnscreen, e.windowNumber});
-  return out;
-}
-
 WindowUtil::WindowUtil(platform::WindowSystem& windows, const Clock& clock)
     : windows_(windows), cache_(clock, kTimeoutMs) {}
 

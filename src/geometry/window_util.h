@@ -31,18 +31,6 @@ struct WindowInfo {
   bool operator==(const WindowInfo&) const = default;
 };
 
-// One window of a process as the launch and the Desktop snapshot read it.
-struct CGWindowEntry {
-  Rect bounds;  // top-left global coordinates
-  bool isOnscreen = false;
-  CGWindowID windowNumber = 0;
-  bool operator==(const CGWindowEntry&) const = default;
-};
-
-// The ordinary (layer 0) windows of a process on every desktop, on screen or not, front to back.
-// Read afresh: no cache.
-std::vector<CGWindowEntry> cgWindowsOfProcess(platform::WindowSystem& windows, std::int32_t pid);
-
 // Milliseconds of the monotonic clock: never wall-clock time.
 std::uint64_t uptimeMilliseconds(const Clock& clock);
 

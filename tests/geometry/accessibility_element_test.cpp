@@ -72,17 +72,6 @@ TEST(WindowUtilCache, ExpiredEntriesLingerUntilAPurgeTenSecondsAfterTheLast) {
   EXPECT_EQ(f.windowUtil.cachedEntryCount(), 1u);
 }
 
-TEST(CgWindowsOfProcess, ListsTheProcessOrdinaryWindowsOnAndOffScreenFrontToBack) {
-  Fixture f;
-  f.window(1, 10, Rect(0, 0, 300, 200));
-  f.window(2, 20, Rect(0, 0, 300, 200));
-  f.window(3, 10, Rect(5, 5, 300, 200), /*minimized=*/true);
-  f.windows.addWindow({.number = 4, .pid = 10, .frame = Rect(0, 1040, 1920, 40), .layer = 20});  // its panel
-  EXPECT_EQ(cgWindowsOfProcess(f.windows, 10),
-            (std::vector<CGWindowEntry>{{Rect(5, 5, 300, 200), false, 3}, {Rect(0, 0, 300, 200), true, 1}}));
-  EXPECT_TRUE(cgWindowsOfProcess(f.windows, 99).empty());
-}
-
 // An element whose window-server id cannot be read, as some windows behave.
 class NoIdElement : public AccessibilityElement {
  public:
