@@ -7,7 +7,10 @@
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
+#include "platform/apps/application_index.h"
+#include "platform/apps/linux/linux_running_applications.h"
 #include "spaces/real_spaces_service.h"
+#include "spaces/space_snapshotter.h"
 #include "spaces/space_restorer.h"
 #include "spaces/space_target_resolver.h"
 #include "support/process.h"
@@ -94,6 +97,33 @@ TEST(X11Spaces, RestoreOfATwoDesktopLayoutSwitchesToTheResolvedDesktop) {
   ASSERT_FALSE(log.entries().empty());
   EXPECT_EQ(log.entries().back().message,
             "SpaceRestorer: switched display " + live.primary + " \u2192 space index 2 (id 3)");
+}
+
+TEST(X11Spaces, XtermsOnTwoDesktopsAreCapturedAsTwoDesktopLayouts) {
+  Live live;
+  auto folders = apps::ApplicationFolders::fromEnvironment();
+  platform::LinuxRunningApplications apps(live.windows,
+                                          std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
+                                          folders.executableSearchPath);
+
+  live.service.setCurrentSpace(live.primary, 1);
+  ChildProcess first({"xterm", "-T", "larchwise-desk-one"});
+  auto firstWindow = live.windowOf(first.pid());
+  ASSERT_TRUE(firstWindow);
+  ASSERT_TRUE(waitFor([&] { return live.service.spacesForWindow(*firstWindow) == std::vector<SpaceID>{1}; }));
+
+  live.service.setCurrentSpace(live.primary, 3);
+  ChildProcess second({"xterm", "-T", "larchwise-desk-three"});
+  auto secondWindow = live.windowOf(second.pid());
+  ASSERT_TRUE(secondWindow);
+  ASSERT_TRUE(waitFor([&] { return live.service.spacesForWindow(*secondWindow) == std::vector<SpaceID>{3}; }));
+
+  SpaceSnapshotter snapshotter(live.service, live.windows, apps, live.displays);
+  auto layouts = snapshotter.captureSpaceLayouts();
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(layouts[0], (SpaceLayout{live.primary, 1, SpaceType::user, {{"com.apple.Terminal", "larchwise-desk-one"}}}));
+  EXPECT_EQ(layouts[1], (SpaceLayout{live.primary, 3, SpaceType::user, {{"com.apple.Terminal", "larchwise-desk-three"}}}));
+  EXPECT_EQ(snapshotter.lastLiveSnapshot().at(live.primary).size(), 4u);
 }
 
 }  // namespace
