@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/executor.h"
 #include "base/settings.h"
@@ -46,6 +47,7 @@ class SplitMonitors {
                                ? xcb_randr_get_screen_resources_current_outputs(res)[0]
                                : 0;
     free(res);
+    clearUserMonitors(screen->root);
     ok_ = output != 0 && set(screen->root, "larchwise-left", left, true, output) &&
           set(screen->root, "larchwise-right", right, false, 0);
   }
@@ -56,14 +58,29 @@ class SplitMonitors {
   bool ok() const { return ok_; }
 
  private:
-  // RRDeleteMonitor; the screen's own monitor comes back once "left" lets go of its output.
+  // Monitors defined by clients outlive their connection; earlier tests may have left some.
+  void clearUserMonitors(xcb_window_t root) {
+    auto* reply = xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root, 0), nullptr);
+    if (!reply) return;
+    std::vector<xcb_atom_t> names;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it))
+      if (!it.data->automatic) names.push_back(it.data->name);
+    free(reply);
+    for (auto name : names) remove(name);
+  }
+
   void remove(const char* name) {
-    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
     auto* atom = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
+    remove(atom->atom);
+    free(atom);
+  }
+
+  // RRDeleteMonitor; the screen's own monitor comes back once "left" lets go of its output.
+  void remove(xcb_atom_t a) {
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
     std::uint8_t buf[12] = {};
     buf[1] = 44;
-    std::uint32_t root = screen->root, a = atom->atom;
-    free(atom);
+    std::uint32_t root = screen->root;
     std::memcpy(buf + 4, &root, 4);
     std::memcpy(buf + 8, &a, 4);
     iovec parts[3];
