@@ -11,6 +11,7 @@
 #include "geometry/window_calculation.h"
 #include "model/application_info.h"
 #include "model/arrangement.h"
+#include "model/browser_group.h"
 #include "model/browser_type.h"
 #include "platform/apps/app_identity.h"
 #include "platform/displays/display_source.h"
@@ -343,14 +344,13 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
   return verified;
 }
 
-bool BrowserWindowManager::arrangeBrowserWindow(BrowserType browserType, WindowArrangement arrangement,
-                                                std::optional<pid_t> processIdentifier) {
-  if (arrangement == WindowArrangement::none) return true;
-  auto id = bundleIdentifier(browserType);
+bool BrowserWindowManager::arrangeBrowserWindow(const BrowserGroup& group, std::optional<pid_t> processIdentifier) {
+  if (group.windowArrangement == WindowArrangement::none) return true;
+  auto id = bundleIdentifier(group.browserType);
   if (!id) return false;
-  if (json::enumText(browserType) == "Firefox" && !processIdentifier) return false;
+  if (json::enumText(group.browserType) == "Firefox" && !processIdentifier) return false;
   if (!accessibility_.windows.isTrusted()) return false;
-  return attemptArrangement(std::string(*id), arrangement, processIdentifier);
+  return attemptArrangement(std::string(*id), group.windowArrangement, processIdentifier);
 }
 
 bool BrowserWindowManager::applyArrangementWithRetries(const ApplicationInfo& app, int attempts) {

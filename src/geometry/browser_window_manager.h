@@ -23,8 +23,8 @@ class WindowCalculation;
 class WindowCalculationFactory;
 struct AccessibilityContext;
 struct ApplicationInfo;
+class BrowserGroup;
 struct WindowCalculationResult;
-enum class BrowserType;
 enum class WindowArrangement;
 namespace platform {
 class DisplaySource;
@@ -67,8 +67,7 @@ class BrowserWindowManager {
   // One attempt: true only when the window was found, moved and verified.
   bool attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
                           std::optional<pid_t> processIdentifier);
-  bool arrangeBrowserWindow(BrowserType browserType, WindowArrangement arrangement,
-                            std::optional<pid_t> processIdentifier);
+  bool arrangeBrowserWindow(const BrowserGroup& group, std::optional<pid_t> processIdentifier);
   // Up to `attempts` attempts, one second apart on the clock.
   bool applyArrangementWithRetries(const ApplicationInfo& app, int attempts);
   // The frame (window coordinates) the window should get; main thread.

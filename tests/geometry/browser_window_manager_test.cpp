@@ -11,6 +11,7 @@
 #include "geometry/window_util.h"
 #include "model/application_info.h"
 #include "model/arrangement.h"
+#include "model/browser_group.h"
 #include "model/browser_type.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/display_source.h"
@@ -89,6 +90,12 @@ class BrowserWindowManagerTest : public ::testing::Test {
   void addWindow(platform::WindowNumber n, pid_t pid, Rect frame, bool minimized = false,
                  platform::WindowKind kind = platform::WindowKind::standard) {
     windows.addWindow({.number = n, .pid = pid, .frame = frame, .kind = kind, .minimized = minimized});
+  }
+  static BrowserGroup group(BrowserType type, WindowArrangement arrangement) {
+    BrowserGroup g;
+    g.browserType = type;
+    g.windowArrangement = arrangement;
+    return g;
   }
   ApplicationInfo app(WindowArrangement arrangement, std::string path = "/apps/term.desktop") {
     ApplicationInfo a;
@@ -174,12 +181,12 @@ TEST_F(BrowserWindowManagerTest, SkipsAndRefusals) {
   windows.setTrusted(false);
   EXPECT_FALSE(manager().applyArrangementWithRetries(app(WindowArrangement::center), 4));
   EXPECT_TRUE(capture.contains("📐 [ARRANGE] ⛔️ 'Term' — no Accessibility permission, skipping (would have burned 3s retrying)"));
-  EXPECT_FALSE(manager().arrangeBrowserWindow(BrowserType::chrome, WindowArrangement::leftHalf, 5));
+  EXPECT_FALSE(manager().arrangeBrowserWindow(group(BrowserType::chrome, WindowArrangement::leftHalf), 5));
   windows.setTrusted(true);
 
-  EXPECT_TRUE(manager().arrangeBrowserWindow(BrowserType::chrome, WindowArrangement::none, std::nullopt));
-  EXPECT_FALSE(manager().arrangeBrowserWindow(BrowserType::none, WindowArrangement::leftHalf, 5));
-  EXPECT_FALSE(manager().arrangeBrowserWindow(BrowserType::firefox, WindowArrangement::leftHalf, std::nullopt));
+  EXPECT_TRUE(manager().arrangeBrowserWindow(group(BrowserType::chrome, WindowArrangement::none), std::nullopt));
+  EXPECT_FALSE(manager().arrangeBrowserWindow(group(BrowserType::none, WindowArrangement::leftHalf), 5));
+  EXPECT_FALSE(manager().arrangeBrowserWindow(group(BrowserType::firefox, WindowArrangement::leftHalf), std::nullopt));
   EXPECT_EQ(clock.elapsed(), Seconds(0));
 }
 
@@ -189,7 +196,7 @@ TEST_F(BrowserWindowManagerTest, FirefoxUsesItsFirstStandardWindowAndMovesTwice)
   addWindow(6, 20, {100, 100, 800, 600});  // added last: front of the stack
   windows.clearCalls();
   auto start = clock.elapsed();
-  EXPECT_TRUE(manager().arrangeBrowserWindow(BrowserType::firefox, WindowArrangement::fullscreen, 20));
+  EXPECT_TRUE(manager().arrangeBrowserWindow(group(BrowserType::firefox, WindowArrangement::fullscreen), 20));
   EXPECT_EQ(windows.window(6)->frame, (Rect{0, 0, 1920, 1080}));
   EXPECT_EQ(windows.window(5)->frame, (Rect{10, 10, 300, 200}));
   EXPECT_EQ(clock.elapsed() - start, Seconds(0.2));
