@@ -8,6 +8,7 @@
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
 #include "geometry/screens.h"
+#include "geometry/todo_manager.h"
 #include "geometry/window_calculation.h"
 #include "model/application_info.h"
 #include "model/arrangement.h"
@@ -123,7 +124,16 @@ BrowserWindowManager::BrowserWindowManager(const AccessibilityContext& accessibi
 
 BrowserWindowManager::~BrowserWindowManager() = default;
 
-ScreenContext BrowserWindowManager::screens() const { return readScreens(displays_, &accessibility_.windows); }
+ScreenContext BrowserWindowManager::screens() const {
+  ScreenContext context = readScreens(displays_, &accessibility_.windows);
+  // The todo sidebar is reserved only while todo mode runs and its window exists.
+  if (auto todoScreen = TodoManager::todoScreen;
+      todoScreen && defaults_.todo.enabled().value_or(false) && defaults_.todoMode.enabled()) {
+    context.todoScreenId = todoScreen->id;
+    context.todoWindowPresent = TodoManager::getTodoWindowElement(accessibility_) != nullptr;
+  }
+  return context;
+}
 
 void BrowserWindowManager::scheduleArrangement(const ApplicationInfo& app, Seconds delay) {
   if (app.windowArrangement == WindowArrangement::none) {

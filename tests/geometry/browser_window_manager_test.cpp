@@ -7,6 +7,8 @@
 #include "base/settings.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
+#include "geometry/todo_manager.h"
+#include "geometry/screens.h"
 #include "geometry/window_calculation.h"
 #include "geometry/window_util.h"
 #include "model/application_info.h"
@@ -236,6 +238,25 @@ TEST_F(BrowserWindowManagerTest, ArrangeWindowReportsAMissingWindow) {
   EXPECT_TRUE(capture.contains("   - Verify the bundle ID is correct"));
   manager().arrangeWindow("org.example.Gone", WindowArrangement::none, "Any Monitor");
   EXPECT_TRUE(capture.contains("❌ Could not convert arrangement to Tilvane action: none"));
+}
+
+TEST_F(BrowserWindowManagerTest, TodoSidebarIsKeptFreeOnItsScreen) {
+  settings->setInteger("todo", 1);
+  settings->setBool("todoMode", true);
+  settings->setString("todoApplication", "org.example.Todo");
+  addApp(10, "org.example.Term");
+  addWindow(1, 10, {100, 100, 500, 400});
+  ScreenContext ctx = readScreens(displays, nullptr);
+  TodoManager::todoScreen = std::make_shared<Screen>(ctx.screens.front());
+  // Without the todo window nothing is reserved.
+  EXPECT_TRUE(manager().attemptArrangement("org.example.Term", WindowArrangement::rightHalf, std::nullopt));
+  EXPECT_EQ(windows.window(1)->frame, (Rect{960, 0, 960, 1080}));
+  addApp(30, "org.example.Todo");
+  addWindow(3, 30, {1520, 0, 400, 1080});
+  EXPECT_TRUE(manager().attemptArrangement("org.example.Term", WindowArrangement::rightHalf, std::nullopt));
+  EXPECT_EQ(windows.window(1)->frame, (Rect{760, 0, 760, 1080}));
+  TodoManager::todoScreen.reset();
+  TodoManager::reset();
 }
 
 TEST_F(BrowserWindowManagerTest, ResolveTargetScreen) {
