@@ -1,0 +1,41 @@
+#include "platform/apps/linux/proc_process_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace lw::platform {
+
+namespace {
+// The fourth field of /proc/<pid>/stat; the name in parentheses may itself hold spaces and ')'.
+std::optional<long> parentOf(const std::filesystem::path& stat) {
+  std::ifstream in(stat);
+  std::string text;
+  if (!in || !std::getline(in, text)) return std::nullopt;
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(close + 1));
+  std::string state;
+  long ppid = 0;
+  if (!(rest >> state >> ppid)) return std::nullopt;
+  return ppid;
+}
+}  // namespace
+
+bool ProcProcessTable::hasChildProcess(pid_t parent) const {
+  if (parent <= 0) return false;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(procRoot_, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const auto name = it->path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
+      continue;
+    if (parentOf(it->path() / "stat") == parent) return true;
+  }
+  return false;
+}
+
+}  // namespace lw::platform

@@ -1,0 +1,581 @@
+#include "spaces/space_conflict_resolver.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <type_traits>
+#include <memory>
+
+#include "base/clock.h"
+#include "base/executor.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "model/browser_profile.h"
+#include "platform/apps/process_table.h"
+#include "platform/displays/display_source.h"
+#include "platform/windows/window_system.h"
+#include "spaces/monitor_manager.h"
+#include "spaces/screen_geometry.h"
+#include "spaces/space_snapshotter.h"
+
+namespace lw {
+
+namespace {
+
+const std::set<std::string> kKnownStateful{
+    "com.apple.Terminal",  "com.googlecode.iterm2",         "co.zeit.hyper",
+    "io.alacritty",        "net.kovidgoyal.kitty",          "com.github.wez.wezterm",
+    "com.apple.dt.Xcode",  "com.microsoft.VSCode",          "com.microsoft.VSCode.Insiders",
+    "com.todesktop.230313mzl4w4u92", "com.brave.Browser",   "com.google.Chrome",
+    "org.mozilla.firefox", "company.thebrowser.Browser",
+};
+
+const std::set<std::string> kStubbornAppleApps{
+    "com.apple.reminders", "com.apple.iCal",  "com.apple.Notes",     "com.apple.Maps", "com.apple.Music",
+    "com.apple.Stocks",    "com.apple.weather", "com.apple.podcasts", "com.apple.TV",   "com.apple.News",
+};
+
+void gate(const std::string& message) { log::event("🛠", "CONFLICT-GATE", message); }
+void scan(const std::string& message) { log::event("🛠", "CONFLICT-SCAN", message); }
+
+std::string boolText(bool b) { return b ? "true" : "false"; }
+
+std::string lastEight(const std::string& s) { return s.size() <= 8 ? s : s.substr(s.size() - 8); }
+
+template <class Set>
+std::string numberList(const Set& values) {
+  std::string out = "[";
+  bool first = true;
+  for (auto v : values) {
+    if (!first) out += ", ";
+    out += std::to_string(v);
+    first = false;
+  }
+  return out + "]";
+}
+
+std::string quotedList(const std::vector<std::string>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += "\"" + values[i] + "\"";
+  }
+  return out + "]";
+}
+
+template <class T>
+std::string orText(const std::optional<T>& value, const std::string& absent) {
+  return value ? std::to_string(*value) : absent;
+}
+
+// A whole decimal number with an optional sign and nothing else around it.
+template <class T>
+std::optional<T> parseDecimal(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  std::uint64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (negative) {
+    if constexpr (std::is_unsigned_v<T>) {
+      if (magnitude != 0) return std::nullopt;
+      return T(0);
+    } else {
+      constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + 1;
+      if (magnitude > limit) return std::nullopt;
+      if (magnitude == limit) return std::numeric_limits<T>::min();
+      return static_cast<T>(-static_cast<T>(magnitude));
+    }
+  }
+  if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+  return static_cast<T>(magnitude);
+}
+
+std::string_view trimmed(std::string_view s) {
+  constexpr std::string_view space = " \t\n\r\v\f";
+  auto a = s.find_first_not_of(space);
+  if (a == std::string_view::npos) return {};
+  auto b = s.find_last_not_of(space);
+  return s.substr(a, b - a + 1);
+}
+
+constexpr std::string_view kMonitorPrefix = "Monitor ";
+
+// Sorts by name the way the user reads a list: by the current locale, case ignored; stable.
+void sortByName(std::vector<SpaceConflict>& conflicts) {
+  UErrorCode status = U_ZERO_ERROR;
+  // The C locale's collation orders every capital before any small letter; it states no language, so
+  // the root order serves.
+  icu::Locale locale = icu::Locale::getDefault();
+  if (std::string_view(locale.getName()) == "en_US_POSIX") locale = icu::Locale::getRoot();
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !collator) {
+    std::stable_sort(conflicts.begin(), conflicts.end(),
+                     [](const auto& a, const auto& b) { return a.appName < b.appName; });
+    return;
+  }
+  collator->setStrength(icu::Collator::SECONDARY);
+  std::stable_sort(conflicts.begin(), conflicts.end(), [&](const SpaceConflict& a, const SpaceConflict& b) {
+    UErrorCode s = U_ZERO_ERROR;
+    return collator->compareUTF8(a.appName, b.appName, s) == UCOL_LESS;
+  });
+}
+
+}  // namespace
+
+std::string_view label(UnsavedIndicator indicator) {
+  switch (indicator) {
+    case UnsavedIndicator::clean:
+      return "";
+    case UnsavedIndicator::maybeUnsaved:
+      return "May have running processes or unsaved state";
+    case UnsavedIndicator::definitelyUnsaved:
+      return "Has unsaved changes";
+  }
+  return "";
+}
+
+SpaceConflictResolver::SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment)
+    : service(service),
+      ownBundleID(std::move(ownBundleID)),
+      knownStateful(kKnownStateful),
+      stubbornAppleApps(kStubbornAppleApps),
+      env_(std::move(environment)) {}
+
+// ---- split ----
+
+namespace {
+bool safeToMove(const SpaceConflict& c) {
+  return c.unsavedIndicator == UnsavedIndicator::clean && !c.previouslyFailedToMove && !c.quitMayCloseAnotherWindow;
+}
+}  // namespace
+
+std::vector<SpaceConflict> SpaceConflictResolver::conflictsSafeToMove(const std::vector<SpaceConflict>& conflicts) {
+  std::vector<SpaceConflict> out;
+  std::copy_if(conflicts.begin(), conflicts.end(), std::back_inserter(out), safeToMove);
+  return out;
+}
+
+std::vector<SpaceConflict> SpaceConflictResolver::conflictsNeedingConfirmation(
+    const std::vector<SpaceConflict>& conflicts) {
+  std::vector<SpaceConflict> out;
+  std::copy_if(conflicts.begin(), conflicts.end(), std::back_inserter(out),
+               [](const SpaceConflict& c) { return !safeToMove(c); });
+  return out;
+}
+
+// ---- window evidence ----
+
+void SpaceConflictResolver::gatherWindowEvidence(std::vector<Rect> screenFrames, double primaryHeight,
+                                                 std::function<void(Evidence)> done) {
+  std::set<pid_t> pids;
+  for (const auto& app : env_.runningApplications.runningApplications())
+    if (app.bundleIdentifier) pids.insert(app.pid);
+  // The work item owns copies of what it reads and touches nothing of the resolver.
+  SpacesService* svc = &service;
+  platform::WindowSystem* windows = &env_.windows;
+  Executor* main = &env_.main;
+  env_.evidenceQueue.post([pids = std::move(pids), svc, windows, main, screenFrames = std::move(screenFrames),
+                           primaryHeight, done = std::move(done)]() mutable {
+    auto evidence = computeEvidence(pids, *svc, *windows, screenFrames, primaryHeight);
+    main->post([done = std::move(done), evidence = std::move(evidence)]() mutable { done(std::move(evidence)); });
+  });
+}
+
+SpaceConflictResolver::Evidence SpaceConflictResolver::computeEvidence(const std::set<pid_t>& pids,
+                                                                       SpacesService& service,
+                                                                       platform::WindowSystem& windows,
+                                                                       const std::vector<Rect>& screenFrames,
+                                                                       double primaryHeight) {
+  Evidence result;
+  for (pid_t pid : pids) {
+    WindowEvidence record;
+    record.entries = cgWindowsOfProcess(windows, pid);
+    auto credible = credibleWindowNumberSet(record.entries, screenFrames, service, primaryHeight);
+    for (const auto& entry : record.entries) {
+      auto spaces = service.spacesForWindow(entry.windowNumber);
+      if (!spaces || spaces->empty()) continue;
+      SpaceID space = spaces->front();  // a window on every Desktop counts for the first one listed
+      if (credible.contains(entry.windowNumber)) {
+        record.credibleIDs.insert(space);
+        if (!record.representativeSpaceID) record.representativeSpaceID = space;
+      } else {
+        record.otherIDs.insert(space);
+      }
+    }
+    result[pid] = std::move(record);
+  }
+  return result;
+}
+
+std::string SpaceConflictResolver::describeAXError(std::int32_t code) {
+  switch (code) {
+    case 0: return "success";
+    case -25200: return "failure";
+    case -25201: return "illegalArgument";
+    case -25202: return "invalidUIElement";
+    case -25203: return "invalidUIElementObserver";
+    case -25204: return "cannotComplete (app busy/unresponsive)";
+    case -25205: return "attributeUnsupported";
+    case -25206: return "actionUnsupported";
+    case -25207: return "notificationUnsupported";
+    case -25208: return "notImplemented (app does not speak AX)";
+    case -25209: return "notificationAlreadyRegistered";
+    case -25210: return "notificationNotRegistered";
+    case -25211: return "apiDisabled (accessibility permission missing)";
+    case -25212: return "noValue";
+    case -25213: return "parameterizedAttributeUnsupported";
+    case -25214: return "notEnoughPrecision";
+    default: return "unknown(" + std::to_string(code) + ")";
+  }
+}
+
+// ---- probes ----
+
+std::string SpaceConflictResolver::primaryMonitorLabel() const {
+  for (const auto& d : env_.monitors.connectedDisplays())
+    if (d.isPrimary) return std::string(kMonitorPrefix) + std::to_string(d.index + 1);
+  return std::string(kMonitorPrefix) + "1";
+}
+
+std::optional<std::string> SpaceConflictResolver::displayUUIDForDisplayID(std::uint32_t displayID) const {
+  if (displayID == 0) return std::nullopt;
+  for (const auto& d : env_.displays.displays())
+    if (d.displayID == displayID && !d.identity.empty()) return d.identity;
+  return std::nullopt;
+}
+
+std::optional<std::string> SpaceConflictResolver::displayUUIDForMonitorLabel(std::string_view label) const {
+  if (!label.starts_with(kMonitorPrefix)) return std::nullopt;
+  // No trimming here: "Monitor  2 " names no display.
+  auto n = parseDecimal<long long>(label.substr(kMonitorPrefix.size()));
+  auto displays = env_.monitors.connectedDisplays();
+  if (!n || *n < 1 || *n > static_cast<long long>(displays.size())) return std::nullopt;
+  auto id = parseDecimal<std::uint32_t>(displays[static_cast<std::size_t>(*n - 1)].id);
+  if (!id || *id == 0) return std::nullopt;
+  return displayUUIDForDisplayID(*id);
+}
+
+std::optional<long long> SpaceConflictResolver::monitorNumberFromLabel(std::string_view label) {
+  if (!label.starts_with(kMonitorPrefix)) return std::nullopt;
+  return parseDecimal<long long>(trimmed(label.substr(kMonitorPrefix.size())));
+}
+
+std::optional<int> SpaceConflictResolver::monitorNumberForDisplayUUID(std::string_view uuid) const {
+  auto displays = env_.monitors.connectedDisplays();
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    auto id = parseDecimal<std::uint32_t>(displays[i].id);
+    if (!id) continue;
+    if (displayUUIDForDisplayID(*id) == uuid) return static_cast<int>(i + 1);
+  }
+  return std::nullopt;
+}
+
+namespace {
+const DeviceSpaceMap* spaceMapOf(const BrowserProfile& workspace, const DisplayIdentifier& display) {
+  if (!workspace.spaceMapsByDisplay) return nullptr;
+  auto it = workspace.spaceMapsByDisplay->find(display);
+  return it == workspace.spaceMapsByDisplay->end() ? nullptr : &it->second;
+}
+}  // namespace
+
+std::optional<SpaceBinding> SpaceConflictResolver::effectiveBinding(
+    const DisplayIdentifier& display, int ordinal, const BrowserProfile& workspace,
+    const std::vector<SpaceLayout>& layouts, const SpaceTargetResolver::InferredBindings& inferred) {
+  if (const auto* map = spaceMapOf(workspace, display)) {
+    if (auto b = map->bindings.find(ordinal); b != map->bindings.end()) {
+      SpaceBinding binding = b->second;
+      // A capture keeps its authority only while the layouts are the ones it was bound with.
+      const auto& stored = map->layoutFingerprint;
+      if (!stored || *stored != SpaceTargetResolver::layoutFingerprint(layouts, display))
+        binding.source = SpaceBindingSource::inferred;
+      return binding;
+    }
+  }
+  if (auto d = inferred.find(display); d != inferred.end())
+    if (auto b = d->second.find(ordinal); b != d->second.end()) return b->second;
+  return std::nullopt;
+}
+
+std::optional<SpaceID> SpaceConflictResolver::storedSpaceID(const DisplayIdentifier& display, int ordinal,
+                                                           const BrowserProfile& workspace) {
+  const auto* map = spaceMapOf(workspace, display);
+  if (!map) return std::nullopt;
+  auto id = map->spaceIDsByIndex.find(ordinal);
+  if (id == map->spaceIDsByIndex.end()) return std::nullopt;
+  return id->second;
+}
+
+std::optional<std::pair<std::string, int>> SpaceConflictResolver::currentDisplay(
+    const platform::RunningApplication& app, const Evidence& evidence) const {
+  auto record = evidence.find(app.pid);
+  if (record == evidence.end()) return std::nullopt;
+  auto displays = env_.displays.displays();
+  for (const auto& entry : record->second.entries) {
+    if (entry.bounds.width() < 100 || entry.bounds.height() < 100) continue;
+    auto under = std::find_if(displays.begin(), displays.end(),
+                              [&](const platform::Display& d) { return d.globalFrame.contains(entry.bounds.center()); });
+    if (under == displays.end() || under->identity.empty()) continue;
+    int monitor = 1;
+    auto connected = env_.monitors.connectedDisplays();
+    for (std::size_t i = 0; i < connected.size(); ++i) {
+      if (parseDecimal<std::uint32_t>(connected[i].id) == under->displayID) {
+        monitor = static_cast<int>(i + 1);
+        break;
+      }
+    }
+    return std::pair{under->identity, monitor};
+  }
+  return std::nullopt;
+}
+
+UnsavedIndicator SpaceConflictResolver::unsavedIndicator(const platform::RunningApplication& app) const {
+  std::optional<bool> edited = env_.hasEditedWindow ? env_.hasEditedWindow(app.pid) : std::nullopt;
+  if (edited == true) return UnsavedIndicator::definitelyUnsaved;
+  if (app.bundleIdentifier && knownStateful.contains(*app.bundleIdentifier)) return UnsavedIndicator::maybeUnsaved;
+  if (app.pid > 0 && env_.processes.hasChildProcess(app.pid)) return UnsavedIndicator::maybeUnsaved;
+  // Clean only when the windows could be asked and none holds unsaved changes.
+  if (!edited) return UnsavedIndicator::maybeUnsaved;
+  return UnsavedIndicator::clean;
+}
+
+// ---- the scan ----
+
+std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const BrowserProfile& workspace,
+                                                                   const std::vector<SpaceLayout>& layouts,
+                                                                   const std::optional<Evidence>& givenEvidence) {
+  if (layouts.empty()) return {};
+
+  auto sorted = layouts;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const SpaceLayout& a, const SpaceLayout& b) { return a.spaceIndex < b.spaceIndex; });
+  std::map<std::string, std::string> layoutDisplays;
+  for (const auto& layout : sorted)
+    for (const auto& placement : layout.windowPlacements)
+      layoutDisplays.emplace(placement.bundleIdentifier, layout.displayIdentity);
+
+  // The gate: one target per bundle identifier; a later application replaces an earlier one.
+  std::map<std::string, Target> targets;
+  int enabled = 0;
+  for (const auto& app : workspace.applications) {
+    if (!app.isEnabled) continue;
+    ++enabled;
+    auto bundle = env_.bundleIdentifierForPath ? env_.bundleIdentifierForPath(app.path) : std::nullopt;
+    if (!bundle || bundle->empty()) {
+      gate("skip '" + app.name + "' — bundle ID unresolvable from path " + app.path);
+      continue;
+    }
+    const auto& desktop = app.preferredDesktop;
+    if (!desktop || *desktop < 1 || *desktop > 64) {
+      gate("skip '" + app.name + "' (" + *bundle + ") — preferredDesktop=" + orText(desktop, "nil") +
+           " out of 1...64 range");
+      continue;
+    }
+    std::string monitorLabel = app.preferredMonitor == kAnyMonitor ? primaryMonitorLabel() : app.preferredMonitor;
+    auto displayUUID = displayUUIDForMonitorLabel(monitorLabel);
+    if (!displayUUID) {
+      if (auto fromLayout = layoutDisplays.find(*bundle); fromLayout != layoutDisplays.end())
+        displayUUID = fromLayout->second;
+    }
+    if (!displayUUID) {
+      gate("skip '" + app.name + "' (" + *bundle + ") — could not resolve display UUID for monitor='" + monitorLabel +
+           "' (and no layoutDerivedDisplay fallback)");
+      continue;
+    }
+    long long monitor = 1;
+    if (auto n = monitorNumberFromLabel(monitorLabel))
+      monitor = *n;
+    else if (auto m = monitorNumberForDisplayUUID(*displayUUID))
+      monitor = *m;
+    Target target{static_cast<int>(*desktop), *displayUUID, static_cast<int>(monitor), app.desktopWasUserAssigned,
+                  app.monitorWasUserAssigned};
+    targets.insert_or_assign(*bundle, target);
+    gate("✓ '" + app.name + "' (" + *bundle + ") target=M" + std::to_string(monitor) + "/S" +
+         std::to_string(*desktop) + " flags(desktop=" + boolText(app.desktopWasUserAssigned) +
+         ", monitor=" + boolText(app.monitorWasUserAssigned) + ")");
+  }
+  gate(std::to_string(targets.size()) + " target(s) build for conflict scan (out of " + std::to_string(enabled) +
+       " enabled apps)");
+
+  std::map<std::string, platform::RunningApplication> running;
+  for (auto& app : env_.runningApplications.runningApplications())
+    if (app.bundleIdentifier) running.emplace(*app.bundleIdentifier, app);
+
+  Evidence gathered;
+  const Evidence* evidence = givenEvidence ? &*givenEvidence : nullptr;
+  if (!evidence) {
+    std::set<pid_t> pids;
+    for (const auto& [bundle, app] : running) pids.insert(app.pid);
+    auto displays = env_.displays.displays();
+    std::vector<Rect> frames;
+    for (const auto& d : displays) frames.push_back(d.frame);
+    gathered = computeEvidence(pids, service, env_.windows, frames, primaryScreenHeight(displays));
+    evidence = &gathered;
+  }
+
+  pendingRelaunchChecks.clear();
+
+  auto managed = service.copyManagedDisplaySpaces();
+  if (!managed) return {};
+  auto live = SpaceTargetResolver::parseLiveSpaces(*managed);
+
+  std::set<std::string> failed;
+  if (auto list = env_.settings.stringArray(kFailedBundleIDsKey)) failed.insert(list->begin(), list->end());
+
+  std::map<DisplayIdentifier, std::vector<SpaceID>> desktopIDs;
+  std::map<SpaceID, std::string> uuidBySpaceID;
+  for (const auto& [display, spaces] : live) {
+    for (const auto& s : SpaceTargetResolver::userDesktopsWithSpaceID(spaces)) desktopIDs[display].push_back(s.id64);
+    for (const auto& s : spaces) uuidBySpaceID.emplace(s.id64, s.uuid);
+  }
+  auto desktopOrdinal = [&](SpaceID id) -> std::optional<int> {
+    for (const auto& [display, ids] : desktopIDs)
+      if (auto it = std::find(ids.begin(), ids.end(), id); it != ids.end())
+        return static_cast<int>(it - ids.begin()) + 1;
+    return std::nullopt;
+  };
+
+  // Where each running application is now, for the vote that infers bindings.
+  std::map<std::string, std::string> currentDesktopUUIDs;
+  for (const auto& [bundle, app] : running) {
+    auto record = evidence->find(app.pid);
+    if (record == evidence->end() || !record->second.representativeSpaceID) continue;
+    // The frontmost credible window's Desktop when it is known, else any known one.
+    std::optional<std::string> uuid;
+    if (auto it = uuidBySpaceID.find(*record->second.representativeSpaceID); it != uuidBySpaceID.end())
+      uuid = it->second;
+    for (SpaceID id : record->second.credibleIDs) {
+      if (uuid) break;
+      if (auto it = uuidBySpaceID.find(id); it != uuidBySpaceID.end()) uuid = it->second;
+    }
+    if (uuid) currentDesktopUUIDs[bundle] = *uuid;
+  }
+
+  auto inferred = SpaceTargetResolver::resolveSlots(sorted, currentDesktopUUIDs, live, env_.clock.now());
+  const std::vector<SpaceTargetResolver::LiveSpace> none;
+  auto resolve = [&](const DisplayIdentifier& display, int ordinal) {
+    auto binding = effectiveBinding(display, ordinal, workspace, sorted, inferred);
+    auto stored = storedSpaceID(display, ordinal, workspace);
+    auto spaces = live.find(display);
+    return SpaceTargetResolver::resolveTarget(ordinal, binding, spaces == live.end() ? none : spaces->second, stored);
+  };
+
+  std::map<SpaceTargetResolver::Slot, std::string> slotUUIDs;
+  for (const auto& layout : sorted) {
+    int n = static_cast<int>(layout.spaceIndex);
+    if (auto resolved = resolve(layout.displayIdentity, n))
+      slotUUIDs.insert_or_assign(SpaceTargetResolver::Slot{layout.displayIdentity, n}, resolved->uuid);
+  }
+  auto shared = SpaceTargetResolver::slotsSharingTarget(slotUUIDs);
+  if (!shared.empty()) {
+    std::vector<std::string> labels;
+    for (const auto& slot : shared) labels.push_back(lastEight(slot.display) + "#S" + std::to_string(slot.ordinal));
+    std::sort(labels.begin(), labels.end());
+    scan("slots " + quotedList(labels) + " resolve onto the same Desktop — acting on none of them");
+  }
+
+  std::vector<SpaceConflict> conflicts;
+  for (const auto& [bundle, target] : targets) {
+    if (bundle == ownBundleID) {
+      scan("skip self-bundle " + bundle);
+      continue;
+    }
+    auto runningApp = running.find(bundle);
+    if (runningApp == running.end()) {
+      scan("'" + bundle + "' not running → no conflict possible");
+      continue;
+    }
+    const auto& app = runningApp->second;
+    const std::string name = app.localizedName.empty() ? bundle : app.localizedName;
+    const std::string says = "'" + name + "'";
+    const int n = target.spaceIndex;
+
+    if (shared.contains(SpaceTargetResolver::Slot{target.displayUUID, n})) {
+      scan(says + " skipped — its Desktop is claimed by more than one group");
+      continue;
+    }
+    auto resolved = resolve(target.displayUUID, n);
+    if (!resolved) {
+      scan(says + " target spaceIndex=" + std::to_string(n) + " on display " + lastEight(target.displayUUID) +
+           " → CAN'T resolve. Skip.");
+      continue;
+    }
+    if (resolved->source != SpaceBindingSource::capture) {
+      scan(says + " target came from " + std::string(json::enumText(resolved->source)) +
+           ", not from a capture → report only, never a quit");
+      continue;
+    }
+    auto record = evidence->find(app.pid);
+    if (record == evidence->end() || !record->second.representativeSpaceID) {
+      scan(says + " could not resolve current space (no visible window / SLSCopySpacesForWindows nil). Skip.");
+      continue;
+    }
+    const auto& credible = record->second.credibleIDs;
+    const auto& other = record->second.otherIDs;
+    const SpaceID currentID = *record->second.representativeSpaceID;
+    const auto currentOrdinal = desktopOrdinal(currentID);
+    const SpaceID t = resolved->id64;
+
+    TargetPresence presence = credible.contains(t) ? TargetPresence::onTarget
+                              : other.contains(t)  ? TargetPresence::ambiguous
+                                                   : TargetPresence::absent;
+    static constexpr const char* kPresenceNames[] = {"onTarget", "ambiguous", "absent"};
+    scan(says + " evidence: credible=" + numberList(credible) + " other=" + numberList(other) +
+         " target=id" + std::to_string(t) + " → " + kPresenceNames[static_cast<int>(presence)]);
+    const std::string onTarget = "S" + std::to_string(n) + "/id" + std::to_string(t);
+    if (presence == TargetPresence::onTarget) {
+      scan(says + " already has a window on " + onTarget + " → no conflict");
+      continue;
+    }
+    bool quitMayCloseAnotherWindow = presence == TargetPresence::ambiguous;
+    if (quitMayCloseAnotherWindow)
+      scan(says + " has only an unverifiable window on " + onTarget + " — treating as a conflict, and asking before moving");
+
+    auto current = currentDisplay(app, *evidence);
+    scan(says + " current=(M" + (current ? std::to_string(current->second) : "?") + ", S" +
+         orText(currentOrdinal, "?") + "/id" + std::to_string(currentID) + ") target=(M" +
+         std::to_string(target.monitorIndex) + ", " + onTarget + ")");
+
+    const auto targetOrdinal = desktopOrdinal(t);
+    bool spaceMatch = currentID == t || (targetOrdinal && currentOrdinal && *targetOrdinal == *currentOrdinal);
+    bool monitorMatch = target.monitorIsUserAssigned && current ? current->first == target.displayUUID : true;
+    scan(says + " match: space=" + boolText(spaceMatch) + " (curIdx=" + orText(currentOrdinal, "nil") +
+         " targetLiveIdx=" + orText(targetOrdinal, "nil") + ") monitor=" + boolText(monitorMatch));
+    if (spaceMatch && monitorMatch) continue;
+
+    SpaceConflict c;
+    c.id = Uuid::random();
+    c.bundleIdentifier = bundle;
+    c.appName = name;
+    c.appIcon = app.iconName;
+    c.appURL = app.bundlePath;
+    c.currentSpaceIndex = currentOrdinal;
+    c.currentSpaceID = currentID;
+    c.targetSpaceIndex = n;
+    c.targetSpaceID = t;
+    c.displayUUID = target.displayUUID;
+    c.targetMonitorIndex = target.monitorIndex;
+    if (current) {
+      c.currentDisplayUUID = current->first;
+      c.currentMonitorIndex = current->second;
+    }
+    c.unsavedIndicator = unsavedIndicator(app);
+    c.isUserPinned = target.spaceIsUserAssigned || target.monitorIsUserAssigned;
+    c.previouslyFailedToMove = failed.contains(bundle);
+    c.quitMayCloseAnotherWindow = quitMayCloseAnotherWindow;
+    c.runningApp = app;
+    conflicts.push_back(std::move(c));
+  }
+
+  sortByName(conflicts);
+  return conflicts;
+}
+
+}  // namespace lw

@@ -1,0 +1,199 @@
+#pragma once
+// Finds the applications of a workspace that run on another Desktop than the one the workspace
+// asks for (Space conflicts), judges how risky quitting each would be, and splits them into those
+// that may move without asking and those that need the user's word. Nothing here quits, moves or
+// asks; a conflict is reported only when the scan is sure enough, so nothing is quit on a guess.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/geometry.h"
+#include "base/uuid.h"
+#include "launch/process_windows.h"
+#include "model/space_layout.h"
+#include "platform/apps/running_applications.h"
+#include "spaces/space_target_resolver.h"
+#include "spaces/spaces_service.h"
+
+namespace lw {
+
+struct BrowserProfile;
+class Clock;
+class Executor;
+class MonitorManager;
+class Settings;
+namespace platform {
+class DisplaySource;
+class ProcessTable;
+class WindowSystem;
+}  // namespace platform
+
+// How likely quitting an application is to lose work.
+enum class UnsavedIndicator { clean, maybeUnsaved, definitelyUnsaved };
+
+// The dialog's text for the indicator; empty for `clean`.
+std::string_view label(UnsavedIndicator indicator);
+
+// The outcome of moving one conflict by quitting and reopening it.
+struct RelaunchResult {
+  enum class Kind { relaunchFailed, relaunched, relaunchedElsewhere, declined, userCancelledQuit, skippedSelf };
+  Kind kind = Kind::relaunched;
+  std::string reason;  // relaunchFailed only
+
+  static RelaunchResult relaunchFailed(std::string why) { return {Kind::relaunchFailed, std::move(why)}; }
+  static RelaunchResult of(Kind k) { return {k, {}}; }
+  bool operator==(const RelaunchResult&) const = default;
+};
+
+// One application found on the wrong Desktop. Conflicts are told apart by `id` alone.
+struct SpaceConflict {
+  Uuid id;
+  std::string bundleIdentifier;
+  std::string appName;
+  std::optional<std::string> appIcon;  // the application's icon name
+  std::optional<std::string> appURL;   // its desktop file (or executable), reopened by the relaunch
+  std::optional<int> currentSpaceIndex;  // absent when its Desktop is not a numbered user Desktop
+  SpaceID currentSpaceID = kNoSpace;
+  int targetSpaceIndex = 0;
+  SpaceID targetSpaceID = kNoSpace;
+  std::string displayUUID;  // the target display
+  int targetMonitorIndex = 0;
+  std::optional<std::string> currentDisplayUUID;
+  std::optional<int> currentMonitorIndex;  // present exactly when currentDisplayUUID is
+  UnsavedIndicator unsavedIndicator = UnsavedIndicator::maybeUnsaved;
+  bool isUserPinned = false;
+  bool previouslyFailedToMove = false;
+  // Its only window on the target Desktop could not be verified: quitting may close a window the user keeps.
+  bool quitMayCloseAnotherWindow = false;
+  platform::RunningApplication runningApp;
+
+  bool changesMonitor() const { return currentDisplayUUID && *currentDisplayUUID != displayUUID; }
+  bool changesDesktop() const {
+    return currentSpaceID != targetSpaceID && (!currentSpaceIndex || *currentSpaceIndex != targetSpaceIndex);
+  }
+  bool operator==(const SpaceConflict& other) const { return id == other.id; }
+};
+
+class SpaceConflictResolver {
+ public:
+  static constexpr std::string_view kEvidenceQueueLabel = "app.larchwise.conflict-evidence";
+  static constexpr std::string_view kFailedBundleIDsKey = "SpaceMoveFailedBundleIDs";
+  static constexpr std::string_view kFallbackOwnBundleID = "com.quenbydastrel.larchwise";
+
+  // The Desktop one workspace application asks for.
+  struct Target {
+    int spaceIndex = 0;  // 1...64
+    std::string displayUUID;
+    int monitorIndex = 1;
+    bool spaceIsUserAssigned = false;
+    bool monitorIsUserAssigned = false;
+    bool operator==(const Target&) const = default;
+  };
+
+  enum class TargetPresence { onTarget, ambiguous, absent };
+
+  // What is known of one process's windows and the Desktops they are on.
+  struct WindowEvidence {
+    std::vector<ProcessWindow> entries;
+    std::set<SpaceID> credibleIDs;  // Desktops holding a credible window
+    std::set<SpaceID> otherIDs;     // Desktops holding one of its other windows
+    std::optional<SpaceID> representativeSpaceID;  // the Desktop of the first credible window that has one
+    bool operator==(const WindowEvidence&) const = default;
+  };
+  using Evidence = std::map<pid_t, WindowEvidence>;
+
+  struct PendingRelaunchCheck {
+    std::string bundleID;
+    std::string appName;
+    SpaceID targetSpaceID = kNoSpace;
+    int targetSpaceIndex = 0;
+    bool operator==(const PendingRelaunchCheck&) const = default;
+  };
+
+  // Where the resolver reads the system from.
+  struct Environment {
+    platform::RunningApplications& runningApplications;
+    platform::WindowSystem& windows;
+    platform::DisplaySource& displays;
+    MonitorManager& monitors;
+    platform::ProcessTable& processes;
+    Settings& settings;
+    Clock& clock;
+    Executor& main;
+    Executor& evidenceQueue;  // the one "app.larchwise.conflict-evidence" queue of the application
+    // The identity a workspace application's path stands for.
+    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierForPath;
+    // Whether a window of the process reports unsaved changes; absent when that cannot be told,
+    // which is always the case for other programs' windows on X11.
+    std::function<std::optional<bool>(pid_t)> hasEditedWindow = [](pid_t) { return std::optional<bool>(); };
+  };
+
+  SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment);
+
+  SpacesService& service;
+  const std::string ownBundleID;
+  // Terminals, editors and browsers: quitting them is assumed to lose work or end processes.
+  const std::set<std::string> knownStateful;
+  // Their saved window state is deleted before a reopen so they open a fresh window where asked.
+  const std::set<std::string> stubbornAppleApps;
+  std::vector<PendingRelaunchCheck> pendingRelaunchChecks;
+  double relaunchSettleTimeout = 6.0;
+
+  // The split: safe when the indicator is clean, it never failed to move, and no other window may close.
+  static std::vector<SpaceConflict> conflictsSafeToMove(const std::vector<SpaceConflict>& conflicts);
+  static std::vector<SpaceConflict> conflictsNeedingConfirmation(const std::vector<SpaceConflict>& conflicts);
+
+  // ---- window evidence ----
+
+  // Call on the main thread: reads the running applications there, gathers on the evidence queue,
+  // and calls `done` back on the main thread with one record per application with an identity.
+  void gatherWindowEvidence(std::vector<Rect> screenFrames, double primaryHeight, std::function<void(Evidence)> done);
+  // The gathering itself, on the caller's thread.
+  static Evidence computeEvidence(const std::set<pid_t>& pids, SpacesService& service,
+                                  platform::WindowSystem& windows, const std::vector<Rect>& screenFrames,
+                                  double primaryHeight);
+  // The text of an accessibility error code, for placement's log lines.
+  static std::string describeAXError(std::int32_t code);
+
+  // ---- the scan ----
+
+  // The conflicts of the workspace's applications against its Desktop layouts, sorted by name.
+  // Runs on the main thread; gathers the evidence itself when none is given.
+  std::vector<SpaceConflict> scanForConflicts(const BrowserProfile& workspace, const std::vector<SpaceLayout>& layouts,
+                                              const std::optional<Evidence>& evidence);
+
+  // ---- probes ----
+
+  std::string primaryMonitorLabel() const;
+  std::optional<std::string> displayUUIDForMonitorLabel(std::string_view label) const;
+  static std::optional<long long> monitorNumberFromLabel(std::string_view label);
+  std::optional<int> monitorNumberForDisplayUUID(std::string_view uuid) const;
+  // The stored binding of a Desktop slot, demoted to `inferred` once the layouts changed since the
+  // capture; else the binding inferred for this scan.
+  static std::optional<SpaceBinding> effectiveBinding(const DisplayIdentifier& display, int ordinal,
+                                                      const BrowserProfile& workspace,
+                                                      const std::vector<SpaceLayout>& layouts,
+                                                      const SpaceTargetResolver::InferredBindings& inferred);
+  static std::optional<SpaceID> storedSpaceID(const DisplayIdentifier& display, int ordinal,
+                                              const BrowserProfile& workspace);
+  // The display under the centre of the application's first window of at least 100 × 100, and its monitor number.
+  std::optional<std::pair<std::string, int>> currentDisplay(const platform::RunningApplication& app,
+                                                            const Evidence& evidence) const;
+  UnsavedIndicator unsavedIndicator(const platform::RunningApplication& app) const;
+
+ private:
+  std::optional<std::string> displayUUIDForDisplayID(std::uint32_t displayID) const;
+
+  Environment env_;
+};
+
+}  // namespace lw
