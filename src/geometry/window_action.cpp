@@ -112,6 +112,12 @@ json::Json Shortcut::toJson() const {
   return w.take();
 }
 
+WindowAction json::Coder<WindowAction>::decode(const Json& j, const std::string& path) {
+  auto raw = decodeInt64(j, path);
+  if (auto a = windowActionFromRaw(raw)) return *a;
+  throw DecodingError(path, "unknown window action " + std::to_string(raw));
+}
+
 std::span<const WindowAction> allWindowActions() { return kAllActions; }
 
 std::optional<WindowAction> windowActionFromRaw(std::int64_t raw) {

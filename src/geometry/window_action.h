@@ -84,6 +84,15 @@ std::span<const WindowAction> allWindowActions();
 std::optional<WindowAction> windowActionFromRaw(std::int64_t raw);
 inline int rawValue(WindowAction a) { return static_cast<int>(a); }
 
+// Stored and exported as its raw value.
+namespace json {
+template <>
+struct Coder<WindowAction> {
+  static WindowAction decode(const Json& j, const std::string& path);
+  static Json encode(WindowAction a) { return static_cast<int>(a); }
+};
+}  // namespace json
+
 std::string_view name(WindowAction action);
 std::optional<WindowAction> windowActionNamed(std::string_view name);
 // The localisation key of the action's title, and its English text; no value for untitled actions.

@@ -28,6 +28,9 @@ TEST(WindowActionTest, RawValuesHaveHolesAndRoundTripWithNames) {
   }
   EXPECT_EQ(valid, 82);
   EXPECT_EQ(name(WindowAction::maximizeHeight), "maximizeHeight");
+  EXPECT_EQ(json::encode(WindowAction::larger), json::Json(8));
+  EXPECT_EQ(json::decode<WindowAction>(json::Json(85)), WindowAction::centerThreeFourths);
+  EXPECT_THROW(json::decode<WindowAction>(json::Json(17), "action"), json::DecodingError);
   EXPECT_EQ(name(WindowAction::centerProminently), "centerProminently");
 }
 
