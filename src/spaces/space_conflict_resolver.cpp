@@ -25,9 +25,10 @@ namespace lw {
 
 namespace {
 
+// kitty and WezTerm go by their short application ids, the form this platform's identities take.
 const std::set<std::string> kKnownStateful{
     "com.apple.Terminal",  "com.googlecode.iterm2",         "co.zeit.hyper",
-    "io.alacritty",        "net.kovidgoyal.kitty",          "com.github.wez.wezterm",
+    "io.alacritty",        "kitty",                         "wezterm",
     "com.apple.dt.Xcode",  "com.microsoft.VSCode",          "com.microsoft.VSCode.Insiders",
     "com.todesktop.230313mzl4w4u92", "com.brave.Browser",   "com.google.Chrome",
     "org.mozilla.firefox", "company.thebrowser.Browser",
