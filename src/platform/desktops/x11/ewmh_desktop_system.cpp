@@ -13,11 +13,18 @@ namespace {
 constexpr int kSwitchWaitSlices = 20;
 constexpr int kSwitchWaitSliceMs = 100;
 
+// The client list, then any window the manager has put in its stacking list but not yet there.
 std::vector<xcb_window_t> clientList(XcbConnection& x) {
   std::vector<xcb_window_t> out;
   xcb_ewmh_get_windows_reply_t r;
   if (xcb_ewmh_get_client_list_reply(x.ewmh(), xcb_ewmh_get_client_list(x.ewmh(), x.screenNumber()), &r, nullptr)) {
     out.assign(r.windows, r.windows + r.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&r);
+  }
+  if (xcb_ewmh_get_client_list_stacking_reply(x.ewmh(), xcb_ewmh_get_client_list_stacking(x.ewmh(), x.screenNumber()),
+                                              &r, nullptr)) {
+    for (std::uint32_t i = 0; i < r.windows_len; ++i)
+      if (std::find(out.begin(), out.end(), r.windows[i]) == out.end()) out.push_back(r.windows[i]);
     xcb_ewmh_get_windows_reply_wipe(&r);
   }
   return out;

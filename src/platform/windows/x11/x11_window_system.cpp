@@ -56,10 +56,16 @@ struct X11WindowSystem::Impl {
   }
 
   // The manager updates its two lists one after the other; a window in either is managed.
-  bool managed(xcb_window_t w) const {
+  // Client-list order (oldest first), then any window only the stacking list has yet.
+  std::vector<xcb_window_t> managedWindows() const {
     auto list = clientList();
-    if (std::find(list.begin(), list.end(), w) != list.end()) return true;
-    list = stacking();
+    for (auto w : stacking())
+      if (std::find(list.begin(), list.end(), w) == list.end()) list.push_back(w);
+    return list;
+  }
+
+  bool managed(xcb_window_t w) const {
+    auto list = managedWindows();
     return std::find(list.begin(), list.end(), w) != list.end();
   }
 
@@ -215,7 +221,7 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
 
 std::vector<WindowNumber> X11WindowSystem::windowsOfProcess(pid_t pid) const {
   std::vector<WindowNumber> out;
-  for (auto w : impl_->clientList())
+  for (auto w : impl_->managedWindows())
     if (impl_->pid(w) == pid && !Impl::has(impl_->types(w), impl_->e()->_NET_WM_WINDOW_TYPE_DESKTOP)) out.push_back(w);
   return out;
 }
