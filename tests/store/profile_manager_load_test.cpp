@@ -147,6 +147,38 @@ TEST_F(ProfileManagerLoad, ABadOverlayFileIsBackedUpAndTheWorkspacesStillLoad) {
   EXPECT_EQ(overlaysOnDisk().count(a.id), 1u) << "the next save rewrites the overlay file";
 }
 
+TEST_F(ProfileManagerLoad, AFailedWriteIsLoggedKeepsMemoryAndClaimsNoSuccess) {
+  BrowserProfile a = workspace("A");
+  writeStore({a});
+  auto store = makeStore();
+  store->setSpaceConflictPolicy(SpaceConflictPolicy::alwaysMoveAll, a.id);
+  fs::remove(syncableFile());
+  fs::create_directory(syncableFile());  // the rename onto it fails
+  log::Capture capture;
+  store->renameProfile(a.id, "Renamed");
+  EXPECT_TRUE(capture.contains("❌ Failed to persist profiles to disk: "));
+  EXPECT_FALSE(capture.contains("✅ ProfileManager: Successfully saved profiles to disk"));
+  EXPECT_EQ(store->profile(a.id)->name, "Renamed");
+  EXPECT_EQ(store->spaceConflictPolicy(a.id), SpaceConflictPolicy::alwaysMoveAll);
+
+  fs::remove(syncableFile());
+  store->renameProfile(a.id, "Again");
+  EXPECT_EQ(syncedOnDisk()[0].name, "Again") << "the next save writes it all";
+}
+
+TEST_F(ProfileManagerLoad, DuplicateIdsWriteBothRecordsAndTheLaterOverlay) {
+  BrowserProfile first = workspace("First");
+  BrowserProfile second = first;
+  second.name = "Second";
+  second.savedMonitorContexts.resize(1);
+  auto store = makeStore();
+  store->addProfile(first, WorkspaceCreationSource::duplicate);
+  store->addProfile(second, WorkspaceCreationSource::duplicate);
+  ASSERT_EQ(syncedOnDisk().size(), 2u);
+  ASSERT_EQ(overlaysOnDisk().size(), 1u);
+  EXPECT_EQ(overlaysOnDisk()[first.id].savedMonitorContexts.size(), 1u);
+}
+
 TEST_F(ProfileManagerLoad, WorkspaceFilesArePrivate) {
   auto store = makeStore();
   store->createNewProfile();

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/filemanager/file_manager.h"
+#include "store/store_fixture.h"
 #include "ui/main/profile_load_recovery_view.h"
 #include "ui/main/profile_load_recovery_view_model.h"
 
@@ -18,13 +20,17 @@ namespace fs = std::filesystem;
 const fs::path kFile = "/home/u/.local/share/Larchwise/syncable_profiles.json";
 const fs::path kBackup = "/home/u/.local/share/Larchwise/syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json";
 
-struct RecoveryView : ::testing::Test {
-  static void SetUpTestSuite() {
+struct RecoveryViewApp {
+  static void ensure() {
     static int argc = 1;
     static char name[] = "recovery_view_gui_test";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
   }
+};
+
+struct RecoveryView : ::testing::Test {
+  static void SetUpTestSuite() { RecoveryViewApp::ensure(); }
 
   int started = 0;
   int quits = 0;
@@ -123,4 +129,40 @@ TEST_F(RecoveryView, ReturnQuits) {
 }
 
 }  // namespace
+
+namespace testing {
+namespace {
+
+struct RecoveryOverStore : StoreFixture {
+  static void SetUpTestSuite() { RecoveryViewApp::ensure(); }
+};
+
+TEST_F(RecoveryOverStore, ShowsTheRealBackupAndStartingEmptyWritesNothing) {
+  write(syncableFile(), "[{\"id\": broken");
+  auto store = makeStore();
+  ASSERT_TRUE(store->lastLoadStatus().isFailed());
+  FakeFileManager fileManager;
+  int quits = 0;
+  auto model = ProfileLoadRecoveryViewModel::forStore(*store, fileManager, [&] { ++quits; });
+  ProfileLoadRecoveryView view(model);
+  view.show();
+
+  const fs::path backup = dataDir() / "syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json";
+  ASSERT_TRUE(fs::exists(backup));
+  EXPECT_EQ(view.findChild<QLineEdit*>("backupName")->text().toStdString(), backup.filename().string());
+  QTest::mouseClick(view.findChild<QPushButton*>("showBackupButton"), Qt::LeftButton);
+  EXPECT_EQ(fileManager.revealed, std::vector<fs::path>{backup});
+
+  QTest::mouseClick(view.findChild<QPushButton*>("startEmptyButton"), Qt::LeftButton);
+  auto* box = view.findChild<QMessageBox*>("emptyConfirmation");
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box->findChild<QPushButton*>("confirmEmptyButton"), Qt::LeftButton);
+  EXPECT_TRUE(store->lastLoadStatus().isSuccess());
+  EXPECT_TRUE(store->profiles().empty());
+  EXPECT_EQ(read(syncableFile()), "[{\"id\": broken") << "unchanged until the next save";
+  EXPECT_EQ(quits, 0);
+}
+
+}  // namespace
+}  // namespace testing
 }  // namespace lw

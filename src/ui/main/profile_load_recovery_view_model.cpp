@@ -1,9 +1,20 @@
 #include "ui/main/profile_load_recovery_view_model.h"
 
+#include "platform/filemanager/file_manager.h"
+#include "store/profile_manager.h"
+
 namespace lw {
 
 ProfileLoadRecoveryViewModel::ProfileLoadRecoveryViewModel(std::optional<ProfileLoadError> error, Actions actions)
     : error_(std::move(error)), actions_(std::move(actions)) {}
+
+ProfileLoadRecoveryViewModel ProfileLoadRecoveryViewModel::forStore(ProfileManager& store, FileManager& fileManager,
+                                                                   std::function<void()> quit) {
+  return ProfileLoadRecoveryViewModel(
+      store.lastProfileLoadError(),
+      Actions{[&store] { store.startWithEmptyProfiles(); }, std::move(quit),
+              [&fileManager](const std::filesystem::path& file) { fileManager.revealFile(file); }});
+}
 
 std::string ProfileLoadRecoveryViewModel::message() const {
   if (!error_) return "Larchwise could not decode your profile data.";

@@ -11,6 +11,9 @@
 
 namespace lw {
 
+class FileManager;
+class ProfileManager;
+
 class ProfileLoadRecoveryViewModel {
  public:
   struct Actions {
@@ -20,6 +23,10 @@ class ProfileLoadRecoveryViewModel {
   };
 
   ProfileLoadRecoveryViewModel(std::optional<ProfileLoadError> error, Actions actions);
+  // The screen over the store's failed load: starting empty goes to the store, the backup is shown
+  // through the desktop's file manager. Both must outlive the model.
+  static ProfileLoadRecoveryViewModel forStore(ProfileManager& store, FileManager& fileManager,
+                                               std::function<void()> quit);
 
   static constexpr const char* kTitle = "Profile Data Could Not Be Loaded";
 
