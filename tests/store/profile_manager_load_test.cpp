@@ -99,6 +99,18 @@ TEST_F(ProfileManagerLoad, UndecodableFileFailsTheLoadBehindAnExactBackupAndNoth
   }
 }
 
+TEST_F(ProfileManagerLoad, ASecondFailedStartInTheSameSecondStillNamesARealBackup) {
+  write(syncableFile(), "garbage");
+  auto first = makeStore();
+  auto second = makeStore();
+  ASSERT_TRUE(second->lastProfileLoadError());
+  const auto backup = second->lastProfileLoadError()->backupURL();
+  ASSERT_TRUE(backup);
+  EXPECT_NE(*backup, syncableFile()) << "the unreadable file itself is no backup";
+  EXPECT_NE(*backup, *first->lastProfileLoadError()->backupURL());
+  EXPECT_EQ(read(*backup), "garbage");
+}
+
 TEST_F(ProfileManagerLoad, UnreadableFileFailsWithoutACopy) {
   fs::create_directories(syncableFile());  // exists, cannot be read as a file
   auto store = makeStore();
