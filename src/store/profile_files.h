@@ -33,6 +33,8 @@ struct ProfileStorePaths {
 
   // "Larchwise" in the application-data folder; computing it creates nothing.
   std::filesystem::path appDataDirectory() const { return applicationSupport / "Larchwise"; }
+  // The user's sidebar order, read by the main window and the menu.
+  std::filesystem::path sidebarOrderFile() const { return appDataDirectory() / kSidebarOrderFileName; }
   // The data folder of an older version, moved into place when the data folder is missing.
   std::filesystem::path legacyDataDirectory() const { return applicationSupport / "Ostrovane"; }
   // The legacy single file as the former sandboxed build wrote it.

@@ -127,6 +127,16 @@ TEST(StorageDirectory, CreatesTheDataFolderWhenThereIsNothingToMove) {
   EXPECT_TRUE(fs::is_directory(storageDirectory(paths)));
 }
 
+TEST(ProfileStorePaths, DataFolderLivesInTheXdgDataHome) {
+  auto paths = ProfileStorePaths::fromXdg(files::XdgDirs::fromVariables({{"HOME", "/home/u"}}));
+  EXPECT_EQ(paths.appDataDirectory(), fs::path("/home/u/.local/share/Larchwise"));
+  EXPECT_EQ(paths.sidebarOrderFile(), fs::path("/home/u/.local/share/Larchwise/workspace_sidebar_order_v1.json"));
+  EXPECT_EQ(ProfileStorePaths::fromXdg(files::XdgDirs::fromVariables({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}}))
+                .appDataDirectory(),
+            fs::path("/data/Larchwise"));
+  EXPECT_EQ(paths.containerProfilesFile(), std::nullopt) << "no container on this platform";
+}
+
 TEST(ProfileStorePaths, ContainerFileOnlyWithALibraryFolder) {
   ProfileStorePaths paths;
   paths.applicationSupport = "/data";
