@@ -77,10 +77,9 @@ std::optional<std::vector<AccessibilityElementPtr>> AccessibilityElement::getEle
   if (!p) return std::nullopt;
   auto owned = context_->windows.windowsOfProcess(*p);
   // Front to back, as an application reports its windows; unlisted windows keep their order at the end.
-  auto stack = context_->windows.windowList(false);
+  auto stack = context_->windows.stackingOrder();
   auto rank = [&](platform::WindowNumber w) {
-    auto it = std::find_if(stack.begin(), stack.end(), [&](const auto& e) { return e.windowNumber == w; });
-    return static_cast<std::size_t>(it - stack.begin());
+    return static_cast<std::size_t>(std::find(stack.begin(), stack.end(), w) - stack.begin());
   };
   std::stable_sort(owned.begin(), owned.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
   for (auto w : owned) out.push_back(make({*p, w}));

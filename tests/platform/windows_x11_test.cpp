@@ -89,6 +89,7 @@ TEST(X11Windows, MovesResizesMinimisesActivatesAndClosesAnXterm) {
   ASSERT_TRUE(ws.activate(*window));
   EXPECT_TRUE(waitFor([&] { return ws.activeWindow() == *window; }));
   EXPECT_EQ(ws.windowList(true).front().windowNumber, *window);
+  EXPECT_EQ(ws.stackingOrder().front(), *window);
 
   ASSERT_TRUE(ws.close(*window));
   EXPECT_TRUE(xterm.waitForExit(std::chrono::seconds(10))) << "xterm did not close on WM_DELETE_WINDOW";

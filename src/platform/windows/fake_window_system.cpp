@@ -87,6 +87,13 @@ std::vector<WindowListEntry> FakeWindowSystem::describeWindows(const std::vector
   return out;
 }
 
+std::vector<WindowNumber> FakeWindowSystem::stackingOrder() const {
+  std::lock_guard lock(mutex_);
+  std::vector<WindowNumber> out;
+  for (const auto& w : stack_) out.push_back(w.number);
+  return out;
+}
+
 std::vector<WindowNumber> FakeWindowSystem::windowsOfProcess(pid_t pid) const {
   std::lock_guard lock(mutex_);
   std::vector<WindowNumber> out;

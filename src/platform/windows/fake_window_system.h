@@ -46,6 +46,7 @@ class FakeWindowSystem final : public WindowSystem {
   bool isTrusted() const override { return trusted_; }
   std::vector<WindowListEntry> windowList(bool onScreenOnly) const override;
   std::vector<WindowListEntry> describeWindows(const std::vector<WindowNumber>& windows) const override;
+  std::vector<WindowNumber> stackingOrder() const override;
   std::vector<WindowNumber> windowsOfProcess(pid_t pid) const override;
   std::optional<pid_t> pidOfWindow(WindowNumber window) const override;
   std::optional<WindowKind> kind(WindowNumber window) const override;

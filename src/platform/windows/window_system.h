@@ -43,6 +43,8 @@ class WindowSystem {
   // The entries of the given windows, in the order given; unknown numbers are left out.
   virtual std::vector<WindowListEntry> describeWindows(const std::vector<WindowNumber>& windows) const = 0;
 
+  // Every managed window's number, front to back: the order alone, cheaper than the list.
+  virtual std::vector<WindowNumber> stackingOrder() const = 0;
   // The managed windows of a process in the order the window manager keeps them (oldest first).
   virtual std::vector<WindowNumber> windowsOfProcess(pid_t pid) const = 0;
   virtual std::optional<pid_t> pidOfWindow(WindowNumber window) const = 0;

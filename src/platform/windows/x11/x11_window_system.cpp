@@ -219,6 +219,11 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
   return out;
 }
 
+std::vector<WindowNumber> X11WindowSystem::stackingOrder() const {
+  auto stack = impl_->stacking();
+  return {stack.rbegin(), stack.rend()};
+}
+
 std::vector<WindowNumber> X11WindowSystem::windowsOfProcess(pid_t pid) const {
   std::vector<WindowNumber> out;
   for (auto w : impl_->managedWindows())

@@ -19,6 +19,7 @@ class X11WindowSystem final : public WindowSystem {
   bool isTrusted() const override;
   std::vector<WindowListEntry> windowList(bool onScreenOnly) const override;
   std::vector<WindowListEntry> describeWindows(const std::vector<WindowNumber>& windows) const override;
+  std::vector<WindowNumber> stackingOrder() const override;
   std::vector<WindowNumber> windowsOfProcess(pid_t pid) const override;
   std::optional<pid_t> pidOfWindow(WindowNumber window) const override;
   std::optional<WindowKind> kind(WindowNumber window) const override;
