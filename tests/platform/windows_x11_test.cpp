@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/uio.h>
+#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -53,7 +54,14 @@ TEST(X11Windows, ListsXtermWithOwnerPidTitleAndBounds) {
   EXPECT_EQ(e.ownerName, "XTerm");
   EXPECT_GT(e.bounds.size.width, 100);
   EXPECT_GT(e.bounds.size.height, 100);
-  // Decorations are part of the frame: the frame is larger than the client area.
+  // Decorations are part of the frame: openbox's title bar makes it taller than the client area.
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, *window), nullptr);
+  ASSERT_TRUE(geometry);
+  EXPECT_GT(e.bounds.size.height, geometry->height);
+  EXPECT_GE(e.bounds.size.width, geometry->width);
+  free(geometry);
+  xcb_disconnect(c);
   EXPECT_EQ(ws.windowsOfProcess(xterm.pid()), std::vector<WindowNumber>{*window});
   EXPECT_EQ(ws.pidOfWindow(*window), xterm.pid());
   EXPECT_EQ(ws.kind(*window), lw::platform::WindowKind::standard);
@@ -93,6 +101,42 @@ TEST(X11Windows, MovesResizesMinimisesActivatesAndClosesAnXterm) {
 
   ASSERT_TRUE(ws.close(*window));
   EXPECT_TRUE(xterm.waitForExit(std::chrono::seconds(10))) << "xterm did not close on WM_DELETE_WINDOW";
+}
+
+// A client of another machine names its pid there; here that pid is some unrelated process.
+TEST(X11Windows, APidFromAnotherMachineIsNotTrusted) {
+  X11WindowSystem ws;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  auto intern = [&](const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t a = r->atom;
+    free(r);
+    return a;
+  };
+  auto makeWindow = [&](const char* machine) {
+    xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 10, 10, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(std::strlen(machine)), machine);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    return w;
+  };
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  xcb_window_t local = makeWindow(host);
+  xcb_window_t remote = makeWindow("elsewhere.example");
+  ASSERT_TRUE(waitFor([&] { return ws.describeWindows({local, remote}).size() == 2; }));
+  EXPECT_EQ(ws.pidOfWindow(local), ::getpid());
+  EXPECT_FALSE(ws.pidOfWindow(remote));
+  EXPECT_EQ(ws.describeWindows({remote}).at(0).ownerPid, 0);
+  auto mine = ws.windowsOfProcess(::getpid());
+  EXPECT_EQ(mine, std::vector<WindowNumber>{local});
+  xcb_disconnect(c);
 }
 
 TEST(X11Windows, UnknownWindowReadsAbsentAndWritesFail) {

@@ -1,5 +1,6 @@
 #include "platform/windows/x11/x11_window_system.h"
 
+#include <unistd.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -69,10 +70,25 @@ struct X11WindowSystem::Impl {
     return std::find(list.begin(), list.end(), w) != list.end();
   }
 
+  // A pid names a process only on the machine the client runs on: a remote client's pid would
+  // name some unrelated local process, which terminate must never signal.
   std::optional<pid_t> pid(xcb_window_t w) const {
     std::uint32_t p = 0;
-    if (!xcb_ewmh_get_wm_pid_reply(e(), xcb_ewmh_get_wm_pid(e(), w), &p, nullptr)) return std::nullopt;
+    if (!xcb_ewmh_get_wm_pid_reply(e(), xcb_ewmh_get_wm_pid(e(), w), &p, nullptr) || p == 0) return std::nullopt;
+    if (auto machine = x->text(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING); machine && !machine->empty()) {
+      std::string name(machine->c_str());  // the property may carry a trailing NUL
+      if (name != localHostName()) return std::nullopt;
+    }
     return static_cast<pid_t>(p);
+  }
+
+  static const std::string& localHostName() {
+    static const std::string name = [] {
+      char buf[256] = {};
+      if (::gethostname(buf, sizeof buf - 1) != 0) return std::string();
+      return std::string(buf);
+    }();
+    return name;
   }
 
   std::vector<xcb_atom_t> states(xcb_window_t w) const {
