@@ -170,6 +170,27 @@ TEST(AccessibilityElementTest, BringToFrontActivatesTheWindowAndOnlyAnInactiveOr
   EXPECT_EQ(f.apps.requests().size(), 2u);
 }
 
+TEST(AccessibilityElementTest, WindowUnderTheCursorSkipsHighLevelsAndFallsBackToTheHitTest) {
+  Fixture f;
+  f.window(1, 10, Rect(0, 0, 800, 600));
+  f.windows.addWindow({.number = 2, .pid = 20, .ownerName = "Panel", .frame = Rect(0, 0, 800, 40), .layer = 25});
+  EXPECT_FALSE(AccessibilityElement::getWindowElementUnderCursor(f.context)) << "no pointer";
+
+  f.windows.setPointer(Point{100, 20});  // over the panel, which sits above level 22, and the window below it
+  auto under = AccessibilityElement::getWindowElementUnderCursor(f.context);
+  ASSERT_TRUE(under);
+  EXPECT_EQ(under->windowId(), 1u);
+
+  f.defaults.systemWideMouseDown.setEnabled(true);  // the hit test first: whatever is on top
+  under = AccessibilityElement::getWindowElementUnderCursor(f.context);
+  ASSERT_TRUE(under);
+  EXPECT_EQ(under->windowId(), 2u);
+
+  f.windows.setPointer(Point{1000, 1000});
+  EXPECT_FALSE(AccessibilityElement::getWindowElementUnderCursor(f.context));
+  EXPECT_FALSE(AccessibilityElement::getWindowInfoAtPoint(f.context, {1000, 1000}));
+}
+
 TEST(StageUtilTest, NoStageManagerOnThisPlatform) {
   Fixture f;
   EXPECT_FALSE(StageUtil::stageManagerEnabled());
