@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -122,14 +123,11 @@ Rect Coder<Rect>::decode(const Json& j, const std::string& path) {
 }
 
 std::int64_t parseIntegerKey(const std::string& key, const std::string& path) {
-  std::size_t used = 0;
-  long long v = 0;
-  try {
-    v = std::stoll(key, &used, 10);
-  } catch (const std::exception&) {
+  // Plain decimal only: no sign other than a leading "-", no spaces, no "+".
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), v, 10);
+  if (key.empty() || ec != std::errc() || end != key.data() + key.size())
     throw DecodingError(path, "key \"" + key + "\" is not an integer");
-  }
-  if (used != key.size()) throw DecodingError(path, "key \"" + key + "\" is not an integer");
   return v;
 }
 

@@ -132,7 +132,9 @@ TEST(JsonCoding, IntegerKeyedMapsAreObjectsWithDecimalKeys) {
   std::map<int, std::string> m{{2, "b"}, {10, "j"}};
   EXPECT_EQ(dumpCompact(encode(m)), R"({"2":"b","10":"j"})");
   EXPECT_EQ(decode<decltype(m)>(parse(R"({"10":"j","2":"b"})")), m);
-  EXPECT_THROW(decode<decltype(m)>(parse(R"({"two":"b"})")), DecodingError);
+  for (const char* bad : {R"({"two":"b"})", R"({"+2":"b"})", R"({" 2":"b"})", R"({"2 ":"b"})", R"({"":"b"})"})
+    EXPECT_THROW(decode<decltype(m)>(parse(bad)), DecodingError) << bad;
+  EXPECT_EQ((decode<std::map<int, int>>(parse(R"({"-3":1})")).at(-3)), 1);
 }
 
 TEST(JsonCoding, InvalidTextIsADecodingError) { EXPECT_THROW(parse("{"), DecodingError); }
