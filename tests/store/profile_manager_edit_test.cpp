@@ -232,7 +232,7 @@ TEST_F(ProfileManagerEdits, RemoteChangesNeverGoBackToSync) {
   EXPECT_EQ(store->profiles().back().id, c.id);
 
   // Deleting the selected one clears the selection and its overlay.
-  store->applyRemoteDeletion(b.id);
+  store->applyRemoteDeletion(store->profiles()[1].id);  // an id that lives in the list it changes
   EXPECT_FALSE(store->isApplyingRemoteChange());
   EXPECT_EQ(store->selectedProfileId(), std::nullopt);
   EXPECT_EQ(store->deviceOverlays().count(b.id), 0u);

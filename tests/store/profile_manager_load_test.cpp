@@ -217,6 +217,15 @@ TEST_F(ProfileManagerLoad, ContainerIsImportedOnlyOnAFirstStart) {
   EXPECT_TRUE(syncedOnDisk().empty());
 }
 
+TEST_F(ProfileManagerLoad, ABrokenContainerFileIsReportedWithoutItsContent) {
+  write(*paths.containerProfilesFile(), "[{\"id\":\"x\",\"environmentCredentials\":[{\"value\":\"hunter2-secret");
+  log::Capture capture;
+  auto store = makeStore();
+  EXPECT_TRUE(store->profiles().empty());
+  EXPECT_TRUE(capture.contains("❌ Failed to migrate profiles: "));
+  EXPECT_FALSE(capture.contains("hunter2"));
+}
+
 TEST_F(ProfileManagerLoad, SelectionIsRestoredOrFallsBackToTheFirst) {
   BrowserProfile a = workspace("A"), b = workspace("B");
   writeStore({a, b});
