@@ -280,8 +280,11 @@ TEST_F(ProfileManagerEdits, ReplacementKeepsIdentityAndTakesEverythingElseFromTh
   syncEngine.syncRequests.clear();
   mainThread.runUntilIdle();
   syncEngine.syncRequests.clear();
+  hotkeys.refreshes.clear();
   auto outcome = store->commitWorkspaceReplacement(*prep);
   ASSERT_TRUE(outcome.replaced);
+  ASSERT_EQ(hotkeys.refreshes.size(), 1u) << "hotkeys are registered again from the new list";
+  EXPECT_EQ(hotkeys.refreshes[0][1], *outcome.profile);
   EXPECT_EQ(outcome.profile->name, "Renamed meanwhile");
   EXPECT_EQ(store->profiles()[1], *outcome.profile) << "same position";
   EXPECT_EQ(store->profiles()[1].applications[0].savedWindowSize, (Size{800, 600}));
