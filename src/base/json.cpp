@@ -147,7 +147,15 @@ Json parse(std::string_view text) {
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
-    throw DecodingError("", std::string("not valid JSON: ") + e.what());
+    // The parser's message quotes the text it stopped at; stored files can hold secrets, so only
+    // the position and the reason travel on.
+    std::string reason = e.what();
+    if (auto cut = reason.find("; last read:"); cut != std::string::npos) {
+      // The excerpt may itself hold "; ", so the parser's closing "expected …" is found from the end.
+      auto expected = reason.rfind("; expected ");
+      reason.erase(cut, (expected != std::string::npos && expected > cut ? expected : reason.size()) - cut);
+    }
+    throw DecodingError("", "not valid JSON: " + reason);
   }
 }
 

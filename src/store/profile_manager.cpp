@@ -46,14 +46,6 @@ class FlagScope {
   bool& flag_;
 };
 
-// A parser's message can quote the text it stopped at; workspace files can hold secrets, so the
-// quoted part never reaches a log.
-std::string decodingFailureText(const std::exception& e) {
-  std::string text = e.what();
-  if (auto cut = text.find("; last read:"); cut != std::string::npos) text.erase(cut);
-  return text;
-}
-
 // The overlays are this machine's window state only: when their file cannot be used the workspaces
 // still load. A file that was read but is empty or undecodable is copied aside first, because the
 // next save replaces it.
@@ -71,7 +63,7 @@ std::map<Uuid, DeviceOverlay> readOverlays(const fs::path& file, Date now) {
     return json::decodeText<std::map<Uuid, DeviceOverlay>>(data.value());
   } catch (const std::exception& e) {
     auto backup = backUpUnreadableFileSafely(file, now);
-    log::line("⚠️ Could not decode " + file.filename().string() + " (" + decodingFailureText(e) + "); " +
+    log::line("⚠️ Could not decode " + file.filename().string() + " (" + std::string(e.what()) + "); " +
               (backup ? "a backup was saved as " + backup->filename().string() : std::string("no backup could be made")) +
               "; this machine's window state starts empty");
     return {};
@@ -84,7 +76,7 @@ T decodeWorkspaceFile(const fs::path& file, const std::string& bytes, Date now) 
     return json::decodeText<T>(bytes);
   } catch (const std::exception& e) {
     auto backup = backUpUnreadableFileSafely(file, now);
-    throw ProfileLoadError::decodeFailedWithExistingData(file, backup, Error{decodingFailureText(e)});
+    throw ProfileLoadError::decodeFailedWithExistingData(file, backup, Error{std::string(e.what())});
   }
 }
 
@@ -362,7 +354,7 @@ void ProfileManager::migrateFromSandboxContainer() {
   try {
     imported = json::decodeText<std::vector<BrowserProfile>>(data.value());
   } catch (const std::exception& e) {
-    log::line("❌ Failed to migrate profiles: " + decodingFailureText(e));
+    log::line("❌ Failed to migrate profiles: " + std::string(e.what()));
     return;
   }
   setProfiles(std::move(imported));

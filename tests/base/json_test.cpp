@@ -137,7 +137,16 @@ TEST(JsonCoding, IntegerKeyedMapsAreObjectsWithDecimalKeys) {
   EXPECT_EQ((decode<std::map<int, int>>(parse(R"({"-3":1})")).at(-3)), 1);
 }
 
-TEST(JsonCoding, InvalidTextIsADecodingError) { EXPECT_THROW(parse("{"), DecodingError); }
+TEST(JsonCoding, InvalidTextIsADecodingErrorThatNeverQuotesTheText) {
+  try {
+    parse(R"({"token":"hunter2; x" oops})");
+    FAIL() << "must not parse";
+  } catch (const DecodingError& e) {
+    std::string what = e.what();
+    EXPECT_EQ(what.find("hunter2"), std::string::npos) << what;
+    EXPECT_NE(what.find("not valid JSON"), std::string::npos) << what;
+  }
+}
 
 }  // namespace
 }  // namespace lw::json
