@@ -149,7 +149,8 @@ TEST(X11Windows, UnknownWindowReadsAbsentAndWritesFail) {
   EXPECT_TRUE(ws.describeWindows({bogus}).empty());
 }
 
-// Defines a monitor on the virtual screen for as long as the connection lives.
+// Defines a monitor on the virtual screen and deletes it again on destruction: client-defined
+// monitors outlive their connection and would otherwise leak into later tests.
 // (libxcb's own SetMonitor wrapper miscounts the request length, so the request is built here.)
 class ExtraMonitor {
  public:
@@ -160,7 +161,9 @@ class ExtraMonitor {
     auto* atom = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
     std::uint8_t buf[32] = {};
     buf[1] = 43;  // RRSetMonitor
-    std::uint32_t root = screen->root, a = atom->atom, wmm = 254, hmm = 286;
+    root_ = screen->root;
+    name_ = atom->atom;
+    std::uint32_t root = root_, a = name_, wmm = 254, hmm = 286;
     free(atom);
     std::int16_t x16 = static_cast<std::int16_t>(x), y16 = static_cast<std::int16_t>(y);
     std::uint16_t w16 = static_cast<std::uint16_t>(w), h16 = static_cast<std::uint16_t>(h);
@@ -181,11 +184,25 @@ class ExtraMonitor {
     ok_ = error == nullptr;
     free(error);
   }
-  ~ExtraMonitor() { xcb_disconnect(conn_); }
+  ~ExtraMonitor() {
+    std::uint8_t buf[12] = {};
+    buf[1] = 44;  // RRDeleteMonitor
+    std::memcpy(buf + 4, &root_, 4);
+    std::memcpy(buf + 8, &name_, 4);
+    iovec parts[3];
+    parts[2].iov_base = buf;
+    parts[2].iov_len = sizeof buf;
+    xcb_protocol_request_t req = {1, &xcb_randr_id, 44, 1};
+    xcb_void_cookie_t cookie = {xcb_send_request(conn_, XCB_REQUEST_CHECKED, parts + 2, &req)};
+    free(xcb_request_check(conn_, cookie));
+    xcb_disconnect(conn_);
+  }
   bool ok() const { return ok_; }
 
  private:
   xcb_connection_t* conn_;
+  std::uint32_t root_ = 0;
+  std::uint32_t name_ = 0;
   bool ok_ = false;
 };
 
@@ -199,23 +216,27 @@ TEST(X11Displays, ReadsTheScreenAndASecondMonitorWithStableIdentities) {
   EXPECT_EQ(alone[0].globalFrame, Rect(0, 0, 1920, 1080));
   EXPECT_TRUE(lw::Uuid::parse(alone[0].identity));
 
-  ExtraMonitor extra("larchwise-second", 960, 540, 960, 540);
-  ASSERT_TRUE(extra.ok());
-  auto both = first.displays();
-  ASSERT_EQ(both.size(), 2u);
-  EXPECT_EQ(both[0].identity, alone[0].identity) << "the primary stays first";
-  EXPECT_EQ(both[1].name, "larchwise-second");
-  EXPECT_FALSE(both[1].isPrimary);
-  EXPECT_EQ(both[1].globalFrame, Rect(960, 540, 960, 540));
-  // Bottom-left screen space: the lower half of a 1080-high primary starts at y 0.
-  EXPECT_EQ(both[1].frame, Rect(960, 0, 960, 540));
-  EXPECT_NE(both[1].identity, both[0].identity);
+  {
+    ExtraMonitor extra("larchwise-second", 960, 540, 960, 540);
+    ASSERT_TRUE(extra.ok());
+    auto both = first.displays();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].identity, alone[0].identity) << "the primary stays first";
+    EXPECT_EQ(both[1].name, "larchwise-second");
+    EXPECT_FALSE(both[1].isPrimary);
+    EXPECT_EQ(both[1].globalFrame, Rect(960, 540, 960, 540));
+    // Bottom-left screen space: the lower half of a 1080-high primary starts at y 0.
+    EXPECT_EQ(both[1].frame, Rect(960, 0, 960, 540));
+    EXPECT_NE(both[1].identity, both[0].identity);
 
-  lw::platform::x11::RandrDisplaySource second;  // another connection, as a second run would have
-  auto again = second.displays();
-  ASSERT_EQ(again.size(), 2u);
-  EXPECT_EQ(again[0].identity, both[0].identity);
-  EXPECT_EQ(again[1].identity, both[1].identity);
+    lw::platform::x11::RandrDisplaySource second;  // another connection, as a second run would have
+    auto again = second.displays();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].identity, both[0].identity);
+    EXPECT_EQ(again[1].identity, both[1].identity);
+  }
+  // Nothing is left behind for the next test.
+  EXPECT_TRUE(waitFor([&] { return first.displays().size() == 1u; }));
 }
 
 }  // namespace
