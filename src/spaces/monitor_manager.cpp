@@ -1,5 +1,6 @@
 #include "spaces/monitor_manager.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/executor.h"
@@ -15,6 +16,15 @@ namespace lw {
 
 namespace {
 void say(const std::string& text) { log::line("MonitorManager: " + text); }
+
+// The application's windows as it lists them itself: its front window first.
+std::vector<platform::WindowNumber> frontToBack(const platform::WindowSystem& windows,
+                                                std::vector<platform::WindowNumber> owned) {
+  auto stack = windows.stackingOrder();
+  auto rank = [&](platform::WindowNumber w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
+  std::stable_sort(owned.begin(), owned.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
+  return owned;
+}
 
 void removeAll(std::string& s, std::string_view what) {
   for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what)) s.erase(pos, what.size());
@@ -212,9 +222,10 @@ void MonitorManager::moveApplication(const std::string& bundleIdentifier, const 
   std::string result;
   if (app == running.end()) {
     result = "ERROR: no running application has the identifier " + bundleIdentifier;
-  } else if (auto windows = windows_.windowsOfProcess(app->pid); windows.empty()) {
+  } else if (auto windows = frontToBack(windows_, windows_.windowsOfProcess(app->pid)); windows.empty()) {
     result = "WARNING: " + app->localizedName + " has no windows";
   } else {
+    // Activating the front window brings the application forward without reordering its windows.
     windows_.activate(windows.front());
     clock_.sleepFor(Seconds(0.3));
     // Later windows cascade from the first so that each stays reachable.

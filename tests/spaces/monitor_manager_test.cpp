@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/executor.h"
 #include "base/log.h"
 #include "base/settings.h"
@@ -123,9 +125,13 @@ TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
   manager->applyMonitorPreferencesToRunningApps();
   EXPECT_TRUE(windows.calls().empty());  // half a second later
   main.advanceBy(Seconds(0.5));
-  // Monitor 2's top-left in window coordinates is (1920, 200).
-  EXPECT_EQ(windows.window(11)->frame.origin, (Point{2020, 300}));
-  EXPECT_EQ(windows.window(12)->frame.origin, (Point{2050, 330}));
+  // Monitor 2's top-left in window coordinates is (1920, 200); the front window (12, opened last)
+  // goes there and stays in front.
+  EXPECT_EQ(windows.window(12)->frame.origin, (Point{2020, 300}));
+  EXPECT_EQ(windows.window(11)->frame.origin, (Point{2050, 330}));
+  auto calls = windows.calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "activate 12"), calls.end());
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "activate 11"), calls.end());
   // An unknown monitor number falls back to the first display.
   EXPECT_EQ(windows.window(21)->frame.origin, (Point{100, 100}));
   EXPECT_EQ(windows.window(31)->frame.origin, (Point{10, 10}));
