@@ -1,5 +1,8 @@
 #include "model/folder_item.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "model/application_info.h"
 #include "model/hashing.h"
 
@@ -11,12 +14,34 @@ using json::Writer;
 
 namespace {
 
+// White space and line breaks in the Unicode sense: the separators (Zs, Zl, Zp), U+0009 to U+000D
+// and U+0085. Names typed or pasted can carry a no-break space.
+bool isSpaceOrNewline(UChar32 c) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  const auto type = u_charType(c);
+  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
 std::string_view trimmed(std::string_view s) {
-  constexpr std::string_view space = " \t\n\r\v\f";
-  auto first = s.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  auto last = s.find_last_not_of(space);
-  return s.substr(first, last - first + 1);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  const auto length = static_cast<int32_t>(s.size());
+  int32_t start = 0;
+  while (start < length) {
+    int32_t next = start;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || !isSpaceOrNewline(c)) break;
+    start = next;
+  }
+  int32_t end = length;
+  while (end > start) {
+    int32_t previous = end;
+    UChar32 c;
+    U8_PREV(bytes, start, previous, c);
+    if (c < 0 || !isSpaceOrNewline(c)) break;
+    end = previous;
+  }
+  return s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ TEST(FolderItem, DisplayName) {
       {"data/reports", "/srv/data/reports", "reports"},
       {"Applications/Utilities", "/Applications/Utilities", "Utilities"},
       {"usr", "/usr", "usr"},  // the same as the folder's display name
+      // Unicode white space and line breaks are trimmed too: no-break space, line separator, U+0085.
+      {"\u00a0Reports\u2028", "/srv/data/reports", "Reports"},
+      {"\u00a0\u3000\u0085", "/srv/data/reports", "reports"},
+      {"\u00a0Caf\u00e9\u00a0", "/srv/data/reports", "Caf\u00e9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
