@@ -301,14 +301,10 @@ std::optional<ParsedUrl> parseUrl(std::string_view text) {
   return url;
 }
 
-std::string capitalised(std::string_view word) {
-  auto s = icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
-  s.toLower(icu::Locale::getRoot());
-  if (s.length() > 0) {
-    icu::UnicodeString first = s.tempSubString(0, 1);
-    first.toUpper(icu::Locale::getRoot());
-    s.replace(0, 1, first);
-  }
+// Each word's first letter upper case, the rest lower case: "x-callback-url" reads "X-Callback-Url".
+std::string capitalised(std::string_view text) {
+  auto s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  s.toTitle(nullptr, icu::Locale::getRoot());
   std::string out;
   s.toUTF8String(out);
   return out;

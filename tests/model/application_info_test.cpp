@@ -151,6 +151,7 @@ TEST(DisplayTexts, DeeplinkTexts) {
       {"obsidian://open?vault=notes", "Obsidian: vault=notes"},
       {"myapp://a/b", "Myapp: b"},
       {"MyApp://a/b%20c", "Myapp: b c"},
+      {"x-callback-url://run?x=1", "X-Callback-Url: x=1"},  // every word of the scheme is capitalised
       {"mailto:ann@example.org", "Mailto: ann@example.org"},
       {"notion://www.notion.so/abcdefghijklmnopqrstuvwxyz01234", "Notion: abcdefghijklmnopqrstuvwxy..."},
       {"notion://www.notion.so/abcdefghijklmnopqrstuvwxyz0123", "Notion: abcdefghijklmnopqrstuvwxyz0123"},
