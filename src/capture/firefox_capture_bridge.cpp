@@ -58,10 +58,11 @@ bool isSchemeChar(char c) {
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Unreserved and reserved characters of a URL; anything else must come percent-encoded.
+// Unreserved and reserved characters of a URL, and those a browser leaves unencoded in the
+// addresses it reports (a query such as "?q={a}|b"); anything else must come percent-encoded.
 bool isUrlChar(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  static constexpr std::string_view allowed = "-._~:/?#[]@!$&'()*+,;=";
+  static constexpr std::string_view allowed = "-._~:/?#[]@!$&'()*+,;=|^{}`\\";
   return allowed.find(c) != std::string_view::npos;
 }
 

@@ -298,6 +298,8 @@ TEST(WebTabUrl, AcceptsOnlyWebUrls) {
       {"http://example.com", true},
       {"HTTP://EXAMPLE.COM", true},
       {"HtTpS://example.com/%C3%A9", true},
+      // As Firefox reports them: these characters stay unencoded in paths, queries and fragments.
+      {"https://grafana.example/d/x|y^?var={a}^`|\\[]#f{%60}|^", true},
       {"about:blank", false},
       {"about:newtab", false},
       {"file:///home/me/a.html", false},
@@ -306,6 +308,7 @@ TEST(WebTabUrl, AcceptsOnlyWebUrls) {
       {"https//example.com", false},
       {"not a url", false},
       {"https://exa mple.com", false},
+      {"https://example.com/\"<>", false},
       {"https://example.com/%zz", false},
       {"", false},
   };
