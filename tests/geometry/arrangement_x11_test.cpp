@@ -2,14 +2,8 @@
 // real xterms, two RandR monitors side by side.
 
 #include <gtest/gtest.h>
-#include <sys/uio.h>
-#include <xcb/randr.h>
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "base/executor.h"
@@ -25,6 +19,7 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "spaces/monitor_manager.h"
 #include "support/process.h"
+#include "support/randr_monitors.h"
 
 namespace lw {
 namespace {
@@ -34,96 +29,16 @@ using testing::waitFor;
 
 // Splits the virtual screen into two monitors for as long as it lives: "left" takes over the
 // screen's output (and so replaces its automatic monitor) and is primary; "right" has no output.
-// (libxcb's SetMonitor wrapper miscounts the request length, so the request is built here.)
 class SplitMonitors {
  public:
   SplitMonitors(Rect left, Rect right) {
-    conn_ = xcb_connect(nullptr, nullptr);
-    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
-    free(xcb_randr_query_version_reply(conn_, xcb_randr_query_version(conn_, 1, 5), nullptr));
-    auto* res = xcb_randr_get_screen_resources_current_reply(
-        conn_, xcb_randr_get_screen_resources_current(conn_, screen->root), nullptr);
-    std::uint32_t output = res && xcb_randr_get_screen_resources_current_outputs_length(res) > 0
-                               ? xcb_randr_get_screen_resources_current_outputs(res)[0]
-                               : 0;
-    free(res);
-    clearUserMonitors(screen->root);
-    ok_ = output != 0 && set(screen->root, "larchwise-left", left, true, output) &&
-          set(screen->root, "larchwise-right", right, false, 0);
-  }
-  ~SplitMonitors() {
-    for (const char* name : {"larchwise-right", "larchwise-left"}) remove(name);
-    xcb_disconnect(conn_);
+    monitors_.clearUserMonitors();  // earlier tests that died halfway may have left some
+    ok_ = monitors_.add("larchwise-left", left, true, true) && monitors_.add("larchwise-right", right);
   }
   bool ok() const { return ok_; }
 
  private:
-  // Monitors defined by clients outlive their connection; earlier tests may have left some.
-  void clearUserMonitors(xcb_window_t root) {
-    auto* reply = xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root, 0), nullptr);
-    if (!reply) return;
-    std::vector<xcb_atom_t> names;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it))
-      if (!it.data->automatic) names.push_back(it.data->name);
-    free(reply);
-    for (auto name : names) remove(name);
-  }
-
-  void remove(const char* name) {
-    auto* atom = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
-    remove(atom->atom);
-    free(atom);
-  }
-
-  // RRDeleteMonitor; the screen's own monitor comes back once "left" lets go of its output.
-  void remove(xcb_atom_t a) {
-    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
-    std::uint8_t buf[12] = {};
-    buf[1] = 44;
-    std::uint32_t root = screen->root;
-    std::memcpy(buf + 4, &root, 4);
-    std::memcpy(buf + 8, &a, 4);
-    iovec parts[3];
-    parts[2].iov_base = buf;
-    parts[2].iov_len = sizeof buf;
-    xcb_protocol_request_t req = {1, &xcb_randr_id, 44, 1};
-    xcb_void_cookie_t cookie = {xcb_send_request(conn_, XCB_REQUEST_CHECKED, parts + 2, &req)};
-    free(xcb_request_check(conn_, cookie));
-  }
-
-  bool set(xcb_window_t root, const char* name, Rect r, bool primary, std::uint32_t output) {
-    auto* atom = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
-    std::uint8_t buf[36] = {};
-    buf[1] = 43;  // RRSetMonitor
-    std::uint32_t a = atom->atom, wmm = 254, hmm = 286;
-    free(atom);
-    std::uint16_t outputs = output ? 1 : 0;
-    auto x = static_cast<std::int16_t>(r.origin.x), y = static_cast<std::int16_t>(r.origin.y);
-    auto w = static_cast<std::uint16_t>(r.size.width), h = static_cast<std::uint16_t>(r.size.height);
-    std::memcpy(buf + 4, &root, 4);
-    std::memcpy(buf + 8, &a, 4);
-    buf[12] = primary ? 1 : 0;
-    std::memcpy(buf + 14, &outputs, 2);
-    std::memcpy(buf + 16, &x, 2);
-    std::memcpy(buf + 18, &y, 2);
-    std::memcpy(buf + 20, &w, 2);
-    std::memcpy(buf + 22, &h, 2);
-    std::memcpy(buf + 24, &wmm, 4);
-    std::memcpy(buf + 28, &hmm, 4);
-    std::memcpy(buf + 32, &output, 4);
-    iovec parts[3];
-    parts[2].iov_base = buf;
-    parts[2].iov_len = output ? 36 : 32;
-    xcb_protocol_request_t req = {1, &xcb_randr_id, 43, 1};
-    xcb_void_cookie_t cookie = {xcb_send_request(conn_, XCB_REQUEST_CHECKED, parts + 2, &req)};
-    auto* error = xcb_request_check(conn_, cookie);
-    bool ok = error == nullptr;
-    if (error) std::fprintf(stderr, "RRSetMonitor %s failed: error %d\n", name, error->error_code);
-    free(error);
-    return ok;
-  }
-
-  xcb_connection_t* conn_;
+  testing::RandrMonitors monitors_;
   bool ok_ = false;
 };
 

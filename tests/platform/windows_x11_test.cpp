@@ -1,11 +1,8 @@
 // The windows and displays layers against the test display: real openbox, real xterms.
 
 #include <gtest/gtest.h>
-#include <sys/uio.h>
 #include <unistd.h>
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +14,7 @@
 #include "base/uuid.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/process.h"
+#include "support/randr_monitors.h"
 
 namespace {
 
@@ -149,63 +147,6 @@ TEST(X11Windows, UnknownWindowReadsAbsentAndWritesFail) {
   EXPECT_TRUE(ws.describeWindows({bogus}).empty());
 }
 
-// Defines a monitor on the virtual screen and deletes it again on destruction: client-defined
-// monitors outlive their connection and would otherwise leak into later tests.
-// (libxcb's own SetMonitor wrapper miscounts the request length, so the request is built here.)
-class ExtraMonitor {
- public:
-  ExtraMonitor(const char* name, int x, int y, int w, int h) {
-    conn_ = xcb_connect(nullptr, nullptr);
-    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
-    free(xcb_randr_query_version_reply(conn_, xcb_randr_query_version(conn_, 1, 5), nullptr));
-    auto* atom = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
-    std::uint8_t buf[32] = {};
-    buf[1] = 43;  // RRSetMonitor
-    root_ = screen->root;
-    name_ = atom->atom;
-    std::uint32_t root = root_, a = name_, wmm = 254, hmm = 286;
-    free(atom);
-    std::int16_t x16 = static_cast<std::int16_t>(x), y16 = static_cast<std::int16_t>(y);
-    std::uint16_t w16 = static_cast<std::uint16_t>(w), h16 = static_cast<std::uint16_t>(h);
-    std::memcpy(buf + 4, &root, 4);
-    std::memcpy(buf + 8, &a, 4);
-    std::memcpy(buf + 16, &x16, 2);
-    std::memcpy(buf + 18, &y16, 2);
-    std::memcpy(buf + 20, &w16, 2);
-    std::memcpy(buf + 22, &h16, 2);
-    std::memcpy(buf + 24, &wmm, 4);
-    std::memcpy(buf + 28, &hmm, 4);
-    iovec parts[3];
-    parts[2].iov_base = buf;
-    parts[2].iov_len = sizeof buf;
-    xcb_protocol_request_t req = {1, &xcb_randr_id, 43, 1};
-    xcb_void_cookie_t cookie = {xcb_send_request(conn_, XCB_REQUEST_CHECKED, parts + 2, &req)};
-    auto* error = xcb_request_check(conn_, cookie);
-    ok_ = error == nullptr;
-    free(error);
-  }
-  ~ExtraMonitor() {
-    std::uint8_t buf[12] = {};
-    buf[1] = 44;  // RRDeleteMonitor
-    std::memcpy(buf + 4, &root_, 4);
-    std::memcpy(buf + 8, &name_, 4);
-    iovec parts[3];
-    parts[2].iov_base = buf;
-    parts[2].iov_len = sizeof buf;
-    xcb_protocol_request_t req = {1, &xcb_randr_id, 44, 1};
-    xcb_void_cookie_t cookie = {xcb_send_request(conn_, XCB_REQUEST_CHECKED, parts + 2, &req)};
-    free(xcb_request_check(conn_, cookie));
-    xcb_disconnect(conn_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  xcb_connection_t* conn_;
-  std::uint32_t root_ = 0;
-  std::uint32_t name_ = 0;
-  bool ok_ = false;
-};
-
 TEST(X11Displays, ReadsTheScreenAndASecondMonitorWithStableIdentities) {
   lw::platform::x11::RandrDisplaySource first;
   auto alone = first.displays();
@@ -217,8 +158,8 @@ TEST(X11Displays, ReadsTheScreenAndASecondMonitorWithStableIdentities) {
   EXPECT_TRUE(lw::Uuid::parse(alone[0].identity));
 
   {
-    ExtraMonitor extra("larchwise-second", 960, 540, 960, 540);
-    ASSERT_TRUE(extra.ok());
+    lw::testing::RandrMonitors extra;
+    ASSERT_TRUE(extra.add("larchwise-second", Rect(960, 540, 960, 540)));
     auto both = first.displays();
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].identity, alone[0].identity) << "the primary stays first";
