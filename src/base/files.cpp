@@ -95,9 +95,16 @@ Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const
   return {};
 }
 
-Result<std::string> readWholeFile(const fs::path& path) {
+Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_t> maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errnoError("cannot open", path, errno);
+  if (maxBytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > *maxBytes) {
+      ::close(fd);
+      return Error{"not a regular file of at most " + std::to_string(*maxBytes) + " bytes: " + path.string()};
+    }
+  }
   std::string out;
   char buf[65536];
   for (;;) {
@@ -110,9 +117,20 @@ Result<std::string> readWholeFile(const fs::path& path) {
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    // The file may grow after the size check.
+    if (maxBytes && out.size() > *maxBytes) {
+      ::close(fd);
+      return Error{"larger than " + std::to_string(*maxBytes) + " bytes: " + path.string()};
+    }
   }
   ::close(fd);
   return out;
+}
+
+bool isPrivateFolder(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode) {

@@ -31,7 +31,11 @@ struct WriteOptions {
 // Writes into a temporary file beside the target, syncs it and renames it over the target.
 Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options = {});
 
-Result<std::string> readWholeFile(const fs::path& path);
+// With `maxBytes`, only a regular file no larger than that is read; anything else fails unread.
+Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_t> maxBytes = std::nullopt);
+
+// A folder that only this user can change: owned by the effective user, writable by no one else.
+bool isPrivateFolder(const fs::path& path);
 
 // Copies bytes; fails when the target already exists.
 Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode = kDefaultMode);

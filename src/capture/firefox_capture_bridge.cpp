@@ -1,17 +1,13 @@
 #include "capture/firefox_capture_bridge.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 
 #include "base/files.h"
 #include "base/log.h"
 #include "base/uuid.h"
-#include "capture/firefox_processes.h"
+#include "platform/apps/linux/firefox_processes.h"
+#include "platform/apps/linux/proc_process_table.h"
 
 namespace lw {
 
@@ -73,35 +69,6 @@ std::string lowercase(std::string_view s) {
   return out;
 }
 
-// The file's bytes when it is readable and no larger than `limit`; larger answers are never read.
-std::optional<std::string> readLimited(const fs::path& path, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > limit) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > limit) {
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return out;
-}
-
 }  // namespace
 
 bool isWebTabUrl(std::string_view url) {
@@ -135,8 +102,8 @@ FirefoxCaptureBridge::Dependencies FirefoxCaptureBridge::systemDependencies(Cloc
   return Dependencies{
       .clock = clock,
       .cacheRoot = defaultCacheRoot(home),
-      .runningFirefoxProcesses = [] { return runningFirefoxMainProcesses("/proc"); },
-      .processIsRunning = [](std::int32_t pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; },
+      .runningFirefoxProcesses = [] { return platform::runningFirefoxMainProcesses("/proc"); },
+      .processIsRunning = [](std::int32_t pid) { return platform::ProcProcessTable().isRunning(pid); },
   };
 }
 
@@ -146,9 +113,7 @@ fs::path FirefoxCaptureBridge::folderFor(std::int32_t browserPID) const {
 
 bool FirefoxCaptureBridge::folderIsTrusted(const fs::path& folder) const {
   // Anyone who could write here could fake a connection or read our requests.
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return files::isPrivateFolder(folder);
 }
 
 std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnection(std::int32_t browserPID) const {
@@ -177,7 +142,8 @@ void FirefoxCaptureBridge::removeExchangeFiles(const fs::path& request, const fs
 }
 
 std::optional<FirefoxCaptureBridge::Snapshot> FirefoxCaptureBridge::readSnapshot(const fs::path& response) const {
-  auto text = readLimited(response, kMaxResponseBytes);
+  auto read = files::readWholeFile(response, kMaxResponseBytes);
+  auto text = read ? std::optional<std::string>(std::move(read).value()) : std::nullopt;
   if (!text) return std::nullopt;
   try {
     return Snapshot::fromJson(json::parse(*text), "");

@@ -71,3 +71,27 @@ TEST(XdgDirs, VariablesWinAndRelativeOnesAreIgnored) {
 
 }  // namespace
 }  // namespace lw::files
+
+namespace lw::files {
+namespace {
+
+TEST(Files, LimitedReadTakesOnlyRegularFilesWithinTheLimit) {
+  TemporaryDirectory dir;
+  ASSERT_TRUE(writeAtomically(dir.path() / "small", "12345"));
+  EXPECT_EQ(readWholeFile(dir.path() / "small", 5).value(), "12345");
+  EXPECT_FALSE(readWholeFile(dir.path() / "small", 4).ok());
+  EXPECT_FALSE(readWholeFile(dir.path(), 100).ok()) << "a folder is not read";
+}
+
+TEST(Files, PrivateFolderIsOwnedAndWritableByNoOneElse) {
+  TemporaryDirectory dir;  // mkdtemp makes it 0700
+  EXPECT_TRUE(isPrivateFolder(dir.path()));
+  fs::permissions(dir.path(), fs::perms::group_write, fs::perm_options::add);
+  EXPECT_FALSE(isPrivateFolder(dir.path()));
+  EXPECT_FALSE(isPrivateFolder(dir.path() / "missing"));
+  ASSERT_TRUE(writeAtomically(dir.path() / "file", "x"));
+  EXPECT_FALSE(isPrivateFolder(dir.path() / "file"));
+}
+
+}  // namespace
+}  // namespace lw::files

@@ -8,7 +8,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "capture/firefox_processes.h"
+#include "platform/apps/linux/firefox_processes.h"
 
 namespace lw {
 namespace {
@@ -334,8 +334,8 @@ TEST(FirefoxProcesses, CountsMainProcessesOnly) {
   add("46", "/usr/bin/bash", {"bash"});
   add("47", "/usr/lib/larchwise/larchwise-firefox-host", {"larchwise-firefox-host"});
   fs::create_directories(proc.path() / "self");
-  EXPECT_EQ(runningFirefoxMainProcesses(proc.path()), (std::vector<std::int32_t>{45, 300}));
-  EXPECT_TRUE(runningFirefoxMainProcesses(proc.path() / "missing").empty());
+  EXPECT_EQ(platform::runningFirefoxMainProcesses(proc.path()), (std::vector<std::int32_t>{45, 300}));
+  EXPECT_TRUE(platform::runningFirefoxMainProcesses(proc.path() / "missing").empty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "capture/firefox_capture_bridge.h"
-#include "capture/firefox_processes.h"
+#include "platform/apps/linux/firefox_processes.h"
 #include "support/process.h"
 
 extern char** environ;
@@ -125,7 +125,7 @@ TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
   ASSERT_TRUE(testing::waitFor([&] { return bridge.liveConnection(firefox.pid()).has_value(); }, 120s))
       << "the companion never connected";
 
-  auto mains = runningFirefoxMainProcesses("/proc");
+  auto mains = platform::runningFirefoxMainProcesses("/proc");
   EXPECT_THAT(mains, ::testing::Contains(firefox.pid()));
   auto children = childrenOf(firefox.pid());
   for (auto child : children) EXPECT_THAT(mains, ::testing::Not(::testing::Contains(child))) << child;

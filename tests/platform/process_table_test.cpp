@@ -35,5 +35,12 @@ TEST(ProcProcessTable, SeesTheRealParentOfThisProcess) {
   EXPECT_TRUE(table.hasChildProcess(getppid()));
 }
 
+TEST(ProcProcessTable, LivenessNeverCountsProcessGroups) {
+  ProcProcessTable table;
+  EXPECT_TRUE(table.isRunning(getpid()));
+  EXPECT_FALSE(table.isRunning(0));   // a null signal to 0 reaches our whole group
+  EXPECT_FALSE(table.isRunning(-1));  // and to -1 every process we may signal
+}
+
 }  // namespace
 }  // namespace lw::platform

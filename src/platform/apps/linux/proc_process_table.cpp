@@ -1,5 +1,7 @@
 #include "platform/apps/linux/proc_process_table.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -36,6 +38,11 @@ bool ProcProcessTable::hasChildProcess(pid_t parent) const {
     if (parentOf(it->path() / "stat") == parent) return true;
   }
   return false;
+}
+
+bool ProcProcessTable::isRunning(pid_t pid) const {
+  // A null signal only checks; a process we may not signal does not count.
+  return pid > 0 && ::kill(pid, 0) == 0;
 }
 
 }  // namespace lw::platform

@@ -11,6 +11,7 @@ class ProcProcessTable final : public ProcessTable {
  public:
   explicit ProcProcessTable(std::filesystem::path procRoot = "/proc") : procRoot_(std::move(procRoot)) {}
   bool hasChildProcess(pid_t parent) const override;
+  bool isRunning(pid_t pid) const override;
 
  private:
   std::filesystem::path procRoot_;

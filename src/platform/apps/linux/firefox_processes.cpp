@@ -1,4 +1,4 @@
-#include "capture/firefox_processes.h"
+#include "platform/apps/linux/firefox_processes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 
-namespace lw {
+namespace lw::platform {
 
 namespace fs = std::filesystem;
 
@@ -60,4 +60,4 @@ std::vector<std::int32_t> runningFirefoxMainProcesses(const fs::path& procRoot) 
   return out;
 }
 
-}  // namespace lw
+}  // namespace lw::platform
