@@ -19,8 +19,7 @@ SystemClock& SystemClock::shared() {
 
 FakeClock::FakeClock() : FakeClock(Date::fromUnixSeconds(1767225600.0)) {}
 
-FakeClock::FakeClock(Date start)
-    : wall_(start.wallTime()), mono_(Instant() + std::chrono::hours(1)), start_(mono_) {}
+FakeClock::FakeClock(Date start) : wall_(start.wallTime()), mono_(Instant() + std::chrono::hours(1)), start_(mono_) {}
 
 WallTime FakeClock::wallNow() const {
   std::lock_guard lock(mutex_);

@@ -56,7 +56,7 @@ class FakeClock final : public Clock {
   void waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Instant deadline) override;
 
   void advance(Seconds duration);
-  void setNow(Date date);  // moves the wall time only; monotonic time never goes back
+  void setNow(Date date);   // moves the wall time only; monotonic time never goes back
   Seconds elapsed() const;  // virtual time passed since construction
 
  private:

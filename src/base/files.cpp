@@ -50,7 +50,8 @@ Result<void> createDirectories(const fs::path& path, mode_t mode) {
   for (const auto& part : path) {
     partial /= part;
     if (fs::is_directory(partial, ec)) continue;
-    if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST) return errnoError("cannot create folder", partial, errno);
+    if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
+      return errnoError("cannot create folder", partial, errno);
   }
   return {};
 }

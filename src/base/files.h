@@ -45,9 +45,9 @@ Result<void> createDirectories(const fs::path& path, mode_t mode = 0755);
 // The freedesktop base folders, each injectable.
 struct XdgDirs {
   fs::path home;
-  fs::path dataHome;    // $XDG_DATA_HOME or ~/.local/share
-  fs::path configHome;  // $XDG_CONFIG_HOME or ~/.config
-  fs::path cacheHome;   // $XDG_CACHE_HOME or ~/.cache
+  fs::path dataHome;               // $XDG_DATA_HOME or ~/.local/share
+  fs::path configHome;             // $XDG_CONFIG_HOME or ~/.config
+  fs::path cacheHome;              // $XDG_CACHE_HOME or ~/.cache
   std::vector<fs::path> dataDirs;  // $XDG_DATA_DIRS or /usr/local/share:/usr/share
 
   // Reads the process environment (HOME, falling back to the password database).

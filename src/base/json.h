@@ -55,7 +55,9 @@ template <class E>
 struct EnumTexts;  // specialise: static constexpr std::array<std::pair<E, std::string_view>, N> entries
 
 template <class E>
-concept TextEnum = std::is_enum_v<E> && requires { EnumTexts<E>::entries; };
+concept TextEnum = std::is_enum_v<E> && requires {
+  EnumTexts<E>::entries;
+};
 
 template <TextEnum E>
 constexpr std::string_view enumText(E value) {
@@ -234,8 +236,7 @@ struct Coder<std::map<std::string, V>> {
 std::int64_t parseIntegerKey(const std::string& key, const std::string& path);
 
 template <class K, class V>
-  requires(std::is_integral_v<K> && !std::is_same_v<K, bool>)
-struct Coder<std::map<K, V>> {
+requires(std::is_integral_v<K> && !std::is_same_v<K, bool>) struct Coder<std::map<K, V>> {
   static std::map<K, V> decode(const Json& j, const std::string& path) {
     if (!j.is_object()) typeMismatch(path, "object", j);
     std::map<K, V> out;

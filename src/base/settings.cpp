@@ -61,7 +61,9 @@ Settings::Settings(std::unique_ptr<SettingsBackend> backend) : backend_(std::mov
   if (!stored_.is_object()) stored_ = Json::object();
 }
 
-std::unique_ptr<Settings> Settings::inMemory() { return std::make_unique<Settings>(std::make_unique<MemorySettingsBackend>()); }
+std::unique_ptr<Settings> Settings::inMemory() {
+  return std::make_unique<Settings>(std::make_unique<MemorySettingsBackend>());
+}
 
 std::filesystem::path Settings::defaultFile(const std::filesystem::path& configHome) {
   return configHome / "larchwise" / "defaults.json";

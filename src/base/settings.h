@@ -29,7 +29,10 @@ class SettingsBackend {
 class MemorySettingsBackend final : public SettingsBackend {
  public:
   json::Json load() override { return stored_; }
-  void save(const json::Json& all) override { stored_ = all; ++saveCount_; }
+  void save(const json::Json& all) override {
+    stored_ = all;
+    ++saveCount_;
+  }
   int saveCount() const { return saveCount_; }
 
  private:

@@ -1,6 +1,5 @@
 #include "capture/firefox_capture_bridge.h"
 
-
 #include <cmath>
 
 #include "base/files.h"

@@ -10,7 +10,8 @@ std::vector<int> realWindowIndices(const std::vector<Rect>& windowFrames, const 
   std::vector<int> real;
   for (std::size_t i = 0; i < windowFrames.size(); ++i) {
     const Rect& w = windowFrames[i];
-    bool onScreen = std::any_of(screenFrames.begin(), screenFrames.end(), [&](const Rect& s) { return s.intersects(w); });
+    bool onScreen =
+        std::any_of(screenFrames.begin(), screenFrames.end(), [&](const Rect& s) { return s.intersects(w); });
     if (!onScreen) continue;
     if (w.height() <= 60) continue;
     if (w.width() < 200 || w.height() < 100) continue;

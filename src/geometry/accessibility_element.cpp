@@ -15,10 +15,14 @@ namespace {
 
 std::optional<std::string> subroleOf(platform::WindowKind kind) {
   switch (kind) {
-    case platform::WindowKind::standard: return std::string(ax::kStandardWindowSubrole);
-    case platform::WindowKind::dialog: return std::string(ax::kDialogSubrole);
-    case platform::WindowKind::utility: return std::string(ax::kFloatingWindowSubrole);
-    case platform::WindowKind::other: return std::string(ax::kUnknownSubrole);
+    case platform::WindowKind::standard:
+      return std::string(ax::kStandardWindowSubrole);
+    case platform::WindowKind::dialog:
+      return std::string(ax::kDialogSubrole);
+    case platform::WindowKind::utility:
+      return std::string(ax::kFloatingWindowSubrole);
+    case platform::WindowKind::other:
+      return std::string(ax::kUnknownSubrole);
   }
   return std::nullopt;
 }
@@ -97,9 +101,7 @@ std::optional<std::string> AccessibilityElement::subrole() const {
   return subroleOf(*kind);
 }
 
-std::optional<bool> AccessibilityElement::isSystemDialog() const {
-  return equals(subrole(), ax::kSystemDialogSubrole);
-}
+std::optional<bool> AccessibilityElement::isSystemDialog() const { return equals(subrole(), ax::kSystemDialogSubrole); }
 
 std::optional<Point> AccessibilityElement::position() const {
   if (wrappedElement_.window == 0) return std::nullopt;
@@ -157,7 +159,8 @@ AccessibilityElementPtr AccessibilityElement::getChildElement(std::string_view r
   return children->front();
 }
 
-std::optional<std::vector<AccessibilityElementPtr>> AccessibilityElement::getChildElements(std::string_view role) const {
+std::optional<std::vector<AccessibilityElementPtr>> AccessibilityElement::getChildElements(
+    std::string_view role) const {
   auto children = getElementsValue(ax::kChildren);
   if (!children) return std::nullopt;
   std::vector<AccessibilityElementPtr> kept;
@@ -306,7 +309,7 @@ std::optional<WindowInfo> AccessibilityElement::getWindowInfoAtPoint(const Acces
 }
 
 AccessibilityElementPtr AccessibilityElement::getWindowElementById(const AccessibilityContext& context,
-                                                                  CGWindowID windowId) {
+                                                                   CGWindowID windowId) {
   auto list = context.windowUtil.getWindowList(std::vector<CGWindowID>{windowId});
   if (list.empty()) return nullptr;
   AccessibilityElement app(context, {list.front().pid, 0});

@@ -79,17 +79,28 @@ std::optional<WindowAction> windowAction(WindowArrangement arrangement) {
   using W = WindowArrangement;
   using A = WindowAction;
   switch (arrangement) {
-    case W::leftHalf: return A::leftHalf;
-    case W::rightHalf: return A::rightHalf;
-    case W::topHalf: return A::topHalf;
-    case W::bottomHalf: return A::bottomHalf;
-    case W::topLeft: return A::topLeft;
-    case W::topRight: return A::topRight;
-    case W::bottomLeft: return A::bottomLeft;
-    case W::bottomRight: return A::bottomRight;
-    case W::fullscreen: return A::maximize;
-    case W::center: return A::center;
-    case W::none: return std::nullopt;
+    case W::leftHalf:
+      return A::leftHalf;
+    case W::rightHalf:
+      return A::rightHalf;
+    case W::topHalf:
+      return A::topHalf;
+    case W::bottomHalf:
+      return A::bottomHalf;
+    case W::topLeft:
+      return A::topLeft;
+    case W::topRight:
+      return A::topRight;
+    case W::bottomLeft:
+      return A::bottomLeft;
+    case W::bottomRight:
+      return A::bottomRight;
+    case W::fullscreen:
+      return A::maximize;
+    case W::center:
+      return A::center;
+    case W::none:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -185,8 +196,8 @@ std::optional<WindowCalculationResult> BrowserWindowManager::calculate(std::uint
     say("❌ Unable to detect screens");
     return std::nullopt;
   }
-  CalculationParameters params{{windowId, flipRect(windowFrame, context.flipLine())}, *usable, action, std::nullopt,
-                               false, context};
+  CalculationParameters params{
+      {windowId, flipRect(windowFrame, context.flipLine())}, *usable, action, std::nullopt, false, context};
   auto result = calculation.calculate(params);
   if (!result) say("❌ Calculation failed");
   return result;
@@ -286,9 +297,10 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
   say("📊 Original frame: " + describeRect(before));
   say("📊 Calculated frame: " + describeRect(flipped));
   say("📊 Actual result frame: " + describeRect(actual));
-  bool positionChanged = std::fabs(actual.origin.x - before.origin.x) > 10 || std::fabs(actual.origin.y - before.origin.y) > 10;
-  bool sizeChanged = std::fabs(actual.size.width - before.size.width) > 10 ||
-                     std::fabs(actual.size.height - before.size.height) > 10;
+  bool positionChanged =
+      std::fabs(actual.origin.x - before.origin.x) > 10 || std::fabs(actual.origin.y - before.origin.y) > 10;
+  bool sizeChanged =
+      std::fabs(actual.size.width - before.size.width) > 10 || std::fabs(actual.size.height - before.size.height) > 10;
   if (!positionChanged && !sizeChanged) {
     say("⚠️ WARNING: Window may not have changed significantly");
     say("   This could indicate:");

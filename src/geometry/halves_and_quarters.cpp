@@ -31,7 +31,9 @@ class FractionCalculation : public RepeatedExecutionsCalculation {
   Formula formula_;
 };
 
-Rect topHalf(const Rect& v, double f) { return {v.origin.x, v.maxY() - fl(v.height() * f), v.width(), fl(v.height() * f)}; }
+Rect topHalf(const Rect& v, double f) {
+  return {v.origin.x, v.maxY() - fl(v.height() * f), v.width(), fl(v.height() * f)};
+}
 Rect bottomHalf(const Rect& v, double f) { return {v.origin.x, v.origin.y, v.width(), fl(v.height() * f)}; }
 Rect lowerLeft(const Rect& v, double f) { return {v.origin.x, v.origin.y, fl(v.width() * f), fl(v.height() * 0.5)}; }
 Rect lowerRight(const Rect& v, double f) {
@@ -61,11 +63,13 @@ class CenterHalfCalculation : public RepeatedExecutionsCalculation {
     const Rect& v = p.visibleFrameOfScreen;
     if (isLandscape(v)) {
       double w = nearest(v.width() * f);
-      return {{v.origin.x + nearest((v.width() - w) * 0.5), v.origin.y, w, v.height()}, std::nullopt,
+      return {{v.origin.x + nearest((v.width() - w) * 0.5), v.origin.y, w, v.height()},
+              std::nullopt,
               SubWindowAction::centerVerticalHalf};
     }
     double h = nearest(v.height() * f);
-    return {{v.origin.x, v.origin.y + nearest((v.height() - h) * 0.5), v.width(), h}, std::nullopt,
+    return {{v.origin.x, v.origin.y + nearest((v.height() - h) * 0.5), v.width(), h},
+            std::nullopt,
             SubWindowAction::centerHorizontalHalf};
   }
 };
@@ -85,7 +89,8 @@ class LeftRightHalfCalculation : public RepeatedExecutionsCalculation {
   CalculatedRect calculateRect(const RectParameters& p) const override {
     const Rect& v = p.visibleFrameOfScreen;
     double w = fl(v.width() * 0.5);
-    if (p.action == WindowAction::leftHalf) return {{v.origin.x, v.origin.y, w, v.height()}, std::nullopt, std::nullopt};
+    if (p.action == WindowAction::leftHalf)
+      return {{v.origin.x, v.origin.y, w, v.height()}, std::nullopt, std::nullopt};
     return {{v.origin.x + w, v.origin.y, w, v.height()}, std::nullopt, std::nullopt};
   }
 
@@ -117,7 +122,10 @@ class LeftRightHalfCalculation : public RepeatedExecutionsCalculation {
       return rightAcrossDisplays(moved, adjacent->prev);
     }
     Rect v = visibleFrameOf(p, s);
-    return {{v.origin.x, v.origin.y, fl(v.width() * 0.5), v.height()}, s, WindowAction::leftHalf, std::nullopt,
+    return {{v.origin.x, v.origin.y, fl(v.width() * 0.5), v.height()},
+            s,
+            WindowAction::leftHalf,
+            std::nullopt,
             std::nullopt};
   }
 

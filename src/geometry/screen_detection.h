@@ -23,8 +23,8 @@ struct Screen {
 
 // One read of the screens and of the todo sidebar's state.
 struct ScreenContext {
-  std::vector<Screen> screens;      // the system's order, primary first
-  std::optional<Screen> mainScreen;  // the screen of the focused window, when known
+  std::vector<Screen> screens;              // the system's order, primary first
+  std::optional<Screen> mainScreen;         // the screen of the focused window, when known
   std::optional<std::string> todoScreenId;  // where the todo sidebar was last laid out
   bool todoWindowPresent = false;
 

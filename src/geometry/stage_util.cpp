@@ -29,7 +29,8 @@ bool StageUtil::isStageStripShown() { return false; }
 
 bool StageUtil::isStageStripOnRight() { return icu::Locale::getDefault().isRightToLeft(); }
 
-bool StageUtil::isStageStripWindow(const AccessibilityContext& context, const WindowInfo& info, const Rect& screenFrame) {
+bool StageUtil::isStageStripWindow(const AccessibilityContext& context, const WindowInfo& info,
+                                   const Rect& screenFrame) {
   if (info.processName != "WindowManager") return false;
   auto screens = screenFrames(context);
   if (screens.empty()) return false;

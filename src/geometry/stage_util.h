@@ -22,10 +22,10 @@ class StageUtil {
   static bool isStageStripWindow(const AccessibilityContext& context, const WindowInfo& info, const Rect& screenFrame);
   static bool isStageStripPresent(const AccessibilityContext& context, const std::optional<Rect>& screenFrame);
   static std::vector<std::vector<CGWindowID>> getStageStripWindowGroups(const AccessibilityContext& context,
-                                                                       const std::optional<Rect>& screenFrame);
-  static std::optional<std::vector<CGWindowID>> getStageStripWindowGroup(const AccessibilityContext& context,
-                                                                        CGWindowID windowId,
                                                                         const std::optional<Rect>& screenFrame);
+  static std::optional<std::vector<CGWindowID>> getStageStripWindowGroup(const AccessibilityContext& context,
+                                                                         CGWindowID windowId,
+                                                                         const std::optional<Rect>& screenFrame);
 };
 
 }  // namespace lw

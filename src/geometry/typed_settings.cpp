@@ -41,11 +41,16 @@ json::Json CodableColor::toJson() const {
 
 float cycleSizeFraction(CycleSize size) {
   switch (size) {
-    case CycleSize::twoThirds: return 2.0f / 3.0f;
-    case CycleSize::oneHalf: return 0.5f;
-    case CycleSize::oneThird: return 1.0f / 3.0f;
-    case CycleSize::oneQuarter: return 0.25f;
-    case CycleSize::threeQuarters: return 0.75f;
+    case CycleSize::twoThirds:
+      return 2.0f / 3.0f;
+    case CycleSize::oneHalf:
+      return 0.5f;
+    case CycleSize::oneThird:
+      return 1.0f / 3.0f;
+    case CycleSize::oneQuarter:
+      return 0.25f;
+    case CycleSize::threeQuarters:
+      return 0.75f;
   }
   return 0.5f;
 }
@@ -251,8 +256,6 @@ void SubsequentExecutionDefault::load(const CodableDefault& codable) {
   if (auto mode = intEnumFromRaw<SubsequentExecutionMode>(*codable.intValue)) setValue(*mode);
 }
 
-CodableDefault SubsequentExecutionDefault::toCodable() const {
-  return {.intValue = static_cast<std::int64_t>(value_)};
-}
+CodableDefault SubsequentExecutionDefault::toCodable() const { return {.intValue = static_cast<std::int64_t>(value_)}; }
 
 }  // namespace lw

@@ -96,7 +96,13 @@ struct IntEnumCases<TodoSidebarSide> {
   static constexpr std::array cases{TodoSidebarSide::right, TodoSidebarSide::left};
 };
 
-enum class SubsequentExecutionMode : int { resize = 0, acrossMonitor = 1, none = 2, acrossAndResize = 3, cycleMonitor = 4 };
+enum class SubsequentExecutionMode : int {
+  resize = 0,
+  acrossMonitor = 1,
+  none = 2,
+  acrossAndResize = 3,
+  cycleMonitor = 4
+};
 template <>
 struct IntEnumCases<SubsequentExecutionMode> {
   static constexpr std::array cases{SubsequentExecutionMode::resize, SubsequentExecutionMode::acrossMonitor,

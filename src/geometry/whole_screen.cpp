@@ -12,7 +12,8 @@ namespace lw::calc {
 CalculatedRect centringRect(const Size& w, const Rect& v) {
   if (w.height > v.height() && w.width > v.width()) return {v, WindowAction::maximize, std::nullopt};
   if (w.height > v.height())
-    return {{v.origin.x + nearest((v.width() - w.width) * 0.5), v.origin.y, w.width, v.height()}, std::nullopt,
+    return {{v.origin.x + nearest((v.width() - w.width) * 0.5), v.origin.y, w.width, v.height()},
+            std::nullopt,
             std::nullopt};
   double y = v.origin.y + nearest((v.height() - w.height) * 0.5);
   if (w.width > v.width()) return {{v.origin.x, y, v.width(), w.height}, std::nullopt, std::nullopt};

@@ -11,6 +11,7 @@ namespace lw {
 
 namespace {
 
+// clang-format off
 #define LW_WINDOW_ACTIONS(X)                                                                                          \
   X(leftHalf) X(rightHalf) X(maximize) X(maximizeHeight) X(previousDisplay) X(nextDisplay) X(larger) X(smaller)      \
   X(bottomHalf) X(topHalf) X(center) X(bottomLeft) X(bottomRight) X(topLeft) X(topRight) X(restore) X(firstThird)    \
@@ -25,6 +26,7 @@ namespace {
   X(cascadeActiveApp) X(centerProminently) X(doubleHeightUp) X(doubleHeightDown) X(doubleWidthLeft)                  \
   X(doubleWidthRight) X(halveHeightUp) X(halveHeightDown) X(halveWidthLeft) X(halveWidthRight) X(largerWidth)        \
   X(smallerWidth) X(largerHeight) X(smallerHeight) X(centerTwoThirds) X(centerThreeFourths)
+// clang-format on
 
 struct ActionRow {
   WindowAction action;
@@ -159,18 +161,33 @@ std::string imageName(WindowAction action) {
 Dimension gapsToApply(WindowAction action, const Defaults& d) {
   using A = WindowAction;
   switch (action) {
-    case A::previousDisplay: case A::nextDisplay: case A::larger: case A::smaller: case A::center:
-    case A::restore: case A::almostMaximize: case A::specified: case A::reverseAll: case A::tileAll:
-    case A::cascadeAll: case A::cascadeActiveApp: case A::centerProminently: case A::largerWidth:
-    case A::smallerWidth: case A::largerHeight: case A::smallerHeight:
+    case A::previousDisplay:
+    case A::nextDisplay:
+    case A::larger:
+    case A::smaller:
+    case A::center:
+    case A::restore:
+    case A::almostMaximize:
+    case A::specified:
+    case A::reverseAll:
+    case A::tileAll:
+    case A::cascadeAll:
+    case A::cascadeActiveApp:
+    case A::centerProminently:
+    case A::largerWidth:
+    case A::smallerWidth:
+    case A::largerHeight:
+    case A::smallerHeight:
       return dimension::none;
     case A::maximize:
       return unlessFalse(d.applyGapsToMaximize.enabled()) ? dimension::both : dimension::none;
     case A::maximizeHeight:
       return unlessFalse(d.applyGapsToMaximizeHeight.enabled()) ? dimension::vertical : dimension::none;
-    case A::moveLeft: case A::moveRight:
+    case A::moveLeft:
+    case A::moveRight:
       return d.resizeOnDirectionalMove.enabled() ? dimension::horizontal : dimension::none;
-    case A::moveUp: case A::moveDown:
+    case A::moveUp:
+    case A::moveDown:
       return d.resizeOnDirectionalMove.enabled() ? dimension::vertical : dimension::none;
     default:
       return dimension::both;
@@ -182,19 +199,32 @@ Edge gapSharedEdges(WindowAction action, const Defaults& d) {
   using namespace edge;
   bool resizing = d.resizeOnDirectionalMove.enabled();
   switch (action) {
-    case A::leftHalf: return right;
-    case A::rightHalf: return left;
-    case A::bottomHalf: return top;
-    case A::topHalf: return bottom;
-    case A::bottomLeft: return right | top;
-    case A::bottomRight: return left | top;
-    case A::topLeft: return right | bottom;
-    case A::topRight: return left | bottom;
-    case A::moveLeft: return resizing ? right : none;
-    case A::moveRight: return resizing ? left : none;
-    case A::moveUp: return resizing ? bottom : none;
-    case A::moveDown: return resizing ? top : none;
-    default: return none;
+    case A::leftHalf:
+      return right;
+    case A::rightHalf:
+      return left;
+    case A::bottomHalf:
+      return top;
+    case A::topHalf:
+      return bottom;
+    case A::bottomLeft:
+      return right | top;
+    case A::bottomRight:
+      return left | top;
+    case A::topLeft:
+      return right | bottom;
+    case A::topRight:
+      return left | bottom;
+    case A::moveLeft:
+      return resizing ? right : none;
+    case A::moveRight:
+      return resizing ? left : none;
+    case A::moveUp:
+      return resizing ? bottom : none;
+    case A::moveDown:
+      return resizing ? top : none;
+    default:
+      return none;
   }
 }
 
@@ -202,43 +232,87 @@ Edge gapSharedEdges(SubWindowAction sub) {
   using S = SubWindowAction;
   using namespace edge;
   switch (sub) {
-    case S::leftThird: case S::leftTwoThirds: case S::leftFourth: case S::leftThreeFourths: case S::leftTodo:
+    case S::leftThird:
+    case S::leftTwoThirds:
+    case S::leftFourth:
+    case S::leftThreeFourths:
+    case S::leftTodo:
       return right;
-    case S::rightThird: case S::rightTwoThirds: case S::rightFourth: case S::rightThreeFourths: case S::rightTodo:
+    case S::rightThird:
+    case S::rightTwoThirds:
+    case S::rightFourth:
+    case S::rightThreeFourths:
+    case S::rightTodo:
       return left;
-    case S::centerVerticalThird: case S::centerLeftFourth: case S::centerRightFourth:
-    case S::centerVerticalThreeFourths: case S::centerVerticalHalf:
+    case S::centerVerticalThird:
+    case S::centerLeftFourth:
+    case S::centerRightFourth:
+    case S::centerVerticalThreeFourths:
+    case S::centerVerticalHalf:
       return left | right;
-    case S::topThird: case S::topTwoThirds: case S::topFourth: case S::topThreeFourths:
+    case S::topThird:
+    case S::topTwoThirds:
+    case S::topFourth:
+    case S::topThreeFourths:
       return bottom;
-    case S::bottomThird: case S::bottomTwoThirds: case S::bottomFourth: case S::bottomThreeFourths:
+    case S::bottomThird:
+    case S::bottomTwoThirds:
+    case S::bottomFourth:
+    case S::bottomThreeFourths:
       return top;
-    case S::centerHorizontalThird: case S::centerTopFourth: case S::centerBottomFourth:
-    case S::centerHorizontalThreeFourths: case S::centerHorizontalHalf:
+    case S::centerHorizontalThird:
+    case S::centerTopFourth:
+    case S::centerBottomFourth:
+    case S::centerHorizontalThreeFourths:
+    case S::centerHorizontalHalf:
       return top | bottom;
-    case S::topLeftSixthLandscape: case S::topLeftSixthPortrait: case S::topLeftTwoSixthsLandscape:
-    case S::topLeftTwoSixthsPortrait: case S::topLeftNinth: case S::topLeftThird: case S::topLeftEighth:
+    case S::topLeftSixthLandscape:
+    case S::topLeftSixthPortrait:
+    case S::topLeftTwoSixthsLandscape:
+    case S::topLeftTwoSixthsPortrait:
+    case S::topLeftNinth:
+    case S::topLeftThird:
+    case S::topLeftEighth:
       return right | bottom;
-    case S::topCenterSixthLandscape: case S::topCenterNinth: case S::topCenterLeftEighth:
+    case S::topCenterSixthLandscape:
+    case S::topCenterNinth:
+    case S::topCenterLeftEighth:
     case S::topCenterRightEighth:
       return left | right | bottom;
-    case S::topRightSixthLandscape: case S::topRightSixthPortrait: case S::topRightTwoSixthsLandscape:
-    case S::topRightTwoSixthsPortrait: case S::topRightNinth: case S::topRightThird: case S::topRightEighth:
+    case S::topRightSixthLandscape:
+    case S::topRightSixthPortrait:
+    case S::topRightTwoSixthsLandscape:
+    case S::topRightTwoSixthsPortrait:
+    case S::topRightNinth:
+    case S::topRightThird:
+    case S::topRightEighth:
       return left | bottom;
-    case S::bottomLeftSixthLandscape: case S::bottomLeftSixthPortrait: case S::bottomLeftTwoSixthsLandscape:
-    case S::bottomLeftTwoSixthsPortrait: case S::bottomLeftNinth: case S::bottomLeftThird:
+    case S::bottomLeftSixthLandscape:
+    case S::bottomLeftSixthPortrait:
+    case S::bottomLeftTwoSixthsLandscape:
+    case S::bottomLeftTwoSixthsPortrait:
+    case S::bottomLeftNinth:
+    case S::bottomLeftThird:
     case S::bottomLeftEighth:
       return right | top;
-    case S::bottomCenterSixthLandscape: case S::bottomCenterNinth: case S::bottomCenterLeftEighth:
+    case S::bottomCenterSixthLandscape:
+    case S::bottomCenterNinth:
+    case S::bottomCenterLeftEighth:
     case S::bottomCenterRightEighth:
       return left | right | top;
-    case S::bottomRightSixthLandscape: case S::bottomRightSixthPortrait: case S::bottomRightTwoSixthsLandscape:
-    case S::bottomRightTwoSixthsPortrait: case S::bottomRightNinth: case S::bottomRightThird:
+    case S::bottomRightSixthLandscape:
+    case S::bottomRightSixthPortrait:
+    case S::bottomRightTwoSixthsLandscape:
+    case S::bottomRightTwoSixthsPortrait:
+    case S::bottomRightNinth:
+    case S::bottomRightThird:
     case S::bottomRightEighth:
       return left | top;
-    case S::leftCenterSixthPortrait: case S::middleLeftNinth:
+    case S::leftCenterSixthPortrait:
+    case S::middleLeftNinth:
       return right | top | bottom;
-    case S::rightCenterSixthPortrait: case S::middleRightNinth:
+    case S::rightCenterSixthPortrait:
+    case S::middleRightNinth:
       return left | top | bottom;
     case S::middleCenterNinth:
       return all;

@@ -16,10 +16,10 @@ using json::Reader;
 using json::Writer;
 
 const std::array<std::string_view, 16> terminalAppNames{
-    "Terminal", "iTerm",    "iTerm2", "Warp",        "Hyper",  "Alacritty",   "Kitty",     "WezTerm",
+    "Terminal", "iTerm",    "iTerm2",          "Warp",    "Hyper",  "Alacritty",    "Kitty",     "WezTerm",
     "Tabby",    "Terminus", "Cool Retro Term", "MacTerm", "Serial", "ZOC Terminal", "SSH Files", "Termius"};
 
-const std::array<std::string_view, 8> developerFolderNames{"Projects", "Development", "Dev",   "Code",
+const std::array<std::string_view, 8> developerFolderNames{"Projects", "Development", "Dev",          "Code",
                                                            "Work",     "Sites",       "Repositories", "Repos"};
 
 AppOption AppOption::fromJson(const Json& j, const std::string& path) {
@@ -34,7 +34,13 @@ AppOption AppOption::fromJson(const Json& j, const std::string& path) {
 }
 
 Json AppOption::toJson() const {
-  return Writer().set("id", id).set("name", name).set("type", type).set("value", value).set("isEnabled", isEnabled).take();
+  return Writer()
+      .set("id", id)
+      .set("name", name)
+      .set("type", type)
+      .set("value", value)
+      .set("isEnabled", isEnabled)
+      .take();
 }
 
 void AppOption::hashInto(Hasher& h) const { h.addAll(id, name, type, value, isEnabled); }
@@ -190,10 +196,14 @@ std::string folderDisplayName(std::string_view path) {
 std::string displayValue(std::string_view value, AppOptionType type) {
   if (value.empty()) return {};
   switch (type) {
-    case AppOptionType::folder: return folderDisplayName(value);
-    case AppOptionType::file: return std::string(lastComponent(value));
-    case AppOptionType::deeplink: return deeplinkDisplayText(value);
-    default: return std::string(value);
+    case AppOptionType::folder:
+      return folderDisplayName(value);
+    case AppOptionType::file:
+      return std::string(lastComponent(value));
+    case AppOptionType::deeplink:
+      return deeplinkDisplayText(value);
+    default:
+      return std::string(value);
   }
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/json.h"
-#include "model/hashing.h"
 #include "model/arrangement.h"
+#include "model/hashing.h"
 
 namespace lw {
 

@@ -17,17 +17,28 @@ struct ArrangementText {
 
 ArrangementText textsOf(WindowArrangement a) {
   switch (a) {
-    case WindowArrangement::leftHalf: return {"Left Half", "rectangle.lefthalf.inset.filled"};
-    case WindowArrangement::rightHalf: return {"Right Half", "rectangle.righthalf.inset.filled"};
-    case WindowArrangement::topHalf: return {"Top Half", "rectangle.tophalf.inset.filled"};
-    case WindowArrangement::bottomHalf: return {"Bottom Half", "rectangle.bottomhalf.inset.filled"};
-    case WindowArrangement::topLeft: return {"Top Left", "rectangle.inset.topleft.filled"};
-    case WindowArrangement::topRight: return {"Top Right", "rectangle.inset.topright.filled"};
-    case WindowArrangement::bottomLeft: return {"Bottom Left", "rectangle.inset.bottomleft.filled"};
-    case WindowArrangement::bottomRight: return {"Bottom Right", "rectangle.inset.bottomright.filled"};
-    case WindowArrangement::fullscreen: return {"Fullscreen", "rectangle.fill"};
-    case WindowArrangement::center: return {"Center", "rectangle.center.inset.filled"};
-    case WindowArrangement::none: break;
+    case WindowArrangement::leftHalf:
+      return {"Left Half", "rectangle.lefthalf.inset.filled"};
+    case WindowArrangement::rightHalf:
+      return {"Right Half", "rectangle.righthalf.inset.filled"};
+    case WindowArrangement::topHalf:
+      return {"Top Half", "rectangle.tophalf.inset.filled"};
+    case WindowArrangement::bottomHalf:
+      return {"Bottom Half", "rectangle.bottomhalf.inset.filled"};
+    case WindowArrangement::topLeft:
+      return {"Top Left", "rectangle.inset.topleft.filled"};
+    case WindowArrangement::topRight:
+      return {"Top Right", "rectangle.inset.topright.filled"};
+    case WindowArrangement::bottomLeft:
+      return {"Bottom Left", "rectangle.inset.bottomleft.filled"};
+    case WindowArrangement::bottomRight:
+      return {"Bottom Right", "rectangle.inset.bottomright.filled"};
+    case WindowArrangement::fullscreen:
+      return {"Fullscreen", "rectangle.fill"};
+    case WindowArrangement::center:
+      return {"Center", "rectangle.center.inset.filled"};
+    case WindowArrangement::none:
+      break;
   }
   return {"No Arrangement", "xmark"};
 }
@@ -39,18 +50,30 @@ std::string_view symbolName(WindowArrangement arrangement) { return textsOf(arra
 
 RgbColor color(ProfileColor c) {
   switch (c) {
-    case ProfileColor::blue: return {0, 122, 255};
-    case ProfileColor::green: return {52, 199, 89};
-    case ProfileColor::orange: return {255, 149, 0};
-    case ProfileColor::red: return {255, 59, 48};
-    case ProfileColor::purple: return {175, 82, 222};
-    case ProfileColor::pink: return {255, 45, 85};
-    case ProfileColor::yellow: return {255, 204, 0};
-    case ProfileColor::teal: return {48, 176, 199};
-    case ProfileColor::indigo: return {88, 86, 214};
-    case ProfileColor::mint: return {0, 199, 190};
-    case ProfileColor::cyan: return {50, 173, 230};
-    case ProfileColor::brown: return {162, 132, 94};
+    case ProfileColor::blue:
+      return {0, 122, 255};
+    case ProfileColor::green:
+      return {52, 199, 89};
+    case ProfileColor::orange:
+      return {255, 149, 0};
+    case ProfileColor::red:
+      return {255, 59, 48};
+    case ProfileColor::purple:
+      return {175, 82, 222};
+    case ProfileColor::pink:
+      return {255, 45, 85};
+    case ProfileColor::yellow:
+      return {255, 204, 0};
+    case ProfileColor::teal:
+      return {48, 176, 199};
+    case ProfileColor::indigo:
+      return {88, 86, 214};
+    case ProfileColor::mint:
+      return {0, 199, 190};
+    case ProfileColor::cyan:
+      return {50, 173, 230};
+    case ProfileColor::brown:
+      return {162, 132, 94};
   }
   return {0, 122, 255};
 }

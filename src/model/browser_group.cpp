@@ -58,7 +58,8 @@ void BrowserGroup::writeBack(WindowURLLists windows, bool hadWindowURLs) {
 void BrowserGroup::addURL(const std::string& url, std::optional<std::int64_t> window) {
   bool had = windowURLs_.has_value();
   auto windows = workingWindows();
-  std::size_t target = window && inRange(*window, windows.size()) ? static_cast<std::size_t>(*window) : windows.size() - 1;
+  std::size_t target =
+      window && inRange(*window, windows.size()) ? static_cast<std::size_t>(*window) : windows.size() - 1;
   windows[target].push_back(url);
   writeBack(std::move(windows), had);
 }

@@ -37,8 +37,12 @@ BrowserGroup& BrowserProfile::firstGroup() {
 }
 
 void BrowserProfile::setBrowserType(BrowserType type) { firstGroup().browserType = type; }
-void BrowserProfile::setProfileDirectory(std::string directory) { firstGroup().profileDirectory = std::move(directory); }
-void BrowserProfile::setPreferredDesktop(std::optional<std::int64_t> desktop) { firstGroup().preferredDesktop = desktop; }
+void BrowserProfile::setProfileDirectory(std::string directory) {
+  firstGroup().profileDirectory = std::move(directory);
+}
+void BrowserProfile::setPreferredDesktop(std::optional<std::int64_t> desktop) {
+  firstGroup().preferredDesktop = desktop;
+}
 
 // ---- split and merge ----
 
@@ -51,7 +55,8 @@ std::pair<SyncableProfile, DeviceOverlay> BrowserProfile::splitForSync() const {
     s.applications.push_back(SyncableApplicationInfo{a.id, a.name, a.path, a.isEnabled, a.customOptions,
                                                      a.windowArrangement, a.preferredMonitor, a.preferredDesktop,
                                                      a.desktopWasUserAssigned, a.monitorWasUserAssigned});
-    o.applicationOverlays.insert_or_assign(a.id, ApplicationOverlay{a.savedWindowPosition, a.savedWindowSize, a.savedWindowFrames});
+    o.applicationOverlays.insert_or_assign(
+        a.id, ApplicationOverlay{a.savedWindowPosition, a.savedWindowSize, a.savedWindowFrames});
   }
 
   s.browsers.reserve(browsers.size());
@@ -291,10 +296,10 @@ Json BrowserProfile::toJson() const {
 }
 
 void BrowserProfile::hashInto(Hasher& h) const {
-  h.addAll(id, name, browsers, applications, folders, environmentCredentials, terminalSettings, quickLinks, hotkeyEnabled,
-           hotkeyShortcut, iconSymbol, quitAppsBeforeSwitching, quitIrrelevantApps, leaveMinimizedApps, whitelistApps,
-           profileColor, browserShortcutEnabled, browserShortcut, monitorArrangements, activeMonitorArrangementId,
-           savedMonitorContexts, spaceLayouts, spaceMapsByDisplay);
+  h.addAll(id, name, browsers, applications, folders, environmentCredentials, terminalSettings, quickLinks,
+           hotkeyEnabled, hotkeyShortcut, iconSymbol, quitAppsBeforeSwitching, quitIrrelevantApps, leaveMinimizedApps,
+           whitelistApps, profileColor, browserShortcutEnabled, browserShortcut, monitorArrangements,
+           activeMonitorArrangementId, savedMonitorContexts, spaceLayouts, spaceMapsByDisplay);
 }
 
 }  // namespace lw

@@ -49,7 +49,7 @@ struct BrowserProfile {
   std::vector<MonitorArrangementProfile> monitorArrangements;
   std::optional<Uuid> activeMonitorArrangementId;
   std::vector<MonitorContext> savedMonitorContexts;
-  std::optional<std::vector<SpaceLayout>> spaceLayouts;  // not in the legacy JSON form
+  std::optional<std::vector<SpaceLayout>> spaceLayouts;                     // not in the legacy JSON form
   std::optional<std::map<std::string, DeviceSpaceMap>> spaceMapsByDisplay;  // not in the legacy JSON form
 
   // ---- the single-browser view: the first group's values, or the defaults without one ----
@@ -72,7 +72,8 @@ struct BrowserProfile {
   // one overlay entry (the later item's).
   std::pair<SyncableProfile, DeviceOverlay> splitForSync() const;
   // The workspace joined from its halves; items without an overlay entry get no saved state.
-  static BrowserProfile fromSyncable(const SyncableProfile& synced, const DeviceOverlay& overlay = DeviceOverlay::empty());
+  static BrowserProfile fromSyncable(const SyncableProfile& synced,
+                                     const DeviceOverlay& overlay = DeviceOverlay::empty());
 
   // The legacy JSON form (29 keys).
   static BrowserProfile fromJson(const json::Json& j, const std::string& path);

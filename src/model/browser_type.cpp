@@ -19,17 +19,28 @@ struct BrowserRow {
 
 BrowserRow rowOf(BrowserType type) {
   switch (type) {
-    case BrowserType::none: return {std::nullopt, "questionmark.circle"};
-    case BrowserType::safari: return {"com.apple.Safari", "safari"};
-    case BrowserType::arc: return {"company.thebrowser.Browser", "circle.grid.2x2"};
-    case BrowserType::chrome: return {apps::bundle_ids::kChrome, "globe"};
-    case BrowserType::brave: return {apps::bundle_ids::kBrave, "shield"};
-    case BrowserType::edge: return {apps::bundle_ids::kEdge, "e.circle"};
-    case BrowserType::vivaldi: return {apps::bundle_ids::kVivaldi, "v.circle"};
-    case BrowserType::opera: return {apps::bundle_ids::kOpera, "music.note"};
-    case BrowserType::firefox: return {apps::bundle_ids::kFirefox, "flame"};
-    case BrowserType::duckduckgo: return {"com.duckduckgo.macos.browser", "magnifyingglass.circle"};
-    case BrowserType::orion: return {"com.kagi.kagimacOS.orion", "star.circle"};
+    case BrowserType::none:
+      return {std::nullopt, "questionmark.circle"};
+    case BrowserType::safari:
+      return {"com.apple.Safari", "safari"};
+    case BrowserType::arc:
+      return {"company.thebrowser.Browser", "circle.grid.2x2"};
+    case BrowserType::chrome:
+      return {apps::bundle_ids::kChrome, "globe"};
+    case BrowserType::brave:
+      return {apps::bundle_ids::kBrave, "shield"};
+    case BrowserType::edge:
+      return {apps::bundle_ids::kEdge, "e.circle"};
+    case BrowserType::vivaldi:
+      return {apps::bundle_ids::kVivaldi, "v.circle"};
+    case BrowserType::opera:
+      return {apps::bundle_ids::kOpera, "music.note"};
+    case BrowserType::firefox:
+      return {apps::bundle_ids::kFirefox, "flame"};
+    case BrowserType::duckduckgo:
+      return {"com.duckduckgo.macos.browser", "magnifyingglass.circle"};
+    case BrowserType::orion:
+      return {"com.kagi.kagimacOS.orion", "star.circle"};
   }
   return {std::nullopt, "questionmark.circle"};
 }
@@ -153,7 +164,8 @@ bool BrowserLocator::isInstalled(BrowserType type) const {
   }
   bool answer = false;
   if (!hasLinuxBuild(type)) {
-    log::event("ℹ️", "BROWSER", std::string(json::enumText(type)) + " has no Linux build; reported as not installed");
+    log::event("ℹ️", "BROWSER",
+               std::string(json::enumText(type)) + " has no Linux build; reported as not installed");
   } else {
     answer = defaultPlace(type).has_value() || findAppInApplicationFolders(type).has_value();
   }

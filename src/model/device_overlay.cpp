@@ -23,7 +23,9 @@ Json ApplicationOverlay::toJson() const {
       .take();
 }
 
-void ApplicationOverlay::hashInto(Hasher& h) const { h.addAll(savedWindowPosition, savedWindowSize, savedWindowFrames); }
+void ApplicationOverlay::hashInto(Hasher& h) const {
+  h.addAll(savedWindowPosition, savedWindowSize, savedWindowFrames);
+}
 
 BrowserGroupOverlay BrowserGroupOverlay::fromJson(const Json& j, const std::string& path) {
   Reader r(j, path);
@@ -78,7 +80,8 @@ DeviceOverlay DeviceOverlay::fromJson(const Json& j, const std::string& path) {
   o.savedMonitorContexts = r.optionalOr<std::vector<MonitorContext>>("savedMonitorContexts", {});
   o.activeMonitorArrangementId = r.optional<Uuid>("activeMonitorArrangementId");
   o.applicationOverlays = r.optionalOr<std::map<Uuid, ApplicationOverlay>>("applicationOverlays", {});
-  o.monitorArrangementOverlays = r.optionalOr<std::map<Uuid, MonitorArrangementOverlay>>("monitorArrangementOverlays", {});
+  o.monitorArrangementOverlays =
+      r.optionalOr<std::map<Uuid, MonitorArrangementOverlay>>("monitorArrangementOverlays", {});
   o.browserGroupOverlays = r.optionalOr<std::map<Uuid, BrowserGroupOverlay>>("browserGroupOverlays", {});
   o.spaceMapsByDisplay = r.optional<std::map<std::string, DeviceSpaceMap>>("spaceMapsByDisplay");
   o.spaceConflictPolicy = r.optional<SpaceConflictPolicy>("spaceConflictPolicy");

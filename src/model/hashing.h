@@ -44,10 +44,8 @@ class Hasher {
     add(json::enumText(e));
   }
   template <class T>
-    requires requires(const T& t, Hasher& h) { t.hashInto(h); }
-  void add(const T& record) {
-    record.hashInto(*this);
-  }
+  requires requires(const T& t, Hasher& h) { t.hashInto(h); }
+  void add(const T& record) { record.hashInto(*this); }
   template <class T>
   void add(const std::optional<T>& v) {
     add(v.has_value());
@@ -84,7 +82,7 @@ std::size_t hashOf(const T& value) {
 
 // std::hash for every record that feeds a Hasher.
 template <class T>
-  requires requires(const T& t, lw::Hasher& h) { t.hashInto(h); }
+requires requires(const T& t, lw::Hasher& h) { t.hashInto(h); }
 struct std::hash<T> {
   std::size_t operator()(const T& value) const noexcept { return lw::hashOf(value); }
 };

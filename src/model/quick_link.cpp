@@ -87,8 +87,8 @@ Json QuickLink::toJson() const {
 }
 
 void QuickLink::hashInto(Hasher& h) const {
-  h.addAll(id, name, url, type, category, keyboardShortcut, isEnabled, isPinned, autoOpenOnProfileSwitch,
-           customAppIcon, appBundleId, presetActionId, presetParams);
+  h.addAll(id, name, url, type, category, keyboardShortcut, isEnabled, isPinned, autoOpenOnProfileSwitch, customAppIcon,
+           appBundleId, presetActionId, presetParams);
 }
 
 }  // namespace lw

@@ -25,7 +25,7 @@ struct QuickLink {
   std::optional<std::string> keyboardShortcut;
   bool isEnabled = true;
   bool isPinned = false;
-  bool autoOpenOnProfileSwitch = false;  // opened on launch when enabled too
+  bool autoOpenOnProfileSwitch = false;      // opened on launch when enabled too
   std::optional<std::string> customAppIcon;  // a symbol name that overrides the icon rules
   std::optional<std::string> appBundleId;    // the application that must run before the link opens
   std::optional<std::string> presetActionId;

@@ -64,8 +64,8 @@ struct DeviceSpaceMap {
   std::string displayUUID;
   std::map<std::int64_t, std::uint64_t> spaceIDsByIndex;  // Desktop number -> numeric Desktop id
   Date lastValidatedAt;
-  std::int64_t lastSeenSpaceCount = 0;                    // user Desktops at that moment
-  std::map<std::int64_t, SpaceBinding> bindings;          // Desktop number -> live Desktop
+  std::int64_t lastSeenSpaceCount = 0;            // user Desktops at that moment
+  std::map<std::int64_t, SpaceBinding> bindings;  // Desktop number -> live Desktop
   std::optional<std::string> layoutFingerprint;
 
   static DeviceSpaceMap fromJson(const json::Json& j, const std::string& path);

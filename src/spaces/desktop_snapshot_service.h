@@ -28,7 +28,6 @@ class SpaceSnapshotService final : public DesktopSnapshot {
 
 // What the store takes: every snapshot with its own new Spaces service over these layers.
 DesktopSnapshotFactory makeDesktopSnapshotFactory(platform::DesktopSystem& desktops, platform::DisplaySource& displays,
-                                                  platform::WindowSystem& windows,
-                                                  platform::RunningApplications& apps);
+                                                  platform::WindowSystem& windows, platform::RunningApplications& apps);
 
 }  // namespace lw

@@ -116,8 +116,7 @@ void DisplayConfiguration::updateAppMonitorPreference(const AppMonitorPreference
 // ---- MonitorManager ----
 
 MonitorManager::MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows,
-                               Executor& main, Clock& clock,
-                               platform::RunningApplications& runningApplications)
+                               Executor& main, Clock& clock, platform::RunningApplications& runningApplications)
     : displays_(displays),
       windows_(windows),
       main_(main),
@@ -174,7 +173,9 @@ void MonitorManager::handleDisplayConfigurationChange() {
   });
 }
 
-void MonitorManager::refreshConnectedDisplays() { runAndWait(main_, [this] { rebuildDisplays(); }); }
+void MonitorManager::refreshConnectedDisplays() {
+  runAndWait(main_, [this] { rebuildDisplays(); });
+}
 
 void MonitorManager::applyMonitorPreferencesToRunningApps() {
   say("Applying monitor preferences to all configured apps");

@@ -27,10 +27,10 @@ class WindowSystem;
 }  // namespace platform
 
 struct DisplayInfo {
-  std::string id;  // the display number in decimal, or "unknown-<UUID>"
-  std::string name;  // "Display <index + 1>"
+  std::string id;          // the display number in decimal, or "unknown-<UUID>"
+  std::string name;        // "Display <index + 1>"
   std::string resolution;  // "1512x982"
-  Rect frame;  // bottom-left origin
+  Rect frame;              // bottom-left origin
   Rect visibleFrame;
   bool isPrimary = false;  // the main screen: the one holding the focused window
   int index = 0;
@@ -62,7 +62,8 @@ namespace json {
 template <>
 struct EnumTexts<DisplayMatchingMode> {
   static constexpr std::array<std::pair<DisplayMatchingMode, std::string_view>, 3> entries{
-      {{DisplayMatchingMode::smart, "Smart"}, {DisplayMatchingMode::fixed, "Fixed"},
+      {{DisplayMatchingMode::smart, "Smart"},
+       {DisplayMatchingMode::fixed, "Fixed"},
        {DisplayMatchingMode::portable, "Portable"}}};
 };
 template <>
@@ -75,7 +76,8 @@ struct EnumTexts<DisplayFallbackBehavior> {
 template <>
 struct EnumTexts<WindowPlacementMode> {
   static constexpr std::array<std::pair<WindowPlacementMode, std::string_view>, 3> entries{
-      {{WindowPlacementMode::adaptive, "Adaptive"}, {WindowPlacementMode::exactPosition, "Exact Position"},
+      {{WindowPlacementMode::adaptive, "Adaptive"},
+       {WindowPlacementMode::exactPosition, "Exact Position"},
        {WindowPlacementMode::relativeSize, "Relative Size"}}};
 };
 }  // namespace json
@@ -113,8 +115,8 @@ class DisplayConfiguration {
 
 class MonitorManager {
  public:
-  MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows,
-                 Executor& main, Clock& clock, platform::RunningApplications& runningApplications);
+  MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows, Executor& main,
+                 Clock& clock, platform::RunningApplications& runningApplications);
   ~MonitorManager();
   MonitorManager(const MonitorManager&) = delete;
   MonitorManager& operator=(const MonitorManager&) = delete;

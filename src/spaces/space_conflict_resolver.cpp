@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <type_traits>
 #include <memory>
+#include <type_traits>
 
 #include "base/clock.h"
 #include "base/executor.h"
@@ -27,15 +27,24 @@ namespace {
 
 // kitty and WezTerm go by their short application ids, the form this platform's identities take.
 const std::set<std::string> kKnownStateful{
-    "com.apple.Terminal",  "com.googlecode.iterm2",         "co.zeit.hyper",
-    "io.alacritty",        "kitty",                         "wezterm",
-    "com.apple.dt.Xcode",  "com.microsoft.VSCode",          "com.microsoft.VSCode.Insiders",
-    "com.todesktop.230313mzl4w4u92", "com.brave.Browser",   "com.google.Chrome",
-    "org.mozilla.firefox", "company.thebrowser.Browser",
+    "com.apple.Terminal",
+    "com.googlecode.iterm2",
+    "co.zeit.hyper",
+    "io.alacritty",
+    "kitty",
+    "wezterm",
+    "com.apple.dt.Xcode",
+    "com.microsoft.VSCode",
+    "com.microsoft.VSCode.Insiders",
+    "com.todesktop.230313mzl4w4u92",
+    "com.brave.Browser",
+    "com.google.Chrome",
+    "org.mozilla.firefox",
+    "company.thebrowser.Browser",
 };
 
 const std::set<std::string> kStubbornAppleApps{
-    "com.apple.reminders", "com.apple.iCal",  "com.apple.Notes",     "com.apple.Maps", "com.apple.Music",
+    "com.apple.reminders", "com.apple.iCal",    "com.apple.Notes",    "com.apple.Maps", "com.apple.Music",
     "com.apple.Stocks",    "com.apple.weather", "com.apple.podcasts", "com.apple.TV",   "com.apple.News",
 };
 
@@ -218,23 +227,40 @@ SpaceConflictResolver::Evidence SpaceConflictResolver::computeEvidence(const std
 
 std::string SpaceConflictResolver::describeAXError(std::int32_t code) {
   switch (code) {
-    case 0: return "success";
-    case -25200: return "failure";
-    case -25201: return "illegalArgument";
-    case -25202: return "invalidUIElement";
-    case -25203: return "invalidUIElementObserver";
-    case -25204: return "cannotComplete (app busy/unresponsive)";
-    case -25205: return "attributeUnsupported";
-    case -25206: return "actionUnsupported";
-    case -25207: return "notificationUnsupported";
-    case -25208: return "notImplemented (app does not speak AX)";
-    case -25209: return "notificationAlreadyRegistered";
-    case -25210: return "notificationNotRegistered";
-    case -25211: return "apiDisabled (accessibility permission missing)";
-    case -25212: return "noValue";
-    case -25213: return "parameterizedAttributeUnsupported";
-    case -25214: return "notEnoughPrecision";
-    default: return "unknown(" + std::to_string(code) + ")";
+    case 0:
+      return "success";
+    case -25200:
+      return "failure";
+    case -25201:
+      return "illegalArgument";
+    case -25202:
+      return "invalidUIElement";
+    case -25203:
+      return "invalidUIElementObserver";
+    case -25204:
+      return "cannotComplete (app busy/unresponsive)";
+    case -25205:
+      return "attributeUnsupported";
+    case -25206:
+      return "actionUnsupported";
+    case -25207:
+      return "notificationUnsupported";
+    case -25208:
+      return "notImplemented (app does not speak AX)";
+    case -25209:
+      return "notificationAlreadyRegistered";
+    case -25210:
+      return "notificationNotRegistered";
+    case -25211:
+      return "apiDisabled (accessibility permission missing)";
+    case -25212:
+      return "noValue";
+    case -25213:
+      return "parameterizedAttributeUnsupported";
+    case -25214:
+      return "notEnoughPrecision";
+    default:
+      return "unknown(" + std::to_string(code) + ")";
   }
 }
 
@@ -306,7 +332,7 @@ std::optional<SpaceBinding> SpaceConflictResolver::effectiveBinding(
 }
 
 std::optional<SpaceID> SpaceConflictResolver::storedSpaceID(const DisplayIdentifier& display, int ordinal,
-                                                           const BrowserProfile& workspace) {
+                                                            const BrowserProfile& workspace) {
   const auto* map = spaceMapOf(workspace, display);
   if (!map) return std::nullopt;
   auto id = map->spaceIDsByIndex.find(ordinal);
@@ -321,8 +347,9 @@ std::optional<std::pair<std::string, int>> SpaceConflictResolver::currentDisplay
   auto displays = env_.displays.displays();
   for (const auto& entry : record->second.entries) {
     if (entry.bounds.width() < 100 || entry.bounds.height() < 100) continue;
-    auto under = std::find_if(displays.begin(), displays.end(),
-                              [&](const platform::Display& d) { return d.globalFrame.contains(entry.bounds.center()); });
+    auto under = std::find_if(displays.begin(), displays.end(), [&](const platform::Display& d) {
+      return d.globalFrame.contains(entry.bounds.center());
+    });
     if (under == displays.end() || under->identity.empty()) continue;
     int monitor = 1;
     auto connected = env_.monitors.connectedDisplays();
@@ -398,8 +425,8 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
     Target target{static_cast<int>(*desktop), *displayUUID, static_cast<int>(monitor), app.desktopWasUserAssigned,
                   app.monitorWasUserAssigned};
     targets.insert_or_assign(*bundle, target);
-    gate("✓ '" + app.name + "' (" + *bundle + ") target=M" + std::to_string(monitor) + "/S" +
-         std::to_string(*desktop) + " flags(desktop=" + boolText(app.desktopWasUserAssigned) +
+    gate("✓ '" + app.name + "' (" + *bundle + ") target=M" + std::to_string(monitor) + "/S" + std::to_string(*desktop) +
+         " flags(desktop=" + boolText(app.desktopWasUserAssigned) +
          ", monitor=" + boolText(app.monitorWasUserAssigned) + ")");
   }
   gate(std::to_string(targets.size()) + " target(s) build for conflict scan (out of " + std::to_string(enabled) +
@@ -528,8 +555,8 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
                               : other.contains(t)  ? TargetPresence::ambiguous
                                                    : TargetPresence::absent;
     static constexpr const char* kPresenceNames[] = {"onTarget", "ambiguous", "absent"};
-    scan(says + " evidence: credible=" + numberList(credible) + " other=" + numberList(other) +
-         " target=id" + std::to_string(t) + " → " + kPresenceNames[static_cast<int>(presence)]);
+    scan(says + " evidence: credible=" + numberList(credible) + " other=" + numberList(other) + " target=id" +
+         std::to_string(t) + " → " + kPresenceNames[static_cast<int>(presence)]);
     const std::string onTarget = "S" + std::to_string(n) + "/id" + std::to_string(t);
     if (presence == TargetPresence::onTarget) {
       scan(says + " already has a window on " + onTarget + " → no conflict");
@@ -537,7 +564,8 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
     }
     bool quitMayCloseAnotherWindow = presence == TargetPresence::ambiguous;
     if (quitMayCloseAnotherWindow)
-      scan(says + " has only an unverifiable window on " + onTarget + " — treating as a conflict, and asking before moving");
+      scan(says + " has only an unverifiable window on " + onTarget +
+           " — treating as a conflict, and asking before moving");
 
     auto current = currentDisplay(app, *evidence);
     scan(says + " current=(M" + (current ? std::to_string(current->second) : "?") + ", S" +

@@ -59,8 +59,8 @@ struct SpaceConflict {
   Uuid id;
   std::string bundleIdentifier;
   std::string appName;
-  std::optional<std::string> appIcon;  // the application's icon name
-  std::optional<std::string> appURL;   // its desktop file (or executable), reopened by the relaunch
+  std::optional<std::string> appIcon;    // the application's icon name
+  std::optional<std::string> appURL;     // its desktop file (or executable), reopened by the relaunch
   std::optional<int> currentSpaceIndex;  // absent when its Desktop is not a numbered user Desktop
   SpaceID currentSpaceID = kNoSpace;
   int targetSpaceIndex = 0;
@@ -104,8 +104,8 @@ class SpaceConflictResolver {
   // What is known of one process's windows and the Desktops they are on.
   struct WindowEvidence {
     std::vector<ProcessWindow> entries;
-    std::set<SpaceID> credibleIDs;  // Desktops holding a credible window
-    std::set<SpaceID> otherIDs;     // Desktops holding one of its other windows
+    std::set<SpaceID> credibleIDs;                 // Desktops holding a credible window
+    std::set<SpaceID> otherIDs;                    // Desktops holding one of its other windows
     std::optional<SpaceID> representativeSpaceID;  // the Desktop of the first credible window that has one
     bool operator==(const WindowEvidence&) const = default;
   };
@@ -158,9 +158,8 @@ class SpaceConflictResolver {
   // and calls `done` back on the main thread with one record per application with an identity.
   void gatherWindowEvidence(std::vector<Rect> screenFrames, double primaryHeight, std::function<void(Evidence)> done);
   // The gathering itself, on the caller's thread.
-  static Evidence computeEvidence(const std::set<pid_t>& pids, SpacesService& service,
-                                  platform::WindowSystem& windows, const std::vector<Rect>& screenFrames,
-                                  double primaryHeight);
+  static Evidence computeEvidence(const std::set<pid_t>& pids, SpacesService& service, platform::WindowSystem& windows,
+                                  const std::vector<Rect>& screenFrames, double primaryHeight);
   // The text of an accessibility error code, for placement's log lines.
   static std::string describeAXError(std::int32_t code);
 

@@ -23,7 +23,8 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
     return;
   }
 
-  auto live = SpaceTargetResolver::parseLiveSpaces(service_.copyManagedDisplaySpaces().value_or(ManagedDisplaySpaces{}));
+  auto live =
+      SpaceTargetResolver::parseLiveSpaces(service_.copyManagedDisplaySpaces().value_or(ManagedDisplaySpaces{}));
 
   for (const SpaceLayout* layout : selected) {
     const DisplayIdentifier& display = layout->displayIdentity;

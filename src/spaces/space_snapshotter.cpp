@@ -86,8 +86,8 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
   std::map<pid_t, std::set<std::uint32_t>> crediblePerProcess;
   for (const auto* w : appLayer)
     if (!crediblePerProcess.count(w->ownerPid))
-      crediblePerProcess[w->ownerPid] = credibleWindowNumberSetForSnapshot(
-          cgWindowsOfProcess(windows_, w->ownerPid), screenFrames, *this, primaryHeight);
+      crediblePerProcess[w->ownerPid] = credibleWindowNumberSetForSnapshot(cgWindowsOfProcess(windows_, w->ownerPid),
+                                                                           screenFrames, *this, primaryHeight);
 
   std::vector<const platform::WindowListEntry*> credible;
   for (const auto* w : appLayer)
@@ -115,8 +115,8 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
     }
     auto mapped = desktopMap.find(spaces->front());
     if (mapped == desktopMap.end()) {
-      say("window " + std::to_string(w->windowNumber) + " (" + owner + "): spaceID " +
-          std::to_string(spaces->front()) + " not in display map \u2014 skipped");
+      say("window " + std::to_string(w->windowNumber) + " (" + owner + "): spaceID " + std::to_string(spaces->front()) +
+          " not in display map \u2014 skipped");
       continue;
     }
     std::string bundle = owner;

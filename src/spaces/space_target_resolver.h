@@ -54,7 +54,8 @@ class SpaceTargetResolver {
   static std::vector<LiveSpace> userDesktops(const std::vector<LiveSpace>& spaces);
   // Type 0 with a non-zero identifier, order kept.
   static std::vector<LiveSpace> userDesktopsWithSpaceID(const std::vector<LiveSpace>& spaces);
-  static std::map<DisplayIdentifier, std::vector<SpaceLayout>> layoutsByDisplay(const std::vector<SpaceLayout>& layouts);
+  static std::map<DisplayIdentifier, std::vector<SpaceLayout>> layoutsByDisplay(
+      const std::vector<SpaceLayout>& layouts);
   // "1:com.c|2:com.a,com.b": which applications sit on which ordinal of the display.
   static std::string layoutFingerprint(const std::vector<SpaceLayout>& layouts, const DisplayIdentifier& display);
   // The workspace's whole set of Desktop maps after a capture; displays without a binding are absent.

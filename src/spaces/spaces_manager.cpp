@@ -10,17 +10,14 @@ namespace {
 void say(const std::string& message) { log::event("\U0001F30C", "SpacesManager", message); }
 }  // namespace
 
-SpacesManager::SpacesManager(SpacesService& service)
-    : service_(service), connection_(service.mainConnectionID()) {
-  if (verboseLogging)
-    say("\u2705 SpacesManager initialized with connection ID: " + std::to_string(connection_));
+SpacesManager::SpacesManager(SpacesService& service) : service_(service), connection_(service.mainConnectionID()) {
+  if (verboseLogging) say("\u2705 SpacesManager initialized with connection ID: " + std::to_string(connection_));
 }
 
 std::optional<std::vector<SpaceID>> SpacesManager::spacesForWindow(WindowNumber window) {
   auto spaces = service_.spacesForWindow(window);
   if (!spaces) {
-    if (verboseLogging)
-      say("\u274C SLSCopySpacesForWindows returned NULL for window " + std::to_string(window));
+    if (verboseLogging) say("\u274C SLSCopySpacesForWindows returned NULL for window " + std::to_string(window));
     return std::nullopt;
   }
   if (verboseLogging) {

@@ -16,10 +16,10 @@
 
 namespace lw {
 
-using ConnectionID = std::int32_t;   // window-server connection; 0 means none
-using WindowNumber = std::uint32_t;  // the number the window list reports
-using SpaceID = std::uint64_t;       // managed Desktop identifier; 0 stands for none
-using SpaceTypeCode = std::int32_t;  // 0 user Desktop; anything else is not; -1 unknown
+using ConnectionID = std::int32_t;      // window-server connection; 0 means none
+using WindowNumber = std::uint32_t;     // the number the window list reports
+using SpaceID = std::uint64_t;          // managed Desktop identifier; 0 stands for none
+using SpaceTypeCode = std::int32_t;     // 0 user Desktop; anything else is not; -1 unknown
 using DisplayIdentifier = std::string;  // the display's UUID text ("Display Identifier")
 
 inline constexpr ConnectionID kNoConnection = 0;

@@ -72,8 +72,8 @@ Result<fs::path> backUpUnreadableFile(const fs::path& file, Date now) {
 std::optional<fs::path> backUpUnreadableFileSafely(const fs::path& file, Date now) {
   auto first = backUpUnreadableFile(file, now);
   if (first) return first.value();
-  log::event("⚠️", "", "Backup of " + file.filename().string() + " failed: " + first.error().message +
-                           " — trying a unique name");
+  log::event("⚠️", "",
+             "Backup of " + file.filename().string() + " failed: " + first.error().message + " — trying a unique name");
   fs::path target = backupPath(file, now, uniqueSuffix());
   if (auto r = files::copyExclusive(file, target, files::kPrivateMode); !r) {
     log::event("❌", "", "Backup of " + file.filename().string() + " failed: " + r.error().message);

@@ -10,7 +10,8 @@ std::string describe(ProfileLoadError::Case c, const std::filesystem::path& url,
     return "Larchwise could not decode your profile data (" + name +
            "). A timestamped backup was saved in the same folder.";
   }
-  return "Larchwise could not decode your profile data (" + name + "). No backup copy could be saved; the file was left as it is.";
+  return "Larchwise could not decode your profile data (" + name +
+         "). No backup copy could be saved; the file was left as it is.";
 }
 }  // namespace
 

@@ -53,7 +53,9 @@ class ProfileLoadStatus {
   enum class Case { success, failed, never };
 
   static ProfileLoadStatus success(Date at) { return ProfileLoadStatus(Case::success, at, {}); }
-  static ProfileLoadStatus failed(Date at, std::string reason) { return ProfileLoadStatus(Case::failed, at, std::move(reason)); }
+  static ProfileLoadStatus failed(Date at, std::string reason) {
+    return ProfileLoadStatus(Case::failed, at, std::move(reason));
+  }
   static ProfileLoadStatus never() { return ProfileLoadStatus(Case::never, {}, {}); }
 
   Case kind() const { return case_; }

@@ -63,9 +63,10 @@ std::map<Uuid, DeviceOverlay> readOverlays(const fs::path& file, Date now) {
     return json::decodeText<std::map<Uuid, DeviceOverlay>>(data.value());
   } catch (const std::exception& e) {
     auto backup = backUpUnreadableFileSafely(file, now);
-    log::line("⚠️ Could not decode " + file.filename().string() + " (" + std::string(e.what()) + "); " +
-              (backup ? "a backup was saved as " + backup->filename().string() : std::string("no backup could be made")) +
-              "; this machine's window state starts empty");
+    log::line(
+        "⚠️ Could not decode " + file.filename().string() + " (" + std::string(e.what()) + "); " +
+        (backup ? "a backup was saved as " + backup->filename().string() : std::string("no backup could be made")) +
+        "; this machine's window state starts empty");
     return {};
   }
 }
@@ -244,11 +245,11 @@ bool ProfileManager::persistProfilesReportingSuccess() {
     overlays.insert_or_assign(p.id, std::move(overlay));
   }
   const fs::path dir = storageDirectory();
-  auto written = files::writeAtomically(dir / kSyncableProfilesFileName, json::dumpCompact(json::encode(synced)),
-                                        privateFile());
+  auto written =
+      files::writeAtomically(dir / kSyncableProfilesFileName, json::dumpCompact(json::encode(synced)), privateFile());
   if (written)
-    written = files::writeAtomically(dir / kDeviceOverlayFileName, json::dumpCompact(json::encode(overlays)),
-                                     privateFile());
+    written =
+        files::writeAtomically(dir / kDeviceOverlayFileName, json::dumpCompact(json::encode(overlays)), privateFile());
   if (!written) {
     log::line("❌ Failed to persist profiles to disk: " + written.error().message);
     return false;
@@ -747,8 +748,9 @@ ProfileManager::Reorganised ProfileManager::reorganiseEnvironmentSection(const s
       app.customOptions = std::move(kept);
       for (const auto& option : moved) {
         if (upper(option.name) == "AWS_PROFILE") {
-          p.environmentCredentials.push_back(renamed(
-              option, "AWS_PROFILE", awsNames.contains(option.value) ? AppOptionType::dropdown : AppOptionType::textField));
+          p.environmentCredentials.push_back(
+              renamed(option, "AWS_PROFILE",
+                      awsNames.contains(option.value) ? AppOptionType::dropdown : AppOptionType::textField));
         } else {
           p.environmentCredentials.push_back(option);
         }
@@ -761,9 +763,9 @@ ProfileManager::Reorganised ProfileManager::reorganiseEnvironmentSection(const s
     for (const auto& entry : p.environmentCredentials) {
       if (entry.name == "Database URL") {
         // A secret stays a secret under its new name.
-        section.push_back(renamed(entry, "DATABASE_URL",
-                                  entry.type == AppOptionType::secretField ? AppOptionType::secretField
-                                                                           : AppOptionType::textField));
+        section.push_back(
+            renamed(entry, "DATABASE_URL",
+                    entry.type == AppOptionType::secretField ? AppOptionType::secretField : AppOptionType::textField));
         changed = true;
       } else if (entry.type == AppOptionType::deeplink) {
         const bool known = std::any_of(p.quickLinks.begin(), p.quickLinks.end(),

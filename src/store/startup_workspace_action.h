@@ -24,9 +24,7 @@ class StartupWorkspaceAction {
 
   Case kind() const { return case_; }
   // The workspace of a `specific` action.
-  std::optional<Uuid> workspaceID() const {
-    return case_ == Case::specific ? std::optional<Uuid>(id_) : std::nullopt;
-  }
+  std::optional<Uuid> workspaceID() const { return case_ == Case::specific ? std::optional<Uuid>(id_) : std::nullopt; }
 
   bool operator==(const StartupWorkspaceAction& other) const {
     return case_ == other.case_ && (case_ != Case::specific || id_ == other.id_);

@@ -7,18 +7,24 @@ namespace lw {
 
 std::string_view SyncLogEntry::rawValue(Level level) {
   switch (level) {
-    case Level::info: return "info";
-    case Level::warning: return "warning";
-    case Level::error: return "error";
+    case Level::info:
+      return "info";
+    case Level::warning:
+      return "warning";
+    case Level::error:
+      return "error";
   }
   return "info";
 }
 
 std::string_view SyncLogEntry::symbol(Level level) {
   switch (level) {
-    case Level::info: return "\u2139\uFE0F";
-    case Level::warning: return "\u26A0\uFE0F";
-    case Level::error: return "\u274C";
+    case Level::info:
+      return "\u2139\uFE0F";
+    case Level::warning:
+      return "\u26A0\uFE0F";
+    case Level::error:
+      return "\u274C";
   }
   return "";
 }

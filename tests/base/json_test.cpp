@@ -13,7 +13,8 @@ enum class Fruit { apple, pear };
 
 template <>
 struct EnumTexts<Fruit> {
-  static constexpr std::array<std::pair<Fruit, std::string_view>, 2> entries{{{Fruit::apple, "Apple"}, {Fruit::pear, "Pear"}}};
+  static constexpr std::array<std::pair<Fruit, std::string_view>, 2> entries{
+      {{Fruit::apple, "Apple"}, {Fruit::pear, "Pear"}}};
 };
 
 namespace {
@@ -31,7 +32,13 @@ struct Basket {
             r.optionalOr<std::vector<Fruit>>("fruits", {}), r.required<Rect>("frame")};
   }
   Json toJson() const {
-    return Writer().set("id", id).set("name", name).setOptional("count", count).set("fruits", fruits).set("frame", frame).take();
+    return Writer()
+        .set("id", id)
+        .set("name", name)
+        .setOptional("count", count)
+        .set("fruits", fruits)
+        .set("frame", frame)
+        .take();
   }
   bool operator==(const Basket&) const = default;
 };
@@ -82,8 +89,9 @@ TEST(JsonDecoding, OptionalKeysMissingOrNullAreAbsentAndWholeNumbersAreIntegers)
 
 TEST(JsonEncoding, KeepsKeyOrderLeavesAbsentOptionalsOutAndEscapesSlashes) {
   Basket b{*Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), "a/b", std::nullopt, {Fruit::pear}, {0.5, 1, 2, 3}};
-  EXPECT_EQ(dumpCompact(b.toJson()),
-            R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a\/b","fruits":["Pear"],"frame":[[0.5,1.0],[2.0,3.0]]})");
+  EXPECT_EQ(
+      dumpCompact(b.toJson()),
+      R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a\/b","fruits":["Pear"],"frame":[[0.5,1.0],[2.0,3.0]]})");
   EXPECT_EQ(decodeText<Basket>(dumpCompact(b.toJson())), b);
 }
 
@@ -112,7 +120,8 @@ TEST(JsonCoding, UuidKeyedMapsAreFlatArrays) {
   auto a = *Uuid::parse("00000000-0000-0000-0000-00000000000A");
   auto b = *Uuid::parse("00000000-0000-0000-0000-00000000000B");
   std::map<Uuid, int> m{{a, 1}, {b, 2}};
-  EXPECT_EQ(dumpCompact(encode(m)), R"(["00000000-0000-0000-0000-00000000000A",1,"00000000-0000-0000-0000-00000000000B",2])");
+  EXPECT_EQ(dumpCompact(encode(m)),
+            R"(["00000000-0000-0000-0000-00000000000A",1,"00000000-0000-0000-0000-00000000000B",2])");
   EXPECT_EQ(dumpCompact(encode(std::map<Uuid, int>{})), "[]");
 
   auto dup = decode<std::map<Uuid, int>>(

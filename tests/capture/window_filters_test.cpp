@@ -29,8 +29,8 @@ TEST(RealWindowIndices, KeepsWindowsOnAScreenThatAreLargeEnough) {
 }
 
 TEST(RealWindowIndices, LargestFirstWithEqualAreasInInputOrder) {
-  std::vector<Rect> frames{{0, 0, 100, 100}, {0, 0, 200, 50}, {0, 0, 100, 100}, {0, 0, 200, 200},
-                           {0, 0, 200, 200}, {0, 0, 250, 100}};
+  std::vector<Rect> frames{{0, 0, 100, 100}, {0, 0, 200, 50},  {0, 0, 100, 100},
+                           {0, 0, 200, 200}, {0, 0, 200, 200}, {0, 0, 250, 100}};
   // 250 × 100 = 25 000 is real; the first three are too small.
   EXPECT_EQ(realWindowIndices(frames, kScreen), (std::vector<int>{3, 4, 5}));
   EXPECT_TRUE(realWindowIndices(frames, {}).empty());

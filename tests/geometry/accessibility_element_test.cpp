@@ -27,7 +27,8 @@ struct Fixture {
   AccessibilityContext context{windows, apps, defaults, windowUtil};
 
   void window(CGWindowID n, pid_t pid, Rect frame, bool minimized = false) {
-    windows.addWindow({.number = n, .pid = pid, .title = "w" + std::to_string(n), .frame = frame, .minimized = minimized});
+    windows.addWindow(
+        {.number = n, .pid = pid, .title = "w" + std::to_string(n), .frame = frame, .minimized = minimized});
   }
   void app(pid_t pid, std::string bundle) {
     apps.add({.pid = pid, .bundleIdentifier = std::move(bundle), .localizedName = "App"});
@@ -81,7 +82,7 @@ class NoIdElement : public AccessibilityElement {
 
 TEST(AccessibilityElementTest, GetWindowIdFallsBackToAnExactFrameMatchOfTheSameProcess) {
   Fixture f;
-  f.window(30, 11, Rect(100, 100, 400, 300));   // other process, same frame
+  f.window(30, 11, Rect(100, 100, 400, 300));  // other process, same frame
   f.window(20, 10, Rect(100, 100, 400, 300));
   f.window(21, 10, Rect(500, 100, 400, 300));
   NoIdElement second(f.context, {10, 21});

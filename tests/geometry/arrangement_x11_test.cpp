@@ -139,8 +139,9 @@ TEST_F(ArrangementX11Test, HalvesQuartersAndCentreLandOnTheWindowsOwnMonitor) {
 }
 
 TEST_F(ArrangementX11Test, PreferredMonitorMovesTheAppToTheNamedMonitor) {
-  settings->setData(DisplayConfiguration::kAppPreferencesKey,
-                    R"j([{"appName":"XTerm","appBundleIdentifier":"com.apple.Terminal","preferredMonitor":"Monitor 2 (Main)","autoAdjust":true}])j");
+  settings->setData(
+      DisplayConfiguration::kAppPreferencesKey,
+      R"j([{"appName":"XTerm","appBundleIdentifier":"com.apple.Terminal","preferredMonitor":"Monitor 2 (Main)","autoAdjust":true}])j");
   MonitorManager monitorsOfApp(*settings, displays, windows, main, SystemClock::shared(), apps);
   auto list = monitorsOfApp.connectedDisplays();
   ASSERT_EQ(list.size(), 2u);

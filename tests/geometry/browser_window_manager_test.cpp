@@ -7,8 +7,8 @@
 #include "base/settings.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
-#include "geometry/todo_manager.h"
 #include "geometry/screens.h"
+#include "geometry/todo_manager.h"
 #include "geometry/window_calculation.h"
 #include "geometry/window_util.h"
 #include "model/application_info.h"
@@ -26,10 +26,10 @@ TEST(ArrangementTest, ArrangementToAction) {
   using W = WindowArrangement;
   using A = WindowAction;
   std::vector<std::pair<W, std::optional<A>>> rows = {
-      {W::leftHalf, A::leftHalf},       {W::rightHalf, A::rightHalf},     {W::topHalf, A::topHalf},
-      {W::bottomHalf, A::bottomHalf},   {W::topLeft, A::topLeft},         {W::topRight, A::topRight},
-      {W::bottomLeft, A::bottomLeft},   {W::bottomRight, A::bottomRight}, {W::fullscreen, A::maximize},
-      {W::center, A::center},           {W::none, std::nullopt}};
+      {W::leftHalf, A::leftHalf},     {W::rightHalf, A::rightHalf},     {W::topHalf, A::topHalf},
+      {W::bottomHalf, A::bottomHalf}, {W::topLeft, A::topLeft},         {W::topRight, A::topRight},
+      {W::bottomLeft, A::bottomLeft}, {W::bottomRight, A::bottomRight}, {W::fullscreen, A::maximize},
+      {W::center, A::center},         {W::none, std::nullopt}};
   for (auto [w, a] : rows) EXPECT_EQ(windowAction(w), a) << json::enumText(w);
 }
 
@@ -50,10 +50,20 @@ TEST(GapCalculationTest, Table) {
       {"right half shares its left edge", 10, {}, A::rightHalf, {}, {720, 0, 720, 900}, {725, 10, 705, 880}},
       {"top left shares right and bottom", 10, {}, A::topLeft, {}, {0, 450, 720, 450}, {10, 455, 705, 435}},
       {"maximize is inset all round", 10, {}, A::maximize, {}, {0, 0, 1440, 900}, {10, 10, 1420, 880}},
-      {"maximize without gaps", 10, {{"applyGapsToMaximize", 2}}, A::maximize, {}, {0, 0, 1440, 900},
+      {"maximize without gaps",
+       10,
+       {{"applyGapsToMaximize", 2}},
+       A::maximize,
+       {},
+       {0, 0, 1440, 900},
        {0, 0, 1440, 900}},
       {"center gets none", 10, {}, A::center, {}, {100, 100, 800, 600}, {100, 100, 800, 600}},
-      {"sub-action edges win", 10, {}, A::centerHalf, SubWindowAction::centerVerticalHalf, {360, 0, 720, 900},
+      {"sub-action edges win",
+       10,
+       {},
+       A::centerHalf,
+       SubWindowAction::centerVerticalHalf,
+       {360, 0, 720, 900},
        {365, 10, 710, 880}},
       {"maximize height: vertical only", 8, {}, A::maximizeHeight, {}, {100, 0, 800, 900}, {100, 8, 800, 884}},
       {"negative gap ignored", -4, {}, A::leftHalf, {}, {0, 0, 720, 900}, {0, 0, 720, 900}},
@@ -130,8 +140,9 @@ TEST_F(BrowserWindowManagerTest, AttemptPlacesOnTheWindowsCurrentScreenAndVerifi
   EXPECT_EQ(windows.window(1)->frame, (Rect{1930, 10, 625, 1004}));
   EXPECT_FALSE(windows.window(1)->minimized);
   EXPECT_TRUE(capture.contains("🔓 [ARRANGE] 'org.example.Term' first window is minimized"));
-  EXPECT_TRUE(capture.contains("📐 [ARRANGE/VERIFY] expected=(1930.0, 10.0, 625.0, 1004.0) "
-                               "actual=(1930.0, 10.0, 625.0, 1004.0) verified=true"));
+  EXPECT_TRUE(
+      capture.contains("📐 [ARRANGE/VERIFY] expected=(1930.0, 10.0, 625.0, 1004.0) "
+                       "actual=(1930.0, 10.0, 625.0, 1004.0) verified=true"));
   // Size first, then position.
   auto calls = windows.calls();
   ASSERT_GE(calls.size(), 2u);
@@ -182,7 +193,8 @@ TEST_F(BrowserWindowManagerTest, SkipsAndRefusals) {
   EXPECT_TRUE(capture.contains("📐 [ARRANGE] ❌ 'Term' bundle ID unresolvable"));
   windows.setTrusted(false);
   EXPECT_FALSE(manager().applyArrangementWithRetries(app(WindowArrangement::center), 4));
-  EXPECT_TRUE(capture.contains("📐 [ARRANGE] ⛔️ 'Term' — no Accessibility permission, skipping (would have burned 3s retrying)"));
+  EXPECT_TRUE(capture.contains(
+      "📐 [ARRANGE] ⛔️ 'Term' — no Accessibility permission, skipping (would have burned 3s retrying)"));
   EXPECT_FALSE(manager().arrangeBrowserWindow(group(BrowserType::chrome, WindowArrangement::leftHalf), 5));
   windows.setTrusted(true);
 
@@ -264,9 +276,8 @@ TEST_F(BrowserWindowManagerTest, ResolveTargetScreen) {
   ctx.screens = {{"P", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 0}, {"S", {1920, 0, 1280, 1024}, {}, 0}};
   ctx.mainScreen = ctx.screens[1];
   std::vector<std::pair<std::string, std::string>> rows = {
-      {"Any Monitor", "S"}, {"Monitor 1", "P"}, {"Monitor 2", "S"}, {"Monitor  1 \n", "P"},
-      {"Monitor ", "P"},    {"Monitor x", "P"}, {"Monitor 3", "S"}, {"Monitor 0", "S"},
-      {"Monitor 2 (Main)", "P"}, {"Elsewhere", "S"}};
+      {"Any Monitor", "S"}, {"Monitor 1", "P"}, {"Monitor 2", "S"}, {"Monitor  1 \n", "P"},    {"Monitor ", "P"},
+      {"Monitor x", "P"},   {"Monitor 3", "S"}, {"Monitor 0", "S"}, {"Monitor 2 (Main)", "P"}, {"Elsewhere", "S"}};
   for (const auto& [label, id] : rows) EXPECT_EQ(manager().resolveTargetScreen(label, ctx)->id, id) << label;
   ctx.mainScreen.reset();
   EXPECT_EQ(manager().resolveTargetScreen("Any Monitor", ctx)->id, "P");

@@ -75,8 +75,7 @@ TEST(DefaultsTest, ExportThenImportRestoresEverySetting) {
 
   auto to = Settings::inMemory();
   Defaults target(*to);
-  for (Default* item : target.array())
-    item->load(CodableDefault::fromJson(exported.at(item->key()), item->key()));
+  for (Default* item : target.array()) item->load(CodableDefault::fromJson(exported.at(item->key()), item->key()));
   EXPECT_EQ(target.gapSize.value(), 6.0f);
   EXPECT_EQ(target.centerHalfCycles.enabled(), false);
   EXPECT_EQ(target.todoApplication.value(), "org.example.Todo");

@@ -68,13 +68,18 @@ TEST(WindowActionTest, GapsFollowTheSettings) {
       {"maximize off", {{"applyGapsToMaximize", 2}}, WindowAction::maximize, dimension::none, edge::none},
       {"maximize on", {{"applyGapsToMaximize", 1}}, WindowAction::maximize, dimension::both, edge::none},
       {"maximize height unset", {}, WindowAction::maximizeHeight, dimension::vertical, edge::none},
-      {"maximize height off", {{"applyGapsToMaximizeHeight", 2}}, WindowAction::maximizeHeight, dimension::none,
+      {"maximize height off",
+       {{"applyGapsToMaximizeHeight", 2}},
+       WindowAction::maximizeHeight,
+       dimension::none,
        edge::none},
       {"move left plain", {}, WindowAction::moveLeft, dimension::none, edge::none},
-      {"move left resizing", {{"resizeOnDirectionalMove", 1}}, WindowAction::moveLeft, dimension::horizontal,
+      {"move left resizing",
+       {{"resizeOnDirectionalMove", 1}},
+       WindowAction::moveLeft,
+       dimension::horizontal,
        edge::right},
-      {"move down resizing", {{"resizeOnDirectionalMove", 1}}, WindowAction::moveDown, dimension::vertical,
-       edge::top},
+      {"move down resizing", {{"resizeOnDirectionalMove", 1}}, WindowAction::moveDown, dimension::vertical, edge::top},
       {"first third", {}, WindowAction::firstThird, dimension::both, edge::none},
       {"almost maximize", {}, WindowAction::almostMaximize, dimension::none, edge::none},
   };
@@ -111,7 +116,8 @@ TEST(WindowActionTest, IsContainedAndShortcutCoding) {
 TEST(WindowActionTest, PostSendsAShortcutRequestUnderTheActionName) {
   NotificationCenter center;
   std::optional<ExecutionParameters> got;
-  auto sub = center.addObserver("bottomRight", [&](const json::Json& p) { got = ExecutionParameters::fromJson(p, ""); });
+  auto sub =
+      center.addObserver("bottomRight", [&](const json::Json& p) { got = ExecutionParameters::fromJson(p, ""); });
   post(WindowAction::bottomRight, center);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->action, WindowAction::bottomRight);

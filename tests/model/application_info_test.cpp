@@ -19,10 +19,14 @@ TEST(ApplicationInfo, WritesOnlyPresentGeometry) {
   app.name = "Files";
   app.path = "/usr/share/applications/org.gnome.Nautilus.desktop";
   app.customOptions = {AppOption{*Uuid::parse(kOptionId), "Folder", AppOptionType::folder, "/tmp", false}};
-  EXPECT_EQ(written(app),
-            R"({"id":")" + kId + R"(","name":"Files","path":"\/usr\/share\/applications\/org.gnome.Nautilus.desktop","isEnabled":true,)"
-            R"("customOptions":[{"id":")" + kOptionId + R"(","name":"Folder","type":"folder","value":"\/tmp","isEnabled":false}],)"
-            R"("windowArrangement":"none","preferredMonitor":"Any Monitor","desktopWasUserAssigned":false,"monitorWasUserAssigned":false})");
+  EXPECT_EQ(
+      written(app),
+      R"({"id":")" + kId +
+          R"(","name":"Files","path":"\/usr\/share\/applications\/org.gnome.Nautilus.desktop","isEnabled":true,)"
+          R"("customOptions":[{"id":")" +
+          kOptionId +
+          R"(","name":"Folder","type":"folder","value":"\/tmp","isEnabled":false}],)"
+          R"("windowArrangement":"none","preferredMonitor":"Any Monitor","desktopWasUserAssigned":false,"monitorWasUserAssigned":false})");
   EXPECT_EQ(testing::roundTrip(app), app);
 
   app.preferredDesktop = 2;
@@ -31,8 +35,10 @@ TEST(ApplicationInfo, WritesOnlyPresentGeometry) {
   app.savedWindowFrames = std::vector<Rect>{};
   app.desktopWasUserAssigned = true;
   std::string text = written(app);
-  EXPECT_NE(text.find(R"("preferredMonitor":"Any Monitor","preferredDesktop":2,"savedWindowPosition":[1.0,2.0],"savedWindowSize":[3.0,4.0],"savedWindowFrames":[],"desktopWasUserAssigned":true)"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"("preferredMonitor":"Any Monitor","preferredDesktop":2,"savedWindowPosition":[1.0,2.0],"savedWindowSize":[3.0,4.0],"savedWindowFrames":[],"desktopWasUserAssigned":true)"),
+      std::string::npos)
       << text;
   EXPECT_EQ(testing::roundTrip(app), app);  // an empty frame list stays a list
 }
@@ -44,14 +50,29 @@ TEST(ApplicationInfo, ReadingRules) {
     std::string text;
     std::string error;
   } cases[] = {
-      {"flags absent read as false", head + R"("customOptions":[],"windowArrangement":"none","preferredMonitor":"Any Monitor"})", "ok"},
-      {"optionals null", head + R"("customOptions":[],"windowArrangement":"none","preferredMonitor":"m","preferredDesktop":null,"savedWindowFrames":null,"desktopWasUserAssigned":null})", "ok"},
-      {"no preferredMonitor", head + R"("customOptions":[],"windowArrangement":"none"})", "x.preferredMonitor: required key is missing"},
-      {"no customOptions", head + R"("windowArrangement":"none","preferredMonitor":"m"})", "x.customOptions: required key is missing"},
-      {"unknown arrangement", head + R"("customOptions":[],"windowArrangement":"Left Half","preferredMonitor":"m"})", "x.windowArrangement: unknown value \"Left Half\""},
-      {"desktop with fraction", head + R"("customOptions":[],"windowArrangement":"none","preferredMonitor":"m","preferredDesktop":1.5})", "x.preferredDesktop: expected integer, found number with fraction"},
-      {"option without isEnabled", head + R"("customOptions":[{"id":")" + kOptionId + R"(","name":"","type":"file","value":""}],"windowArrangement":"none","preferredMonitor":"m"})", "x.customOptions[0].isEnabled: required key is missing"},
-      {"option of unknown type", head + R"("customOptions":[{"id":")" + kOptionId + R"(","name":"","type":"Folder","value":"","isEnabled":true}],"windowArrangement":"none","preferredMonitor":"m"})", "x.customOptions[0].type: unknown value \"Folder\""},
+      {"flags absent read as false",
+       head + R"("customOptions":[],"windowArrangement":"none","preferredMonitor":"Any Monitor"})", "ok"},
+      {"optionals null",
+       head +
+           R"("customOptions":[],"windowArrangement":"none","preferredMonitor":"m","preferredDesktop":null,"savedWindowFrames":null,"desktopWasUserAssigned":null})",
+       "ok"},
+      {"no preferredMonitor", head + R"("customOptions":[],"windowArrangement":"none"})",
+       "x.preferredMonitor: required key is missing"},
+      {"no customOptions", head + R"("windowArrangement":"none","preferredMonitor":"m"})",
+       "x.customOptions: required key is missing"},
+      {"unknown arrangement", head + R"("customOptions":[],"windowArrangement":"Left Half","preferredMonitor":"m"})",
+       "x.windowArrangement: unknown value \"Left Half\""},
+      {"desktop with fraction",
+       head + R"("customOptions":[],"windowArrangement":"none","preferredMonitor":"m","preferredDesktop":1.5})",
+       "x.preferredDesktop: expected integer, found number with fraction"},
+      {"option without isEnabled",
+       head + R"("customOptions":[{"id":")" + kOptionId +
+           R"(","name":"","type":"file","value":""}],"windowArrangement":"none","preferredMonitor":"m"})",
+       "x.customOptions[0].isEnabled: required key is missing"},
+      {"option of unknown type",
+       head + R"("customOptions":[{"id":")" + kOptionId +
+           R"(","name":"","type":"Folder","value":"","isEnabled":true}],"windowArrangement":"none","preferredMonitor":"m"})",
+       "x.customOptions[0].type: unknown value \"Folder\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,8 +93,8 @@ TEST(ApplicationInfo, TerminalsGetOneStartupCommand) {
   struct Case {
     const char* name;
     int expected;
-  } cases[] = {{"iTerm2", 1}, {"Hyperion", 1}, {"kitty-beta", 1}, {"Serial Console", 1}, {"GNOME TERMINAL", 1},
-               {"Safari", 0}, {"Files", 0}};
+  } cases[] = {{"iTerm2", 1},         {"Hyperion", 1}, {"kitty-beta", 1}, {"Serial Console", 1},
+               {"GNOME TERMINAL", 1}, {"Safari", 0},   {"Files", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ApplicationInfo app;

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "json_checks.h"
 #include "model/application_info.h"
 #include "model/browser_type.h"
 #include "model/folder_item.h"
 #include "model/quick_link.h"
 #include "model/space_layout.h"
-#include "json_checks.h"
 
 namespace lw {
 namespace {
@@ -76,24 +76,26 @@ TEST(WindowArrangement, LabelsAndSymbols) {
 
 TEST(MonitorRecords, WriteTheirKeysInOrder) {
   MonitorContext monitor{"DISPLAY-1", "Built-in", "1920x1080", {0, -1080}, true};
-  EXPECT_EQ(written(monitor),
-            R"({"displayId":"DISPLAY-1","displayName":"Built-in","resolution":"1920x1080","position":[0.0,-1080.0],"isPrimary":true})");
+  EXPECT_EQ(
+      written(monitor),
+      R"({"displayId":"DISPLAY-1","displayName":"Built-in","resolution":"1920x1080","position":[0.0,-1080.0],"isPrimary":true})");
 
   WindowPlacement plain{kApp, "DISPLAY-1", WindowArrangement::leftHalf, std::nullopt};
   EXPECT_EQ(written(plain),
             R"({"appId":"0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6","monitorId":"DISPLAY-1","arrangement":"leftHalf"})");
   WindowPlacement framed = plain;
   framed.customFrame = Rect{10, 20, 300.5, 400};
-  EXPECT_EQ(written(framed),
-            R"({"appId":"0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6","monitorId":"DISPLAY-1","arrangement":"leftHalf","customFrame":[[10.0,20.0],[300.5,400.0]]})");
+  EXPECT_EQ(
+      written(framed),
+      R"({"appId":"0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6","monitorId":"DISPLAY-1","arrangement":"leftHalf","customFrame":[[10.0,20.0],[300.5,400.0]]})");
   EXPECT_EQ(testing::roundTrip(plain), plain);
   EXPECT_EQ(testing::roundTrip(framed), framed);
 
-  MonitorArrangementProfile arrangement{kArrangement, "Desk", {monitor}, {plain}, {}, Date::fromReferenceSeconds(1.5), false};
-  EXPECT_EQ(written(arrangement),
-            R"({"id":"11111111-2222-4333-8444-555555555555","name":"Desk","monitors":[)" + written(monitor) +
-                R"(],"windowPlacements":[)" + written(plain) +
-                R"(],"browserWindowPlacements":{},"createdDate":1.5,"isActive":false})");
+  MonitorArrangementProfile arrangement{kArrangement, "Desk", {monitor}, {plain}, {}, Date::fromReferenceSeconds(1.5),
+                                        false};
+  EXPECT_EQ(written(arrangement), R"({"id":"11111111-2222-4333-8444-555555555555","name":"Desk","monitors":[)" +
+                                      written(monitor) + R"(],"windowPlacements":[)" + written(plain) +
+                                      R"(],"browserWindowPlacements":{},"createdDate":1.5,"isActive":false})");
   arrangement.browserWindowPlacements["group-1"] = framed;
   EXPECT_EQ(testing::roundTrip(arrangement), arrangement);
 }
@@ -102,12 +104,16 @@ TEST(MonitorRecords, ReadingFailsWhereRequired) {
   std::string arrangement =
       R"({"id":"11111111-2222-4333-8444-555555555555","name":"Desk","monitors":[],"windowPlacements":[],"browserWindowPlacements":{},"createdDate":0})";
   EXPECT_EQ(readError<MonitorArrangementProfile>(arrangement), "x.isActive: required key is missing");
-  EXPECT_EQ(readError<MonitorArrangementProfile>(R"({"id":"11111111-2222-4333-8444-555555555555","name":"Desk","monitors":[],"windowPlacements":[],"browserWindowPlacements":{"k":{"appId":"0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6","monitorId":"m","arrangement":"Left Half"}},"createdDate":0,"isActive":true})"),
-            "x.browserWindowPlacements.k.arrangement: unknown value \"Left Half\"");
-  EXPECT_EQ(readError<WindowPlacement>(
-                R"({"appId":"0c6d3f4a-1b2c-4d5e-8f90-a1b2c3d4e5f6","monitorId":"m","arrangement":"none","customFrame":null})"),
-            "ok");
-  EXPECT_EQ(readError<MonitorContext>(R"({"displayId":"d","displayName":"n","resolution":"r","position":[0],"isPrimary":false})"),
+  EXPECT_EQ(
+      readError<MonitorArrangementProfile>(
+          R"({"id":"11111111-2222-4333-8444-555555555555","name":"Desk","monitors":[],"windowPlacements":[],"browserWindowPlacements":{"k":{"appId":"0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6","monitorId":"m","arrangement":"Left Half"}},"createdDate":0,"isActive":true})"),
+      "x.browserWindowPlacements.k.arrangement: unknown value \"Left Half\"");
+  EXPECT_EQ(
+      readError<WindowPlacement>(
+          R"({"appId":"0c6d3f4a-1b2c-4d5e-8f90-a1b2c3d4e5f6","monitorId":"m","arrangement":"none","customFrame":null})"),
+      "ok");
+  EXPECT_EQ(readError<MonitorContext>(
+                R"({"displayId":"d","displayName":"n","resolution":"r","position":[0],"isPrimary":false})"),
             "x.position: expected point [x, y] of two numbers");
 }
 

@@ -19,8 +19,10 @@ const std::string kGroupId = "00000000-0000-4000-8000-000000000010";
 struct Legacy {
   std::string browsers;  // the value of "browsers", or empty for no key
   std::string single = R"("browserType":"Safari","profileDirectory":"Work","urls":["https://a.org","https://b.org"],)";
-  std::string placement = R"("windowArrangement":"leftHalf","preferredMonitor":"Monitor 2","preferredDesktop":3,"savedWindowPosition":[1,2],"savedWindowSize":[3,4],)";
-  std::string rest = R"("applications":[],"folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],"hotkeyEnabled":false,"iconSymbol":"💼","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue","monitorArrangements":[],"savedMonitorContexts":[])";
+  std::string placement =
+      R"("windowArrangement":"leftHalf","preferredMonitor":"Monitor 2","preferredDesktop":3,"savedWindowPosition":[1,2],"savedWindowSize":[3,4],)";
+  std::string rest =
+      R"("applications":[],"folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],"hotkeyEnabled":false,"iconSymbol":"💼","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue","monitorArrangements":[],"savedMonitorContexts":[])";
 
   std::string text() const {
     std::string out = R"({"id":")" + kId + R"(","name":"Work",)";
@@ -30,7 +32,8 @@ struct Legacy {
 };
 
 std::string group(const std::string& extra = "") {
-  return R"({"id":")" + kGroupId + R"(","browserType":"Firefox","profileDirectory":"p","urls":["https://c.org"])" + extra + "}";
+  return R"({"id":")" + kGroupId + R"(","browserType":"Firefox","profileDirectory":"p","urls":["https://c.org"])" +
+         extra + "}";
 }
 
 TEST(BrowserProfileLegacy, ReadingCases) {
@@ -40,14 +43,21 @@ TEST(BrowserProfileLegacy, ReadingCases) {
     std::string error;
     std::function<void(const BrowserProfile&)> check;
   };
-  auto withSingle = [](std::string single) { Legacy l; l.single = std::move(single); return l; };
+  auto withSingle = [](std::string single) {
+    Legacy l;
+    l.single = std::move(single);
+    return l;
+  };
   auto withBrowsers = [](std::string browsers, std::string single = "") {
     Legacy l;
     l.browsers = std::move(browsers);
     l.single = std::move(single);
     return l;
   };
-  auto withPlacement = [](Legacy l, std::string placement) { l.placement = std::move(placement); return l; };
+  auto withPlacement = [](Legacy l, std::string placement) {
+    l.placement = std::move(placement);
+    return l;
+  };
   Case cases[] = {
       {"flat Safari becomes one group with the workspace's id and placement", Legacy{}, "ok",
        [](const BrowserProfile& p) {
@@ -67,15 +77,20 @@ TEST(BrowserProfileLegacy, ReadingCases) {
          EXPECT_FALSE(p.browserShortcutEnabled);
          EXPECT_FALSE(p.spaceLayouts || p.spaceMapsByDisplay);
        }},
-      {"flat no browser drops everything", withSingle(R"("browserType":"No Browser Selected","profileDirectory":"x","urls":["u"],)"), "ok",
+      {"flat no browser drops everything",
+       withSingle(R"("browserType":"No Browser Selected","profileDirectory":"x","urls":["u"],)"), "ok",
        [](const BrowserProfile& p) { EXPECT_TRUE(p.browsers.empty()); }},
       {"flat no browser still needs its keys", withSingle(R"("browserType":"No Browser Selected","urls":[],)"),
        "x.profileDirectory: required key is missing", nullptr},
-      {"flat without urls", withSingle(R"("browserType":"Safari","profileDirectory":"",)"), "x.urls: required key is missing", nullptr},
+      {"flat without urls", withSingle(R"("browserType":"Safari","profileDirectory":"",)"),
+       "x.urls: required key is missing", nullptr},
       {"flat browser type outside the list", withSingle(R"("browserType":"safari","profileDirectory":"","urls":[],)"),
        "x.browserType: unknown value \"safari\"", nullptr},
       {"browsers null reads like missing", withBrowsers("null", Legacy{}.single), "ok",
-       [](const BrowserProfile& p) { ASSERT_EQ(p.browsers.size(), 1u); EXPECT_EQ(p.browsers[0].id, p.id); }},
+       [](const BrowserProfile& p) {
+         ASSERT_EQ(p.browsers.size(), 1u);
+         EXPECT_EQ(p.browsers[0].id, p.id);
+       }},
       {"browsers present without the flat keys", withBrowsers("[" + group() + "]"), "ok",
        [](const BrowserProfile& p) {
          ASSERT_EQ(p.browsers.size(), 1u);
@@ -91,7 +106,8 @@ TEST(BrowserProfileLegacy, ReadingCases) {
          EXPECT_EQ(p.browsers[0].windowArrangement, WindowArrangement::none);
          EXPECT_EQ(p.browsers[1].preferredMonitor, "Any Monitor");  // later groups never change
        }},
-      {"first group with a saved size keeps its placement", withBrowsers("[" + group(R"(,"savedWindowSize":[9,9])") + "]"), "ok",
+      {"first group with a saved size keeps its placement",
+       withBrowsers("[" + group(R"(,"savedWindowSize":[9,9])") + "]"), "ok",
        [](const BrowserProfile& p) {
          EXPECT_EQ(p.browsers[0].windowArrangement, WindowArrangement::none);
          EXPECT_FALSE(p.browsers[0].savedWindowPosition);
@@ -99,10 +115,13 @@ TEST(BrowserProfileLegacy, ReadingCases) {
       {"empty browsers stay empty", withBrowsers("[]", Legacy{}.single), "ok",
        [](const BrowserProfile& p) { EXPECT_TRUE(p.browsers.empty()); }},
       {"browsers present still need windowArrangement",
-       withPlacement(withBrowsers("[]"), R"("preferredMonitor":"Any Monitor",)"), "x.windowArrangement: required key is missing", nullptr},
-      {"browsers present still need preferredMonitor", withPlacement(withBrowsers("[]"), R"("windowArrangement":"none",)"),
+       withPlacement(withBrowsers("[]"), R"("preferredMonitor":"Any Monitor",)"),
+       "x.windowArrangement: required key is missing", nullptr},
+      {"browsers present still need preferredMonitor",
+       withPlacement(withBrowsers("[]"), R"("windowArrangement":"none",)"),
        "x.preferredMonitor: required key is missing", nullptr},
-      {"group without urls fails the workspace", withBrowsers(R"([{"id":")" + kGroupId + R"(","browserType":"Firefox","profileDirectory":""}])"),
+      {"group without urls fails the workspace",
+       withBrowsers(R"([{"id":")" + kGroupId + R"(","browserType":"Firefox","profileDirectory":""}])"),
        "x.browsers[0].urls: required key is missing", nullptr},
   };
   for (const auto& c : cases) {
@@ -122,20 +141,26 @@ TEST(BrowserProfileLegacy, WritesTheFlatKeysFromTheFirstGroup) {
   p.id = fixedId(1);
   p.name = "Empty";
   p.iconSymbol = "x";
-  EXPECT_EQ(written(p),
-            R"({"id":")" + kId + R"(","name":"Empty","browsers":[],"browserType":"No Browser Selected","profileDirectory":"","urls":[],)"
-            R"("applications":[],"folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],)"
-            R"("hotkeyEnabled":false,"iconSymbol":"x","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"leaveMinimizedApps":false,)"
-            R"("whitelistApps":[],"profileColor":"Blue","windowArrangement":"none","preferredMonitor":"Any Monitor","browserShortcutEnabled":false,)"
-            R"("monitorArrangements":[],"savedMonitorContexts":[]})");
+  EXPECT_EQ(
+      written(p),
+      R"({"id":")" + kId +
+          R"(","name":"Empty","browsers":[],"browserType":"No Browser Selected","profileDirectory":"","urls":[],)"
+          R"("applications":[],"folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],)"
+          R"("hotkeyEnabled":false,"iconSymbol":"x","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"leaveMinimizedApps":false,)"
+          R"("whitelistApps":[],"profileColor":"Blue","windowArrangement":"none","preferredMonitor":"Any Monitor","browserShortcutEnabled":false,)"
+          R"("monitorArrangements":[],"savedMonitorContexts":[]})");
   EXPECT_EQ(testing::roundTrip(p), p);
 
   // A rich workspace round-trips except for its Desktop data, which the legacy form does not carry.
   BrowserProfile rich = testing::richWorkspace();
   auto text = written(rich);
-  EXPECT_NE(text.find(R"("browserType":"Firefox","profileDirectory":"default-release","urls":["https:\/\/mail.example.org")"), std::string::npos);
-  EXPECT_NE(text.find(R"("windowArrangement":"leftHalf","preferredMonitor":"Monitor 2","preferredDesktop":2,"savedWindowPosition":[10.0,20.0],"savedWindowSize":[1280.0,800.0],"browserShortcutEnabled":true,"browserShortcut":"cmd+opt+b")"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(R"("browserType":"Firefox","profileDirectory":"default-release","urls":["https:\/\/mail.example.org")"),
+      std::string::npos);
+  EXPECT_NE(
+      text.find(
+          R"("windowArrangement":"leftHalf","preferredMonitor":"Monitor 2","preferredDesktop":2,"savedWindowPosition":[10.0,20.0],"savedWindowSize":[1280.0,800.0],"browserShortcutEnabled":true,"browserShortcut":"cmd+opt+b")"),
+      std::string::npos);
   BrowserProfile back = json::decodeText<BrowserProfile>(text);
   EXPECT_FALSE(back.spaceLayouts || back.spaceMapsByDisplay);
   rich.spaceLayouts.reset();

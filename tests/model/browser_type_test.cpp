@@ -55,8 +55,8 @@ TEST_F(BrowserLocatorTest, NoBrowserIsAlwaysInstalledAndHasNoPaths) {
 
 TEST_F(BrowserLocatorTest, FoundAtTheDefaultPlace) {
   auto exe = tree.writeExecutable("/usr/bin/firefox-esr");
-  auto desktop = tree.writeApp(tree.systemApplications(), "firefox-esr.desktop", "Firefox ESR", "firefox-esr %u",
-                               "firefox-esr");
+  auto desktop =
+      tree.writeApp(tree.systemApplications(), "firefox-esr.desktop", "Firefox ESR", "firefox-esr %u", "firefox-esr");
   auto l = locator();
   log::Capture capture;
   EXPECT_EQ(l.executablePath(BrowserType::firefox), exe.string());
@@ -101,7 +101,8 @@ TEST_F(BrowserLocatorTest, NotFound) {
   EXPECT_TRUE(capture.contains("🔍 Searching for brave-browser.desktop"));
   EXPECT_FALSE(capture.contains("✅"));
   EXPECT_EQ(l.executablePath(BrowserType::brave), (tree.root() / "usr/bin/brave-browser-stable").string());
-  EXPECT_EQ(l.applicationPath(BrowserType::brave), (tree.root() / "usr/share/applications/brave-browser.desktop").string());
+  EXPECT_EQ(l.applicationPath(BrowserType::brave),
+            (tree.root() / "usr/share/applications/brave-browser.desktop").string());
   EXPECT_EQ(l.appIcon(BrowserType::vivaldi), (AppIcon{AppIcon::Kind::symbol, "v.circle"}));
 
   EXPECT_FALSE(l.isInstalled(BrowserType::safari));

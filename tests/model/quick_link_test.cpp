@@ -54,8 +54,10 @@ TEST(QuickLink, IconRulesInOrder) {
 TEST(QuickLink, WritesEightKeysWithoutOptionals) {
   QuickLink q = link("https://example.org/a");
   q.category = QuickLinkCategory::docs;
-  EXPECT_EQ(written(q), R"({"id":")" + kId +
-                            R"(","name":"Link","url":"https:\/\/example.org\/a","type":"Web URL","category":"Documents","isEnabled":true,"isPinned":false,"autoOpenOnProfileSwitch":false})");
+  EXPECT_EQ(
+      written(q),
+      R"({"id":")" + kId +
+          R"(","name":"Link","url":"https:\/\/example.org\/a","type":"Web URL","category":"Documents","isEnabled":true,"isPinned":false,"autoOpenOnProfileSwitch":false})");
   EXPECT_EQ(testing::roundTrip(q), q);
 
   q.keyboardShortcut = "⌘1";
@@ -63,20 +65,35 @@ TEST(QuickLink, WritesEightKeysWithoutOptionals) {
   q.appBundleId = "com.tinyspeck.slackmacgap";
   q.presetActionId = "slack.open";
   q.presetParams = std::map<std::string, std::string>{{"team", "T1"}};
-  EXPECT_EQ(written(q), R"({"id":")" + kId +
-                            R"(","name":"Link","url":"https:\/\/example.org\/a","type":"Web URL","category":"Documents","keyboardShortcut":"⌘1","isEnabled":true,"isPinned":false,"autoOpenOnProfileSwitch":false,"customAppIcon":"star","appBundleId":"com.tinyspeck.slackmacgap","presetActionId":"slack.open","presetParams":{"team":"T1"}})");
+  EXPECT_EQ(
+      written(q),
+      R"({"id":")" + kId +
+          R"(","name":"Link","url":"https:\/\/example.org\/a","type":"Web URL","category":"Documents","keyboardShortcut":"⌘1","isEnabled":true,"isPinned":false,"autoOpenOnProfileSwitch":false,"customAppIcon":"star","appBundleId":"com.tinyspeck.slackmacgap","presetActionId":"slack.open","presetParams":{"team":"T1"}})");
   EXPECT_EQ(testing::roundTrip(q), q);
 
   const std::string head = R"({"id":")" + kId + R"(","name":"L","url":"u",)";
-  EXPECT_EQ(readError<QuickLink>(head + R"("type":"App Deeplinks","category":"Custom","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true,"customAppIcon":null,"presetParams":null})"), "ok");
-  EXPECT_EQ(readError<QuickLink>(head + R"("type":"appDeeplink","category":"Custom","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true})"),
-            "x.type: unknown value \"appDeeplink\"");
-  EXPECT_EQ(readError<QuickLink>(head + R"("type":"Web URL","category":"documents","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true})"),
-            "x.category: unknown value \"documents\"");
+  EXPECT_EQ(
+      readError<QuickLink>(
+          head +
+          R"("type":"App Deeplinks","category":"Custom","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true,"customAppIcon":null,"presetParams":null})"),
+      "ok");
+  EXPECT_EQ(
+      readError<QuickLink>(
+          head +
+          R"("type":"appDeeplink","category":"Custom","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true})"),
+      "x.type: unknown value \"appDeeplink\"");
+  EXPECT_EQ(
+      readError<QuickLink>(
+          head +
+          R"("type":"Web URL","category":"documents","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true})"),
+      "x.category: unknown value \"documents\"");
   EXPECT_EQ(readError<QuickLink>(head + R"("type":"Web URL","category":"Custom","isEnabled":true,"isPinned":true})"),
             "x.autoOpenOnProfileSwitch: required key is missing");
-  EXPECT_EQ(readError<QuickLink>(head + R"("type":"Web URL","category":"Custom","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true,"presetParams":{"a":1}})"),
-            "x.presetParams.a: expected string, found integer");
+  EXPECT_EQ(
+      readError<QuickLink>(
+          head +
+          R"("type":"Web URL","category":"Custom","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true,"presetParams":{"a":1}})"),
+      "x.presetParams.a: expected string, found integer");
 }
 
 TEST(FolderItem, DisplayName) {
@@ -108,7 +125,8 @@ TEST(FolderItem, DisplayName) {
 
 TEST(FolderItem, AndTerminalSettingsWriteOnlyPresentOptionals) {
   FolderItem f{*Uuid::parse(kId), "Docs", "/srv/docs", true, false, std::nullopt};
-  EXPECT_EQ(written(f), R"({"id":")" + kId + R"(","name":"Docs","path":"\/srv\/docs","isEnabled":true,"openInFinder":false})");
+  EXPECT_EQ(written(f),
+            R"({"id":")" + kId + R"(","name":"Docs","path":"\/srv\/docs","isEnabled":true,"openInFinder":false})");
   f.savedWindowFrame = Rect{0, 0, 800, 600};
   EXPECT_EQ(testing::roundTrip(f), f);
   EXPECT_EQ(readError<FolderItem>(R"({"id":")" + kId + R"(","name":"Docs","path":"/srv/docs","isEnabled":true})"),
@@ -120,11 +138,14 @@ TEST(FolderItem, AndTerminalSettingsWriteOnlyPresentOptionals) {
   t.envFilePath = "/home/ann/.env";
   t.awsProfile = "dev";
   t.customCommands = {"make", "make test"};
-  EXPECT_EQ(written(t),
-            R"({"shellType":"fish","envFilePath":"\/home\/ann\/.env","awsProfile":"dev","customCommands":["make","make test"]})");
+  EXPECT_EQ(
+      written(t),
+      R"({"shellType":"fish","envFilePath":"\/home\/ann\/.env","awsProfile":"dev","customCommands":["make","make test"]})");
   EXPECT_EQ(testing::roundTrip(t), t);
-  EXPECT_EQ(readError<TerminalSettings>(R"({"shellType":"Bash","customCommands":[]})"), "x.shellType: unknown value \"Bash\"");
-  EXPECT_EQ(readError<TerminalSettings>(R"({"shellType":"sh","envFilePath":null})"), "x.customCommands: required key is missing");
+  EXPECT_EQ(readError<TerminalSettings>(R"({"shellType":"Bash","customCommands":[]})"),
+            "x.shellType: unknown value \"Bash\"");
+  EXPECT_EQ(readError<TerminalSettings>(R"({"shellType":"sh","envFilePath":null})"),
+            "x.customCommands: required key is missing");
 }
 
 }  // namespace

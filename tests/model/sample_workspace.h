@@ -85,11 +85,16 @@ inline BrowserProfile richWorkspace() {
 
   MonitorContext laptop{"ID-LAPTOP", "Built-in", "1920x1200", {0, 0}, true};
   MonitorContext external{"ID-EXT", "Dell", "2560x1440", {1920, -240}, false};
-  MonitorArrangementProfile desk{fixedId(60), "Desk", {laptop, external},
-                                 {WindowPlacement{fixedId(20), "ID-EXT", WindowArrangement::leftHalf, Rect{0, 0, 1280, 1440}}},
-                                 {{"browser-0", WindowPlacement{fixedId(10), "ID-LAPTOP", WindowArrangement::fullscreen, std::nullopt}}},
-                                 Date::fromReferenceSeconds(790000000.5), true};
-  MonitorArrangementProfile travel{fixedId(61), "Travel", {laptop}, {}, {}, Date::fromReferenceSeconds(790000100), false};
+  MonitorArrangementProfile desk{
+      fixedId(60),
+      "Desk",
+      {laptop, external},
+      {WindowPlacement{fixedId(20), "ID-EXT", WindowArrangement::leftHalf, Rect{0, 0, 1280, 1440}}},
+      {{"browser-0", WindowPlacement{fixedId(10), "ID-LAPTOP", WindowArrangement::fullscreen, std::nullopt}}},
+      Date::fromReferenceSeconds(790000000.5),
+      true};
+  MonitorArrangementProfile travel{fixedId(61), "Travel", {laptop}, {}, {}, Date::fromReferenceSeconds(790000100),
+                                   false};
   p.monitorArrangements = {desk, travel};
   p.activeMonitorArrangementId = fixedId(60);
   p.savedMonitorContexts = {laptop, external};

@@ -11,19 +11,24 @@ using testing::readError;
 using testing::written;
 
 TEST(SpaceLayout, WritesAndReadsItsFourKeys) {
-  SpaceLayout layout{"DISPLAY-UUID", 2, SpaceType::user,
-                     {{"com.apple.Terminal", "zsh"}, {"org.mozilla.firefox", ""}}};
-  EXPECT_EQ(written(layout),
-            R"({"displayIdentity":"DISPLAY-UUID","spaceIndex":2,"spaceType":"user","windowPlacements":[{"bundleIdentifier":"com.apple.Terminal","windowTitlePattern":"zsh"},{"bundleIdentifier":"org.mozilla.firefox","windowTitlePattern":""}]})");
+  SpaceLayout layout{"DISPLAY-UUID", 2, SpaceType::user, {{"com.apple.Terminal", "zsh"}, {"org.mozilla.firefox", ""}}};
+  EXPECT_EQ(
+      written(layout),
+      R"({"displayIdentity":"DISPLAY-UUID","spaceIndex":2,"spaceType":"user","windowPlacements":[{"bundleIdentifier":"com.apple.Terminal","windowTitlePattern":"zsh"},{"bundleIdentifier":"org.mozilla.firefox","windowTitlePattern":""}]})");
   EXPECT_EQ(testing::roundTrip(layout), layout);
 
-  EXPECT_EQ(readError<SpaceLayout>(R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"fullscreen","windowPlacements":[]})"), "ok");
+  EXPECT_EQ(readError<SpaceLayout>(
+                R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"fullscreen","windowPlacements":[]})"),
+            "ok");
   EXPECT_EQ(readError<SpaceLayout>(R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"user"})"),
             "x.windowPlacements: required key is missing");
-  EXPECT_EQ(readError<SpaceLayout>(R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"FullScreen","windowPlacements":[]})"),
+  EXPECT_EQ(readError<SpaceLayout>(
+                R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"FullScreen","windowPlacements":[]})"),
             "x.spaceType: unknown value \"FullScreen\"");
-  EXPECT_EQ(readError<SpaceLayout>(R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"user","windowPlacements":[{"bundleIdentifier":"a"}]})"),
-            "x.windowPlacements[0].windowTitlePattern: required key is missing");
+  EXPECT_EQ(
+      readError<SpaceLayout>(
+          R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"user","windowPlacements":[{"bundleIdentifier":"a"}]})"),
+      "x.windowPlacements[0].windowTitlePattern: required key is missing");
 }
 
 TEST(DeviceSpaceMap, WritesBindingsAndKeepsLargeIdsExact) {
@@ -36,11 +41,12 @@ TEST(DeviceSpaceMap, WritesBindingsAndKeepsLargeIdsExact) {
   map.lastSeenSpaceCount = 3;
   map.bindings[1] = SpaceBinding{"A1B2", big, SpaceBindingSource::capture, Date::fromReferenceSeconds(799999999.5)};
   map.layoutFingerprint = "1:com.apple.finder|2:com.apple.Safari,com.apple.Terminal";
-  EXPECT_EQ(written(map),
-            R"({"displayUUID":"37D8832A-2D66-02CA-B9F7-8F30A301B230","spaceIDsByIndex":{"1":9007199254740993,"2":18446744073709551615},)"
-            R"("lastValidatedAt":800000000.25,"lastSeenSpaceCount":3,)"
-            R"("bindings":{"1":{"uuid":"A1B2","id64":9007199254740993,"source":"capture","boundAt":799999999.5}},)"
-            R"("layoutFingerprint":"1:com.apple.finder|2:com.apple.Safari,com.apple.Terminal"})");
+  EXPECT_EQ(
+      written(map),
+      R"({"displayUUID":"37D8832A-2D66-02CA-B9F7-8F30A301B230","spaceIDsByIndex":{"1":9007199254740993,"2":18446744073709551615},)"
+      R"("lastValidatedAt":800000000.25,"lastSeenSpaceCount":3,)"
+      R"("bindings":{"1":{"uuid":"A1B2","id64":9007199254740993,"source":"capture","boundAt":799999999.5}},)"
+      R"("layoutFingerprint":"1:com.apple.finder|2:com.apple.Safari,com.apple.Terminal"})");
   DeviceSpaceMap back = testing::roundTrip(map);
   EXPECT_EQ(back, map);
   EXPECT_EQ(back.spaceIDsByIndex.at(1), big);
@@ -52,18 +58,23 @@ TEST(DeviceSpaceMap, ReadingRules) {
   auto plain = json::decodeText<DeviceSpaceMap>(head + "}");
   EXPECT_TRUE(plain.bindings.empty());
   EXPECT_FALSE(plain.layoutFingerprint);
-  EXPECT_EQ(written(plain), R"({"displayUUID":"D","spaceIDsByIndex":{"1":5},"lastValidatedAt":0.0,"lastSeenSpaceCount":1,"bindings":{}})");
+  EXPECT_EQ(
+      written(plain),
+      R"({"displayUUID":"D","spaceIDsByIndex":{"1":5},"lastValidatedAt":0.0,"lastSeenSpaceCount":1,"bindings":{}})");
 
   struct Case {
     const char* name;
     std::string text;
     std::string error;
   } cases[] = {
-      {"key not a number", R"({"displayUUID":"D","spaceIDsByIndex":{"one":5},"lastValidatedAt":0,"lastSeenSpaceCount":1})",
+      {"key not a number",
+       R"({"displayUUID":"D","spaceIDsByIndex":{"one":5},"lastValidatedAt":0,"lastSeenSpaceCount":1})",
        "x.spaceIDsByIndex.one: key \"one\" is not an integer"},
-      {"negative space id", R"({"displayUUID":"D","spaceIDsByIndex":{"1":-5},"lastValidatedAt":0,"lastSeenSpaceCount":1})",
+      {"negative space id",
+       R"({"displayUUID":"D","spaceIDsByIndex":{"1":-5},"lastValidatedAt":0,"lastSeenSpaceCount":1})",
        "x.spaceIDsByIndex.1: integer out of range"},
-      {"no count", R"({"displayUUID":"D","spaceIDsByIndex":{},"lastValidatedAt":0})", "x.lastSeenSpaceCount: required key is missing"},
+      {"no count", R"({"displayUUID":"D","spaceIDsByIndex":{},"lastValidatedAt":0})",
+       "x.lastSeenSpaceCount: required key is missing"},
       {"binding without boundAt", head + R"(,"bindings":{"1":{"uuid":"u","id64":5,"source":"capture"}}})",
        "x.bindings.1.boundAt: required key is missing"},
       {"binding source unknown", head + R"(,"bindings":{"1":{"uuid":"u","id64":5,"source":"Capture","boundAt":0}}})",

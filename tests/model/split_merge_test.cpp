@@ -15,7 +15,8 @@ TEST(SplitAndMerge, RichWorkspaceSurvivesSplitJsonReadAndMerge) {
   auto [synced, overlay] = original.splitForSync();
 
   // Through the two files' JSON text, as the store writes and reads them.
-  auto syncedBack = json::decodeText<std::vector<SyncableProfile>>(json::dumpCompact(json::encode(std::vector{synced})));
+  auto syncedBack =
+      json::decodeText<std::vector<SyncableProfile>>(json::dumpCompact(json::encode(std::vector{synced})));
   auto overlayBack = json::decodeText<std::map<Uuid, DeviceOverlay>>(
       json::dumpCompact(json::encode(std::map<Uuid, DeviceOverlay>{{original.id, overlay}})));
   ASSERT_EQ(syncedBack.size(), 1u);
@@ -73,7 +74,8 @@ TEST(SplitAndMerge, MergeWithoutOverlayOrWithStrayEntries) {
   auto [s, o] = p.splitForSync();
 
   BrowserProfile bare = BrowserProfile::fromSyncable(s);
-  for (const auto& a : bare.applications) EXPECT_FALSE(a.savedWindowPosition || a.savedWindowSize || a.savedWindowFrames);
+  for (const auto& a : bare.applications)
+    EXPECT_FALSE(a.savedWindowPosition || a.savedWindowSize || a.savedWindowFrames);
   for (const auto& g : bare.browsers) EXPECT_FALSE(g.savedWindowPosition || g.savedWindowSize);
   for (const auto& m : bare.monitorArrangements) {
     EXPECT_TRUE(m.monitors.empty() && m.windowPlacements.empty() && m.browserWindowPlacements.empty());

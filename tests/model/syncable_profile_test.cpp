@@ -18,7 +18,8 @@ struct Record {
   std::string single = R"("browserType":"Safari","profileDirectory":"Work","urls":["https://a.org","https://b.org"],)";
   std::string placement = R"("windowArrangement":"topHalf","preferredMonitor":"Monitor 1","preferredDesktop":2,)";
   std::string applications = "[]";
-  std::string rest = R"("folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],"hotkeyEnabled":false,"iconSymbol":"💼","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue","browserShortcutEnabled":false,"monitorArrangements":[])";
+  std::string rest =
+      R"("folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],"hotkeyEnabled":false,"iconSymbol":"💼","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue","browserShortcutEnabled":false,"monitorArrangements":[])";
 
   std::string text() const {
     std::string out = R"({"id":")" + kId + R"(","name":"Work",)";
@@ -32,7 +33,8 @@ std::string group(const std::string& extra = "") {
 }
 
 std::string app(const std::string& keys) {
-  return R"([{"id":"00000000-0000-4000-8000-000000000020","name":"A","path":"/a","isEnabled":true,"customOptions":[])" + keys + "}]";
+  return R"([{"id":"00000000-0000-4000-8000-000000000020","name":"A","path":"/a","isEnabled":true,"customOptions":[])" +
+         keys + "}]";
 }
 
 TEST(SyncableProfile, ReadingRepairs) {
@@ -42,10 +44,23 @@ TEST(SyncableProfile, ReadingRepairs) {
     std::string error;
     std::function<void(const SyncableProfile&)> check;
   };
-  auto withBrowsers = [](std::string b) { Record r; r.browsers = std::move(b); return r; };
-  auto withApps = [](std::string a) { Record r; r.applications = std::move(a); return r; };
+  auto withBrowsers = [](std::string b) {
+    Record r;
+    r.browsers = std::move(b);
+    return r;
+  };
+  auto withApps = [](std::string a) {
+    Record r;
+    r.applications = std::move(a);
+    return r;
+  };
   Case cases[] = {
-      {"no browsers and no browser", [] { Record r; r.single = R"("browserType":"No Browser Selected","profileDirectory":"","urls":["x"],)"; return r; }(),
+      {"no browsers and no browser",
+       [] {
+         Record r;
+         r.single = R"("browserType":"No Browser Selected","profileDirectory":"","urls":["x"],)";
+         return r;
+       }(),
        "ok", [](const SyncableProfile& p) { EXPECT_TRUE(p.browsers.empty()); }},
       {"no browsers and Safari", Record{}, "ok",
        [](const SyncableProfile& p) {
@@ -62,8 +77,10 @@ TEST(SyncableProfile, ReadingRepairs) {
          EXPECT_FALSE(g.desktopWasUserAssigned || g.monitorWasUserAssigned);
          EXPECT_FALSE(p.leaveMinimizedApps);
        }},
-      {"empty browsers stay empty", withBrowsers("[]"), "ok", [](const SyncableProfile& p) { EXPECT_TRUE(p.browsers.empty()); }},
-      {"first group at the default placement takes the record's", withBrowsers("[" + group() + "," + group() + "]"), "ok",
+      {"empty browsers stay empty", withBrowsers("[]"), "ok",
+       [](const SyncableProfile& p) { EXPECT_TRUE(p.browsers.empty()); }},
+      {"first group at the default placement takes the record's", withBrowsers("[" + group() + "," + group() + "]"),
+       "ok",
        [](const SyncableProfile& p) {
          EXPECT_EQ(p.browsers[0].windowArrangement, WindowArrangement::topHalf);
          EXPECT_EQ(p.browsers[0].preferredMonitor, "Monitor 1");
@@ -72,28 +89,55 @@ TEST(SyncableProfile, ReadingRepairs) {
          EXPECT_FALSE(p.browsers[1].preferredDesktop);
          EXPECT_FALSE(p.browsers[0].desktopWasUserAssigned);
        }},
-      {"first group with its own desktop keeps its placement", withBrowsers("[" + group(R"(,"preferredDesktop":1)") + "]"), "ok",
+      {"first group with its own desktop keeps its placement",
+       withBrowsers("[" + group(R"(,"preferredDesktop":1)") + "]"), "ok",
        [](const SyncableProfile& p) {
          EXPECT_EQ(p.browsers[0].windowArrangement, WindowArrangement::none);
          EXPECT_EQ(p.browsers[0].preferredDesktop, 1);
        }},
-      {"first group with its own arrangement keeps its placement", withBrowsers("[" + group(R"(,"windowArrangement":"center")") + "]"), "ok",
+      {"first group with its own arrangement keeps its placement",
+       withBrowsers("[" + group(R"(,"windowArrangement":"center")") + "]"), "ok",
        [](const SyncableProfile& p) { EXPECT_EQ(p.browsers[0].preferredMonitor, "Any Monitor"); }},
       {"application without flags", withApps(app(R"(,"windowArrangement":"none","preferredMonitor":"m")")), "ok",
-       [](const SyncableProfile& p) { EXPECT_FALSE(p.applications[0].desktopWasUserAssigned || p.applications[0].monitorWasUserAssigned); }},
+       [](const SyncableProfile& p) {
+         EXPECT_FALSE(p.applications[0].desktopWasUserAssigned || p.applications[0].monitorWasUserAssigned);
+       }},
       {"application without arrangement", withApps(app(R"(,"preferredMonitor":"m")")),
        "x.applications[0].windowArrangement: required key is missing", nullptr},
       {"application without monitor", withApps(app(R"(,"windowArrangement":"none")")),
        "x.applications[0].preferredMonitor: required key is missing", nullptr},
-      {"no single-browser keys", [] { Record r; r.browsers = "[]"; r.single = ""; return r; }(),
+      {"no single-browser keys",
+       [] {
+         Record r;
+         r.browsers = "[]";
+         r.single = "";
+         return r;
+       }(),
        "x.browserType: required key is missing", nullptr},
-      {"group browser type outside the list", withBrowsers(R"([{"id":")" + kGroupId + R"(","browserType":"Chrome","profileDirectory":"","urls":[]}])"),
+      {"group browser type outside the list",
+       withBrowsers(R"([{"id":")" + kGroupId + R"(","browserType":"Chrome","profileDirectory":"","urls":[]}])"),
        "x.browsers[0].browserType: unknown value \"Chrome\"", nullptr},
-      {"record arrangement outside the list", [] { Record r; r.placement = R"("windowArrangement":"Center","preferredMonitor":"m",)"; return r; }(),
+      {"record arrangement outside the list",
+       [] {
+         Record r;
+         r.placement = R"("windowArrangement":"Center","preferredMonitor":"m",)";
+         return r;
+       }(),
        "x.windowArrangement: unknown value \"Center\"", nullptr},
-      {"colour outside the list", [] { Record r; r.rest.replace(r.rest.find("\"Blue\""), 6, "\"Azure\""); return r; }(),
+      {"colour outside the list",
+       [] {
+         Record r;
+         r.rest.replace(r.rest.find("\"Blue\""), 6, "\"Azure\"");
+         return r;
+       }(),
        "x.profileColor: unknown value \"Azure\"", nullptr},
-      {"layout type outside the list", [] { Record r; r.rest += R"(,"spaceLayouts":[{"displayIdentity":"D","spaceIndex":1,"spaceType":"User","windowPlacements":[]}])"; return r; }(),
+      {"layout type outside the list",
+       [] {
+         Record r;
+         r.rest +=
+             R"(,"spaceLayouts":[{"displayIdentity":"D","spaceIndex":1,"spaceType":"User","windowPlacements":[]}])";
+         return r;
+       }(),
        "x.spaceLayouts[0].spaceType: unknown value \"User\"", nullptr},
   };
   for (const auto& c : cases) {
@@ -103,7 +147,8 @@ TEST(SyncableProfile, ReadingRepairs) {
   }
   // One bad record fails the whole array.
   Record bad;
-  bad.browsers = R"([{"id":")" + kGroupId + R"(","browserType":"Firefox","profileDirectory":"","urls":[],"windowArrangement":"LeftHalf"}])";
+  bad.browsers = R"([{"id":")" + kGroupId +
+                 R"(","browserType":"Firefox","profileDirectory":"","urls":[],"windowArrangement":"LeftHalf"}])";
   EXPECT_EQ(readError<std::vector<SyncableProfile>>("[" + Record{}.text() + "," + bad.text() + "]", "profiles"),
             "profiles[1].browsers[0].windowArrangement: unknown value \"LeftHalf\"");
 }
@@ -112,11 +157,13 @@ TEST(SyncableProfile, WritesLeaveMinimizedAppsLastAndOmitsAbsentValues) {
   SyncableProfile p;
   p.id = *Uuid::parse(kId);
   p.name = "W";
-  EXPECT_EQ(written(p),
-            R"({"id":")" + kId + R"(","name":"W","browsers":[],"browserType":"No Browser Selected","profileDirectory":"","urls":[],)"
-            R"("applications":[],"folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],)"
-            R"("hotkeyEnabled":false,"iconSymbol":"","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue",)"
-            R"("windowArrangement":"none","preferredMonitor":"Any Monitor","browserShortcutEnabled":false,"monitorArrangements":[],"leaveMinimizedApps":false})");
+  EXPECT_EQ(
+      written(p),
+      R"({"id":")" + kId +
+          R"(","name":"W","browsers":[],"browserType":"No Browser Selected","profileDirectory":"","urls":[],)"
+          R"("applications":[],"folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],)"
+          R"("hotkeyEnabled":false,"iconSymbol":"","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue",)"
+          R"("windowArrangement":"none","preferredMonitor":"Any Monitor","browserShortcutEnabled":false,"monitorArrangements":[],"leaveMinimizedApps":false})");
   EXPECT_EQ(testing::roundTrip(p), p);
 
   p.spaceLayouts = std::vector<SpaceLayout>{};
@@ -126,9 +173,11 @@ TEST(SyncableProfile, WritesLeaveMinimizedAppsLastAndOmitsAbsentValues) {
   p.monitorArrangements = {SyncableMonitorArrangement{*Uuid::parse(kGroupId), "Desk", Date::fromReferenceSeconds(5)}};
   std::string text = written(p);
   EXPECT_NE(text.find(R"("hotkeyShortcut":"cmd+1","iconSymbol")"), std::string::npos);
-  EXPECT_NE(text.find(R"("preferredDesktop":1,"browserShortcutEnabled":false,"browserShortcut":"cmd+2","monitorArrangements":[{"id":")" + kGroupId +
-                      R"(","name":"Desk","createdDate":5.0}],"spaceLayouts":[],"leaveMinimizedApps":false})"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"("preferredDesktop":1,"browserShortcutEnabled":false,"browserShortcut":"cmd+2","monitorArrangements":[{"id":")" +
+          kGroupId + R"(","name":"Desk","createdDate":5.0}],"spaceLayouts":[],"leaveMinimizedApps":false})"),
+      std::string::npos)
       << text;
   EXPECT_EQ(testing::roundTrip(p), p);  // an empty layout list stays a list
 

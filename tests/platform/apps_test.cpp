@@ -39,13 +39,19 @@ Hidden=true
 }
 
 TEST(DesktopEntry, PicksTheMostSpecificLocalisedName) {
-  const char* text = "[Desktop Entry]\nType=Application\nName=Color\nName[en_GB]=Colour\nName[de]=Farbe\n"
-                     "Name[sr@latin]=Boja\nName[pt_BR]=Cor\\s(BR)\n";
+  const char* text =
+      "[Desktop Entry]\nType=Application\nName=Color\nName[en_GB]=Colour\nName[de]=Farbe\n"
+      "Name[sr@latin]=Boja\nName[pt_BR]=Cor\\s(BR)\n";
   struct Case {
     const char* locale;
     const char* name;
-  } cases[] = {{"", "Color"},          {"C", "Color"},          {"en_GB.UTF-8", "Colour"}, {"en_US.UTF-8", "Color"},
-               {"de_AT.UTF-8", "Farbe"}, {"sr_RS@latin", "Boja"}, {"pt_BR", "Cor (BR)"}};
+  } cases[] = {{"", "Color"},
+               {"C", "Color"},
+               {"en_GB.UTF-8", "Colour"},
+               {"en_US.UTF-8", "Color"},
+               {"de_AT.UTF-8", "Farbe"},
+               {"sr_RS@latin", "Boja"},
+               {"pt_BR", "Cor (BR)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     auto entry = parseDesktopEntry(text, c.locale);
@@ -87,11 +93,13 @@ TEST(ApplicationIndex, UserFolderWinsAndHiddenMasks) {
   tree.writeApp(tree.systemApplications(), "editor.desktop", "System Editor", "editor %F", "accessories-text-editor");
   tree.writeApp(tree.userApplications(), "editor.desktop", "My Editor", "editor");
   tree.writeApp(tree.systemApplications(), "gone.desktop", "Gone", "gone");
-  tree.writeDesktopFile(tree.userApplications(), "gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
+  tree.writeDesktopFile(tree.userApplications(), "gone.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
   tree.writeDesktopFile(tree.systemApplications(), "ghost.desktop",
                         "[Desktop Entry]\nType=Application\nName=Ghost\nExec=ghost\nTryExec=ghost\n");
-  tree.writeDesktopFile(tree.systemApplications(), "quiet.desktop",
-                        "[Desktop Entry]\nType=Application\nName=Quiet\nExec=editor\nNoDisplay=true\nStartupWMClass=Quiet\n");
+  tree.writeDesktopFile(
+      tree.systemApplications(), "quiet.desktop",
+      "[Desktop Entry]\nType=Application\nName=Quiet\nExec=editor\nNoDisplay=true\nStartupWMClass=Quiet\n");
   tree.writeApp(tree.systemApplications(), "kde4/okular.desktop", "Okular", "okular");
 
   auto index = ApplicationIndex::scan(tree.folders());
@@ -136,10 +144,10 @@ TEST(AppIdentity, MapsWellKnownApplicationsToTheirIdentities) {
     const char* appId;
     const char* bundleId;
   } cases[] = {
-      {"firefox-esr", "org.mozilla.firefox"},      {"firefox.desktop", "org.mozilla.firefox"},
-      {"google-chrome", "com.google.Chrome"},      {"org.gnome.Nautilus", "com.apple.finder"},
-      {"org.kde.dolphin", "com.apple.finder"},     {"org.gnome.Terminal", "com.apple.Terminal"},
-      {"xfce4-terminal", "com.apple.Terminal"},    {"org.gnome.TextEditor", "org.gnome.TextEditor"},
+      {"firefox-esr", "org.mozilla.firefox"},   {"firefox.desktop", "org.mozilla.firefox"},
+      {"google-chrome", "com.google.Chrome"},   {"org.gnome.Nautilus", "com.apple.finder"},
+      {"org.kde.dolphin", "com.apple.finder"},  {"org.gnome.Terminal", "com.apple.Terminal"},
+      {"xfce4-terminal", "com.apple.Terminal"}, {"org.gnome.TextEditor", "org.gnome.TextEditor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.appId);

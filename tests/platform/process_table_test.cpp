@@ -18,7 +18,7 @@ TEST(ProcProcessTable, FindsAChildByTheParentFieldOfStat) {
   process("10", "10 (bash) S 1 10 10 0");
   process("11", "11 (odd ) 12 name) S 10 11 10 0");  // the name holds ") " and digits
   process("20", "20 (x) S 1 20 20 0");
-  process("self", "30 (x) S 20 30 30 0");          // not a process folder
+  process("self", "30 (x) S 20 30 30 0");  // not a process folder
   process("40", "garbage");
   std::filesystem::create_directories(proc.path() / "50");  // no stat: gone meanwhile
 

@@ -18,7 +18,8 @@ using testing::waitFor;
 struct Apps {
   x11::X11WindowSystem windows;
   apps::ApplicationFolders folders = apps::ApplicationFolders::fromEnvironment();
-  LinuxRunningApplications running{windows, std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
+  LinuxRunningApplications running{windows,
+                                   std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
                                    folders.executableSearchPath};
 
   std::optional<RunningApplication> waitForApp(pid_t pid) {

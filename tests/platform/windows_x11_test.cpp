@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/displays/x11/randr_display_source.h"
 #include "base/uuid.h"
+#include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/process.h"
 #include "support/randr_monitors.h"

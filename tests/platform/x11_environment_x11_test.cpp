@@ -49,13 +49,13 @@ TEST(X11Environment, WindowManagerIsFoundThroughSupportingWmCheck) {
   EwmhConnection x;
   ASSERT_TRUE(x.ready) << "no X display";
   xcb_window_t check = 0;
-  ASSERT_TRUE(xcb_ewmh_get_supporting_wm_check_reply(&x.ewmh, xcb_ewmh_get_supporting_wm_check(&x.ewmh, x.root()), &check,
-                                                     nullptr));
+  ASSERT_TRUE(xcb_ewmh_get_supporting_wm_check_reply(&x.ewmh, xcb_ewmh_get_supporting_wm_check(&x.ewmh, x.root()),
+                                                     &check, nullptr));
   ASSERT_NE(check, 0u);
   // The check window names itself as well, which is how a live manager is told from a stale property.
   xcb_window_t self = 0;
-  ASSERT_TRUE(
-      xcb_ewmh_get_supporting_wm_check_reply(&x.ewmh, xcb_ewmh_get_supporting_wm_check(&x.ewmh, check), &self, nullptr));
+  ASSERT_TRUE(xcb_ewmh_get_supporting_wm_check_reply(&x.ewmh, xcb_ewmh_get_supporting_wm_check(&x.ewmh, check), &self,
+                                                     nullptr));
   EXPECT_EQ(self, check);
 
   xcb_ewmh_get_utf8_strings_reply_t name;

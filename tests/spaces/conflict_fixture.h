@@ -52,14 +52,15 @@ struct ConflictWorld {
   std::map<DisplayIdentifier, DeviceSpaceMap> spaceMaps;
 
   ConflictWorld() {
-    displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make(kDisplayA, {0, 0, 1920, 1080}),
-                                                    platform::FakeDisplaySource::make(kDisplayB, {1920, 0, 1920, 1080})}));
-    service.stubbedDisplaySpaces = ManagedDisplaySpaces{
-        json::parse(R"({"Display Identifier": ")" + kDisplayA + R"(", "Spaces": [
+    displays.setDisplays(
+        platform::arrangeDisplays({platform::FakeDisplaySource::make(kDisplayA, {0, 0, 1920, 1080}),
+                                   platform::FakeDisplaySource::make(kDisplayB, {1920, 0, 1920, 1080})}));
+    service.stubbedDisplaySpaces =
+        ManagedDisplaySpaces{json::parse(R"({"Display Identifier": ")" + kDisplayA + R"(", "Spaces": [
             {"uuid": "A1", "type": 0, "ManagedSpaceID": 11},
             {"uuid": "A2", "type": 0, "ManagedSpaceID": 12},
             {"uuid": "A3", "type": 0, "ManagedSpaceID": 13}]})"),
-        json::parse(R"({"Display Identifier": ")" + kDisplayB + R"(", "Spaces": [
+                             json::parse(R"({"Display Identifier": ")" + kDisplayB + R"(", "Spaces": [
             {"uuid": "B1", "type": 0, "ManagedSpaceID": 21},
             {"uuid": "B2", "type": 0, "ManagedSpaceID": 22}]})")};
     monitors = std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, running);
@@ -67,15 +68,7 @@ struct ConflictWorld {
   }
 
   SpaceConflictResolver::Environment environment() {
-    return {running,
-            windows,
-            displays,
-            *monitors,
-            processes,
-            *settings,
-            clock,
-            main,
-            evidenceQueue,
+    return {running, windows, displays, *monitors, processes, *settings, clock, main, evidenceQueue,
             // Paths in these tests are "/apps/<bundle>.desktop"; anything else has no identity.
             [](const std::string& path) -> std::optional<std::string> {
               const std::string prefix = "/apps/", suffix = ".desktop";
@@ -102,8 +95,11 @@ struct ConflictWorld {
 
   // A running application; its windows are added with `window`.
   void run(pid_t pid, const std::string& bundle, const std::string& name) {
-    running.add({.pid = pid, .bundleIdentifier = bundle, .bundlePath = "/apps/" + bundle + ".desktop",
-                 .localizedName = name, .iconName = bundle});
+    running.add({.pid = pid,
+                 .bundleIdentifier = bundle,
+                 .bundlePath = "/apps/" + bundle + ".desktop",
+                 .localizedName = name,
+                 .iconName = bundle});
   }
 
   // A window of the process on a Desktop; a large on-screen window on monitor A by default.

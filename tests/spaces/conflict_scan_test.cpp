@@ -34,8 +34,12 @@ TEST(ConflictScan, DecidesEachApplicationAndSaysWhy) {
       {"already has a window there", [](ConflictWorld& w) { w.window(100, 1001, 11); }, false,
        "🛠 [CONFLICT-SCAN] 'Editor' already has a window on S1/id11 → no conflict"},
       {"only an unverifiable window there",
-       [](ConflictWorld& w) { w.window(100, 1001, 11, {100, 100, 150, 80}); }, true,
-       "🛠 [CONFLICT-SCAN] 'Editor' has only an unverifiable window on S1/id11 — treating as a conflict, and asking "
+       [](ConflictWorld& w) {
+         w.window(100, 1001, 11, {100, 100, 150, 80});
+       },
+       true,
+       "🛠 [CONFLICT-SCAN] 'Editor' has only an unverifiable window on S1/id11 — treating as a conflict, and "
+       "asking "
        "before moving",
        true},
       {"not running", [](ConflictWorld& w) { w.running.remove(100); }, false,
@@ -49,7 +53,9 @@ TEST(ConflictScan, DecidesEachApplicationAndSaysWhy) {
        [](ConflictWorld& w) { w.spaceMaps[kDisplayA].bindings[2] = w.spaceMaps[kDisplayA].bindings[1]; }, false,
        "🛠 [CONFLICT-SCAN] 'Editor' skipped — its Desktop is claimed by more than one group"},
       {"no credible window anywhere",
-       [](ConflictWorld& w) { w.windows.update(1000, [](auto& win) { win.frame = {0, 0, 150, 80}; }); }, false,
+       [](ConflictWorld& w) { w.windows.update(1000, [](auto& win) {
+                                win.frame = {0, 0, 150, 80};
+                              }); }, false,
        "🛠 [CONFLICT-SCAN] 'Editor' could not resolve current space (no visible window / SLSCopySpacesForWindows "
        "nil). Skip."},
       {"Desktop number beyond the display's", [](ConflictWorld& w) { w.applications[0].preferredDesktop = 5; }, false,
@@ -59,8 +65,7 @@ TEST(ConflictScan, DecidesEachApplicationAndSaysWhy) {
          w.windows.removeWindow(1000);
          w.window(100, 1000, 21, {2000, 100, 800, 600});
        },
-       false,
-       "🛠 [CONFLICT-SCAN] 'Editor' match: space=true (curIdx=1 targetLiveIdx=1) monitor=true"},
+       false, "🛠 [CONFLICT-SCAN] 'Editor' match: space=true (curIdx=1 targetLiveIdx=1) monitor=true"},
       {"same Desktop number on another monitor, monitor pinned",
        [](ConflictWorld& w) {
          w.windows.removeWindow(1000);
@@ -130,8 +135,8 @@ TEST(ConflictScan, GateTurnsApplicationsIntoTargetsOrSaysWhyNot) {
   w.want("Zero", "org.ex.zero", 0);
   w.want("High", "org.ex.high", 65);
   w.want("Unset", "org.ex.unset", std::nullopt);
-  w.want("Far", "org.ex.far", 1, "Monitor 3");      // no third monitor: the layout's display stands in
-  w.want("Lost", "org.ex.lost", 1, "Monitor 3");    // ... and without a layout naming it, nothing does
+  w.want("Far", "org.ex.far", 1, "Monitor 3");    // no third monitor: the layout's display stands in
+  w.want("Lost", "org.ex.lost", 1, "Monitor 3");  // ... and without a layout naming it, nothing does
   w.want("Any", "org.ex.any", 2, "Any Monitor");
   w.want("Twice", "org.ex.twice", 1);
   w.want("Twice", "org.ex.twice", 2, "Monitor 2");  // the later one wins
@@ -144,7 +149,8 @@ TEST(ConflictScan, GateTurnsApplicationsIntoTargetsOrSaysWhyNot) {
       "🛠 [CONFLICT-GATE] skip 'High' (org.ex.high) — preferredDesktop=65 out of 1...64 range",
       "🛠 [CONFLICT-GATE] skip 'Unset' (org.ex.unset) — preferredDesktop=nil out of 1...64 range",
       "🛠 [CONFLICT-GATE] ✓ 'Far' (org.ex.far) target=M3/S1 flags(desktop=false, monitor=false)",
-      "🛠 [CONFLICT-GATE] skip 'Lost' (org.ex.lost) — could not resolve display UUID for monitor='Monitor 3' (and no "
+      "🛠 [CONFLICT-GATE] skip 'Lost' (org.ex.lost) — could not resolve display UUID for monitor='Monitor 3' (and "
+      "no "
       "layoutDerivedDisplay fallback)",
       "🛠 [CONFLICT-GATE] ✓ 'Any' (org.ex.any) target=M1/S2 flags(desktop=false, monitor=false)",
       "🛠 [CONFLICT-GATE] ✓ 'Twice' (org.ex.twice) target=M1/S1 flags(desktop=false, monitor=false)",

@@ -20,10 +20,15 @@ struct DesktopSnapshotStore : StoreFixture {
   platform::FakeRunningApplications apps;
 
   DesktopSnapshotStore() {
-    displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make("PRIMARY", Rect(0, 0, 1920, 1080))}));
+    displays.setDisplays(
+        platform::arrangeDisplays({platform::FakeDisplaySource::make("PRIMARY", Rect(0, 0, 1920, 1080))}));
     apps.add({.pid = 10, .bundleIdentifier = "com.apple.Terminal", .localizedName = "XTerm"});
     windows.addWindow({.number = 1, .pid = 10, .ownerName = "XTerm", .title = "one", .frame = Rect(50, 50, 800, 600)});
-    windows.addWindow({.number = 2, .pid = 10, .ownerName = "XTerm", .title = "three", .frame = Rect(60, 60, 800, 600),
+    windows.addWindow({.number = 2,
+                       .pid = 10,
+                       .ownerName = "XTerm",
+                       .title = "three",
+                       .frame = Rect(60, 60, 800, 600),
                        .onCurrentDesktop = false});
     desktops.windowDesktops = {{1, 0}, {2, 2}};
   }

@@ -12,8 +12,7 @@ TEST(MockSpacesService, SwitchIsRecordedAndReadBack) {
   mock.setCurrentSpace("D2", 9);
   EXPECT_EQ(mock.currentSpace("D1"), 7u);
   EXPECT_EQ(mock.currentSpace("D2"), 9u);
-  EXPECT_EQ(mock.recordedSpaceSwitches,
-            (std::vector<RecordedSpaceSwitch>{{"D1", 7}, {"D2", 9}}));
+  EXPECT_EQ(mock.recordedSpaceSwitches, (std::vector<RecordedSpaceSwitch>{{"D1", 7}, {"D2", 9}}));
 }
 
 TEST(MockSpacesService, AnswersFromTablesWithDefaults) {

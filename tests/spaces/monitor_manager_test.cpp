@@ -19,9 +19,9 @@ TEST(PreferredMonitorLabelTest, Parsing) {
     const char* label;
     std::optional<long long> n;
   };
-  std::vector<Case> cases = {{"Monitor 2", 2},   {"Monitor 2 (Main)", 2}, {"Monitor 0", 0},  {"Monitor -1", -1},
-                             {"Monitor +3", 3},  {"Monitor x", {}},       {"Monitor ", {}},  {"Monitor 2 ", {}},
-                             {"Monitor +-1", {}}, {"Any available", {}},  {"7", 7}};
+  std::vector<Case> cases = {{"Monitor 2", 2},    {"Monitor 2 (Main)", 2}, {"Monitor 0", 0}, {"Monitor -1", -1},
+                             {"Monitor +3", 3},   {"Monitor x", {}},       {"Monitor ", {}}, {"Monitor 2 ", {}},
+                             {"Monitor +-1", {}}, {"Any available", {}},   {"7", 7}};
   for (const auto& c : cases) EXPECT_EQ(preferredMonitorNumber(c.label), c.n) << c.label;
 }
 
@@ -70,9 +70,7 @@ class MonitorManagerTest : public ::testing::Test {
     displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make("P", {0, 0, 1920, 1080}),
                                                     platform::FakeDisplaySource::make("S", {1920, 200, 1280, 1024})}));
   }
-  void storePreferences(const std::string& json) {
-    settings->setData(DisplayConfiguration::kAppPreferencesKey, json);
-  }
+  void storePreferences(const std::string& json) { settings->setData(DisplayConfiguration::kAppPreferencesKey, json); }
   std::unique_ptr<MonitorManager> make() {
     return std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, running);
   }
@@ -83,7 +81,9 @@ class MonitorManagerTest : public ::testing::Test {
   platform::FakeDisplaySource displays;
   platform::FakeWindowSystem windows;
   platform::FakeRunningApplications running;
-  void run(std::string id, std::string name, pid_t pid) { running.add({.pid = pid, .bundleIdentifier = id, .localizedName = name}); }
+  void run(std::string id, std::string name, pid_t pid) {
+    running.add({.pid = pid, .bundleIdentifier = id, .localizedName = name});
+  }
 };
 
 TEST_F(MonitorManagerTest, DisplayListFollowsScreenChanges) {
@@ -110,7 +110,8 @@ TEST_F(MonitorManagerTest, DisplayListFollowsScreenChanges) {
 }
 
 TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
-  storePreferences(R"j([{"appName":"Term","appBundleIdentifier":"org.example.Term","preferredMonitor":"Monitor 2 (Main)","autoAdjust":true},
+  storePreferences(
+      R"j([{"appName":"Term","appBundleIdentifier":"org.example.Term","preferredMonitor":"Monitor 2 (Main)","autoAdjust":true},
     {"appName":"Other","appBundleIdentifier":"org.example.Other","preferredMonitor":"Monitor 9","autoAdjust":true},
     {"appName":"Off","appBundleIdentifier":"org.example.Off","preferredMonitor":"Monitor 2","autoAdjust":false}])j");
   windows.addWindow({.number = 11, .pid = 100, .frame = {50, 50, 400, 300}});

@@ -19,8 +19,9 @@ struct Fixture {
   RealSpacesService service{desktops, displays, windows};
 
   Fixture() {
-    displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make("PRIMARY", Rect(0, 0, 1920, 1080)),
-                                                    platform::FakeDisplaySource::make("SIDE", Rect(1920, 0, 1280, 1024))}));
+    displays.setDisplays(
+        platform::arrangeDisplays({platform::FakeDisplaySource::make("PRIMARY", Rect(0, 0, 1920, 1080)),
+                                   platform::FakeDisplaySource::make("SIDE", Rect(1920, 0, 1280, 1024))}));
     desktops.current = 1;
     desktops.windowDesktops = {{10, 2}, {11, platform::kAllDesktops}};
     windows.addWindow({.number = 10, .pid = 5});

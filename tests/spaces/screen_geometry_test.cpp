@@ -70,8 +70,9 @@ TEST(ScreenGeometryTest, Diagnostics) {
   auto lines = capture.lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "🧭 [COORD/capture] primary='Main' height=982 totalScreens=2 NSScreen.main='Left'");
-  EXPECT_EQ(lines[1], "🧭 [COORD/capture]   screen[0] 'Left' frame=(-1000.0, 0.0, 1000.0, 800.5) "
-                      "visible=(-1000.0, 0.0, 1000.0, 800.5)");
+  EXPECT_EQ(lines[1],
+            "🧭 [COORD/capture]   screen[0] 'Left' frame=(-1000.0, 0.0, 1000.0, 800.5) "
+            "visible=(-1000.0, 0.0, 1000.0, 800.5)");
   capture.clear();
   logScreenDiagnostics("CAPTURE", {}, std::nullopt);
   EXPECT_EQ(capture.lines(),

@@ -83,10 +83,9 @@ TEST(ConflictProbes, MonitorLabels) {
     std::optional<long long> number;
   };
   std::vector<Case> cases{
-      {"Monitor 1", kDisplayA, 1},    {"Monitor 2", kDisplayB, 2}, {"Monitor +2", kDisplayB, 2},
-      {"Monitor 0", {}, 0},           {"Monitor -1", {}, -1},      {"Monitor 3", {}, 3},
-      {"Monitor  2 ", {}, 2},         {"Any Monitor", {}, {}},     {"Display 1", {}, {}},
-      {"Monitor two", {}, {}},
+      {"Monitor 1", kDisplayA, 1}, {"Monitor 2", kDisplayB, 2}, {"Monitor +2", kDisplayB, 2}, {"Monitor 0", {}, 0},
+      {"Monitor -1", {}, -1},      {"Monitor 3", {}, 3},        {"Monitor  2 ", {}, 2},       {"Any Monitor", {}, {}},
+      {"Display 1", {}, {}},       {"Monitor two", {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -172,8 +171,7 @@ TEST(ConflictProbes, QuitRiskIsCleanOnlyWhenTheWindowsSayNothingIsUnsaved) {
       {"editor with an edited document", "com.apple.Terminal", true, true, UnsavedIndicator::definitelyUnsaved},
       {"terminal with nothing edited", "com.apple.Terminal", false, false, UnsavedIndicator::maybeUnsaved},
       {"application with a child process", "org.ex.app", false, true, UnsavedIndicator::maybeUnsaved},
-      {"application whose windows cannot be asked", "org.ex.app", std::nullopt, false,
-       UnsavedIndicator::maybeUnsaved},
+      {"application whose windows cannot be asked", "org.ex.app", std::nullopt, false, UnsavedIndicator::maybeUnsaved},
       {"nothing suggests a loss", "org.ex.app", false, false, UnsavedIndicator::clean},
   };
   for (const auto& c : cases) {
@@ -226,10 +224,10 @@ TEST(WindowEvidence, SortsEachWindowsDesktopIntoCredibleOrOther) {
 
 TEST(WindowEvidence, HiddenWindowsSmallerThanTheReferenceCountOnlyWhenOrderedIn) {
   ConflictWorld w;
-  w.window(1, 11, 11, {0, 0, 1000, 800});                // the reference window, on screen
-  w.window(1, 12, 12, {0, 0, 400, 300}, false);          // smaller, hidden
-  w.window(1, 13, 13, {0, 0, 400, 300}, false);          // smaller, hidden, but ordered in
-  w.window(1, 14, 14, {0, 0, 1000, 800}, false);         // hidden, as large as the reference
+  w.window(1, 11, 11, {0, 0, 1000, 800});         // the reference window, on screen
+  w.window(1, 12, 12, {0, 0, 400, 300}, false);   // smaller, hidden
+  w.window(1, 13, 13, {0, 0, 400, 300}, false);   // smaller, hidden, but ordered in
+  w.window(1, 14, 14, {0, 0, 1000, 800}, false);  // hidden, as large as the reference
   w.service.stubbedWindowIsOrderedIn[12] = false;
   w.service.stubbedWindowIsOrderedIn[13] = true;
   auto evidence = R::computeEvidence({1}, w.service, w.windows, {{0, 0, 1920, 1080}}, 1080);

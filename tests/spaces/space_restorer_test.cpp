@@ -115,12 +115,12 @@ TEST_F(SpaceRestorerTest, StoredIdentifierWinsOverPosition) {
 TEST_F(SpaceRestorerTest, FallbackRebuildsTheMapAndKeepsOldBindings) {
   // Desktops without "uuid" are no candidates, but the fallback numbers them by the service's types.
   mock.stubbedDisplaySpaces = ManagedDisplaySpaces{display("D1", {
-      {{"ManagedSpaceID", 40}},
-      {{"id64", 41}},
-      {{"ManagedSpaceID", 0}},
-      {{"ManagedSpaceID", 42}},
-      {{"ManagedSpaceID", 43}},
-  })};
+                                                                     {{"ManagedSpaceID", 40}},
+                                                                     {{"id64", 41}},
+                                                                     {{"ManagedSpaceID", 0}},
+                                                                     {{"ManagedSpaceID", 42}},
+                                                                     {{"ManagedSpaceID", 43}},
+                                                                 })};
   mock.stubbedSpaceTypes[41] = 4;  // full screen: not counted
   DeviceSpaceMap stored;
   stored.displayUUID = "D1";
@@ -172,9 +172,10 @@ TEST_F(SpaceRestorerTest, SwitchThatDoesNotReadBackIsNotReportedAsDone) {
   restore(2, {layout("D1", 2)}, &stuck);
   EXPECT_EQ(stuck.recordedSpaceSwitches, (std::vector<RecordedSpaceSwitch>{{"D1", 12}}));
   EXPECT_TRUE(messages(SyncLogEntry::Level::info).empty());
-  EXPECT_EQ(messages(SyncLogEntry::Level::warning),
-            std::vector<std::string>{
-                "SpaceRestorer: switch of display D1 \u2192 space index 2 (id 12) did not happen (current space id 11)"});
+  EXPECT_EQ(
+      messages(SyncLogEntry::Level::warning),
+      std::vector<std::string>{
+          "SpaceRestorer: switch of display D1 \u2192 space index 2 (id 12) did not happen (current space id 11)"});
 }
 
 }  // namespace

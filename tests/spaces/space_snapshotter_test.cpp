@@ -27,17 +27,18 @@ struct Fixture {
   SpaceSnapshotter snapshotter{service, windows, apps, displays};
 
   Fixture() {
-    displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make("B-MAIN", Rect(0, 0, 1920, 1080)),
-                                                    platform::FakeDisplaySource::make("A-SIDE", Rect(1920, 0, 1920, 1080))}));
+    displays.setDisplays(
+        platform::arrangeDisplays({platform::FakeDisplaySource::make("B-MAIN", Rect(0, 0, 1920, 1080)),
+                                   platform::FakeDisplaySource::make("A-SIDE", Rect(1920, 0, 1920, 1080))}));
     // Desktop 12 is a full-screen Desktop; 0 has no id and is no ordinal.
     service.stubbedDisplaySpaces = ManagedDisplaySpaces{display("B-MAIN", {{11, 0}, {0, 0}, {12, 4}, {13, 0}, {14, 0}}),
-                                                         display("A-SIDE", {{21, 0}})};
+                                                        display("A-SIDE", {{21, 0}})};
   }
   // Windows are added back to front: the last one added is the front-most.
   void window(WindowNumber n, pid_t pid, std::string owner, std::string title, std::vector<SpaceID> spaces,
               Rect frame = Rect(100, 100, 800, 600), bool onCurrent = true) {
-    windows.addWindow({.number = n, .pid = pid, .ownerName = owner, .title = title, .frame = frame,
-                       .onCurrentDesktop = onCurrent});
+    windows.addWindow(
+        {.number = n, .pid = pid, .ownerName = owner, .title = title, .frame = frame, .onCurrentDesktop = onCurrent});
     service.stubbedSpacesForWindow[n] = std::move(spaces);
   }
   std::vector<std::string> summary(const std::vector<SpaceLayout>& layouts) {

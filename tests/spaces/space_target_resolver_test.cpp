@@ -41,11 +41,8 @@ TEST(SpaceTargetResolver, ParseLiveSpacesSkipsMalformedEntries) {
   auto parsed = R::parseLiveSpaces(ManagedDisplaySpaces(list.begin(), list.end()));
 
   EXPECT_EQ(parsed.size(), 3u);
-  EXPECT_EQ(parsed["D1"], (std::vector<Live>{{"a", 18446744073709551615ull, 0},
-                                            {"b", 6, 0},
-                                            {"c", 0, 0},
-                                            {"f", 11, 4},
-                                            {"g", 0, 0}}));
+  EXPECT_EQ(parsed["D1"], (std::vector<Live>{
+                              {"a", 18446744073709551615ull, 0}, {"b", 6, 0}, {"c", 0, 0}, {"f", 11, 4}, {"g", 0, 0}}));
   EXPECT_TRUE(parsed.contains("D4"));
   EXPECT_TRUE(parsed["D4"].empty());
   EXPECT_EQ(parsed["D5"], (std::vector<Live>{{"new", 2, 0}}));
@@ -70,8 +67,7 @@ TEST(SpaceTargetResolver, LayoutFingerprint) {
       {"upper case sorts before lower case, duplicates stay",
        {layout("D", 1, {"com.apple.finder", "com.apple.Safari", "com.apple.finder"})},
        "1:com.apple.Safari,com.apple.finder,com.apple.finder"},
-      {"a layout without placements gives its number and colon", {layout("D", 3, {}), layout("D", 1, {"a"})},
-       "1:a|3:"},
+      {"a layout without placements gives its number and colon", {layout("D", 3, {}), layout("D", 1, {"a"})}, "1:a|3:"},
       {"equal ordinals keep their order", {layout("D", 1, {"b"}), layout("D", 1, {"a"})}, "1:b|1:a"},
       {"no layout of the display", {layout("other", 1, {"a"})}, ""},
   };
@@ -94,10 +90,9 @@ TEST(SpaceTargetResolver, BindSpaceMapsNumbersUserDesktopsAndSkipsOutOfRange) {
       {"D2", {{"v1", 21, 0}}},
       {"D3", {{"w1", 31, 0}}},
   };
-  std::vector<SpaceLayout> layouts{layout("D1", 1, {"com.a"}), layout("D1", 2, {"com.b"}),
-                                   layout("D1", 3, {"com.c"}), layout("D1", 5, {"com.d"}),
-                                   layout("D2", 2, {"com.e"}),  // out of range only
-                                   layout("D9", 1, {"com.f"})};  // not live
+  std::vector<SpaceLayout> layouts{layout("D1", 1, {"com.a"}), layout("D1", 2, {"com.b"}), layout("D1", 3, {"com.c"}),
+                                   layout("D1", 5, {"com.d"}), layout("D2", 2, {"com.e"}),  // out of range only
+                                   layout("D9", 1, {"com.f"})};                             // not live
   auto maps = R::bindSpaceMaps(layouts, live, kNow);
 
   ASSERT_EQ(maps.size(), 1u);
@@ -167,11 +162,15 @@ TEST(SpaceTargetResolver, ResolveSlotsVotes) {
        {{"a", "X"}, {"b", "X"}, {"c", "Y"}},
        {{"D", {{2, inferred("X", 1)}}}}},
       {"one application alone infers nothing", {layout("D", 1, {"a"})}, {{"a", "X"}}, {}},
-      {"a tie infers nothing", {layout("D", 1, {"a", "b", "c", "d"})},
-       {{"a", "X"}, {"b", "X"}, {"c", "Y"}, {"d", "Y"}}, {}},
+      {"a tie infers nothing",
+       {layout("D", 1, {"a", "b", "c", "d"})},
+       {{"a", "X"}, {"b", "X"}, {"c", "Y"}, {"d", "Y"}},
+       {}},
       {"two windows of one application count once", {layout("D", 1, {"a", "a"})}, {{"a", "X"}}, {}},
-      {"votes for another display's or a full-screen Desktop do not count", {layout("D", 1, {"a", "b", "c"})},
-       {{"a", "Z"}, {"b", "F"}, {"c", "X"}}, {}},
+      {"votes for another display's or a full-screen Desktop do not count",
+       {layout("D", 1, {"a", "b", "c"})},
+       {{"a", "Z"}, {"b", "F"}, {"c", "X"}},
+       {}},
       {"two ordinals winning one Desktop both lose it",
        {layout("D", 1, {"a", "b"}), layout("D", 2, {"c", "d"}), layout("D", 3, {"e", "f"})},
        {{"a", "X"}, {"b", "X"}, {"c", "X"}, {"d", "X"}, {"e", "Y"}, {"f", "Y"}},

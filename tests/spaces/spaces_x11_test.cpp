@@ -4,14 +4,14 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "platform/apps/application_index.h"
+#include "platform/apps/linux/linux_running_applications.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
-#include "platform/apps/application_index.h"
-#include "platform/apps/linux/linux_running_applications.h"
 #include "spaces/real_spaces_service.h"
-#include "spaces/space_snapshotter.h"
 #include "spaces/space_restorer.h"
+#include "spaces/space_snapshotter.h"
 #include "spaces/space_target_resolver.h"
 #include "support/process.h"
 #include "sync/sync_log_buffer.h"
@@ -102,9 +102,9 @@ TEST(X11Spaces, RestoreOfATwoDesktopLayoutSwitchesToTheResolvedDesktop) {
 TEST(X11Spaces, XtermsOnTwoDesktopsAreCapturedAsTwoDesktopLayouts) {
   Live live;
   auto folders = apps::ApplicationFolders::fromEnvironment();
-  platform::LinuxRunningApplications apps(live.windows,
-                                          std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
-                                          folders.executableSearchPath);
+  platform::LinuxRunningApplications apps(
+      live.windows, std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
+      folders.executableSearchPath);
 
   live.service.setCurrentSpace(live.primary, 1);
   ChildProcess first({"xterm", "-T", "larchwise-desk-one"});
@@ -121,8 +121,10 @@ TEST(X11Spaces, XtermsOnTwoDesktopsAreCapturedAsTwoDesktopLayouts) {
   SpaceSnapshotter snapshotter(live.service, live.windows, apps, live.displays);
   auto layouts = snapshotter.captureSpaceLayouts();
   ASSERT_EQ(layouts.size(), 2u);
-  EXPECT_EQ(layouts[0], (SpaceLayout{live.primary, 1, SpaceType::user, {{"com.apple.Terminal", "larchwise-desk-one"}}}));
-  EXPECT_EQ(layouts[1], (SpaceLayout{live.primary, 3, SpaceType::user, {{"com.apple.Terminal", "larchwise-desk-three"}}}));
+  EXPECT_EQ(layouts[0],
+            (SpaceLayout{live.primary, 1, SpaceType::user, {{"com.apple.Terminal", "larchwise-desk-one"}}}));
+  EXPECT_EQ(layouts[1],
+            (SpaceLayout{live.primary, 3, SpaceType::user, {{"com.apple.Terminal", "larchwise-desk-three"}}}));
   EXPECT_EQ(snapshotter.lastLiveSnapshot().at(live.primary).size(), 4u);
 }
 

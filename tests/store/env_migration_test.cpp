@@ -17,9 +17,9 @@ ApplicationInfo app(std::vector<AppOption> options) {
 
 TEST(Reorganise, UntouchedWorkspaceIsReturnedUnchangedAndNotNamed) {
   BrowserProfile p = workspace("Plain");
-  p.applications.push_back(app({option("Dir", AppOptionType::folder, "/x"), option("F", AppOptionType::file, "/y"),
-                                option("Cmd", AppOptionType::terminalCommand, "ls"),
-                                option("Link", AppOptionType::deeplink, "app://x")}));
+  p.applications.push_back(
+      app({option("Dir", AppOptionType::folder, "/x"), option("F", AppOptionType::file, "/y"),
+           option("Cmd", AppOptionType::terminalCommand, "ls"), option("Link", AppOptionType::deeplink, "app://x")}));
   p.environmentCredentials.push_back(option("Credentials folder", AppOptionType::textField, "/creds"));
   p.environmentCredentials.push_back(option("TOKEN", AppOptionType::secretField, "s"));
   auto result = ProfileManager::reorganiseEnvironmentSection({p}, {});
@@ -127,7 +127,8 @@ TEST_F(EnvMigration, RunsOnceWritesAndLeavesABanner) {
   std::vector<BrowserProfile> profiles;
   for (const char* name : {"A", "B", "Plain", "C", "D"}) {
     BrowserProfile p = workspace(name);
-    if (std::string(name) != "Plain") p.applications.push_back(app({option("AWS_PROFILE", AppOptionType::textField, "dev")}));
+    if (std::string(name) != "Plain")
+      p.applications.push_back(app({option("AWS_PROFILE", AppOptionType::textField, "dev")}));
     profiles.push_back(p);
   }
   writeStore(profiles);

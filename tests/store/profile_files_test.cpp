@@ -142,8 +142,9 @@ TEST(ProfileStorePaths, ContainerFileOnlyWithALibraryFolder) {
   paths.applicationSupport = "/data";
   EXPECT_EQ(paths.containerProfilesFile(), std::nullopt);
   paths.libraryFolder = "/lib";
-  EXPECT_EQ(paths.containerProfilesFile(),
-            fs::path("/lib/Containers/com.quenbydastrel.larchwise/Data/Library/Application Support/Larchwise/profiles.json"));
+  EXPECT_EQ(
+      paths.containerProfilesFile(),
+      fs::path("/lib/Containers/com.quenbydastrel.larchwise/Data/Library/Application Support/Larchwise/profiles.json"));
 }
 
 TEST(ProfileLoadError, TextsNameOnlyTheFileAndNeverClaimAMissingBackup) {

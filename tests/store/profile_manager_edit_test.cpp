@@ -41,7 +41,9 @@ TEST_F(ProfileManagerEdits, CreationPropertiesTable) {
     WorkspaceCreationSource source;
     AnalyticsProperties expected;
   } cases[] = {
-      {"no browser groups", bare, WorkspaceCreationSource::onboarding,
+      {"no browser groups",
+       bare,
+       WorkspaceCreationSource::onboarding,
        {{"creation_source", std::string("onboarding")},
         {"browser_type", std::string("No Browser Selected")},
         {"browser_count", std::int64_t{0}},
@@ -50,7 +52,9 @@ TEST_F(ProfileManagerEdits, CreationPropertiesTable) {
         {"has_terminal_env_vars", false},
         {"has_hotkey", false},
         {"has_monitor_config", false}}},
-      {"url_count counts the first group only", rich, WorkspaceCreationSource::capture,
+      {"url_count counts the first group only",
+       rich,
+       WorkspaceCreationSource::capture,
        {{"creation_source", std::string("capture")},
         {"browser_type", std::string("Firefox")},
         {"browser_count", std::int64_t{2}},
@@ -112,12 +116,24 @@ TEST_F(ProfileManagerEdits, UpdateKeepsStoredLayoutsOrTakesASnapshot) {
     std::map<std::string, DeviceSpaceMap> expectedMaps;
     int expectedSnapshots;
   } cases[] = {
-      {"stored layouts win, maps are the edit's", std::vector<SpaceLayout>{storedLayout}, {liveLayout},
-       std::vector<SpaceLayout>{storedLayout}, editedMaps, 0},
-      {"no stored layouts: the snapshot's layouts and maps", std::nullopt, {liveLayout},
-       std::vector<SpaceLayout>{liveLayout}, liveMaps, 1},
-      {"empty stored layouts count as none", std::vector<SpaceLayout>{}, {liveLayout},
-       std::vector<SpaceLayout>{liveLayout}, liveMaps, 1},
+      {"stored layouts win, maps are the edit's",
+       std::vector<SpaceLayout>{storedLayout},
+       {liveLayout},
+       std::vector<SpaceLayout>{storedLayout},
+       editedMaps,
+       0},
+      {"no stored layouts: the snapshot's layouts and maps",
+       std::nullopt,
+       {liveLayout},
+       std::vector<SpaceLayout>{liveLayout},
+       liveMaps,
+       1},
+      {"empty stored layouts count as none",
+       std::vector<SpaceLayout>{},
+       {liveLayout},
+       std::vector<SpaceLayout>{liveLayout},
+       liveMaps,
+       1},
       {"empty snapshot: no layouts, the edit's maps", std::nullopt, {}, std::nullopt, editedMaps, 1},
   };
   for (const auto& c : cases) {
@@ -184,7 +200,8 @@ TEST_F(ProfileManagerEdits, DeleteClearsASelectionThereTracksAndTellsSync) {
   EXPECT_EQ(overlaysOnDisk().count(a.id), 0u) << "the overlay goes with the workspace";
   mainThread.runUntilIdle();
   ASSERT_EQ(analytics.events.size(), 1u);
-  EXPECT_EQ(analytics.events[0], (RecordingAnalytics::Event{"workspace_deleted", {{"browser_type", std::string("Safari")}}}));
+  EXPECT_EQ(analytics.events[0],
+            (RecordingAnalytics::Event{"workspace_deleted", {{"browser_type", std::string("Safari")}}}));
   EXPECT_EQ(syncEngine.deletions, std::vector<Uuid>{a.id});
 
   // Deleting another workspace leaves the selection alone; with sync off nothing is recorded.

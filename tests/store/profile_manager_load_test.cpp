@@ -66,7 +66,8 @@ TEST_F(ProfileManagerLoad, UndecodableFileFailsTheLoadBehindAnExactBackupAndNoth
   } cases[] = {
       {"not json", "[{\"id\":"},
       {"empty", ""},
-      {"a record that does not decode", "[{\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"profileColor\":\"Blue\"}]"},
+      {"a record that does not decode",
+       "[{\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"profileColor\":\"Blue\"}]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +130,8 @@ TEST_F(ProfileManagerLoad, AFailedLoadRunsNeitherMigrationAndRestoresNoSelection
   EXPECT_FALSE(capture.contains("Attempting to migrate profiles from container"));
   EXPECT_FALSE(settings->contains("migration_envvars_to_environment_v1_completed"));
   EXPECT_EQ(settings->string("SelectedProfileId"), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-  EXPECT_TRUE(capture.contains("❌ Profile load failed: Larchwise could not decode your profile data (syncable_profiles.json)."));
+  EXPECT_TRUE(capture.contains(
+      "❌ Profile load failed: Larchwise could not decode your profile data (syncable_profiles.json)."));
 }
 
 TEST_F(ProfileManagerLoad, StartingEmptyAfterAFailureWritesNothingUntilTheNextSave) {
@@ -249,7 +251,8 @@ TEST_F(ProfileManagerLoad, SelectionIsRestoredOrFallsBackToTheFirst) {
     auto store = makeStore();
     EXPECT_EQ(store->selectedProfileId(), c.expected);
     EXPECT_EQ(settings->string("SelectedProfileId"), c.expected.str());
-    EXPECT_TRUE(capture.contains(c.expected == b.id ? "📍 Restored selected profile: B" : "📍 Selected first profile: A"));
+    EXPECT_TRUE(
+        capture.contains(c.expected == b.id ? "📍 Restored selected profile: B" : "📍 Selected first profile: A"));
   }
 }
 

@@ -118,7 +118,8 @@ TEST_F(StartupWorkspace, LaunchesOnceThreeSecondsAfterStartUp) {
       {"last used", std::string("last"), a.id.str(), true, "A", "🚀 [STARTUP] launching startup workspace 'A'"},
       {"last used without a record", std::string("last"), std::string("garbage"), true, "",
        "⏭️ [STARTUP] no startup workspace to launch (action: last)"},
-      {"deleted workspace", Uuid::random().str(), std::nullopt, true, "", "⏭️ [STARTUP] no startup workspace to launch"},
+      {"deleted workspace", Uuid::random().str(), std::nullopt, true, "",
+       "⏭️ [STARTUP] no startup workspace to launch"},
       {"onboarding not completed", std::string("last"), a.id.str(), false, "", nullptr},
   };
   for (const auto& c : cases) {

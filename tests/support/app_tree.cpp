@@ -25,7 +25,8 @@ fs::path AppTree::writeDesktopFile(const fs::path& folder, std::string_view rela
 
 fs::path AppTree::writeApp(const fs::path& folder, std::string_view relative, std::string_view name,
                            std::string_view exec, std::string_view icon) const {
-  std::string body = "[Desktop Entry]\nType=Application\nName=" + std::string(name) + "\nExec=" + std::string(exec) + "\n";
+  std::string body =
+      "[Desktop Entry]\nType=Application\nName=" + std::string(name) + "\nExec=" + std::string(exec) + "\n";
   if (!icon.empty()) body += "Icon=" + std::string(icon) + "\n";
   return writeDesktopFile(folder, relative, body);
 }
@@ -35,8 +36,8 @@ fs::path AppTree::writeExecutable(std::string_view absolutePath) const {
   files::WriteOptions options;
   options.mode = 0755;
   if (!files::writeAtomically(path, "#!/bin/sh\n", options)) throw std::runtime_error("cannot write " + path.string());
-  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   return path;
 }
 

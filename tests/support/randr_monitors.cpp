@@ -52,8 +52,8 @@ RandrMonitors::~RandrMonitors() {
 bool RandrMonitors::add(const std::string& name, const Rect& frame, bool primary, bool takeOutput) {
   std::uint32_t output = 0;
   if (takeOutput) {
-    auto* res = xcb_randr_get_screen_resources_current_reply(conn_, xcb_randr_get_screen_resources_current(conn_, root_),
-                                                             nullptr);
+    auto* res = xcb_randr_get_screen_resources_current_reply(
+        conn_, xcb_randr_get_screen_resources_current(conn_, root_), nullptr);
     if (res && xcb_randr_get_screen_resources_current_outputs_length(res) > 0)
       output = xcb_randr_get_screen_resources_current_outputs(res)[0];
     std::free(res);

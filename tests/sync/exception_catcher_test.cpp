@@ -17,8 +17,7 @@ TEST(ExceptionCatcher, FinishedBlockLeavesTheErrorUntouched) {
 
 TEST(ExceptionCatcher, PlatformExceptionBecomesAnError) {
   std::optional<CaughtError> error;
-  EXPECT_FALSE(ExceptionCatcher::catchException(
-      [] { throw PlatformException{"BadAccess", "window gone"}; }, &error));
+  EXPECT_FALSE(ExceptionCatcher::catchException([] { throw PlatformException{"BadAccess", "window gone"}; }, &error));
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->domain, ExceptionCatcher::kErrorDomain);
   EXPECT_EQ(error->code, -1);
@@ -34,8 +33,7 @@ TEST(ExceptionCatcher, PlatformExceptionBecomesAnError) {
 
 TEST(ExceptionCatcher, OtherExceptionsPassThrough) {
   std::optional<CaughtError> error;
-  EXPECT_THROW(ExceptionCatcher::catchException([] { throw std::runtime_error("boom"); }, &error),
-               std::runtime_error);
+  EXPECT_THROW(ExceptionCatcher::catchException([] { throw std::runtime_error("boom"); }, &error), std::runtime_error);
   EXPECT_FALSE(error.has_value());
 }
 

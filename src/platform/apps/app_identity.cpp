@@ -9,18 +9,32 @@ namespace {
 using namespace std::string_view_literals;
 namespace ids = bundle_ids;
 
-constexpr std::array kFinderIds{"org.gnome.Nautilus"sv, "nautilus"sv, "org.kde.dolphin"sv, "thunar"sv,
-                                "org.xfce.Thunar"sv, "nemo"sv, "caja"sv, "pcmanfm"sv, "pcmanfm-qt"sv};
-constexpr std::array kFinderExecs{"/usr/bin/nautilus"sv, "/usr/bin/dolphin"sv, "/usr/bin/thunar"sv,
-                                  "/usr/bin/nemo"sv, "/usr/bin/caja"sv, "/usr/bin/pcmanfm"sv, "/usr/bin/pcmanfm-qt"sv};
+constexpr std::array kFinderIds{"org.gnome.Nautilus"sv,
+                                "nautilus"sv,
+                                "org.kde.dolphin"sv,
+                                "thunar"sv,
+                                "org.xfce.Thunar"sv,
+                                "nemo"sv,
+                                "caja"sv,
+                                "pcmanfm"sv,
+                                "pcmanfm-qt"sv};
+constexpr std::array kFinderExecs{"/usr/bin/nautilus"sv,  "/usr/bin/dolphin"sv, "/usr/bin/thunar"sv,
+                                  "/usr/bin/nemo"sv,      "/usr/bin/caja"sv,    "/usr/bin/pcmanfm"sv,
+                                  "/usr/bin/pcmanfm-qt"sv};
 
-constexpr std::array kTerminalIds{"org.gnome.Terminal"sv, "org.gnome.Console"sv, "org.kde.konsole"sv,
-                                  "xfce4-terminal"sv, "org.xfce.terminal"sv, "mate-terminal"sv,
-                                  "lxterminal"sv, "debian-xterm"sv, "debian-uxterm"sv, "xterm"sv};
-constexpr std::array kTerminalExecs{"/usr/bin/x-terminal-emulator"sv, "/usr/bin/gnome-terminal"sv,
-                                    "/usr/bin/kgx"sv, "/usr/bin/konsole"sv, "/usr/bin/xfce4-terminal"sv,
-                                    "/usr/bin/mate-terminal"sv, "/usr/bin/lxterminal"sv, "/usr/bin/xterm"sv,
-                                    "/usr/bin/uxterm"sv, "/usr/libexec/gnome-terminal-server"sv};
+constexpr std::array kTerminalIds{
+    "org.gnome.Terminal"sv, "org.gnome.Console"sv, "org.kde.konsole"sv, "xfce4-terminal"sv, "org.xfce.terminal"sv,
+    "mate-terminal"sv,      "lxterminal"sv,        "debian-xterm"sv,    "debian-uxterm"sv,  "xterm"sv};
+constexpr std::array kTerminalExecs{"/usr/bin/x-terminal-emulator"sv,
+                                    "/usr/bin/gnome-terminal"sv,
+                                    "/usr/bin/kgx"sv,
+                                    "/usr/bin/konsole"sv,
+                                    "/usr/bin/xfce4-terminal"sv,
+                                    "/usr/bin/mate-terminal"sv,
+                                    "/usr/bin/lxterminal"sv,
+                                    "/usr/bin/xterm"sv,
+                                    "/usr/bin/uxterm"sv,
+                                    "/usr/libexec/gnome-terminal-server"sv};
 
 constexpr std::array kFirefoxIds{"firefox"sv, "firefox-esr"sv, "org.mozilla.firefox"sv};
 constexpr std::array kFirefoxExecs{"/usr/bin/firefox"sv, "/usr/bin/firefox-esr"sv, "/usr/lib/firefox/firefox"sv,
@@ -45,14 +59,10 @@ constexpr std::array kOperaIds{"opera"sv, "com.opera.Opera"sv};
 constexpr std::array kOperaExecs{"/usr/bin/opera"sv, "/usr/lib/x86_64-linux-gnu/opera/opera"sv};
 
 const std::array kTable{
-    WellKnownApp{ids::kFinder, kFinderIds, kFinderExecs},
-    WellKnownApp{ids::kTerminal, kTerminalIds, kTerminalExecs},
-    WellKnownApp{ids::kFirefox, kFirefoxIds, kFirefoxExecs},
-    WellKnownApp{ids::kChrome, kChromeIds, kChromeExecs},
-    WellKnownApp{ids::kBrave, kBraveIds, kBraveExecs},
-    WellKnownApp{ids::kEdge, kEdgeIds, kEdgeExecs},
-    WellKnownApp{ids::kVivaldi, kVivaldiIds, kVivaldiExecs},
-    WellKnownApp{ids::kOpera, kOperaIds, kOperaExecs},
+    WellKnownApp{ids::kFinder, kFinderIds, kFinderExecs},    WellKnownApp{ids::kTerminal, kTerminalIds, kTerminalExecs},
+    WellKnownApp{ids::kFirefox, kFirefoxIds, kFirefoxExecs}, WellKnownApp{ids::kChrome, kChromeIds, kChromeExecs},
+    WellKnownApp{ids::kBrave, kBraveIds, kBraveExecs},       WellKnownApp{ids::kEdge, kEdgeIds, kEdgeExecs},
+    WellKnownApp{ids::kVivaldi, kVivaldiIds, kVivaldiExecs}, WellKnownApp{ids::kOpera, kOperaIds, kOperaExecs},
 };
 
 std::string_view fileName(std::string_view path) {

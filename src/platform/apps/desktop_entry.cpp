@@ -26,11 +26,21 @@ std::string unescape(std::string_view value) {
     }
     char next = value[i + 1];
     switch (next) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       default:
         out += c;
         out += next;
@@ -128,7 +138,8 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
   return entry;
 }
 
-std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& path, std::string id, std::string_view locale) {
+std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& path, std::string id,
+                                             std::string_view locale) {
   auto text = files::readWholeFile(path);
   if (!text) return std::nullopt;
   auto entry = parseDesktopEntry(text.value(), locale);

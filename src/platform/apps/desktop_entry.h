@@ -10,14 +10,14 @@
 namespace lw::apps {
 
 struct DesktopEntry {
-  std::string id;        // desktop-file id, e.g. "org.gnome.Nautilus.desktop"
+  std::string id;              // desktop-file id, e.g. "org.gnome.Nautilus.desktop"
   std::filesystem::path path;  // the file it was read from
-  std::string name;      // Name, localised when a matching Name[locale] exists
-  std::string exec;      // Exec, string escapes resolved (Exec quoting still in place)
-  std::string icon;      // Icon: a theme icon name or an absolute path; may be empty
-  std::string tryExec;   // TryExec; may be empty
+  std::string name;            // Name, localised when a matching Name[locale] exists
+  std::string exec;            // Exec, string escapes resolved (Exec quoting still in place)
+  std::string icon;            // Icon: a theme icon name or an absolute path; may be empty
+  std::string tryExec;         // TryExec; may be empty
   bool noDisplay = false;
-  bool hidden = false;   // "deleted": masks entries of the same id in later folders
+  bool hidden = false;  // "deleted": masks entries of the same id in later folders
   std::string startupWMClass;
 
   // The id without ".desktop": the application's freedesktop id.

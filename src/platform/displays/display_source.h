@@ -14,8 +14,8 @@
 namespace lw::platform {
 
 struct Display {
-  std::string identity;  // UUID-formatted, from the EDID (or the output name), stable across runs
-  std::string name;      // the monitor's product name when it gives one, else the output name
+  std::string identity;         // UUID-formatted, from the EDID (or the output name), stable across runs
+  std::string name;             // the monitor's product name when it gives one, else the output name
   std::uint32_t displayID = 0;  // stable while the monitor stays connected
   bool isPrimary = false;
   Rect frame;         // bottom-left origin, y up

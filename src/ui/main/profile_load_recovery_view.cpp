@@ -114,7 +114,8 @@ ProfileLoadRecoveryView::ProfileLoadRecoveryView(ProfileLoadRecoveryViewModel& m
   startEmpty->setStyleSheet("QPushButton:enabled { color: orange; }");
   startEmpty->setEnabled(model_.canStartWithEmptyProfiles());
   if (!model_.canStartWithEmptyProfiles())
-    startEmpty->setToolTip("Unavailable: the profile file could not be backed up, and starting empty would replace it.");
+    startEmpty->setToolTip(
+        "Unavailable: the profile file could not be backed up, and starting empty would replace it.");
   connect(startEmpty, &QPushButton::clicked, this, [this] { showEmptyConfirmation(); });
   buttons->addWidget(startEmpty);
   auto* quit = new QPushButton("Quit Larchwise", this);

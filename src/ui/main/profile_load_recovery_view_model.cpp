@@ -9,7 +9,7 @@ ProfileLoadRecoveryViewModel::ProfileLoadRecoveryViewModel(std::optional<Profile
     : error_(std::move(error)), actions_(std::move(actions)) {}
 
 ProfileLoadRecoveryViewModel ProfileLoadRecoveryViewModel::forStore(ProfileManager& store, FileManager& fileManager,
-                                                                   std::function<void()> quit) {
+                                                                    std::function<void()> quit) {
   return ProfileLoadRecoveryViewModel(
       store.lastProfileLoadError(),
       Actions{[&store] { store.startWithEmptyProfiles(); }, std::move(quit),

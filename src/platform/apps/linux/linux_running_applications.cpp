@@ -106,7 +106,8 @@ std::optional<RunningApplication> LinuxRunningApplications::describe(pid_t pid, 
     if (!entry->icon.empty()) app.iconName = entry->icon;
   } else {
     if (app.executablePath)
-      if (auto known = apps::bundleIdentifierForExecutable(*app.executablePath)) app.bundleIdentifier = std::string(*known);
+      if (auto known = apps::bundleIdentifierForExecutable(*app.executablePath))
+        app.bundleIdentifier = std::string(*known);
     app.bundlePath = app.executablePath;
     app.localizedName = wmClass ? *wmClass : firstLine(procDir / "comm").value_or(std::to_string(pid));
   }
@@ -120,7 +121,8 @@ std::vector<RunningApplication> LinuxRunningApplications::runningApplications() 
     if (w.ownerPid > 0 && std::find(pids.begin(), pids.end(), w.ownerPid) == pids.end()) pids.push_back(w.ownerPid);
   std::vector<std::pair<unsigned long long, RunningApplication>> found;
   for (auto pid : pids)
-    if (auto app = describe(pid, snapshot)) found.emplace_back(startTime(procRoot_ / std::to_string(pid)), std::move(*app));
+    if (auto app = describe(pid, snapshot))
+      found.emplace_back(startTime(procRoot_ / std::to_string(pid)), std::move(*app));
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : a.second.pid < b.second.pid;
   });

@@ -41,8 +41,8 @@ bool EwmhDesktopSystem::isAvailable() const { return x_->ok() && x_->hasEwmhWind
 std::optional<std::uint32_t> EwmhDesktopSystem::desktopCount() const {
   if (!x_->ok()) return std::nullopt;
   std::uint32_t n = 0;
-  if (!xcb_ewmh_get_number_of_desktops_reply(x_->ewmh(), xcb_ewmh_get_number_of_desktops(x_->ewmh(), x_->screenNumber()),
-                                            &n, nullptr) ||
+  if (!xcb_ewmh_get_number_of_desktops_reply(
+          x_->ewmh(), xcb_ewmh_get_number_of_desktops(x_->ewmh(), x_->screenNumber()), &n, nullptr) ||
       n == 0)
     return std::nullopt;
   return n;
@@ -52,7 +52,7 @@ std::optional<std::uint32_t> EwmhDesktopSystem::currentDesktop() const {
   if (!x_->ok()) return std::nullopt;
   std::uint32_t d = 0;
   if (!xcb_ewmh_get_current_desktop_reply(x_->ewmh(), xcb_ewmh_get_current_desktop(x_->ewmh(), x_->screenNumber()), &d,
-                                         nullptr))
+                                          nullptr))
     return std::nullopt;
   return d;
 }
@@ -68,9 +68,8 @@ bool EwmhDesktopSystem::requestCurrentDesktop(std::uint32_t desktop) {
   xcb_change_window_attributes(events.conn(), events.root(), XCB_CW_EVENT_MASK, &mask);
   auto readBack = [&] {
     std::uint32_t now = 0;
-    return xcb_ewmh_get_current_desktop_reply(events.ewmh(),
-                                              xcb_ewmh_get_current_desktop(events.ewmh(), events.screenNumber()), &now,
-                                              nullptr) &&
+    return xcb_ewmh_get_current_desktop_reply(
+               events.ewmh(), xcb_ewmh_get_current_desktop(events.ewmh(), events.screenNumber()), &now, nullptr) &&
            now == desktop;
   };
   if (readBack()) return true;

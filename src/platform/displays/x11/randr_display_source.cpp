@@ -60,9 +60,12 @@ std::vector<Strut> struts(XcbConnection& x) {
       auto plain = x.cardinals(w, e->_NET_WM_STRUT, XCB_ATOM_CARDINAL);
       if (!plain || plain->size() < 4) continue;
       // A plain strut spans its whole edge.
-      v = std::vector<std::uint32_t>{(*plain)[0], (*plain)[1], (*plain)[2], (*plain)[3], 0,
-                                     static_cast<std::uint32_t>(rootH), 0, static_cast<std::uint32_t>(rootH), 0,
-                                     static_cast<std::uint32_t>(rootW), 0, static_cast<std::uint32_t>(rootW)};
+      v = std::vector<std::uint32_t>{(*plain)[0], (*plain)[1],
+                                     (*plain)[2], (*plain)[3],
+                                     0,           static_cast<std::uint32_t>(rootH),
+                                     0,           static_cast<std::uint32_t>(rootH),
+                                     0,           static_cast<std::uint32_t>(rootW),
+                                     0,           static_cast<std::uint32_t>(rootW)};
     }
     const auto& s = *v;
     if (s[0]) out.push_back({Rect(0, s[4], s[0], double(s[5]) - s[4] + 1), Strut::left});
@@ -78,10 +81,18 @@ Rect visibleArea(const Rect& monitor, const std::vector<Strut>& reserved) {
   for (const auto& s : reserved) {
     if (!s.reserved.intersects(monitor)) continue;
     switch (s.side) {
-      case Strut::left: x0 = std::max(x0, s.reserved.maxX()); break;
-      case Strut::right: x1 = std::min(x1, s.reserved.minX()); break;
-      case Strut::top: y0 = std::max(y0, s.reserved.maxY()); break;
-      case Strut::bottom: y1 = std::min(y1, s.reserved.minY()); break;
+      case Strut::left:
+        x0 = std::max(x0, s.reserved.maxX());
+        break;
+      case Strut::right:
+        x1 = std::min(x1, s.reserved.minX());
+        break;
+      case Strut::top:
+        y0 = std::max(y0, s.reserved.maxY());
+        break;
+      case Strut::bottom:
+        y1 = std::min(y1, s.reserved.minY());
+        break;
     }
   }
   if (x1 <= x0 || y1 <= y0) return monitor;

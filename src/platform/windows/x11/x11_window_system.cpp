@@ -154,7 +154,8 @@ struct X11WindowSystem::Impl {
     if (!g || !t) return std::nullopt;
     auto ex = extents(w);
     return Rect(t->dst_x - static_cast<double>(ex.left), t->dst_y - static_cast<double>(ex.top),
-                g->width + static_cast<double>(ex.left + ex.right), g->height + static_cast<double>(ex.top + ex.bottom));
+                g->width + static_cast<double>(ex.left + ex.right),
+                g->height + static_cast<double>(ex.top + ex.bottom));
   }
 
   bool viewable(xcb_window_t w) const {
@@ -280,12 +281,12 @@ bool X11WindowSystem::setPosition(WindowNumber window, Point topLeft) {
   auto origin = impl_->x->primaryOrigin();
   auto ex = impl_->extents(window);
   // Static gravity names the client window's own corner, so the decorations are added back here.
-  auto flags = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_X |
-                                                                     XCB_EWMH_MOVERESIZE_WINDOW_Y);
-  xcb_ewmh_request_moveresize_window(impl_->e(), impl_->x->screenNumber(), window, XCB_GRAVITY_STATIC, kSource, flags,
-                                     static_cast<std::uint32_t>(static_cast<std::int32_t>(topLeft.x + origin.x + ex.left)),
-                                     static_cast<std::uint32_t>(static_cast<std::int32_t>(topLeft.y + origin.y + ex.top)),
-                                     0, 0);
+  auto flags =
+      static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y);
+  xcb_ewmh_request_moveresize_window(
+      impl_->e(), impl_->x->screenNumber(), window, XCB_GRAVITY_STATIC, kSource, flags,
+      static_cast<std::uint32_t>(static_cast<std::int32_t>(topLeft.x + origin.x + ex.left)),
+      static_cast<std::uint32_t>(static_cast<std::int32_t>(topLeft.y + origin.y + ex.top)), 0, 0);
   impl_->x->flush();
   return true;
 }
@@ -297,9 +298,9 @@ bool X11WindowSystem::setSize(WindowNumber window, Size size) {
   double h = size.height - ex.top - ex.bottom;
   if (w < 1 || h < 1) return false;
   auto flags = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
-                                                                     XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
-  xcb_ewmh_request_moveresize_window(impl_->e(), impl_->x->screenNumber(), window, XCB_GRAVITY_STATIC, kSource, flags, 0,
-                                     0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+                                                                   XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
+  xcb_ewmh_request_moveresize_window(impl_->e(), impl_->x->screenNumber(), window, XCB_GRAVITY_STATIC, kSource, flags,
+                                     0, 0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
   impl_->x->flush();
   return true;
 }
@@ -312,7 +313,8 @@ std::optional<bool> X11WindowSystem::isMinimized(WindowNumber window) const {
 bool X11WindowSystem::setMinimized(WindowNumber window, bool minimized) {
   if (!impl_->x->ok() || !impl_->managed(window)) return false;
   if (minimized)
-    return impl_->clientMessageToRoot(window, impl_->x->atom("WM_CHANGE_STATE"), {XCB_ICCCM_WM_STATE_ICONIC, 0, 0, 0, 0});
+    return impl_->clientMessageToRoot(window, impl_->x->atom("WM_CHANGE_STATE"),
+                                      {XCB_ICCCM_WM_STATE_ICONIC, 0, 0, 0, 0});
   // Activation is the EWMH way to bring an iconified window back.
   return activate(window);
 }
@@ -334,8 +336,8 @@ std::optional<bool> X11WindowSystem::isSticky(WindowNumber window) const {
 std::optional<WindowNumber> X11WindowSystem::activeWindow() const {
   if (!impl_->x->ok()) return std::nullopt;
   xcb_window_t w = 0;
-  if (!xcb_ewmh_get_active_window_reply(impl_->e(), xcb_ewmh_get_active_window(impl_->e(), impl_->x->screenNumber()), &w,
-                                        nullptr) ||
+  if (!xcb_ewmh_get_active_window_reply(impl_->e(), xcb_ewmh_get_active_window(impl_->e(), impl_->x->screenNumber()),
+                                        &w, nullptr) ||
       w == 0)
     return std::nullopt;
   return w;

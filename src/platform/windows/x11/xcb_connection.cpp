@@ -25,7 +25,8 @@ XcbConnection::~XcbConnection() {
 bool XcbConnection::hasEwmhWindowManager() {
   if (!ok_) return false;
   xcb_window_t check = 0;
-  if (!xcb_ewmh_get_supporting_wm_check_reply(&ewmh_, xcb_ewmh_get_supporting_wm_check(&ewmh_, root_), &check, nullptr) ||
+  if (!xcb_ewmh_get_supporting_wm_check_reply(&ewmh_, xcb_ewmh_get_supporting_wm_check(&ewmh_, root_), &check,
+                                              nullptr) ||
       check == 0)
     return false;
   // A stale property outlives its manager; the check window naming itself proves it is alive.
@@ -38,8 +39,8 @@ bool XcbConnection::hasEwmhWindowManager() {
 xcb_atom_t XcbConnection::atom(const std::string& name) {
   std::lock_guard lock(atomsMutex_);
   if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
-  Reply<xcb_intern_atom_reply_t> r(
-      xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+  Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+      conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
   xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   if (a != XCB_ATOM_NONE) atoms_[name] = a;
   return a;
@@ -51,7 +52,8 @@ std::optional<std::string> XcbConnection::atomName(xcb_atom_t a) {
   return std::string(xcb_get_atom_name_name(r.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
 }
 
-std::optional<std::vector<std::uint32_t>> XcbConnection::cardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+std::optional<std::vector<std::uint32_t>> XcbConnection::cardinals(xcb_window_t w, xcb_atom_t property,
+                                                                   xcb_atom_t type) {
   Reply<xcb_get_property_reply_t> r(
       xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, property, type, 0, 1024), nullptr));
   if (!r || r->type == XCB_ATOM_NONE || r->format != 32) return std::nullopt;
@@ -100,8 +102,7 @@ std::size_t XcbConnection::primaryIndex(const std::vector<Monitor>& list) {
   for (std::size_t i = 1; i < list.size(); ++i) {
     const auto& a = list[i].rootFrame.origin;
     const auto& b = list[best].rootFrame.origin;
-    if (a.y < b.y || (a.y == b.y && a.x < b.x) ||
-        (a == b && !list[i].outputs.empty() && list[best].outputs.empty()))
+    if (a.y < b.y || (a.y == b.y && a.x < b.x) || (a == b && !list[i].outputs.empty() && list[best].outputs.empty()))
       best = i;
   }
   return best;
