@@ -1,12 +1,12 @@
 #include "model/application_info.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <memory>
 
 #include "base/files.h"
+#include "model/graphemes.h"
 #include "model/hashing.h"
 
 namespace lw {
@@ -208,36 +208,6 @@ std::string displayValue(std::string_view value, AppOptionType type) {
 }
 
 namespace {
-
-// Text cut at user-perceived character boundaries.
-class Graphemes {
- public:
-  explicit Graphemes(std::string_view text)
-      : text_(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
-      for (int32_t i = 0; i <= text_.length(); ++i) bounds_.push_back(i);
-      return;
-    }
-    it->setText(text_);
-    for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) bounds_.push_back(b);
-  }
-
-  std::size_t count() const { return bounds_.empty() ? 0 : bounds_.size() - 1; }
-  std::string prefix(std::size_t n) const { return slice(0, std::min(n, count())); }
-  std::string suffix(std::size_t n) const { return slice(count() - std::min(n, count()), count()); }
-
- private:
-  std::string slice(std::size_t from, std::size_t to) const {
-    std::string out;
-    text_.tempSubStringBetween(bounds_[from], bounds_[to]).toUTF8String(out);
-    return out;
-  }
-
-  icu::UnicodeString text_;
-  std::vector<int32_t> bounds_;
-};
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
