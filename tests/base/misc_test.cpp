@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/notification_center.h"
 #include "base/sha256.h"
+#include "base/utf8.h"
 #include "base/uuid.h"
 
 namespace lw {
@@ -29,6 +30,25 @@ TEST(Uuid, RandomIdsAreVersion4AndDistinct) {
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(Utf8, AcceptsWellFormedTextOnly) {
+  struct Case {
+    std::string_view text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain", true},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\xA6\x8A", true},
+      {"\xFF", false},
+      {"\x80", false},              // a lone continuation byte
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8::isValid(c.text), c.valid) << c.text;
 }
 
 TEST(Sha256, KnownDigests) {

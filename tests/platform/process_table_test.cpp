@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "base/files.h"
@@ -40,6 +44,32 @@ TEST(ProcProcessTable, LivenessNeverCountsProcessGroups) {
   EXPECT_TRUE(table.isRunning(getpid()));
   EXPECT_FALSE(table.isRunning(0));   // a null signal to 0 reaches our whole group
   EXPECT_FALSE(table.isRunning(-1));  // and to -1 every process we may signal
+}
+
+TEST(ProcProcessTable, OpenFilesAreResolvedPathsWithoutDeletedOnes) {
+  files::TemporaryDirectory dir;
+  std::filesystem::create_directories(dir.path() / "real");
+  std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+  std::ofstream(dir.path() / "real" / ".parentlock") << "";
+  std::ofstream(dir.path() / "doomed") << "";
+  int held = ::open((dir.path() / "link" / ".parentlock").c_str(), O_RDONLY | O_CLOEXEC);
+  int doomed = ::open((dir.path() / "doomed").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_GE(doomed, 0);
+  std::filesystem::remove(dir.path() / "doomed");
+
+  ProcProcessTable table;
+  auto open = table.openFilePaths(getpid());
+  auto has = [&](const std::string& path) { return std::find(open.begin(), open.end(), path) != open.end(); };
+  EXPECT_TRUE(has(std::filesystem::canonical(dir.path() / "real" / ".parentlock").string()));
+  for (const auto& path : open) {
+    EXPECT_TRUE(path.starts_with('/')) << path;
+    EXPECT_EQ(path.find("doomed"), std::string::npos) << path;
+  }
+  ::close(held);
+  ::close(doomed);
+  EXPECT_TRUE(table.openFilePaths(0).empty());
+  EXPECT_TRUE(ProcProcessTable(dir.path()).openFilePaths(getpid()).empty());
 }
 
 }  // namespace

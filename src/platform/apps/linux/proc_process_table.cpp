@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/apps/linux/firefox_processes.h"
+
 namespace lw::platform {
 
 namespace {
@@ -43,6 +45,26 @@ bool ProcProcessTable::hasChildProcess(pid_t parent) const {
 bool ProcProcessTable::isRunning(pid_t pid) const {
   // A null signal only checks; a process we may not signal does not count.
   return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+std::vector<std::string> ProcProcessTable::openFilePaths(pid_t pid) const {
+  std::vector<std::string> out;
+  if (pid <= 0) return out;
+  // Another user's fd folder cannot be listed: the error ends the loop with nothing read.
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(procRoot_ / std::to_string(pid) / "fd", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code linkError;
+    std::string target = std::filesystem::read_symlink(it->path(), linkError).string();
+    // Sockets, pipes and anonymous files read "socket:[…]" and the like, never an absolute path.
+    if (linkError || !target.starts_with('/') || target.ends_with(" (deleted)")) continue;
+    out.push_back(std::move(target));
+  }
+  return out;
+}
+
+std::vector<std::int32_t> ProcProcessTable::firefoxMainProcesses() const {
+  return runningFirefoxMainProcesses(procRoot_);
 }
 
 }  // namespace lw::platform
