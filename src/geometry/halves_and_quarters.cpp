@@ -12,8 +12,6 @@ namespace {
 
 using Mode = SubsequentExecutionMode;
 
-double fl(double v) { return std::floor(v); }
-
 // A class whose rect at a fraction is a fixed formula of the visible frame.
 class FractionCalculation : public RepeatedExecutionsCalculation {
  public:
@@ -61,16 +59,7 @@ class CenterHalfCalculation : public RepeatedExecutionsCalculation {
  private:
   static CalculatedRect orientationRect(const RectParameters& p, double f) {
     const Rect& v = p.visibleFrameOfScreen;
-    if (isLandscape(v)) {
-      double w = nearest(v.width() * f);
-      return {{v.origin.x + nearest((v.width() - w) * 0.5), v.origin.y, w, v.height()},
-              std::nullopt,
-              SubWindowAction::centerVerticalHalf};
-    }
-    double h = nearest(v.height() * f);
-    return {{v.origin.x, v.origin.y + nearest((v.height() - h) * 0.5), v.width(), h},
-            std::nullopt,
-            SubWindowAction::centerHorizontalHalf};
+    return isLandscape(v) ? centerHalfLandscapeRect(v, f) : centerHalfPortraitRect(v, f);
   }
 };
 
@@ -161,6 +150,20 @@ class LeftRightHalfCalculation : public RepeatedExecutionsCalculation {
 };
 
 }  // namespace
+
+CalculatedRect centerHalfLandscapeRect(const Rect& v, double f) {
+  double w = nearest(v.width() * f);
+  return {{v.origin.x + nearest((v.width() - w) * 0.5), v.origin.y, w, v.height()},
+          std::nullopt,
+          SubWindowAction::centerVerticalHalf};
+}
+
+CalculatedRect centerHalfPortraitRect(const Rect& v, double f) {
+  double h = nearest(v.height() * f);
+  return {{v.origin.x, v.origin.y + nearest((v.height() - h) * 0.5), v.width(), h},
+          std::nullopt,
+          SubWindowAction::centerHorizontalHalf};
+}
 
 void addHalvesAndQuarters(Table& t, const Defaults& d) {
   t[WindowAction::leftHalf] = std::make_shared<LeftRightHalfCalculation>(d);

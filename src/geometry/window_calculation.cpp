@@ -65,6 +65,10 @@ bool isLandscape(const Rect& frame) { return frame.size.width > frame.size.heigh
 WindowCalculationFactory::WindowCalculationFactory(const Defaults& defaults) {
   calc::addHalvesAndQuarters(table_, defaults);
   calc::addWholeScreen(table_, defaults);
+  calc::addRelative(table_, defaults);
+  calc::addThirdsAndFourths(table_, defaults);
+  calc::addSixths(table_, defaults);
+  calc::addEighthsNinthsAndCornerThirds(table_, defaults);
 }
 
 WindowCalculationFactory::~WindowCalculationFactory() = default;
@@ -74,4 +78,12 @@ const WindowCalculation* WindowCalculationFactory::calculation(WindowAction acti
   return it == table_.end() ? nullptr : it->second.get();
 }
 
+namespace calc {
+
+std::optional<SubWindowAction> CellCalculation::lastSubActionForCycle(const RectParameters& p) const {
+  if (defaults_.subsequentExecutionMode.value() == SubsequentExecutionMode::none || !p.lastAction) return std::nullopt;
+  return p.lastAction->subAction;
+}
+
+}  // namespace calc
 }  // namespace lw

@@ -96,6 +96,9 @@ class WindowCalculationFactory {
  public:
   explicit WindowCalculationFactory(const Defaults& defaults);
   ~WindowCalculationFactory();
+  // Calculations that hand work to a partner keep a reference to this table.
+  WindowCalculationFactory(const WindowCalculationFactory&) = delete;
+  WindowCalculationFactory& operator=(const WindowCalculationFactory&) = delete;
 
   // No calculation for actions the engine handles without one.
   const WindowCalculation* calculation(WindowAction action) const;
