@@ -1,0 +1,21 @@
+#pragma once
+// The user's sync key: 256 random bits in "sync_key" in the data folder, made on first use. The file
+// is created with mode 0600 and never replaced; a key file owned by someone else, open to group or
+// others, or of the wrong length is refused (logged, never quoted), so no one can plant or read it.
+
+#include <filesystem>
+#include <string>
+
+#include "base/result.h"
+
+namespace lw {
+
+class SyncKeyFile {
+ public:
+  static constexpr const char* kFileName = "sync_key";
+
+  // The key's 32 bytes, creating the file when there is none.
+  static Result<std::string> loadOrCreate(const std::filesystem::path& dataFolder);
+};
+
+}  // namespace lw
