@@ -38,4 +38,13 @@ void SyncLogBuffer::append(std::string message, SyncLogEntry::Level level) {
   entriesChanged_.notify();
 }
 
+std::string SyncLogBuffer::exportText(const std::function<std::string(Date)>& formatDate) const {
+  std::string text;
+  for (const auto& entry : entries_) {
+    if (&entry != &entries_.front()) text += '\n';
+    text += formatDate(entry.date) + " [" + std::string(SyncLogEntry::rawValue(entry.level)) + "] " + entry.message;
+  }
+  return text;
+}
+
 }  // namespace lw

@@ -3,6 +3,7 @@
 // Each append also prints one line. Main thread only: it has no lock of its own.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ class SyncLogBuffer {
 
   // Keeps the newest `capacity` entries and prints "<symbol> [Sync] <message>".
   void append(std::string message, SyncLogEntry::Level level);
+
+  // One line per entry, oldest first: "<date> [<level>] <message>", joined by line feeds with none
+  // after the last. The date text comes from `formatDate` (the user's locale, in the app).
+  std::string exportText(const std::function<std::string(Date)>& formatDate) const;
 
  private:
   Clock& clock_;

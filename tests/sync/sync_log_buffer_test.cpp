@@ -42,5 +42,19 @@ TEST(SyncLogBuffer, KeepsTheNewest300InOrder) {
   EXPECT_EQ(buffer.entries().back().message, "1000");
 }
 
+TEST(SyncLogBuffer, ExportTextIsOneLinePerEntryWithoutATrailingLineFeed) {
+  FakeClock clock;
+  SyncLogBuffer buffer(clock);
+  auto format = [&](Date date) { return "T+" + std::to_string(static_cast<int>(date.secondsSince(clock.now()))); };
+  EXPECT_EQ(buffer.exportText(format), "");
+
+  buffer.append("only", SyncLogEntry::Level::warning);
+  EXPECT_EQ(buffer.exportText(format), "T+0 [warning] only");
+
+  clock.advance(Seconds(5));
+  buffer.append("two\nlines", SyncLogEntry::Level::error);
+  EXPECT_EQ(buffer.exportText(format), "T+-5 [warning] only\nT+0 [error] two\nlines");
+}
+
 }  // namespace
 }  // namespace lw

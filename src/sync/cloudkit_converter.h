@@ -1,0 +1,75 @@
+#pragma once
+// One synced workspace as one "Profile" record and back, and the content hash by which the engine
+// tells whether a workspace changed since it was last synced. The payload travels only as the
+// encrypted value "encryptedPayload": workspaces carry credentials, so it is never a plain field.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "base/date.h"
+#include "model/syncable_profile.h"
+#include "platform/cloud/sync_record.h"
+
+namespace lw {
+
+class Clock;
+
+class CloudKitConverter {
+ public:
+  static constexpr std::string_view kRecordType = "Profile";
+  static constexpr std::size_t kMaxPayloadBytes = 900000;
+  static constexpr std::int64_t kSchemaVersion = 3;
+
+  class ConverterError : public std::runtime_error {
+   public:
+    enum class Case { payloadTooLarge, schemaTooNew, missingPayload };
+
+    static ConverterError payloadTooLarge(std::int64_t size);
+    static ConverterError schemaTooNew(std::int64_t version);
+    static ConverterError missingPayload();
+
+    Case kind() const { return case_; }
+    // The payload size or the schema version; 0 for missingPayload.
+    std::int64_t value() const { return value_; }
+    std::string localizedDescription() const { return what(); }
+
+   private:
+    ConverterError(Case c, std::int64_t value, const std::string& description)
+        : std::runtime_error(description), case_(c), value_(value) {}
+    Case case_;
+    std::int64_t value_;
+  };
+
+  struct Converted {
+    SyncRecord record;
+    std::string payloadHash;
+  };
+
+  struct Read {
+    SyncableProfile profile;
+    Date modifiedAt;
+    std::string payloadHash;
+  };
+
+  // A new record (no change tag) named by the workspace id, "modifiedAt" the clock's now.
+  // Throws ConverterError::payloadTooLarge past kMaxPayloadBytes.
+  static Converted toRecord(const SyncableProfile& profile, const SyncRecordZoneID& zoneID,
+                            const std::string& deviceName, const std::string& appVersion, const Clock& clock);
+  // Throws ConverterError or the JSON decoder's error.
+  static Read fromRecord(const SyncRecord& record, const Clock& clock);
+  // Equal to the "payloadHash" that toRecord writes for the same workspace.
+  static std::string contentHash(const SyncableProfile& profile);
+  // Two lower-case hexadecimal digits per byte.
+  static std::string sha256Hex(const std::array<std::uint8_t, 32>& digest);
+};
+
+// This machine's name for records' "deviceName": the host name, or "Mac" when it has none.
+std::string localHostName();
+// The same rule over a given host name (none = the system call failed); invalid UTF-8 becomes U+FFFD.
+std::string localHostName(const std::optional<std::string>& rawHostName);
+
+}  // namespace lw
