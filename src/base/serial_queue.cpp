@@ -37,10 +37,14 @@ void SerialQueue::drain() {
   sync([] {});
 }
 
-void SerialQueue::run() {
+void nameCurrentThread(const std::string& label) {
   // Thread names are limited to 15 characters; keep the most specific end of the label.
-  std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
+  std::string name = label.size() > 15 ? label.substr(label.size() - 15) : label;
   pthread_setname_np(pthread_self(), name.c_str());
+}
+
+void SerialQueue::run() {
+  nameCurrentThread(label_);
 
   std::unique_lock lock(mutex_);
   while (!stopping_) {

@@ -11,6 +11,9 @@
 
 namespace lw {
 
+// Names the calling thread after a queue label (its most specific end, as names are short).
+void nameCurrentThread(const std::string& label);
+
 class SerialQueue final : public Executor {
  public:
   SerialQueue(std::string label, Clock& clock);

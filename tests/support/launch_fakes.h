@@ -1,0 +1,100 @@
+#pragma once
+// Recording fakes of the launcher's neighbours: its later stages, the quick-link opener, the
+// stall monitor and the application's own window and alerts.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/main_thread_stall_monitor.h"
+#include "integrations/deeplink_launcher.h"
+#include "launch/launch_services.h"
+#include "launch/launch_stages.h"
+#include "model/browser_profile.h"
+
+namespace lw::testing {
+
+// Every call as "name:workspace" (with the generation where one is passed), in order.
+class RecordingLaunchStages final : public LaunchStages {
+ public:
+  void capturePreflightSnapshot(const BrowserProfile& p, std::int64_t generation) override {
+    record("preflight", p, generation);
+    if (onPreflight) onPreflight();
+  }
+  void quitPreviousWorkspaceApps(const BrowserProfile& p) override { record("quitPrevious", p); }
+  void quitIrrelevantApps(const BrowserProfile& p) override { record("quitIrrelevant", p); }
+  void applyEnvironmentCredentials(const BrowserProfile& p) override { record("credentials", p); }
+  void launchOnCurrentSpace(const BrowserProfile& p, const std::string&, std::int64_t generation) override {
+    record("currentSpace", p, generation);
+  }
+  void runTrackedAcrossSpacesLaunch(const BrowserProfile& p, const std::vector<SpaceLayout>&, int layoutCount, int,
+                                    std::int64_t generation, const std::string&) override {
+    record("acrossSpaces" + std::to_string(layoutCount), p, generation);
+  }
+
+  std::vector<std::string> calls;
+  std::function<void()> onPreflight;
+
+ private:
+  void record(const std::string& what, const BrowserProfile& p, std::optional<std::int64_t> generation = {}) {
+    calls.push_back(what + ":" + p.name + (generation ? ":" + std::to_string(*generation) : ""));
+  }
+};
+
+// Fails links whose URL is empty; keeps each completion until the test runs it when `holdCompletions`.
+class RecordingDeeplinkLauncher final : public DeeplinkLauncher {
+ public:
+  void fire(const QuickLink& link, const std::vector<ApplicationInfo>&,
+            std::function<void(std::optional<std::string>)> completion) override {
+    fired.push_back(link.name);
+    std::optional<std::string> error;
+    if (link.url.empty()) error = "The link's address is empty or not valid";
+    if (holdCompletions)
+      held.push_back([completion, error] { completion(error); });
+    else
+      completion(error);
+  }
+
+  std::vector<std::string> fired;
+  bool holdCompletions = false;
+  std::vector<std::function<void()>> held;
+};
+
+class RecordingStallMonitor final : public MainThreadStallMonitor {
+ public:
+  void start(std::function<std::string()> phase) override {
+    ++starts;
+    if (!running) provider = std::move(phase);
+    running = true;
+  }
+  std::optional<MainThreadStallReport> stop() override {
+    if (!running) return std::nullopt;
+    running = false;
+    provider = nullptr;
+    return report;
+  }
+
+  int starts = 0;
+  bool running = false;
+  std::function<std::string()> provider;
+  MainThreadStallReport report{12, 30, 0, "preflight-read", 40};
+};
+
+class FakeOwnWindow final : public OwnWindow {
+ public:
+  bool exists() const override { return present; }
+  void minimize() override { ++minimized; }
+  bool present = false;
+  int minimized = 0;
+};
+
+class RecordingErrorAlerts final : public ErrorAlerts {
+ public:
+  void showErrorAlert(const std::string& title, const std::string& message) override {
+    alerts.push_back(title + ": " + message);
+  }
+  std::vector<std::string> alerts;
+};
+
+}  // namespace lw::testing
