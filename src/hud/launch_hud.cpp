@@ -212,6 +212,8 @@ bool LaunchHUD::handleKeyDown(HudKey key) {
           render(true);
           resumeAutoDismiss();
           onCancelRequested_();
+          // No launch answered (it had already ended): the card must not keep reading as opening.
+          if (currentState_ && !currentState_->isTerminal()) dismiss();
         } else {
           dismiss();
         }

@@ -559,7 +559,11 @@ void BrowserLauncher::finishRestore(const BrowserProfile& profile, std::int64_t 
     result.browsersNeedingProfile = browsersNeedingProfile_;
   }
   logHUDOutcome(result);
-  deps_.hud.updateState(HUDState::fromOpenResult(result));
+  // A launch that was cancelled or taken over leaves the card to whoever replaced it.
+  if (isSuperseded(generation))
+    log::event("⏭️", "RESTORE", "superseded — restore " + std::to_string(generation) + " ends without its card");
+  else
+    deps_.hud.updateState(HUDState::fromOpenResult(result));
   fireAutoRunDeeplinks(profile, generation);
 }
 

@@ -25,7 +25,12 @@ class LaunchHUDTest : public ::testing::Test {
   LaunchHUD& hud() {
     if (!hud_)
       hud_ = std::make_unique<LaunchHUD>(LaunchHUD::Dependencies{
-          surface, main, clock, apps, [this] { ++mainWindowShown; }, cancel ? cancel : [this] { ++cancels; }, {}});
+          surface, main, clock, apps, [this] { ++mainWindowShown; }, cancel ? cancel : [this] {
+            // As the launcher does: stop and put the final card up.
+            ++cancels;
+            hud().updateState(HUDState::TotalError{"Work", "Opening cancelled"});
+          },
+          {}});
     return *hud_;
   }
   // Runs what is due now (dismissal steps run asynchronously on the main executor).
@@ -148,6 +153,15 @@ TEST_F(LaunchHUDTest, ConfirmedCancelStopsTheLaunchOnceAndKeepsTheCard) {
     EXPECT_TRUE(surface.visible);
     EXPECT_FALSE(hud().confirmingCancel());
   }
+}
+
+TEST_F(LaunchHUDTest, ConfirmedCancelThatNoLaunchAnswersClosesTheCard) {
+  cancel = [] {};  // the launch had already ended
+  hud().show(kLoading, {});
+  hud().handleKeyDown(HudKey::escape);
+  hud().handleKeyDown(HudKey::y);
+  settle();
+  EXPECT_FALSE(surface.visible);
 }
 
 TEST_F(LaunchHUDTest, AResultReplacesTheCancelQuestion) {

@@ -409,6 +409,8 @@ TEST_F(BrowserLauncherTest, CancelStopsTheLaunch) {
 
   main.advanceBy(Seconds(1));
   for (const auto& call : stages.calls) EXPECT_EQ(call.rfind("currentSpace", 0), std::string::npos);
+  launcher.finishRestore(p, generation, 1);  // a stage that ends late keeps the final card
+  EXPECT_EQ(surface.content, (HUDState{HUDState::TotalError{"W", "Opening cancelled"}}));
 
   launcher.cancelLaunch(generation);  // a stale cancel changes nothing
   auto next = launch(workspace("Next"));
