@@ -33,6 +33,7 @@ class FakeProcessRunner final : public ProcessRunner {
     std::lock_guard lock(mutex_);
     calls_.push_back({Call::Kind::spawn, argv, environment, Seconds(0)});
     if (spawnFailure) return Error{*spawnFailure};
+    if (exitAtOnce && onExit) onExit(*exitAtOnce);
     exitHandlers_.push_back(std::move(onExit));
     return nextPid++;
   }
@@ -59,6 +60,7 @@ class FakeProcessRunner final : public ProcessRunner {
 
   std::deque<RunOutcome> runOutcomes;       // answered in order; then a silent success
   std::optional<std::string> spawnFailure;  // every spawn fails with this message
+  std::optional<ProcessExit> exitAtOnce;    // every spawned process ends with this before spawn returns
   std::int32_t nextPid = 4000;
 
  private:

@@ -1,0 +1,31 @@
+#pragma once
+// Opening a URL with the desktop's handler for its scheme.
+
+#include <string>
+#include <vector>
+
+namespace lw::platform {
+
+class UrlOpener {
+ public:
+  enum class Result {
+    opened,   // the handler took it
+    failed,   // refused, no handler, or the opener could not start
+    pending,  // the handler still runs after the wait: it may be the application itself
+  };
+  virtual ~UrlOpener() = default;
+  // Blocks its caller for a bounded time.
+  virtual Result open(const std::string& url) = 0;
+};
+
+class FakeUrlOpener final : public UrlOpener {
+ public:
+  Result open(const std::string& url) override {
+    opened.push_back(url);
+    return answer;
+  }
+  std::vector<std::string> opened;
+  Result answer = Result::opened;
+};
+
+}  // namespace lw::platform
