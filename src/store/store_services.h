@@ -18,6 +18,8 @@
 namespace lw {
 
 struct BrowserProfile;
+struct SyncableProfile;
+class ProfileLoadStatus;
 struct SpaceLayout;
 struct DeviceSpaceMap;
 
@@ -37,6 +39,18 @@ class SyncEngineService {
   virtual ~SyncEngineService() = default;
   virtual void requestSync(const std::vector<BrowserProfile>& profiles) = 0;
   virtual void recordLocalDeletion(const Uuid& id) = 0;
+};
+
+// What the sync engine reads of the store and the two operations by which it applies changes
+// from other machines (which ask for no upload while they run).
+class SyncProfileStore {
+ public:
+  virtual ~SyncProfileStore() = default;
+  virtual const std::vector<BrowserProfile>& profiles() const = 0;
+  virtual const ProfileLoadStatus& lastLoadStatus() const = 0;
+  virtual bool isApplyingRemoteChange() const = 0;
+  virtual void applyRemoteProfile(const SyncableProfile& remote) = 0;
+  virtual void applyRemoteDeletion(const Uuid& id) = 0;
 };
 
 // The launcher's entry for activating a workspace.

@@ -322,7 +322,7 @@ void FakeSyncContainer::failNextRequest(Request kind, SyncDatabaseError error) {
 }
 
 void FakeSyncContainer::failNextItem(const std::string& recordName, SyncDatabaseError error) {
-  itemFailures_.insert_or_assign(recordName, std::move(error));
+  itemFailures_[recordName].push_back(std::move(error));
 }
 
 void FakeSyncContainer::holdNext(Request kind) { ++holds_[kind]; }
@@ -359,9 +359,9 @@ std::optional<SyncDatabaseError> FakeSyncContainer::takeFailure(Request kind) {
 
 std::optional<SyncDatabaseError> FakeSyncContainer::takeItemFailure(const std::string& recordName) {
   auto it = itemFailures_.find(recordName);
-  if (it == itemFailures_.end()) return std::nullopt;
-  SyncDatabaseError error = std::move(it->second);
-  itemFailures_.erase(it);
+  if (it == itemFailures_.end() || it->second.empty()) return std::nullopt;
+  SyncDatabaseError error = std::move(it->second.front());
+  it->second.pop_front();
   return error;
 }
 

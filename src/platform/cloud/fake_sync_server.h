@@ -95,7 +95,8 @@ class FakeSyncContainer final : public SyncContainer, public std::enable_shared_
   void setAccountStatus(SyncAccountStatus status) { accountStatus_ = status; }
   // The next request of that kind fails whole with `error`.
   void failNextRequest(Request kind, SyncDatabaseError error);
-  // The next save or delete of the record with that name fails alone with `error`.
+  // The next save or delete of the record with that name fails alone with `error` (queued: one
+  // call a request).
   void failNextItem(const std::string& recordName, SyncDatabaseError error);
   // The next request of that kind stays in flight until released; the server sees it only then.
   void holdNext(Request kind);
@@ -125,7 +126,7 @@ class FakeSyncContainer final : public SyncContainer, public std::enable_shared_
   ObserverList<const SyncNotificationUserInfo&> notifications_;
   SyncAccountStatus accountStatus_ = SyncAccountStatus::available;
   std::map<Request, std::deque<SyncDatabaseError>> failures_;
-  std::map<std::string, SyncDatabaseError> itemFailures_;
+  std::map<std::string, std::deque<SyncDatabaseError>> itemFailures_;
   std::map<Request, int> holds_;
   std::deque<std::function<void()>> held_;
   std::map<Request, std::size_t> counts_;

@@ -1,0 +1,200 @@
+#pragma once
+// CloudKitSyncEngine keeps the synced half of every workspace in step between the user's machines
+// through one record zone on the sync server. It uploads what changed here, applies what changed
+// elsewhere, resolves conflicts by the newer record and maps the server's errors to a status.
+//
+// Everything runs on the main executor, as continuations of the database's completions; nothing
+// blocks. One operation (a cycle, an upload or a flush of deletions) runs at a time: triggers that
+// arrive meanwhile are queued and merged, so an older fetch can never be applied after a newer one.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/observers.h"
+#include "platform/cloud/sync_database.h"
+#include "store/store_services.h"
+#include "sync/sync_state.h"
+#include "sync/sync_status.h"
+
+namespace lw {
+
+class Clock;
+class CrashReporter;
+class Executor;
+class Settings;
+class SyncLogBuffer;
+
+enum class SyncErrorType {
+  notAuthenticated,
+  networkUnavailable,
+  quotaExceeded,
+  zoneNotFound,
+  changeTokenExpired,
+  other
+};
+std::string_view rawValue(SyncErrorType type);
+
+// An error that reaches the engine's error mapping: the server's, or the engine's own.
+struct SyncEngineFailure {
+  std::optional<SyncDatabaseError> database;  // none for the engine's own errors
+  std::string localizedDescription;
+  std::string fullText;
+
+  static SyncEngineFailure from(const SyncDatabaseError& error);
+  static SyncEngineFailure containerUnavailable();
+};
+
+// "2024-05-01 09:30:00 +0000"; the distant past reads "0001-01-01 00:00:00 +0000".
+std::string syncDateText(std::optional<Date> date);
+
+class CloudKitSyncEngine final : public SyncEngineService {
+ public:
+  static constexpr const char* kEnabledKey = "CloudKitSyncEnabled";
+  static constexpr const char* kContainerIdentifier = "iCloud.com.quenbydastrel.larchwise";
+  static constexpr const char* kZoneName = "ProfilesZone";
+  static constexpr const char* kSubscriptionID = "ProfilesZoneSubscription";
+  static constexpr double kPollingInterval = 300;
+  static constexpr double kErrorReportCooldown = 1800;
+  static constexpr const char* kUnavailableText = "Sync server unavailable on this system";
+
+  // A source of events (wake, activation): registers a callback, which runs on the main thread.
+  using EventSource = std::function<Subscription(std::function<void()>)>;
+
+  struct Dependencies {
+    Settings& settings;
+    Clock& clock;
+    Executor& mainExecutor;
+    SyncProfileStore& profileStore;
+    SyncContainerFactory& containerFactory;
+    SyncLogBuffer& log;
+    AnalyticsService& analytics;
+    // True when analytics is configured and the device name was not seen before (it is then kept).
+    std::function<bool(const std::string& deviceName)> rememberDeviceName;
+    CrashReporter& crashReporter;
+    std::filesystem::path dataFolder;
+    std::string appVersion;
+    EventSource wakeEvents;        // may be empty
+    EventSource activationEvents;  // may be empty
+  };
+
+  // Creates the data folder and loads the state file; touches no server.
+  explicit CloudKitSyncEngine(Dependencies deps);
+  ~CloudKitSyncEngine() override;
+  CloudKitSyncEngine(const CloudKitSyncEngine&) = delete;
+  CloudKitSyncEngine& operator=(const CloudKitSyncEngine&) = delete;
+
+  // ---- published ----
+  const SyncStatus& status() const { return status_; }
+  const std::optional<Date>& lastSyncedAt() const { return lastSyncedAt_; }
+  // After every assignment of status or lastSyncedAt.
+  [[nodiscard]] Subscription observeChanges(std::function<void()> callback) {
+    return changed_.add(std::move(callback));
+  }
+
+  // ---- entry points (main thread) ----
+  void start();
+  void stop();
+  void performSync();
+  void requestSync(const std::vector<BrowserProfile>& profiles) override;
+  void recordLocalDeletion(const Uuid& id) override;
+  void handleRemoteNotification(const SyncNotificationUserInfo& userInfo);
+  void resetSyncData();
+
+  bool isStarted() const { return isStarted_; }
+  const SyncState& state() const { return state_; }
+  const std::filesystem::path& stateURL() const { return stateURL_; }
+  const SyncRecordZoneID& zoneID() const { return zoneID_; }
+
+  // ---- used inside the engine; public for tests ----
+  bool shouldReportError(SyncErrorType type);
+
+ private:
+  enum class Applied { changed, unchanged, skipped, failed };
+  struct UploadEntry {
+    SyncRecord record;
+    Uuid id;
+    std::string hash;
+  };
+  struct UploadOutcome {
+    std::optional<SyncEngineFailure> requestFailure;
+    std::set<SyncRecordID> accepted;
+    std::map<SyncRecordID, SyncDatabaseError> failures;  // still pending afterwards
+  };
+  using Done = std::function<void()>;
+  using FailureDone = std::function<void(std::optional<SyncEngineFailure>)>;
+
+  bool enabled() const;
+  void setStatus(SyncStatus status);
+  void logInfo(std::string message);
+  void logWarning(std::string message);
+  void logError(std::string message);
+  void saveState();
+  void markSynced();
+  bool isLocalDataSafe();
+  bool zoneSeen() const;
+
+  std::shared_ptr<SyncContainer> makeContainer();
+  // The database, or none after setting the error status and stopping (logged).
+  std::shared_ptr<SyncDatabase> database();
+  void runStartSequence();
+  void registerObservers();
+  void startPollingTimer();
+  void schedulePoll(std::uint64_t generation);
+
+  // One operation at a time.
+  void pump();
+  void runCycle(Done done);
+  void runFlushOnly(Done done);
+  void ensureZoneAndSubscription(FailureDone done);
+  void flushPendingDeletes(Done done);
+  void fetchRemoteChanges(std::function<void(std::optional<SyncEngineFailure>, int changed, int deleted)> done);
+  Applied applyRemoteRecord(const SyncRecord& record);
+  void noteRemoteDevice(const SyncRecord& record);
+  void uploadChanges(std::vector<BrowserProfile> profiles, Done done);
+  void uploadRecords(std::vector<SyncRecord> records, int attempt, std::shared_ptr<UploadOutcome> outcome,
+                     std::function<void(std::shared_ptr<UploadOutcome>)> done);
+  // The record to send again, or none; a failure that leaves the record pending goes to *failed.
+  std::optional<SyncRecord> resolveConflict(const SyncRecordID& id, const SyncDatabaseError& error,
+                                            const std::vector<SyncRecord>& attemptRecords, bool* failed);
+  void handleError(const SyncEngineFailure& failure);
+  void track(const std::string& event, AnalyticsProperties properties);
+
+  // Wraps a continuation so it does nothing once the engine is gone.
+  template <class F>
+  auto guarded(F f);
+  void post(Done task);
+
+  Dependencies deps_;
+  SyncStatus status_ = SyncStatus::disabled();
+  std::optional<Date> lastSyncedAt_;
+  SyncRecordZoneID zoneID_{kZoneName};
+  std::shared_ptr<SyncContainer> container_;
+  std::shared_ptr<SyncDatabase> database_;
+  std::map<SyncErrorType, Date> lastErrorReportAt_;
+  SyncState state_;
+  std::filesystem::path stateURL_;
+  bool isStarted_ = false;
+  bool zoneReady_ = false;  // zone and subscription set up in this run
+  std::uint64_t timerGeneration_ = 0;
+  std::vector<Subscription> observers_;
+  Subscription pushes_;
+
+  bool busy_ = false;
+  bool cycleRequested_ = false;
+  std::vector<Done> afterCycle_;
+  bool flushRequested_ = false;
+  std::optional<std::vector<BrowserProfile>> uploadRequested_;
+
+  ObserverList<> changed_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace lw

@@ -1,0 +1,58 @@
+#pragma once
+// A workspace store for sync tests that records what the engine applied, and a helper that writes
+// records into the server as another machine of the same user would.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "model/browser_profile.h"
+#include "platform/cloud/fake_sync_server.h"
+#include "store/profile_load_status.h"
+#include "store/store_services.h"
+#include "sync/cloudkit_converter.h"
+
+namespace lw::testing {
+
+class FakeSyncProfileStore final : public SyncProfileStore {
+ public:
+  const std::vector<BrowserProfile>& profiles() const override { return list; }
+  const ProfileLoadStatus& lastLoadStatus() const override { return loadStatus; }
+  bool isApplyingRemoteChange() const override { return applying; }
+  void applyRemoteProfile(const SyncableProfile& remote) override {
+    applied.push_back(remote.id);
+    BrowserProfile profile = BrowserProfile::fromSyncable(remote);
+    for (auto& existing : list)
+      if (existing.id == profile.id) {
+        existing = profile;
+        return;
+      }
+    list.push_back(profile);
+  }
+  void applyRemoteDeletion(const Uuid& id) override {
+    deleted.push_back(id);
+    std::erase_if(list, [&](const BrowserProfile& p) { return p.id == id; });
+  }
+
+  std::vector<BrowserProfile> list;
+  ProfileLoadStatus loadStatus = ProfileLoadStatus::success(Date());
+  bool applying = false;
+  std::vector<Uuid> applied;
+  std::vector<Uuid> deleted;
+};
+
+// The record another machine named `device` would upload for `profile` at `clock`'s time.
+inline SyncRecord recordFromOtherMachine(const BrowserProfile& profile, const std::string& device, const Clock& clock,
+                                         const SyncRecordZoneID& zone = SyncRecordZoneID{"ProfilesZone"}) {
+  return CloudKitConverter::toRecord(profile.splitForSync().first, zone, device, "9.9", clock).record;
+}
+
+inline BrowserProfile namedProfile(const std::string& name) {
+  BrowserProfile profile;
+  profile.id = Uuid::random();
+  profile.name = name;
+  return profile;
+}
+
+}  // namespace lw::testing
