@@ -1,0 +1,107 @@
+#include "launch/open_tab_filter.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <unordered_set>
+
+#include "base/log.h"
+#include "capture/firefox_capture_bridge.h"
+#include "launch/browser_profile_detector.h"
+#include "platform/apps/running_applications.h"
+
+namespace lw {
+
+namespace {
+
+std::string displayName(BrowserType type) { return std::string(json::enumText(type)); }
+
+void removeAll(std::string& text, std::string_view part) {
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+}
+
+}  // namespace
+
+std::string urlComparisonKey(std::string_view url) {
+  auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(url.data(), static_cast<int32_t>(url.size())));
+  text.toLower(icu::Locale::getRoot());
+  int32_t start = 0;
+  int32_t end = text.length();
+  while (start < end && u_hasBinaryProperty(text.char32At(start), UCHAR_WHITE_SPACE))
+    start = text.moveIndex32(start, 1);
+  while (end > start && u_hasBinaryProperty(text.char32At(text.moveIndex32(end, -1)), UCHAR_WHITE_SPACE))
+    end = text.moveIndex32(end, -1);
+  std::string key;
+  text.tempSubStringBetween(start, end).toUTF8String(key);
+  if (key.ends_with('/')) key.pop_back();
+  removeAll(key, "https://");
+  removeAll(key, "http://");
+  removeAll(key, "www.");
+  return key;
+}
+
+std::vector<std::string> filterAlreadyOpenURLs(const std::vector<std::string>& urls,
+                                               const std::vector<std::string>& openTabs) {
+  std::unordered_set<std::string> open;
+  for (const auto& tab : openTabs) open.insert(urlComparisonKey(tab));
+  std::vector<std::string> out;
+  for (const auto& url : urls)
+    if (!open.contains(urlComparisonKey(url))) out.push_back(url);
+  return out;
+}
+
+OpenTabReader::OpenTabReader(const BrowserProfileDetector& profiles, FirefoxCaptureBridge& firefoxTabs,
+                             const platform::RunningApplications& running)
+    : profiles_(profiles), firefoxTabs_(firefoxTabs), running_(running) {}
+
+std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& group) {
+  switch (group.browserType) {
+    case BrowserType::firefox: {
+      auto pid = profiles_.runningFirefoxProfilesByPID(group.profileDirectory);
+      if (!pid) return {};
+      auto capture = firefoxTabs_.captureTabs(*pid, Seconds(4.0));
+      if (!capture.windows) {
+        log::line("⚠️ [FIREFOX/DEDUP] Live tabs unavailable; cannot check existing URLs in this profile");
+        return {};
+      }
+      std::vector<std::string> tabs;
+      for (const auto& window : *capture.windows) tabs.insert(tabs.end(), window.begin(), window.end());
+      log::line("🦊 [FIREFOX/DEDUP] PID=" + std::to_string(*pid) + " liveTabs=" + std::to_string(tabs.size()));
+      return tabs;
+    }
+    case BrowserType::safari:
+    case BrowserType::arc:
+    case BrowserType::chrome:
+    case BrowserType::brave:
+    case BrowserType::edge:
+    case BrowserType::vivaldi:
+    case BrowserType::opera:
+      // These browsers answer tab questions only through scripting, which does not exist here.
+      log::line("  ⚠️ Tab detection unavailable for " + displayName(group.browserType) +
+                " on this platform — opening every URL");
+      return {};
+    case BrowserType::duckduckgo:
+    case BrowserType::orion:
+    case BrowserType::none:
+      log::line("  ⚠️ Tab detection not yet implemented for " + displayName(group.browserType));
+      return {};
+  }
+  return {};
+}
+
+bool OpenTabReader::isBrowserRunning(BrowserType type) const {
+  auto identity = bundleIdentifier(type);
+  if (type == BrowserType::none || !identity) return false;
+  bool running = false;
+  for (const auto& app : running_.runningApplications()) {
+    if (app.bundleIdentifier && *app.bundleIdentifier == *identity) {
+      running = true;
+      break;
+    }
+  }
+  log::line("🔍 Browser " + displayName(type) + " running: " + (running ? "true" : "false"));
+  return running;
+}
+
+}  // namespace lw
