@@ -14,6 +14,7 @@
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
 #include "sync/cloudkit_guards.h"
+#include "sync/sync_app_delegate.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -692,6 +693,62 @@ TEST_F(SyncEngineTest, LateCompletionsDoNothingOnceTheEngineIsGone) {
   container->releaseHeld();
   main.advanceBy(Seconds(600));
   SUCCEED();
+}
+
+// ---- the application delegate ----
+
+class RecordingShell final : public AppShellHooks {
+ public:
+  bool anyWindowVisible() const override { return visible; }
+  void orderOutWindows(const std::string& title) override { calls.push_back("orderOut:" + title); }
+  void routeURL(const std::string& url) override { calls.push_back("route:" + url); }
+  bool visible = false;
+  std::vector<std::string> calls;
+};
+
+class SyncAppDelegateTest : public SyncEngineTest {
+ protected:
+  RecordingShell shell;
+  int startupSchedules = 0;
+  SyncAppDelegate delegate{{*settings, main, shell, log, [this] { ++startupSchedules; }, *engine}};
+};
+
+TEST_F(SyncAppDelegateTest, LaunchSchedulesTheStartupWorkspaceAndStartsSyncOnlyWhenSwitchedOn) {
+  settings->remove(CloudKitSyncEngine::kEnabledKey);
+  delegate.applicationDidFinishLaunching();
+  main.runUntilIdle();
+  EXPECT_EQ(startupSchedules, 1);
+  EXPECT_TRUE(
+      logged("Failed to register for remote notifications: not available on this platform; the sync "
+             "server's notifications are used"));
+  EXPECT_FALSE(engine->isStarted());
+  EXPECT_EQ(factory.creations, 0);
+
+  settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  delegate.applicationDidFinishLaunching();
+  EXPECT_FALSE(engine->isStarted());  // one posted task starts it
+  main.runUntilIdle();
+  EXPECT_TRUE(engine->isStarted());
+  EXPECT_EQ(engine->status(), SyncStatus::idle());
+}
+
+TEST_F(SyncAppDelegateTest, OpenedURLsAreRoutedInOrderAfterTheWelcomeWindowIsOrderedOut) {
+  delegate.openURLs({"larchwise://activate?id=1", "larchwise://edit?profileId=2"});
+  EXPECT_EQ(shell.calls, std::vector<std::string>{"orderOut:Welcome to Larchwise"});
+  main.runUntilIdle();
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"orderOut:Welcome to Larchwise", "route:larchwise://activate?id=1",
+                                                   "route:larchwise://edit?profileId=2"}));
+  shell.visible = true;
+  delegate.applicationWillBecomeActive();
+  EXPECT_TRUE(delegate.windowsVisibleBeforeActivation());
+}
+
+TEST_F(SyncAppDelegateTest, PushesReachTheEngine) {
+  startAndSettle();
+  std::size_t fetches = requests(Request::fetchZoneChanges);
+  delegate.didReceiveRemoteNotification({{"subscriptionID", "ProfilesZoneSubscription"}});
+  main.runUntilIdle();
+  EXPECT_EQ(requests(Request::fetchZoneChanges), fetches + 1);
 }
 
 TEST(SyncDateText, PlatformDefaultForm) {
