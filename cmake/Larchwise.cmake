@@ -7,11 +7,16 @@ endfunction()
 
 # Collects the sources of the given folders (relative to src/) into a target.
 # Globbing keeps new files from touching shared build files; CONFIGURE_DEPENDS re-globs on build.
+# EXCLUDE takes a regular expression of paths to leave out.
 function(larchwise_collect_sources target)
-  foreach(folder IN LISTS ARGN)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
+  foreach(folder IN LISTS ARG_UNPARSED_ARGUMENTS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
       ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+    if(ARG_EXCLUDE)
+      list(FILTER found EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     target_sources(${target} PRIVATE ${found})
   endforeach()
 endfunction()
