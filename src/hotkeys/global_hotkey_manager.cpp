@@ -1,0 +1,168 @@
+#include "hotkeys/global_hotkey_manager.h"
+
+#include <utility>
+
+#include "base/executor.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "hotkeys/hotkey_text.h"
+
+namespace lw {
+
+namespace {
+
+namespace flag = app_shortcut_flag;
+constexpr std::uint64_t kKnownFlags = flag::command | flag::option | flag::control | flag::shift;
+
+struct Names {
+  std::string_view key, lower, upper;
+};
+constexpr std::array<Names, 7> kNames{{
+    {"openSettings", "settings", "Settings"},
+    {"quickSwitch", "quick switch", "Quick switch"},
+    {"workspaceSwitcher", "workspace switcher", "Workspace switcher"},
+    {"captureCurrentSetup", "capture setup", "Capture setup"},
+    {"newProfile", "new profile", "New profile"},
+    {"hideApp", "hide app", "Hide app"},
+    {"quitApp", "quit app", "Quit app"},
+}};
+
+// The order in which a re-registration goes through them.
+constexpr std::array<GlobalHotKeyManager::Id, 7> kRegistrationOrder{
+    GlobalHotKeyManager::quickSwitch,  GlobalHotKeyManager::workspaceSwitcher, GlobalHotKeyManager::captureCurrentSetup,
+    GlobalHotKeyManager::openSettings, GlobalHotKeyManager::newProfile,        GlobalHotKeyManager::hideApp,
+    GlobalHotKeyManager::quitApp};
+
+}  // namespace
+
+std::optional<AppShortcut> AppShortcut::fromJson(const json::Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  auto code = j.find("KeyCode");
+  auto flags = j.find("ModifierFlags");
+  auto whole = [](const json::Json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+  };
+  if (code == j.end() || flags == j.end() || !whole(*code) || !whole(*flags)) return std::nullopt;
+  auto keyCode = code->get<std::uint64_t>();
+  auto modifierFlags = flags->get<std::uint64_t>();
+  if (keyCode == 0 || keyCode > 0xffffffffu || (modifierFlags & ~kKnownFlags) != 0) return std::nullopt;
+  return AppShortcut{static_cast<Keysym>(keyCode), modifierFlags};
+}
+
+json::Json AppShortcut::toJson() const {
+  json::Json j = json::Json::object();
+  j["KeyCode"] = keyCode;
+  j["ModifierFlags"] = modifierFlags;
+  return j;
+}
+
+std::string AppShortcut::displayText() const {
+  std::string text;
+  if (modifierFlags & flag::control) text += "⌃";
+  if (modifierFlags & flag::option) text += "⌥";
+  if (modifierFlags & flag::shift) text += "⇧";
+  if (modifierFlags & flag::command) text += "⌘";
+  auto label = keyLabel(keyCode);
+  return label ? text + *label : "Not Set";
+}
+
+GlobalHotKeyManager::GlobalHotKeyManager(HotkeyBackend& backend, Settings& settings, Executor& main)
+    : backend_(backend), settings_(settings), main_(main) {
+  backend_.setPressHandler(kSignature, [this](const HotkeyPress& press) { handleHotkeyEvent(press); });
+  std::weak_ptr<bool> alive = alive_;
+  settingsChanges_ = settings_.observeAll([this, alive](const std::string&) {
+    if (main_.isCurrent()) {
+      handleUserDefaultsChange();
+      return;
+    }
+    main_.post([this, alive] {
+      if (alive.lock()) handleUserDefaultsChange();
+    });
+  });
+}
+
+GlobalHotKeyManager::~GlobalHotKeyManager() {
+  settingsChanges_.cancel();
+  backend_.setPressHandler(kSignature, nullptr);
+  unregisterAllHotkeys();
+}
+
+std::string_view GlobalHotKeyManager::key(Id id) { return kNames[id - 1].key; }
+
+std::uint32_t GlobalHotKeyManager::carbonModifiers(std::uint64_t flags) {
+  std::uint32_t m = 0;
+  if (flags & flag::command) m |= hotkey_modifier::super;
+  if (flags & flag::option) m |= hotkey_modifier::alt;
+  if (flags & flag::control) m |= hotkey_modifier::control;
+  if (flags & flag::shift) m |= hotkey_modifier::shift;
+  return m;
+}
+
+std::optional<AppShortcut> GlobalHotKeyManager::readShortcut(std::string_view key) const {
+  auto value = settings_.object(key);
+  return value ? AppShortcut::fromJson(*value) : std::nullopt;
+}
+
+void GlobalHotKeyManager::registerHotkey(Id id, Action action) {
+  const Names& n = kNames[id - 1];
+  callbacks_[id - 1] = std::move(action);
+  // A hotkey registered again first lets go of its earlier grab, which nothing could release later.
+  if (registered_[id - 1]) {
+    backend_.unregisterHotkey({kSignature, id});
+    registered_[id - 1] = false;
+  }
+  auto shortcut = readShortcut(n.key);
+  if (!shortcut) {
+    log::line("⚠️ No " + std::string(n.lower) + " hotkey configured in UserDefaults");
+    return;
+  }
+  auto result = backend_.registerHotkey(shortcut->keyCode, carbonModifiers(shortcut->modifierFlags), {kSignature, id});
+  if (result == HotkeyRegistration::registered) {
+    registered_[id - 1] = true;
+    log::line("✅ Registered global " + std::string(n.lower) + " hotkey: " + shortcut->displayText());
+  } else {
+    log::line("❌ Failed to register " + std::string(n.lower) + " hotkey: " + std::string(describe(result)));
+  }
+}
+
+void GlobalHotKeyManager::unregisterAllHotkeys() {
+  for (std::uint32_t id = 1; id <= 7; ++id) {
+    if (!registered_[id - 1]) continue;
+    backend_.unregisterHotkey({kSignature, id});
+    registered_[id - 1] = false;
+  }
+}
+
+void GlobalHotKeyManager::registerAllHotkeys() {
+  unregisterAllHotkeys();
+  for (Id id : kRegistrationOrder)
+    if (callbacks_[id - 1]) registerHotkey(id, callbacks_[id - 1]);
+}
+
+void GlobalHotKeyManager::handleUserDefaultsChange() {
+  log::line("🔄 UserDefaults changed - re-registering global hotkeys");
+  registerAllHotkeys();
+}
+
+bool GlobalHotKeyManager::handleHotkeyEvent(const HotkeyPress& press) {
+  if (press.hotkey.signature != kSignature) {
+    log::line("🔄 GlobalHotKeyManager: Unknown signature " + std::to_string(press.hotkey.signature) + " for ID " +
+              std::to_string(press.hotkey.id) + " - passing to next handler");
+    return false;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  std::uint32_t id = press.hotkey.id;
+  main_.post([this, alive, id] {
+    if (alive.lock()) dispatchHotkey(id);
+  });
+  return true;
+}
+
+void GlobalHotKeyManager::dispatchHotkey(std::uint32_t id) {
+  if (id < 1 || id > 7) return;
+  log::line("⌨️ " + std::string(kNames[id - 1].upper) + " hotkey pressed");
+  // A copy: the action may register its hotkey again.
+  if (Action callback = callbacks_[id - 1]) callback();
+}
+
+}  // namespace lw

@@ -1,0 +1,136 @@
+#include "hotkeys/global_hotkey_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/executor.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "hotkeys/hotkey_manager.h"
+#include "platform/hotkeys/fake_hotkey_backend.h"
+#include "support/browser_activation_fake.h"
+#include "support/store_service_fakes.h"
+
+namespace lw {
+namespace {
+
+namespace mod = hotkey_modifier;
+namespace flag = app_shortcut_flag;
+using G = GlobalHotKeyManager;
+
+json::Json stored(std::uint64_t key, std::uint64_t flags) {
+  return AppShortcut{static_cast<Keysym>(key), flags}.toJson();
+}
+
+TEST(AppShortcutTest, StoredFormReadsStrictly) {
+  struct Case {
+    const char* name;
+    json::Json value;
+    std::optional<AppShortcut> expected;
+  };
+  std::vector<Case> cases = {
+      {"written form", stored('j', flag::command | flag::control), AppShortcut{'j', flag::command | flag::control}},
+      {"parsed from text", json::Json::parse(R"({"KeyCode":107,"ModifierFlags":1179648})"),
+       AppShortcut{'k', flag::command | flag::shift}},
+      {"extra keys are ignored", json::Json::parse(R"({"KeyCode":107,"ModifierFlags":1048576,"Label":"K"})"),
+       AppShortcut{'k', flag::command}},
+      {"missing flags", json::Json::parse(R"({"KeyCode":107})"), std::nullopt},
+      {"key code as text", json::Json::parse(R"({"KeyCode":"107","ModifierFlags":1048576})"), std::nullopt},
+      {"negative flags", json::Json::parse(R"({"KeyCode":107,"ModifierFlags":-1})"), std::nullopt},
+      {"unknown flag bit", json::Json::parse(R"({"KeyCode":107,"ModifierFlags":1114112})"), std::nullopt},
+      {"not an object", json::Json("⌘K"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AppShortcut::fromJson(c.value), c.expected);
+  }
+  EXPECT_EQ(AppShortcut({0xff51, flag::control | flag::command}).displayText(), "⌃⌘←");
+  EXPECT_EQ(AppShortcut({0xffff, flag::command}).displayText(), "Not Set");
+  EXPECT_EQ(G::carbonModifiers(flag::command | flag::option | flag::control | flag::shift), mod::all);
+  EXPECT_EQ(G::carbonModifiers(flag::option), mod::alt);
+}
+
+class GlobalHotKeyManagerTest : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  ManualExecutor main{clock};
+  FakeHotkeyBackend backend;
+  std::unique_ptr<Settings> settings = Settings::inMemory();
+  G manager{backend, *settings, main};
+};
+
+TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndAgainOnEveryChange) {
+  log::Capture logs;
+  int quickSwitches = 0;
+  manager.registerQuickSwitchHotkey([&] { ++quickSwitches; });
+  EXPECT_TRUE(logs.contains("⚠️ No quick switch hotkey configured in UserDefaults"));
+  EXPECT_TRUE(backend.grabs.empty());
+
+  // Storing a shortcut registers it with the action given before.
+  settings->setJson("quickSwitch", stored('j', flag::command | flag::control));
+  EXPECT_EQ(backend.grabs.at({0, G::quickSwitch}), (FakeHotkeyBackend::Grab{'j', mod::super | mod::control}));
+  EXPECT_TRUE(logs.contains("✅ Registered global quick switch hotkey: ⌃⌘J"));
+
+  // A key without an action registers nothing; clearing a shortcut lets its grab go.
+  settings->setJson("quitApp", stored('q', flag::command));
+  EXPECT_FALSE(manager.isRegistered(G::quitApp));
+  settings->remove("quickSwitch");
+  EXPECT_TRUE(backend.grabs.empty());
+
+  // Every one of the seven with an action is registered again on a change.
+  std::vector<G::Id> ids = {
+      G::openSettings, G::quickSwitch, G::workspaceSwitcher, G::captureCurrentSetup, G::newProfile,
+      G::hideApp,      G::quitApp};
+  for (G::Id id : ids) settings->setJson(G::key(id), stored('a' + id, flag::command));
+  manager.registerSettingsHotkey([] {});
+  manager.registerQuickSwitchHotkey([&] { ++quickSwitches; });
+  manager.registerWorkspaceSwitcherHotkey([] {});
+  manager.registerCaptureSetupHotkey([] {});
+  manager.registerNewProfileHotkey([] {});
+  manager.registerHideAppHotkey([] {});
+  manager.registerQuitAppHotkey([] {});
+  EXPECT_EQ(backend.grabs.size(), 7u);
+  backend.attempts.clear();
+  settings->setBool("somethingElse", true);
+  EXPECT_EQ(backend.attempts.size(), 7u);
+  EXPECT_EQ(backend.grabs.size(), 7u);
+  EXPECT_EQ(backend.attempts.front().first, (HotkeyId{0, G::quickSwitch}));
+}
+
+TEST_F(GlobalHotKeyManagerTest, AChangeFromAnotherThreadReRegistersOnTheMainExecutor) {
+  int calls = 0;
+  manager.registerCaptureSetupHotkey([&] { ++calls; });
+  std::thread([&] { settings->setJson("captureCurrentSetup", stored('c', flag::command)); }).join();
+  EXPECT_TRUE(backend.grabs.empty());
+  main.runUntilIdle();
+  EXPECT_TRUE(manager.isRegistered(G::captureCurrentSetup));
+}
+
+TEST_F(GlobalHotKeyManagerTest, OneBackendRoutesEachSignatureToItsManager) {
+  testing::RecordingLauncher launcher;
+  testing::RecordingBrowserActivation browsers;
+  HotkeyManager workspaces{backend, launcher, browsers, main};
+  BrowserProfile p;
+  p.name = "Work";
+  p.hotkeyEnabled = true;
+  p.hotkeyShortcut = "⇧⌘K";
+  workspaces.refreshHotkeys({p, p});  // ids 1 and 2; the second is refused but id 2 was taken
+
+  int quickSwitches = 0;
+  settings->setJson("quickSwitch", stored('j', flag::command | flag::control));
+  manager.registerQuickSwitchHotkey([&] { ++quickSwitches; });
+  log::Capture logs;
+
+  backend.pressRaw({HotkeyManager::kProfileSignature, 1});
+  backend.pressRaw({0, G::quickSwitch});
+  EXPECT_EQ(quickSwitches, 0) << "actions wait for the main executor";
+  main.runUntilIdle();
+  EXPECT_EQ(quickSwitches, 1);
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0].source, "hotkey");
+  EXPECT_TRUE(logs.contains("⌨️ Quick switch hotkey pressed"));
+  EXPECT_FALSE(manager.handleHotkeyEvent({{HotkeyManager::kProfileSignature, 2}, {}}));
+}
+
+}  // namespace
+}  // namespace lw
