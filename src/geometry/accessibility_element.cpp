@@ -128,27 +128,20 @@ void AccessibilityElement::setSize(std::optional<Size> size) {
 }
 
 std::optional<Rect> AccessibilityElement::frame() const {
-  auto p = position();
-  auto s = size();
-  if (!p || !s) return std::nullopt;
-  return Rect(*p, *s);
+  if (wrappedElement_.window == 0) return std::nullopt;
+  return context_->windows.frame(wrappedElement_.window);
 }
 
-void AccessibilityElement::setFrame(const Rect& rect, bool sizeFirst) {
+void AccessibilityElement::setFrame(const Rect& rect, bool /*sizeFirst*/) {
   auto app = applicationElement();
   bool enhancedWasOn = false;
   if (app && app->isEnhancedUserInterfaceEnabled() == true) {
     enhancedWasOn = true;
     app->setEnhancedUserInterface(false);
   }
-  // Both writes always happen, once each; nothing is read back here.
-  if (sizeFirst) {
-    setSize(rect.size);
-    setPosition(rect.origin);
-  } else {
-    setPosition(rect.origin);
-    setSize(rect.size);
-  }
+  // One request for position and size together: managers that take the two halves apart
+  // misplace the window, so the order a caller asks for no longer matters.
+  if (wrappedElement_.window != 0) context_->windows.setFrame(wrappedElement_.window, rect);
   if (app && enhancedWasOn && context_->defaults.enhancedUI.value() == EnhancedUI::disableEnable)
     app->setEnhancedUserInterface(true);
 }

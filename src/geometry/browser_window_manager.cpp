@@ -33,9 +33,18 @@ std::string flag(bool v) { return v ? "true" : "false"; }
 std::string label(WindowArrangement a) { return std::string(displayName(a)); }
 std::string caseName(WindowArrangement a) { return std::string(json::enumText(a)); }
 
-bool within(const Rect& a, const Rect& b, double tolerance) {
-  return std::fabs(a.origin.x - b.origin.x) <= tolerance && std::fabs(a.origin.y - b.origin.y) <= tolerance &&
-         std::fabs(a.size.width - b.size.width) <= tolerance && std::fabs(a.size.height - b.size.height) <= tolerance;
+// In place: the position within the tolerance, the size as asked or as the window's size
+// increments round it (a terminal asked for 960x1080 may become 958x1070).
+bool placed(const std::optional<Rect>& actual, const Rect& target, const std::optional<platform::SizeHints>& hints) {
+  return actual && std::fabs(actual->origin.x - target.origin.x) <= kVerifyTolerance &&
+         std::fabs(actual->origin.y - target.origin.y) <= kVerifyTolerance &&
+         platform::sizeAnswers(target.size, actual->size, hints, kVerifyTolerance);
+}
+
+// What the log says about resizing, from the window's own size hints.
+std::string resizable(const std::optional<platform::SizeHints>& hints) {
+  if (!hints) return "unknown (size hints unavailable)";
+  return flag(!hints->fixedSize());
 }
 
 // Un-minimises on the window itself, or on the element's window.
@@ -214,8 +223,9 @@ std::optional<Rect> BrowserWindowManager::calculateTargetFrame(std::uint32_t win
 }
 
 std::optional<Rect> BrowserWindowManager::settledFrame(const AccessibilityElement& window, const Rect& target) {
+  auto hints = accessibility_.windows.sizeHints(window.wrappedElement().window);
   auto frame = window.frame();
-  for (int i = 0; i < kSettlePolls && !(frame && within(*frame, target, kVerifyTolerance)); ++i) {
+  for (int i = 0; i < kSettlePolls && !placed(frame, target, hints); ++i) {
     clock_.sleepFor(kSettlePoll);
     frame = window.frame();
   }
@@ -285,8 +295,7 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
   Rect flipped = flipRect(gapped, context.flipLine());
   say("📐 Calculated frame (flipped screen coordinates): " + describeRect(flipped));
   say("🖥️ Target screen visible frame: " + describeRect(targetVisible));
-  // Every managed window can be resized here.
-  say("🔧 Window is resizable: true");
+  say("🔧 Window is resizable: " + resizable(accessibility_.windows.sizeHints(*windowId)));
   say("📱 Step 7.2: WindowMover.moveWindowRect() - Actually moving/resizing window");
   say("🎯 Step 7.3: AccessibilityElement.setFrame() - Setting window position via Accessibility API");
   window->setFrame(flipped, false);
@@ -360,7 +369,7 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
     clock_.sleepFor(Seconds(0.1));
   }
   auto actual = settledFrame(*window, *target);
-  bool verified = actual && within(*actual, *target, kVerifyTolerance);
+  bool verified = placed(actual, *target, accessibility_.windows.sizeHints(*windowId));
   say("📐 [ARRANGE/VERIFY] expected=" + describeRect(*target) + " actual=" + describeRect(actual.value_or(nullRect())) +
       " verified=" + flag(verified));
   return verified;

@@ -34,8 +34,6 @@ std::optional<WindowNumber> waitForWindowOf(X11WindowSystem& ws, pid_t pid) {
   return found;
 }
 
-bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
-
 TEST(X11Windows, ListsXtermWithOwnerPidTitleAndBounds) {
   X11WindowSystem ws;
   ASSERT_TRUE(ws.isTrusted());
@@ -65,35 +63,53 @@ TEST(X11Windows, ListsXtermWithOwnerPidTitleAndBounds) {
   EXPECT_EQ(ws.kind(*window), lw::platform::WindowKind::standard);
 }
 
+std::string describe(const std::optional<Rect>& r) {
+  if (!r) return "no frame";
+  return std::to_string(r->origin.x) + "," + std::to_string(r->origin.y) + " " + std::to_string(r->size.width) + "x" +
+         std::to_string(r->size.height);
+}
+
 TEST(X11Windows, MovesResizesMinimisesActivatesAndClosesAnXterm) {
   X11WindowSystem ws;
+  ASSERT_TRUE(ws.isTrusted());
   ChildProcess xterm({"xterm", "-T", "larchwise-move"});
   auto window = waitForWindowOf(ws, xterm.pid());
   ASSERT_TRUE(window);
 
-  ASSERT_TRUE(ws.setPosition(*window, {200, 150}));
-  ASSERT_TRUE(ws.setSize(*window, {640, 420}));
-  // xterm resizes in character cells, so the size may land up to one cell short.
-  EXPECT_TRUE(waitFor([&] {
-    auto f = ws.frame(*window);
-    return f && near(f->origin.x, 200, 2) && near(f->origin.y, 150, 2) && near(f->size.width, 640, 20) &&
-           near(f->size.height, 420, 24);
-  })) << "frame never reached the request";
+  // xterm resizes in character cells: the size read back is the one its hints allow.
+  auto hints = ws.sizeHints(*window);
+  ASSERT_TRUE(hints);
+  EXPECT_GT(hints->increment.width, 1);
+  EXPECT_FALSE(hints->fixedSize());
+  ASSERT_TRUE(ws.setPosition(*window, {200, 150})) << describe(ws.frame(*window));
+  ASSERT_TRUE(ws.setSize(*window, {640, 420})) << describe(ws.frame(*window));
   auto f = ws.frame(*window);
   ASSERT_TRUE(f);
+  EXPECT_NEAR(f->origin.x, 200, 2);
+  EXPECT_NEAR(f->origin.y, 150, 2);
+  EXPECT_TRUE(lw::platform::sizeAnswers({640, 420}, f->size, hints, 2)) << describe(f);
   EXPECT_LE(f->size.width, 641);
 
+  // One request for the whole frame lands where it is asked, size as the hints allow.
+  Rect asked(300, 40, 700, 500);
+  ASSERT_TRUE(ws.setFrame(*window, asked)) << describe(ws.frame(*window));
+  f = ws.frame(*window);
+  ASSERT_TRUE(f);
+  EXPECT_NEAR(f->origin.x, 300, 2);
+  EXPECT_NEAR(f->origin.y, 40, 2);
+  EXPECT_TRUE(lw::platform::sizeAnswers(asked.size, f->size, hints, 2)) << describe(f);
+
   ASSERT_TRUE(ws.setMinimized(*window, true));
-  EXPECT_TRUE(waitFor([&] { return ws.isMinimized(*window) == true; }));
+  EXPECT_EQ(ws.isMinimized(*window), true);
   auto list = ws.windowList(true);
   EXPECT_TRUE(std::none_of(list.begin(), list.end(), [&](const auto& e) { return e.windowNumber == *window; }))
       << "a minimised window is not on screen";
 
   ASSERT_TRUE(ws.setMinimized(*window, false));
-  EXPECT_TRUE(waitFor([&] { return ws.isMinimized(*window) == false; }));
+  EXPECT_EQ(ws.isMinimized(*window), false);
 
   ASSERT_TRUE(ws.activate(*window));
-  EXPECT_TRUE(waitFor([&] { return ws.activeWindow() == *window; }));
+  EXPECT_EQ(ws.activeWindow(), *window);
   EXPECT_EQ(ws.windowList(true).front().windowNumber, *window);
   EXPECT_EQ(ws.stackingOrder().front(), *window);
 
@@ -104,6 +120,7 @@ TEST(X11Windows, MovesResizesMinimisesActivatesAndClosesAnXterm) {
 // A client of another machine names its pid there; here that pid is some unrelated process.
 TEST(X11Windows, APidFromAnotherMachineIsNotTrusted) {
   X11WindowSystem ws;
+  ASSERT_TRUE(ws.isTrusted());
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   auto intern = [&](const char* name) {
@@ -139,10 +156,16 @@ TEST(X11Windows, APidFromAnotherMachineIsNotTrusted) {
 
 TEST(X11Windows, UnknownWindowReadsAbsentAndWritesFail) {
   X11WindowSystem ws;
+  // Without a window manager every answer below would hold for the wrong reason.
+  ASSERT_TRUE(ws.isTrusted());
   WindowNumber bogus = 0x7fffff;
   EXPECT_FALSE(ws.frame(bogus));
   EXPECT_FALSE(ws.isMinimized(bogus));
+  EXPECT_FALSE(ws.sizeHints(bogus));
   EXPECT_FALSE(ws.setPosition(bogus, {0, 0}));
+  EXPECT_FALSE(ws.setFrame(bogus, {0, 0, 300, 200}));
+  EXPECT_FALSE(ws.setMinimized(bogus, true));
+  EXPECT_FALSE(ws.activate(bogus));
   EXPECT_FALSE(ws.close(bogus));
   EXPECT_TRUE(ws.describeWindows({bogus}).empty());
 }

@@ -127,22 +127,39 @@ std::optional<Rect> FakeWindowSystem::frame(WindowNumber window) const {
   return std::nullopt;
 }
 
+std::optional<SizeHints> FakeWindowSystem::sizeHints(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->sizeHints.value_or(SizeHints{});
+  return std::nullopt;
+}
+
+bool FakeWindowSystem::write(WindowNumber window, const Rect& frame) {
+  auto* w = find(window);
+  if (!w) return false;
+  Rect expected(frame.origin, w->sizeHints ? w->sizeHints->fit(frame.size) : frame.size);
+  if (applyWrites_) w->frame = expected;
+  return w->frame.origin == frame.origin && sizeAnswers(frame.size, w->frame.size, w->sizeHints, 0);
+}
+
+bool FakeWindowSystem::setFrame(WindowNumber window, const Rect& frame) {
+  std::lock_guard lock(mutex_);
+  record("frame " + std::to_string(window) + " " + num(frame.origin.x) + "," + num(frame.origin.y) + " " +
+         num(frame.size.width) + "x" + num(frame.size.height));
+  return write(window, frame);
+}
+
 bool FakeWindowSystem::setPosition(WindowNumber window, Point topLeft) {
   std::lock_guard lock(mutex_);
   record("position " + std::to_string(window) + " " + num(topLeft.x) + "," + num(topLeft.y));
   auto* w = find(window);
-  if (!w) return false;
-  if (applyWrites_) w->frame.origin = topLeft;
-  return true;
+  return w && write(window, Rect(topLeft, w->frame.size));
 }
 
 bool FakeWindowSystem::setSize(WindowNumber window, Size size) {
   std::lock_guard lock(mutex_);
   record("size " + std::to_string(window) + " " + num(size.width) + "x" + num(size.height));
   auto* w = find(window);
-  if (!w) return false;
-  if (applyWrites_) w->frame.size = size;
-  return true;
+  return w && write(window, Rect(w->frame.origin, size));
 }
 
 std::optional<bool> FakeWindowSystem::isMinimized(WindowNumber window) const {
@@ -157,7 +174,7 @@ bool FakeWindowSystem::setMinimized(WindowNumber window, bool minimized) {
   auto* w = find(window);
   if (!w) return false;
   if (applyWrites_) w->minimized = minimized;
-  return true;
+  return w->minimized == minimized;
 }
 
 std::optional<bool> FakeWindowSystem::isFullScreen(WindowNumber window) const {
@@ -189,7 +206,7 @@ bool FakeWindowSystem::activate(WindowNumber window) {
     stack_.insert(stack_.begin(), w);
     active_ = window;
   }
-  return true;
+  return active_ == window;
 }
 
 bool FakeWindowSystem::close(WindowNumber window) {

@@ -1,6 +1,7 @@
 #pragma once
 // A scriptable window system for tests and for running without X: add windows, then read the
-// calls the logic made. Moves apply at once unless `applyWrites` is false.
+// calls the logic made. Moves apply at once unless `applyWrites` is false; a write reports
+// whether the window then reads back as asked.
 
 #include <functional>
 #include <mutex>
@@ -25,6 +26,8 @@ class FakeWindowSystem final : public WindowSystem {
     bool fullScreen = false;
     bool sticky = false;
     bool onCurrentDesktop = true;
+    // Applied to every size written, as a manager that honours the hints would.
+    std::optional<SizeHints> sizeHints;
   };
 
   // Adds a window at the front of the stacking order.
@@ -37,7 +40,8 @@ class FakeWindowSystem final : public WindowSystem {
   void setApplyWrites(bool apply) { applyWrites_ = apply; }
   void setPointer(std::optional<Point> p) { pointer_ = p; }
 
-  // Every write in order, e.g. "position 12 10,20", "size 12 300x200", "activate 12".
+  // Every write in order, e.g. "frame 12 10,20 300x200", "position 12 10,20", "size 12 300x200",
+  // "activate 12".
   std::vector<std::string> calls() const;
   void clearCalls();
   // How many times the list was read; the cache tests count queries with it.
@@ -52,6 +56,8 @@ class FakeWindowSystem final : public WindowSystem {
   std::optional<WindowKind> kind(WindowNumber window) const override;
   std::optional<std::string> title(WindowNumber window) const override;
   std::optional<Rect> frame(WindowNumber window) const override;
+  std::optional<SizeHints> sizeHints(WindowNumber window) const override;
+  bool setFrame(WindowNumber window, const Rect& frame) override;
   bool setPosition(WindowNumber window, Point topLeft) override;
   bool setSize(WindowNumber window, Size size) override;
   std::optional<bool> isMinimized(WindowNumber window) const override;
@@ -68,6 +74,8 @@ class FakeWindowSystem final : public WindowSystem {
   Window* find(WindowNumber number);
   WindowListEntry entryOf(const Window& w) const;
   void record(std::string call);
+  // Applies a frame as the hints allow (when writes apply); true when the window then has it.
+  bool write(WindowNumber window, const Rect& frame);
 
   mutable std::mutex mutex_;
   std::vector<Window> stack_;  // front first

@@ -1,8 +1,9 @@
 #pragma once
 // The windows of other applications, as the logic reads and moves them.
 // Frames are top-left global coordinates with the primary monitor's top-left at (0, 0), y down,
-// and include the window manager's decorations. Failed reads are absent values; failed writes
-// return false and change nothing the caller relies on.
+// and include the window manager's decorations. Failed reads are absent values. Every write
+// reports what it read back once the window manager has answered: true only when the window
+// then is as asked (a frame within two points, the size as the window's size hints allow).
 
 #include <sys/types.h>
 
@@ -31,6 +32,27 @@ struct WindowListEntry {
 
 enum class WindowKind { standard, dialog, utility, other };
 
+// What a window lets the window manager give it (ICCCM WM_NORMAL_HINTS), in frame terms: the
+// decorations are added to every size, so the values compare with frames directly.
+struct SizeHints {
+  Size base;       // the size increments count from
+  Size increment;  // 0 or 1: any size
+  std::optional<Size> minimum;
+  std::optional<Size> maximum;
+  bool operator==(const SizeHints&) const = default;
+
+  // A window whose minimum is its maximum cannot be resized.
+  bool fixedSize() const { return minimum && maximum && *minimum == *maximum; }
+  // The size a manager that honours the hints gives for the requested one: within minimum and
+  // maximum, rounded down to whole increments past the base (never below the minimum).
+  Size fit(Size requested) const;
+};
+
+// Whether a size read back answers a request: on each axis within the tolerance of the size asked
+// for, or of the size the hints allow (managers differ in whether they honour increments for a
+// request from another client).
+bool sizeAnswers(Size requested, Size actual, const std::optional<SizeHints>& hints, double tolerance);
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -52,21 +74,30 @@ class WindowSystem {
   virtual std::optional<WindowKind> kind(WindowNumber window) const = 0;
   virtual std::optional<std::string> title(WindowNumber window) const = 0;
   virtual std::optional<Rect> frame(WindowNumber window) const = 0;
-  // The window manager places the window: the frame's top-left goes to the point.
+  // Absent when the window is unknown or its hints cannot be read; a window that names none has
+  // empty hints (any size fits).
+  virtual std::optional<SizeHints> sizeHints(WindowNumber window) const = 0;
+  // One request for the whole frame, decorations included; waits briefly for the window manager,
+  // reads the frame back and corrects once when the manager placed it off by an offset. Blocks for
+  // at most about half a second: callers on the main thread move windows only through it.
+  virtual bool setFrame(WindowNumber window, const Rect& frame) = 0;
+  // The frame's top-left goes to the point; the size stays.
   virtual bool setPosition(WindowNumber window, Point topLeft) = 0;
-  // The outer size, decorations included.
+  // The outer size, decorations included; the top-left stays.
   virtual bool setSize(WindowNumber window, Size size) = 0;
 
   virtual std::optional<bool> isMinimized(WindowNumber window) const = 0;
+  // True when the window then reads back minimised (or not) as asked.
   virtual bool setMinimized(WindowNumber window, bool minimized) = 0;
   virtual std::optional<bool> isFullScreen(WindowNumber window) const = 0;
   // Sticky windows show on every desktop.
   virtual std::optional<bool> isSticky(WindowNumber window) const = 0;
 
   virtual std::optional<WindowNumber> activeWindow() const = 0;
-  // Raises, focuses and (when needed) un-minimises the window.
+  // Raises, focuses and (when needed) un-minimises the window; true when it then reads back active.
   virtual bool activate(WindowNumber window) = 0;
-  // Asks the window to close as its close button would.
+  // Asks the window to close as its close button would: true when the request reached a window
+  // that can be asked (the application may still refuse, e.g. with unsaved changes).
   virtual bool close(WindowNumber window) = 0;
 
   virtual std::optional<Point> pointerLocation() const = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/windows/x11/client_lists.h"
 #include "platform/windows/x11/xcb_connection.h"
 
 namespace lw::platform::x11 {
@@ -12,23 +13,6 @@ namespace {
 
 constexpr int kSwitchWaitSlices = 20;
 constexpr int kSwitchWaitSliceMs = 100;
-
-// The client list, then any window the manager has put in its stacking list but not yet there.
-std::vector<xcb_window_t> clientList(XcbConnection& x) {
-  std::vector<xcb_window_t> out;
-  xcb_ewmh_get_windows_reply_t r;
-  if (xcb_ewmh_get_client_list_reply(x.ewmh(), xcb_ewmh_get_client_list(x.ewmh(), x.screenNumber()), &r, nullptr)) {
-    out.assign(r.windows, r.windows + r.windows_len);
-    xcb_ewmh_get_windows_reply_wipe(&r);
-  }
-  if (xcb_ewmh_get_client_list_stacking_reply(x.ewmh(), xcb_ewmh_get_client_list_stacking(x.ewmh(), x.screenNumber()),
-                                              &r, nullptr)) {
-    for (std::uint32_t i = 0; i < r.windows_len; ++i)
-      if (std::find(out.begin(), out.end(), r.windows[i]) == out.end()) out.push_back(r.windows[i]);
-    xcb_ewmh_get_windows_reply_wipe(&r);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -104,14 +88,14 @@ std::optional<std::uint32_t> EwmhDesktopSystem::desktopOfWindow(WindowNumber win
 
 bool EwmhDesktopSystem::isManaged(WindowNumber window) const {
   if (!x_->ok()) return false;
-  auto list = clientList(*x_);
+  auto list = ClientLists::read(*x_).managed();
   return std::find(list.begin(), list.end(), window) != list.end();
 }
 
 std::vector<WindowNumber> EwmhDesktopSystem::windowsOnDesktop(std::uint32_t desktop) const {
   std::vector<WindowNumber> out;
   if (!x_->ok()) return out;
-  for (auto w : clientList(*x_)) {
+  for (auto w : ClientLists::read(*x_).managed()) {
     auto d = desktopOfWindow(w);
     if (d && (*d == desktop || *d == kAllDesktops)) out.push_back(w);
   }

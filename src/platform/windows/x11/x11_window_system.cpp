@@ -1,12 +1,18 @@
 #include "platform/windows/x11/x11_window_system.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
+#include <functional>
 
+#include "base/clock.h"
+#include "base/log.h"
+#include "platform/windows/x11/client_lists.h"
 #include "platform/windows/x11/xcb_connection.h"
 
 namespace lw::platform::x11 {
@@ -17,6 +23,11 @@ constexpr std::uint32_t kStickyDesktop = 0xFFFFFFFF;
 constexpr std::int32_t kDockLayer = 20;
 // Pager-style requests: window managers honour them without focus-stealing checks.
 constexpr xcb_ewmh_client_source_type_t kSource = XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER;
+constexpr double kPositionTolerance = 2;
+// How long a write waits for the manager's answer, and how long the window must stay still
+// after the manager's last change before a frame that is not the one asked for counts as final.
+constexpr Seconds kAnswerLimit{0.4};
+constexpr Seconds kQuiet{0.06};
 
 std::optional<std::string> processName(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
@@ -25,165 +36,201 @@ std::optional<std::string> processName(pid_t pid) {
   return name;
 }
 
+bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+// The property may carry a trailing NUL.
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == '\0') s.pop_back();
+  return s;
+}
+
+const std::string& localHostName() {
+  static const std::string name = [] {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return std::string();
+    return std::string(buf);
+  }();
+  return name;
+}
+
+bool has(const std::vector<std::uint32_t>& list, xcb_atom_t a) {
+  return std::find(list.begin(), list.end(), a) != list.end();
+}
+
 }  // namespace
 
 struct X11WindowSystem::Impl {
   std::shared_ptr<XcbConnection> x;
+  Clock* clock = &SystemClock::shared();
+  // A connection of its own hears the manager's answers, so no event mixes with the replies
+  // other threads wait for on the shared one; one waiter at a time.
+  std::mutex eventsMutex;
+  std::unique_ptr<XcbConnection> events;
+  std::mutex warnedMutex;
+  std::vector<std::string> warned;
 
   xcb_connection_t* c() const { return x->conn(); }
   xcb_ewmh_connection_t* e() const { return x->ewmh(); }
+  xcb_atom_t wmState() const { return x->atom("WM_STATE"); }
 
-  std::vector<xcb_window_t> stacking() const {
-    std::vector<xcb_window_t> out;
-    if (!x->ok()) return out;
-    xcb_ewmh_get_windows_reply_t r;
-    if (xcb_ewmh_get_client_list_stacking_reply(e(), xcb_ewmh_get_client_list_stacking(e(), x->screenNumber()), &r,
-                                                nullptr)) {
-      out.assign(r.windows, r.windows + r.windows_len);
-      xcb_ewmh_get_windows_reply_wipe(&r);
-    }
-    return out;
+  // Says once a session that the manager lacks what a request needs.
+  void unsupported(const std::string& what) {
+    std::lock_guard lock(warnedMutex);
+    if (std::find(warned.begin(), warned.end(), what) != warned.end()) return;
+    warned.push_back(what);
+    log::line("⚠️ [X11] " + what + " is not supported by this window manager (" + x->windowManagerName() + ")");
   }
 
-  std::vector<xcb_window_t> clientList() const {
-    std::vector<xcb_window_t> out;
-    if (!x->ok()) return out;
-    xcb_ewmh_get_windows_reply_t r;
-    if (xcb_ewmh_get_client_list_reply(e(), xcb_ewmh_get_client_list(e(), x->screenNumber()), &r, nullptr)) {
-      out.assign(r.windows, r.windows + r.windows_len);
-      xcb_ewmh_get_windows_reply_wipe(&r);
-    }
-    return out;
-  }
-
-  // The manager updates its two lists one after the other; a window in either is managed.
-  // Client-list order (oldest first), then any window only the stacking list has yet.
-  std::vector<xcb_window_t> managedWindows() const {
-    auto list = clientList();
-    for (auto w : stacking())
-      if (std::find(list.begin(), list.end(), w) == list.end()) list.push_back(w);
-    return list;
-  }
-
+  // ICCCM managers put WM_STATE on every client they manage and take it off (or mark it
+  // withdrawn) when they let go: one read, however many windows there are.
   bool managed(xcb_window_t w) const {
-    auto list = managedWindows();
-    return std::find(list.begin(), list.end(), w) != list.end();
+    auto state = x->cardinals(w, wmState(), XCB_ATOM_ANY);
+    return state && !state->empty() && (*state)[0] != XCB_ICCCM_WM_STATE_WITHDRAWN;
   }
 
   // A pid names a process only on the machine the client runs on: a remote client's pid would
   // name some unrelated local process, which terminate must never signal.
+  static std::optional<pid_t> trustedPid(const std::optional<std::vector<std::uint32_t>>& pid,
+                                         const std::optional<std::string>& machine) {
+    if (!pid || pid->empty() || (*pid)[0] == 0) return std::nullopt;
+    if (machine && !trimmed(*machine).empty() && trimmed(*machine) != localHostName()) return std::nullopt;
+    return static_cast<pid_t>((*pid)[0]);
+  }
+
   std::optional<pid_t> pid(xcb_window_t w) const {
-    std::uint32_t p = 0;
-    if (!xcb_ewmh_get_wm_pid_reply(e(), xcb_ewmh_get_wm_pid(e(), w), &p, nullptr) || p == 0) return std::nullopt;
-    if (auto machine = x->text(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING); machine && !machine->empty()) {
-      std::string name(machine->c_str());  // the property may carry a trailing NUL
-      if (name != localHostName()) return std::nullopt;
-    }
-    return static_cast<pid_t>(p);
+    auto p = x->askProperty(w, e()->_NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+    auto m = x->askProperty(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING);
+    auto pidValue = x->cardinalsReply(p);
+    return trustedPid(pidValue, x->textReply(m));
   }
 
-  static const std::string& localHostName() {
-    static const std::string name = [] {
-      char buf[256] = {};
-      if (::gethostname(buf, sizeof buf - 1) != 0) return std::string();
-      return std::string(buf);
-    }();
-    return name;
+  std::vector<std::uint32_t> atoms(xcb_window_t w, xcb_atom_t property) const {
+    return x->cardinalsReply(x->askProperty(w, property, XCB_ATOM_ATOM)).value_or(std::vector<std::uint32_t>{});
   }
 
-  std::vector<xcb_atom_t> states(xcb_window_t w) const {
-    std::vector<xcb_atom_t> out;
-    xcb_ewmh_get_atoms_reply_t r;
-    if (xcb_ewmh_get_wm_state_reply(e(), xcb_ewmh_get_wm_state(e(), w), &r, nullptr)) {
-      out.assign(r.atoms, r.atoms + r.atoms_len);
-      xcb_ewmh_get_atoms_reply_wipe(&r);
-    }
-    return out;
-  }
-
-  std::vector<xcb_atom_t> types(xcb_window_t w) const {
-    std::vector<xcb_atom_t> out;
-    xcb_ewmh_get_atoms_reply_t r;
-    if (xcb_ewmh_get_wm_window_type_reply(e(), xcb_ewmh_get_wm_window_type(e(), w), &r, nullptr)) {
-      out.assign(r.atoms, r.atoms + r.atoms_len);
-      xcb_ewmh_get_atoms_reply_wipe(&r);
-    }
-    return out;
-  }
-
-  static bool has(const std::vector<xcb_atom_t>& list, xcb_atom_t a) {
-    return std::find(list.begin(), list.end(), a) != list.end();
+  static std::optional<WindowKind> kindOf(const std::vector<std::uint32_t>& t, xcb_ewmh_connection_t* e) {
+    if (has(t, e->_NET_WM_WINDOW_TYPE_DIALOG)) return WindowKind::dialog;
+    if (has(t, e->_NET_WM_WINDOW_TYPE_UTILITY)) return WindowKind::utility;
+    if (t.empty() || has(t, e->_NET_WM_WINDOW_TYPE_NORMAL)) return WindowKind::standard;
+    return WindowKind::other;
   }
 
   std::optional<std::string> title(xcb_window_t w) const {
-    xcb_ewmh_get_utf8_strings_reply_t r;
-    if (xcb_ewmh_get_wm_name_reply(e(), xcb_ewmh_get_wm_name(e(), w), &r, nullptr)) {
-      std::string s(r.strings, r.strings_len);
-      xcb_ewmh_get_utf8_strings_reply_wipe(&r);
-      return s;
-    }
-    return x->text(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
-  }
-
-  std::optional<std::string> className(xcb_window_t w) const {
-    xcb_icccm_get_wm_class_reply_t r;
-    if (!xcb_icccm_get_wm_class_reply(c(), xcb_icccm_get_wm_class(c(), w), &r, nullptr)) return std::nullopt;
-    std::string s = r.class_name ? r.class_name : "";
-    xcb_icccm_get_wm_class_reply_wipe(&r);
-    if (s.empty()) return std::nullopt;
-    return s;
+    auto net = x->askProperty(w, e()->_NET_WM_NAME, e()->UTF8_STRING);
+    auto plain = x->askProperty(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
+    auto n = x->textReply(net);
+    auto p = x->textReply(plain);
+    return n ? n : p;
   }
 
   struct Extents {
-    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
   };
-  Extents extents(xcb_window_t w) const {
-    Extents out;
-    xcb_ewmh_get_extents_reply_t r;
-    if (xcb_ewmh_get_frame_extents_reply(e(), xcb_ewmh_get_frame_extents(e(), w), &r, nullptr))
-      out = {r.left, r.right, r.top, r.bottom};
+  static Extents extentsOf(const std::optional<std::vector<std::uint32_t>>& v) {
+    if (!v || v->size() < 4) return {};
+    return {double((*v)[0]), double((*v)[1]), double((*v)[2]), double((*v)[3])};
+  }
+
+  // The manager's frame window around a client: the client's ancestor just below the root.
+  std::optional<xcb_window_t> frameWindow(xcb_window_t w) const {
+    for (int depth = 0; depth < 8; ++depth) {
+      Reply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c(), xcb_query_tree(c(), w), nullptr));
+      if (!t) return std::nullopt;
+      if (t->parent == t->root || t->parent == XCB_WINDOW_NONE) return w;
+      w = t->parent;
+    }
+    return w;
+  }
+
+  // Client geometry (root coordinates) and decorations, requested together.
+  struct Geometry {
+    Rect client;
+    Extents extents;
+    Rect frame() const {
+      return {client.origin.x - extents.left, client.origin.y - extents.top,
+              client.size.width + extents.left + extents.right, client.size.height + extents.top + extents.bottom};
+    }
+  };
+  struct GeometryCookies {
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t translate;
+    xcb_get_property_cookie_t extents;
+  };
+  GeometryCookies askGeometry(xcb_window_t w) const {
+    return {xcb_get_geometry(c(), w), xcb_translate_coordinates(c(), w, x->root(), 0, 0),
+            x->askProperty(w, e()->_NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4)};
+  }
+  std::optional<Geometry> geometryReply(xcb_window_t w, const GeometryCookies& k) const {
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c(), k.geometry, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(c(), k.translate, nullptr));
+    auto ex = x->cardinalsReply(k.extents);
+    if (!g || !t) return std::nullopt;
+    Geometry out{Rect(t->dst_x, t->dst_y, g->width, g->height), extentsOf(ex)};
+    if (!ex && !x->supports(e()->_NET_FRAME_EXTENTS)) out.extents = parentExtents(w, out.client);
     return out;
   }
+  // Without _NET_FRAME_EXTENTS the decorations are what the manager's frame window adds.
+  Extents parentExtents(xcb_window_t w, const Rect& client) const {
+    auto frame = frameWindow(w);
+    if (!frame || *frame == w) return {};
+    auto k = xcb_get_geometry(c(), *frame);
+    auto t = xcb_translate_coordinates(c(), *frame, x->root(), 0, 0);
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c(), k, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(c(), t, nullptr));
+    if (!g || !r) return {};
+    double left = client.origin.x - r->dst_x, top = client.origin.y - r->dst_y;
+    return {left, g->width + 2.0 * g->border_width - client.size.width - left, top,
+            g->height + 2.0 * g->border_width - client.size.height - top};
+  }
+  std::optional<Geometry> geometry(xcb_window_t w) const { return geometryReply(w, askGeometry(w)); }
 
-  // Frame in root coordinates, decorations included.
-  std::optional<Rect> rootFrame(xcb_window_t w) const {
-    auto gc = xcb_get_geometry(c(), w);
-    auto tc = xcb_translate_coordinates(c(), w, x->root(), 0, 0);
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c(), gc, nullptr));
-    Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(c(), tc, nullptr));
-    if (!g || !t) return std::nullopt;
-    auto ex = extents(w);
-    return Rect(t->dst_x - static_cast<double>(ex.left), t->dst_y - static_cast<double>(ex.top),
-                g->width + static_cast<double>(ex.left + ex.right),
-                g->height + static_cast<double>(ex.top + ex.bottom));
+  std::optional<Rect> globalFrame(xcb_window_t w) const {
+    auto monitors = x->askMonitors();
+    auto g = geometryReply(w, askGeometry(w));
+    auto origin = x->primaryOriginReply(monitors);
+    if (!g) return std::nullopt;
+    return g->frame().offsetBy(-origin.x, -origin.y);
   }
 
-  bool viewable(xcb_window_t w) const {
-    Reply<xcb_get_window_attributes_reply_t> a(
-        xcb_get_window_attributes_reply(c(), xcb_get_window_attributes(c(), w), nullptr));
-    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-  }
-
-  bool minimized(xcb_window_t w) const {
-    if (has(states(w), e()->_NET_WM_STATE_HIDDEN)) return true;
-    auto wmState = x->cardinals(w, x->atom("WM_STATE"), x->atom("WM_STATE"));
+  static bool minimizedFrom(const std::vector<std::uint32_t>& netState, xcb_atom_t hidden,
+                            const std::optional<std::vector<std::uint32_t>>& wmState) {
+    if (has(netState, hidden)) return true;
     return wmState && !wmState->empty() && (*wmState)[0] == XCB_ICCCM_WM_STATE_ICONIC;
   }
+  bool minimized(xcb_window_t w) const {
+    auto net = x->askProperty(w, e()->_NET_WM_STATE, XCB_ATOM_ATOM);
+    auto icccm = x->askProperty(w, wmState(), XCB_ATOM_ANY);
+    auto netState = x->cardinalsReply(net).value_or(std::vector<std::uint32_t>{});
+    return minimizedFrom(netState, e()->_NET_WM_STATE_HIDDEN, x->cardinalsReply(icccm));
+  }
 
-  std::optional<WindowListEntry> entry(xcb_window_t w, Point origin) const {
-    auto t = types(w);
-    if (has(t, e()->_NET_WM_WINDOW_TYPE_DESKTOP)) return std::nullopt;
-    auto f = rootFrame(w);
-    if (!f) return std::nullopt;
-    WindowListEntry out;
-    out.windowNumber = w;
-    out.layer = has(t, e()->_NET_WM_WINDOW_TYPE_DOCK) ? kDockLayer : 0;
-    out.bounds = f->offsetBy(-origin.x, -origin.y);
-    out.ownerPid = pid(w).value_or(0);
-    out.ownerName = className(w);
-    if (!out.ownerName && out.ownerPid > 0) out.ownerName = processName(out.ownerPid);
-    out.isOnscreen = viewable(w) && !minimized(w);
-    out.title = title(w);
+  std::optional<SizeHints> sizeHints(xcb_window_t w) const {
+    auto k = x->askProperty(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+    auto g = geometry(w);
+    auto v = x->cardinalsReply(k);
+    if (!g) return std::nullopt;
+    if (!v || v->size() < 15) return SizeHints{};
+    const auto& h = *v;
+    std::uint32_t flags = h[0];
+    auto pair = [&](std::size_t i) {
+      return Size{double(static_cast<std::int32_t>(h[i])), double(static_cast<std::int32_t>(h[i + 1]))};
+    };
+    Size decorations{g->extents.left + g->extents.right, g->extents.top + g->extents.bottom};
+    auto framed = [&](Size s) { return Size{s.width + decorations.width, s.height + decorations.height}; };
+    SizeHints out;
+    std::optional<Size> base, minimum;
+    if (flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE && h.size() >= 17) base = pair(15);
+    if (flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE) minimum = pair(5);
+    // Each stands in for the other when only one is given.
+    if (!base) base = minimum;
+    if (!minimum) minimum = base;
+    out.base = framed(base.value_or(Size{}));
+    if (minimum) out.minimum = framed(*minimum);
+    if (flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE) {
+      Size m = pair(7);
+      if (m.width > 0 && m.height > 0) out.maximum = framed(m);
+    }
+    if (flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) out.increment = pair(9);
     return out;
   }
 
@@ -199,6 +246,114 @@ struct X11WindowSystem::Impl {
     x->flush();
     return true;
   }
+
+  // Sends a request and waits for the manager's answer: until `done` holds, or the window has
+  // been still for a moment after a change, or the time is up. The window, its frame and the root
+  // are watched, so a frame change, a state change or a new active window wakes the wait at once.
+  // Returns whether `done` holds at the end.
+  bool requestAndWait(xcb_window_t w, const std::function<void()>& request, const std::function<bool()>& done) {
+    std::lock_guard lock(eventsMutex);
+    if (!events) events = std::make_unique<XcbConnection>();
+    if (!events->ok()) {
+      request();
+      return done();
+    }
+    auto* ec = events->conn();
+    std::uint32_t windowMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    auto frame = frameWindow(w).value_or(w);
+    xcb_change_window_attributes(ec, w, XCB_CW_EVENT_MASK, &windowMask);
+    if (frame != w) xcb_change_window_attributes(ec, frame, XCB_CW_EVENT_MASK, &windowMask);
+    xcb_change_window_attributes(ec, events->root(), XCB_CW_EVENT_MASK, &rootMask);
+    events->sync();
+    while (auto* ev = xcb_poll_for_event(ec)) std::free(ev);
+
+    request();
+    bool heard = false;
+    Instant deadline = clock->monotonicNow() + toSteady(kAnswerLimit);
+    Instant quietFrom = deadline;
+    bool result = done();
+    while (!result) {
+      Instant now = clock->monotonicNow();
+      Instant until = heard ? std::min(deadline, quietFrom) : deadline;
+      if (now >= until) break;
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+      pollfd fd{xcb_get_file_descriptor(ec), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(std::max<long long>(1, ms)));
+      bool any = false;
+      while (auto* ev = xcb_poll_for_event(ec)) {
+        std::free(ev);
+        any = true;
+      }
+      if (xcb_connection_has_error(ec)) {
+        events.reset();
+        break;
+      }
+      if (any) {
+        heard = true;
+        quietFrom = clock->monotonicNow() + toSteady(kQuiet);
+        result = done();
+      }
+    }
+    if (events) {
+      std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+      xcb_change_window_attributes(ec, w, XCB_CW_EVENT_MASK, &none);
+      if (frame != w) xcb_change_window_attributes(ec, frame, XCB_CW_EVENT_MASK, &none);
+      xcb_change_window_attributes(ec, events->root(), XCB_CW_EVENT_MASK, &none);
+      xcb_flush(ec);
+    }
+    return result || done();
+  }
+
+  // A frame request is answered by the position asked for and a size the hints allow.
+  static bool answers(const std::optional<Rect>& f, const Rect& asked, const std::optional<SizeHints>& hints) {
+    return f && near(f->origin.x, asked.origin.x, kPositionTolerance) &&
+           near(f->origin.y, asked.origin.y, kPositionTolerance) &&
+           sizeAnswers(asked.size, f->size, hints, kPositionTolerance);
+  }
+
+  void sendFrame(xcb_window_t w, const Rect& frame, const Extents& ex) {
+    auto origin = x->primaryOrigin();
+    // NorthWest gravity: x and y place the frame's own top-left; width and height are the client's.
+    auto flags = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
+        XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
+        XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
+    double cw = std::max(1.0, frame.size.width - ex.left - ex.right);
+    double ch = std::max(1.0, frame.size.height - ex.top - ex.bottom);
+    xcb_ewmh_request_moveresize_window(
+        e(), x->screenNumber(), w, XCB_GRAVITY_NORTH_WEST, kSource, flags,
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(frame.origin.x + origin.x))),
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(frame.origin.y + origin.y))),
+        static_cast<std::uint32_t>(std::lround(cw)), static_cast<std::uint32_t>(std::lround(ch)));
+    x->flush();
+  }
+
+  bool setFrame(xcb_window_t w, const Rect& asked) {
+    if (!x->ok() || !managed(w)) return false;
+    if (!x->supports(e()->_NET_MOVERESIZE_WINDOW)) {
+      unsupported("Moving windows (_NET_MOVERESIZE_WINDOW)");
+      return false;
+    }
+    if (asked.size.width < 1 || asked.size.height < 1) return false;
+    auto g = geometry(w);
+    if (!g) return false;
+    auto hints = sizeHints(w);
+    auto read = [&] { return globalFrame(w); };
+    auto done = [&] { return answers(read(), asked, hints); };
+    if (done()) return true;
+    requestAndWait(
+        w, [&] { sendFrame(w, asked, g->extents); }, done);
+    auto landed = read();
+    if (!landed || answers(landed, asked, hints)) return landed.has_value();
+    // Some managers shift a frame by their decorations or a panel: ask once more, offset by what
+    // they added. The decorations may have changed with the first request, so they are re-read.
+    Rect corrected = asked.offsetBy(asked.origin.x - landed->origin.x, asked.origin.y - landed->origin.y);
+    auto now = geometry(w);
+    if (!now) return false;
+    requestAndWait(
+        w, [&] { sendFrame(w, corrected, now->extents); }, done);
+    return done();
+  }
 };
 
 X11WindowSystem::X11WindowSystem() : X11WindowSystem(std::make_shared<XcbConnection>()) {}
@@ -212,39 +367,100 @@ X11WindowSystem::~X11WindowSystem() = default;
 bool X11WindowSystem::isTrusted() const { return impl_->x->ok() && impl_->x->hasEwmhWindowManager(); }
 
 std::vector<WindowListEntry> X11WindowSystem::windowList(bool onScreenOnly) const {
-  std::vector<WindowListEntry> out;
-  if (!impl_->x->ok()) return out;
-  auto origin = impl_->x->primaryOrigin();
-  auto stack = impl_->stacking();
-  // The stacking list runs bottom to top; callers want front to back.
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-    auto entry = impl_->entry(*it, origin);
-    if (!entry || (onScreenOnly && !entry->isOnscreen)) continue;
-    out.push_back(std::move(*entry));
-  }
+  auto lists = ClientLists::read(*impl_->x);
+  auto stacked = lists.stacked();
+  // Front to back for callers; the stacking list runs bottom to top.
+  std::reverse(stacked.begin(), stacked.end());
+  auto out = describeWindows(stacked);
+  if (onScreenOnly) std::erase_if(out, [](const WindowListEntry& e) { return !e.isOnscreen; });
   return out;
 }
 
 std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<WindowNumber>& windows) const {
   std::vector<WindowListEntry> out;
-  if (!impl_->x->ok()) return out;
-  auto origin = impl_->x->primaryOrigin();
-  for (auto w : windows) {
-    if (!impl_->managed(w)) continue;
-    if (auto entry = impl_->entry(w, origin)) out.push_back(std::move(*entry));
+  auto& x = *impl_->x;
+  if (!x.ok() || windows.empty()) return out;
+  auto* e = impl_->e();
+  auto* c = impl_->c();
+  // Every request of every window is sent before the first reply is read: one round trip for the
+  // whole list instead of a dozen a window.
+  struct Cookies {
+    xcb_get_property_cookie_t wmState, types, pid, machine, netState, netName, wmName, wmClass;
+    Impl::GeometryCookies geometry;
+    xcb_get_window_attributes_cookie_t attributes;
+  };
+  auto monitors = x.askMonitors();
+  std::vector<Cookies> cookies;
+  cookies.reserve(windows.size());
+  for (auto w : windows)
+    cookies.push_back(
+        {x.askProperty(w, impl_->wmState(), XCB_ATOM_ANY, 2), x.askProperty(w, e->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM),
+         x.askProperty(w, e->_NET_WM_PID, XCB_ATOM_CARDINAL, 1),
+         x.askProperty(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING),
+         x.askProperty(w, e->_NET_WM_STATE, XCB_ATOM_ATOM), x.askProperty(w, e->_NET_WM_NAME, e->UTF8_STRING),
+         x.askProperty(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY), x.askProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
+         impl_->askGeometry(w), xcb_get_window_attributes(c, w)});
+  auto origin = x.primaryOriginReply(monitors);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    auto w = windows[i];
+    auto& k = cookies[i];
+    auto wmState = x.cardinalsReply(k.wmState);
+    auto types = x.cardinalsReply(k.types).value_or(std::vector<std::uint32_t>{});
+    auto pid = x.cardinalsReply(k.pid);
+    auto machine = x.textReply(k.machine);
+    auto netState = x.cardinalsReply(k.netState).value_or(std::vector<std::uint32_t>{});
+    auto netName = x.textReply(k.netName);
+    auto wmName = x.textReply(k.wmName);
+    auto wmClass = x.textReply(k.wmClass);
+    auto geometry = impl_->geometryReply(w, k.geometry);
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
+    bool isManaged = wmState && !wmState->empty() && (*wmState)[0] != XCB_ICCCM_WM_STATE_WITHDRAWN;
+    if (!isManaged || !geometry || has(types, e->_NET_WM_WINDOW_TYPE_DESKTOP)) continue;
+    WindowListEntry entry;
+    entry.windowNumber = w;
+    entry.layer = has(types, e->_NET_WM_WINDOW_TYPE_DOCK) ? kDockLayer : 0;
+    entry.bounds = geometry->frame().offsetBy(-origin.x, -origin.y);
+    entry.ownerPid = Impl::trustedPid(pid, machine).value_or(0);
+    // WM_CLASS holds the instance name, a NUL, then the class name.
+    if (wmClass) {
+      auto nul = wmClass->find('\0');
+      std::string className = nul == std::string::npos ? std::string() : trimmed(wmClass->substr(nul + 1));
+      if (!className.empty()) entry.ownerName = className;
+    }
+    if (!entry.ownerName && entry.ownerPid > 0) entry.ownerName = processName(entry.ownerPid);
+    entry.isOnscreen = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                       !Impl::minimizedFrom(netState, e->_NET_WM_STATE_HIDDEN, wmState);
+    entry.title = netName ? netName : wmName;
+    out.push_back(std::move(entry));
   }
   return out;
 }
 
 std::vector<WindowNumber> X11WindowSystem::stackingOrder() const {
-  auto stack = impl_->stacking();
-  return {stack.rbegin(), stack.rend()};
+  auto stacked = ClientLists::read(*impl_->x).stacked();
+  return {stacked.rbegin(), stacked.rend()};
 }
 
 std::vector<WindowNumber> X11WindowSystem::windowsOfProcess(pid_t pid) const {
   std::vector<WindowNumber> out;
-  for (auto w : impl_->managedWindows())
-    if (impl_->pid(w) == pid && !Impl::has(impl_->types(w), impl_->e()->_NET_WM_WINDOW_TYPE_DESKTOP)) out.push_back(w);
+  auto& x = *impl_->x;
+  if (!x.ok()) return out;
+  auto managed = ClientLists::read(x).managed();
+  struct Cookies {
+    xcb_get_property_cookie_t pid, machine, types;
+  };
+  std::vector<Cookies> cookies;
+  for (auto w : managed)
+    cookies.push_back({x.askProperty(w, impl_->e()->_NET_WM_PID, XCB_ATOM_CARDINAL, 1),
+                       x.askProperty(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING),
+                       x.askProperty(w, impl_->e()->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM)});
+  for (std::size_t i = 0; i < managed.size(); ++i) {
+    auto p = x.cardinalsReply(cookies[i].pid);
+    auto machine = x.textReply(cookies[i].machine);
+    auto types = x.cardinalsReply(cookies[i].types).value_or(std::vector<std::uint32_t>{});
+    if (Impl::trustedPid(p, machine) == pid && !has(types, impl_->e()->_NET_WM_WINDOW_TYPE_DESKTOP))
+      out.push_back(managed[i]);
+  }
   return out;
 }
 
@@ -255,12 +471,7 @@ std::optional<pid_t> X11WindowSystem::pidOfWindow(WindowNumber window) const {
 
 std::optional<WindowKind> X11WindowSystem::kind(WindowNumber window) const {
   if (!impl_->x->ok() || !impl_->managed(window)) return std::nullopt;
-  auto t = impl_->types(window);
-  auto* e = impl_->e();
-  if (Impl::has(t, e->_NET_WM_WINDOW_TYPE_DIALOG)) return WindowKind::dialog;
-  if (Impl::has(t, e->_NET_WM_WINDOW_TYPE_UTILITY)) return WindowKind::utility;
-  if (t.empty() || Impl::has(t, e->_NET_WM_WINDOW_TYPE_NORMAL)) return WindowKind::standard;
-  return WindowKind::other;
+  return Impl::kindOf(impl_->atoms(window, impl_->e()->_NET_WM_WINDOW_TYPE), impl_->e());
 }
 
 std::optional<std::string> X11WindowSystem::title(WindowNumber window) const {
@@ -270,39 +481,24 @@ std::optional<std::string> X11WindowSystem::title(WindowNumber window) const {
 
 std::optional<Rect> X11WindowSystem::frame(WindowNumber window) const {
   if (!impl_->x->ok()) return std::nullopt;
-  auto f = impl_->rootFrame(window);
-  if (!f) return std::nullopt;
-  auto origin = impl_->x->primaryOrigin();
-  return f->offsetBy(-origin.x, -origin.y);
+  return impl_->globalFrame(window);
 }
 
+std::optional<SizeHints> X11WindowSystem::sizeHints(WindowNumber window) const {
+  if (!impl_->x->ok()) return std::nullopt;
+  return impl_->sizeHints(window);
+}
+
+bool X11WindowSystem::setFrame(WindowNumber window, const Rect& frame) { return impl_->setFrame(window, frame); }
+
 bool X11WindowSystem::setPosition(WindowNumber window, Point topLeft) {
-  if (!impl_->x->ok() || !impl_->managed(window)) return false;
-  auto origin = impl_->x->primaryOrigin();
-  auto ex = impl_->extents(window);
-  // Static gravity names the client window's own corner, so the decorations are added back here.
-  auto flags =
-      static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y);
-  xcb_ewmh_request_moveresize_window(
-      impl_->e(), impl_->x->screenNumber(), window, XCB_GRAVITY_STATIC, kSource, flags,
-      static_cast<std::uint32_t>(static_cast<std::int32_t>(topLeft.x + origin.x + ex.left)),
-      static_cast<std::uint32_t>(static_cast<std::int32_t>(topLeft.y + origin.y + ex.top)), 0, 0);
-  impl_->x->flush();
-  return true;
+  auto f = impl_->x->ok() ? impl_->globalFrame(window) : std::nullopt;
+  return f && impl_->setFrame(window, Rect(topLeft, f->size));
 }
 
 bool X11WindowSystem::setSize(WindowNumber window, Size size) {
-  if (!impl_->x->ok() || !impl_->managed(window)) return false;
-  auto ex = impl_->extents(window);
-  double w = size.width - ex.left - ex.right;
-  double h = size.height - ex.top - ex.bottom;
-  if (w < 1 || h < 1) return false;
-  auto flags = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
-                                                                   XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
-  xcb_ewmh_request_moveresize_window(impl_->e(), impl_->x->screenNumber(), window, XCB_GRAVITY_STATIC, kSource, flags,
-                                     0, 0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-  impl_->x->flush();
-  return true;
+  auto f = impl_->x->ok() ? impl_->globalFrame(window) : std::nullopt;
+  return f && impl_->setFrame(window, Rect(f->origin, size));
 }
 
 std::optional<bool> X11WindowSystem::isMinimized(WindowNumber window) const {
@@ -312,16 +508,28 @@ std::optional<bool> X11WindowSystem::isMinimized(WindowNumber window) const {
 
 bool X11WindowSystem::setMinimized(WindowNumber window, bool minimized) {
   if (!impl_->x->ok() || !impl_->managed(window)) return false;
-  if (minimized)
-    return impl_->clientMessageToRoot(window, impl_->x->atom("WM_CHANGE_STATE"),
-                                      {XCB_ICCCM_WM_STATE_ICONIC, 0, 0, 0, 0});
-  // Activation is the EWMH way to bring an iconified window back.
-  return activate(window);
+  if (!minimized) {
+    // Activation is the EWMH way to bring an iconified window back.
+    return impl_->requestAndWait(
+        window,
+        [&] {
+          xcb_ewmh_request_change_active_window(impl_->e(), impl_->x->screenNumber(), window, kSource, XCB_CURRENT_TIME,
+                                                0);
+          impl_->x->flush();
+        },
+        [&] { return !impl_->minimized(window); });
+  }
+  return impl_->requestAndWait(
+      window,
+      [&] {
+        impl_->clientMessageToRoot(window, impl_->x->atom("WM_CHANGE_STATE"), {XCB_ICCCM_WM_STATE_ICONIC, 0, 0, 0, 0});
+      },
+      [&] { return impl_->minimized(window); });
 }
 
 std::optional<bool> X11WindowSystem::isFullScreen(WindowNumber window) const {
   if (!impl_->x->ok() || !impl_->managed(window)) return std::nullopt;
-  return Impl::has(impl_->states(window), impl_->e()->_NET_WM_STATE_FULLSCREEN);
+  return has(impl_->atoms(window, impl_->e()->_NET_WM_STATE), impl_->e()->_NET_WM_STATE_FULLSCREEN);
 }
 
 std::optional<bool> X11WindowSystem::isSticky(WindowNumber window) const {
@@ -330,7 +538,7 @@ std::optional<bool> X11WindowSystem::isSticky(WindowNumber window) const {
   if (xcb_ewmh_get_wm_desktop_reply(impl_->e(), xcb_ewmh_get_wm_desktop(impl_->e(), window), &desktop, nullptr) &&
       desktop == kStickyDesktop)
     return true;
-  return Impl::has(impl_->states(window), impl_->e()->_NET_WM_STATE_STICKY);
+  return has(impl_->atoms(window, impl_->e()->_NET_WM_STATE), impl_->e()->_NET_WM_STATE_STICKY);
 }
 
 std::optional<WindowNumber> X11WindowSystem::activeWindow() const {
@@ -345,9 +553,18 @@ std::optional<WindowNumber> X11WindowSystem::activeWindow() const {
 
 bool X11WindowSystem::activate(WindowNumber window) {
   if (!impl_->x->ok() || !impl_->managed(window)) return false;
-  xcb_ewmh_request_change_active_window(impl_->e(), impl_->x->screenNumber(), window, kSource, XCB_CURRENT_TIME, 0);
-  impl_->x->flush();
-  return true;
+  if (!impl_->x->supports(impl_->e()->_NET_ACTIVE_WINDOW)) {
+    impl_->unsupported("Activating windows (_NET_ACTIVE_WINDOW)");
+    return false;
+  }
+  return impl_->requestAndWait(
+      window,
+      [&] {
+        xcb_ewmh_request_change_active_window(impl_->e(), impl_->x->screenNumber(), window, kSource, XCB_CURRENT_TIME,
+                                              0);
+        impl_->x->flush();
+      },
+      [&] { return activeWindow() == window; });
 }
 
 bool X11WindowSystem::close(WindowNumber window) {
@@ -363,6 +580,10 @@ bool X11WindowSystem::close(WindowNumber window) {
   }
   if (!polite) {
     // Without the protocol only the window manager can close it, and it will do so as politely as it can.
+    if (!impl_->x->supports(impl_->e()->_NET_CLOSE_WINDOW)) {
+      impl_->unsupported("Closing windows (_NET_CLOSE_WINDOW)");
+      return false;
+    }
     xcb_ewmh_request_close_window(impl_->e(), impl_->x->screenNumber(), window, XCB_CURRENT_TIME, kSource);
     impl_->x->flush();
     return true;

@@ -25,6 +25,8 @@ class X11WindowSystem final : public WindowSystem {
   std::optional<WindowKind> kind(WindowNumber window) const override;
   std::optional<std::string> title(WindowNumber window) const override;
   std::optional<Rect> frame(WindowNumber window) const override;
+  std::optional<SizeHints> sizeHints(WindowNumber window) const override;
+  bool setFrame(WindowNumber window, const Rect& frame) override;
   bool setPosition(WindowNumber window, Point topLeft) override;
   bool setSize(WindowNumber window, Size size) override;
   std::optional<bool> isMinimized(WindowNumber window) const override;

@@ -47,9 +47,17 @@ xcb_atom_t XcbConnection::atom(const std::string& name) {
 }
 
 std::optional<std::string> XcbConnection::atomName(xcb_atom_t a) {
+  {
+    std::lock_guard lock(atomsMutex_);
+    if (auto it = atomNames_.find(a); it != atomNames_.end()) return it->second;
+  }
   Reply<xcb_get_atom_name_reply_t> r(xcb_get_atom_name_reply(conn_, xcb_get_atom_name(conn_, a), nullptr));
   if (!r) return std::nullopt;
-  return std::string(xcb_get_atom_name_name(r.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
+  std::string name(xcb_get_atom_name_name(r.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
+  // An atom names the same text for the server's lifetime.
+  std::lock_guard lock(atomsMutex_);
+  atomNames_[a] = name;
+  return name;
 }
 
 std::optional<std::vector<std::uint32_t>> XcbConnection::cardinals(xcb_window_t w, xcb_atom_t property,
@@ -70,17 +78,73 @@ std::optional<std::string> XcbConnection::text(xcb_window_t w, xcb_atom_t proper
                      static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
 }
 
-std::vector<XcbConnection::Monitor> XcbConnection::monitors() {
+xcb_get_property_cookie_t XcbConnection::askProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                                                     std::uint32_t words) {
+  return xcb_get_property(conn_, 0, w, property, type, 0, words);
+}
+
+std::optional<std::vector<std::uint32_t>> XcbConnection::cardinalsReply(xcb_get_property_cookie_t cookie) {
+  Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn_, cookie, nullptr));
+  if (!r || r->type == XCB_ATOM_NONE || r->format != 32) return std::nullopt;
+  auto* data = static_cast<std::uint32_t*>(xcb_get_property_value(r.get()));
+  int n = xcb_get_property_value_length(r.get()) / 4;
+  return std::vector<std::uint32_t>(data, data + n);
+}
+
+std::optional<std::string> XcbConnection::textReply(xcb_get_property_cookie_t cookie) {
+  Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn_, cookie, nullptr));
+  if (!r || r->type == XCB_ATOM_NONE || r->format != 8) return std::nullopt;
+  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+}
+
+void XcbConnection::readManager() {
+  xcb_window_t check = 0;
+  if (!xcb_ewmh_get_supporting_wm_check_reply(&ewmh_, xcb_ewmh_get_supporting_wm_check(&ewmh_, root_), &check, nullptr))
+    check = 0;
+  if (check == managerCheck_ && check != 0) return;
+  managerCheck_ = check;
+  supported_.clear();
+  managerName_.clear();
+  if (check == 0) return;
+  auto supported = askProperty(root_, ewmh_._NET_SUPPORTED, XCB_ATOM_ATOM, 4096);
+  auto name = askProperty(check, ewmh_._NET_WM_NAME, XCB_ATOM_ANY);
+  supported_ = cardinalsReply(supported).value_or(std::vector<std::uint32_t>{});
+  managerName_ = textReply(name).value_or("");
+  while (!managerName_.empty() && managerName_.back() == '\0') managerName_.pop_back();
+}
+
+bool XcbConnection::supports(xcb_atom_t a) {
+  if (!ok_) return false;
+  std::lock_guard lock(managerMutex_);
+  readManager();
+  return std::find(supported_.begin(), supported_.end(), a) != supported_.end();
+}
+
+std::string XcbConnection::windowManagerName() {
+  if (!ok_) return {};
+  std::lock_guard lock(managerMutex_);
+  readManager();
+  return managerName_;
+}
+
+XcbConnection::MonitorsRequest XcbConnection::askMonitors() {
+  MonitorsRequest out;
+  if (!ok_ || !randr_) return out;
+  out.sent = true;
+  out.cookie = xcb_randr_get_monitors(conn_, root_, 1);
+  return out;
+}
+
+std::vector<XcbConnection::Monitor> XcbConnection::monitorsReply(MonitorsRequest request) {
   std::vector<Monitor> out;
-  if (!ok_ || !randr_) {
-    if (ok_) {
-      auto* s = ewmh_.screens[screen_];
-      out.push_back({"screen", true, Rect(0, 0, s->width_in_pixels, s->height_in_pixels), {}});
-    }
+  if (!ok_) return out;
+  if (!request.sent) {
+    auto* s = ewmh_.screens[screen_];
+    out.push_back({"screen", true, Rect(0, 0, s->width_in_pixels, s->height_in_pixels), {}});
     return out;
   }
-  Reply<xcb_randr_get_monitors_reply_t> r(
-      xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
+  Reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(conn_, request.cookie, nullptr));
   if (!r) return out;
   for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
     Monitor m;
@@ -93,6 +157,8 @@ std::vector<XcbConnection::Monitor> XcbConnection::monitors() {
   }
   return out;
 }
+
+std::vector<XcbConnection::Monitor> XcbConnection::monitors() { return monitorsReply(askMonitors()); }
 
 std::size_t XcbConnection::primaryIndex(const std::vector<Monitor>& list) {
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -108,8 +174,10 @@ std::size_t XcbConnection::primaryIndex(const std::vector<Monitor>& list) {
   return best;
 }
 
-Point XcbConnection::primaryOrigin() {
-  auto list = monitors();
+Point XcbConnection::primaryOrigin() { return primaryOriginReply(askMonitors()); }
+
+Point XcbConnection::primaryOriginReply(MonitorsRequest request) {
+  auto list = monitorsReply(request);
   if (list.empty()) return {};
   return list[primaryIndex(list)].rootFrame.origin;
 }

@@ -1,0 +1,43 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/windows/window_system.h"
+
+namespace lw::platform {
+
+namespace {
+
+double fitAxis(double requested, double base, double increment, std::optional<double> minimum,
+               std::optional<double> maximum) {
+  double v = requested;
+  if (maximum) v = std::min(v, *maximum);
+  if (minimum) v = std::max(v, *minimum);
+  if (increment > 1 && v > base) {
+    double steps = std::floor((v - base) / increment);
+    double stepped = base + steps * increment;
+    if (minimum && stepped < *minimum) stepped += increment;
+    v = stepped;
+  }
+  return v;
+}
+
+}  // namespace
+
+Size SizeHints::fit(Size requested) const {
+  auto part = [](const std::optional<Size>& s, bool width) -> std::optional<double> {
+    if (!s) return std::nullopt;
+    return width ? s->width : s->height;
+  };
+  return {fitAxis(requested.width, base.width, increment.width, part(minimum, true), part(maximum, true)),
+          fitAxis(requested.height, base.height, increment.height, part(minimum, false), part(maximum, false))};
+}
+
+bool sizeAnswers(Size requested, Size actual, const std::optional<SizeHints>& hints, double tolerance) {
+  Size fitted = hints ? hints->fit(requested) : requested;
+  auto axis = [&](double asked, double allowed, double got) {
+    return std::fabs(got - asked) <= tolerance || std::fabs(got - allowed) <= tolerance;
+  };
+  return axis(requested.width, fitted.width, actual.width) && axis(requested.height, fitted.height, actual.height);
+}
+
+}  // namespace lw::platform
