@@ -133,12 +133,14 @@ void TilvaneIntegrationManager::handleTilvaneAction() {
 
 BrowserWindowManager::BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
                                            const Defaults& defaults, const WindowCalculationFactory& calculations,
-                                           Executor& main, Clock& clock, BundleIdentifierResolver resolver)
+                                           Executor& main, Executor& placement, Clock& clock,
+                                           BundleIdentifierResolver resolver)
     : accessibility_(accessibility),
       displays_(displays),
       defaults_(defaults),
       calculations_(calculations),
       main_(main),
+      placement_(placement),
       clock_(clock),
       resolver_(std::move(resolver)) {}
 
@@ -298,10 +300,28 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
   say("🔧 Window is resizable: " + resizable(accessibility_.windows.sizeHints(*windowId)));
   say("📱 Step 7.2: WindowMover.moveWindowRect() - Actually moving/resizing window");
   say("🎯 Step 7.3: AccessibilityElement.setFrame() - Setting window position via Accessibility API");
-  window->setFrame(flipped, false);
-  clock_.sleepFor(Seconds(0.05));
-  Rect actual = settledFrame(*window, flipped).value_or(nullRect());
+  std::weak_ptr<int> alive = alive_;
+  placement_.post([this, alive, window, before, flipped] {
+    if (!alive.lock()) return;
+    window->setFrame(flipped, false);
+    main_.post([this, alive, window, before, flipped] {
+      if (alive.lock()) settleThenReport(window, before, flipped, 0);
+    });
+  });
+}
 
+void BrowserWindowManager::settleThenReport(std::shared_ptr<AccessibilityElement> window, Rect before, Rect flipped,
+                                            int polls) {
+  auto hints = accessibility_.windows.sizeHints(window->wrappedElement().window);
+  auto frame = window->frame();
+  if (!placed(frame, flipped, hints) && polls < kSettlePolls) {
+    std::weak_ptr<int> alive = alive_;
+    main_.postAfter(kSettlePoll, [this, alive, window, before, flipped, polls] {
+      if (alive.lock()) settleThenReport(window, before, flipped, polls + 1);
+    });
+    return;
+  }
+  Rect actual = frame.value_or(nullRect());
   say("✅ Window positioning completed");
   say("📊 Original frame: " + describeRect(before));
   say("📊 Calculated frame: " + describeRect(flipped));
@@ -310,7 +330,11 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
       std::fabs(actual.origin.x - before.origin.x) > 10 || std::fabs(actual.origin.y - before.origin.y) > 10;
   bool sizeChanged =
       std::fabs(actual.size.width - before.size.width) > 10 || std::fabs(actual.size.height - before.size.height) > 10;
-  if (!positionChanged && !sizeChanged) {
+  if (placed(frame, flipped, hints)) {
+    say("✅ SUCCESS: Window arrangement applied!");
+    say("   Position changed: " + flag(positionChanged));
+    say("   Size changed: " + flag(sizeChanged));
+  } else if (!positionChanged && !sizeChanged) {
     say("⚠️ WARNING: Window may not have changed significantly");
     say("   This could indicate:");
     say("   - Window is not resizable");
@@ -318,7 +342,7 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
     say("   - Window is already in the target position");
     say("   - Application is preventing window changes");
   } else {
-    say("✅ SUCCESS: Window arrangement applied!");
+    say("⚠️ WARNING: Window moved but did not reach the calculated frame");
     say("   Position changed: " + flag(positionChanged));
     say("   Size changed: " + flag(sizeChanged));
   }

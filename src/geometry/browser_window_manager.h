@@ -56,15 +56,18 @@ class BrowserWindowManager {
 
   BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
                        const Defaults& defaults, const WindowCalculationFactory& calculations, Executor& main,
-                       Clock& clock, BundleIdentifierResolver resolver = bundleIdentifierOfApplication);
+                       Executor& placement, Clock& clock,
+                       BundleIdentifierResolver resolver = bundleIdentifierOfApplication);
   virtual ~BrowserWindowManager();
 
   // Arranges the application's first window `delay` later on the main executor; reports to the log only.
   virtual void scheduleArrangement(const ApplicationInfo& app, Seconds delay);
-  // The traced placement; main thread.
+  // The traced placement; main thread. It never waits there: the move runs on the placement queue
+  // and the settling frame is re-read in steps posted on the main executor.
   virtual void arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
                              const std::string& preferredMonitor);
-  // One attempt: true only when the window was found, moved and verified.
+  // One attempt: true only when the window was found, moved and verified. Placement queue only:
+  // it waits for the window manager.
   bool attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
                           std::optional<pid_t> processIdentifier);
   bool arrangeBrowserWindow(const BrowserGroup& group, std::optional<pid_t> processIdentifier);
@@ -82,13 +85,17 @@ class BrowserWindowManager {
                                                    const WindowCalculation& calculation, const Rect& windowFrame,
                                                    const ScreenContext& context) const;
   // The window manager applies moves asynchronously: wait (bounded) until the frame settles.
+  // Placement queue only.
   std::optional<Rect> settledFrame(const AccessibilityElement& window, const Rect& target);
+  // The main-thread form: re-reads the frame in steps posted on the clock, then reports.
+  void settleThenReport(std::shared_ptr<AccessibilityElement> window, Rect before, Rect target, int polls);
 
   const AccessibilityContext& accessibility_;
   platform::DisplaySource& displays_;
   const Defaults& defaults_;
   const WindowCalculationFactory& calculations_;
   Executor& main_;
+  Executor& placement_;
   Clock& clock_;
   BundleIdentifierResolver resolver_;
   TilvaneIntegrationManager integration_;

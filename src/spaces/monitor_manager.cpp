@@ -220,23 +220,36 @@ void MonitorManager::moveApplication(const std::string& bundleIdentifier, const 
   auto running = runningApplications_.runningApplications();
   auto app = std::find_if(running.begin(), running.end(),
                           [&](const auto& a) { return a.bundleIdentifier && *a.bundleIdentifier == bundleIdentifier; });
-  std::string result;
   if (app == running.end()) {
-    result = "ERROR: no running application has the identifier " + bundleIdentifier;
-  } else if (auto windows = frontToBack(windows_, windows_.windowsOfProcess(app->pid)); windows.empty()) {
-    result = "WARNING: " + app->localizedName + " has no windows";
-  } else {
-    // Activating the front window brings the application forward without reordering its windows.
-    windows_.activate(windows.front());
-    clock_.sleepFor(Seconds(0.3));
+    say("ERROR: no running application has the identifier " + bundleIdentifier + " (" + bundleIdentifier + " -> " +
+        display.name + ")");
+    return;
+  }
+  auto windows = frontToBack(windows_, windows_.windowsOfProcess(app->pid));
+  if (windows.empty()) {
+    say("WARNING: " + app->localizedName + " has no windows (" + bundleIdentifier + " -> " + display.name + ")");
+    return;
+  }
+  // Activating the front window brings the application forward without reordering its windows;
+  // the moves follow once it has come forward, in a later step rather than a wait.
+  windows_.activate(windows.front());
+  std::weak_ptr<int> alive = alive_;
+  main_.postAfter(Seconds(0.3), [this, alive, bundleIdentifier, display, topLeft, windows, name = app->localizedName] {
+    if (!alive.lock()) return;
     // Later windows cascade from the first so that each stays reachable.
+    std::size_t moved = 0;
     for (std::size_t i = 0; i < windows.size(); ++i) {
       double step = 30.0 * static_cast<double>(i);
-      windows_.setPosition(windows[i], {topLeft.x + step, topLeft.y + step});
+      if (windows_.setPosition(windows[i], {topLeft.x + step, topLeft.y + step})) ++moved;
     }
-    result = "SUCCESS: Moved " + app->localizedName + " to display";
-  }
-  say(result + " (" + bundleIdentifier + " -> " + display.name + ")");
+    std::string where = " (" + bundleIdentifier + " -> " + display.name + ")";
+    if (moved == windows.size()) {
+      say("SUCCESS: Moved " + name + " to display" + where);
+    } else {
+      say("WARNING: " + name + " did not reach the display: " + std::to_string(moved) + " of " +
+          std::to_string(windows.size()) + " windows moved" + where);
+    }
+  });
 }
 
 }  // namespace lw

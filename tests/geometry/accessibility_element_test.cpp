@@ -111,20 +111,15 @@ TEST(AccessibilityElementTest, AllWindowElementsGoByProcessInListOrderAndSkipApp
   EXPECT_EQ(ids, (std::vector<CGWindowID>{5, 4, 1, 2}));
 }
 
-TEST(AccessibilityElementTest, SetFrameWritesEachPartOnceInTheAskedOrder) {
-  struct Case {
-    const char* name;
-    bool sizeFirst;
-    std::vector<std::string> calls;
-  };
-  for (const auto& c : {Case{"position first", false, {"position 5 10,20", "size 5 640x480"}},
-                        Case{"size first", true, {"size 5 640x480", "position 5 10,20"}}}) {
-    SCOPED_TRACE(c.name);
+// Managers that take a move apart into its halves misplace windows: one request, whatever the order asked.
+TEST(AccessibilityElementTest, SetFrameIsOneRequestForPositionAndSize) {
+  for (bool sizeFirst : {false, true}) {
+    SCOPED_TRACE(sizeFirst);
     Fixture f;
     f.window(5, 10, Rect(0, 0, 200, 200));
-    f.windows.setApplyWrites(false);  // a window that ignores both writes still gets both, once
-    AccessibilityElement(f.context, {10, 5}).setFrame(Rect(10, 20, 640, 480), c.sizeFirst);
-    EXPECT_EQ(f.windows.calls(), c.calls);
+    f.windows.setApplyWrites(false);
+    AccessibilityElement(f.context, {10, 5}).setFrame(Rect(10, 20, 640, 480), sizeFirst);
+    EXPECT_EQ(f.windows.calls(), std::vector<std::string>{"frame 5 10,20 640x480"});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/executor.h"
+#include "base/serial_queue.h"
 #include "base/settings.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/browser_window_manager.h"
@@ -90,7 +91,8 @@ class ArrangementX11Test : public ::testing::Test {
   WindowUtil windowUtil{windows, SystemClock::shared()};
   AccessibilityContext context{windows, apps, defaults, windowUtil, &displays};
   WindowCalculationFactory factory{defaults};
-  BrowserWindowManager manager{context, displays, defaults, factory, main, SystemClock::shared()};
+  SerialQueue placement{"app.larchwise.placement", SystemClock::shared()};
+  BrowserWindowManager manager{context, displays, defaults, factory, main, placement, SystemClock::shared()};
   std::unique_ptr<SplitMonitors> monitors_;
 };
 
@@ -106,23 +108,18 @@ TEST_F(ArrangementX11Test, HalvesQuartersAndCentreLandOnTheWindowsOwnMonitor) {
     auto w = windowOf(xterm->pid());
     ASSERT_TRUE(w);
 
-    manager.attemptArrangement(kTerminal, WindowArrangement::leftHalf, xterm->pid());
+    // xterm sizes itself in whole character cells; the placement verifies all the same.
+    EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::leftHalf, xterm->pid()));
     double half = std::floor(monitor.size.width * 0.5);
-    Rect f = settle(*w, [&](const Rect& r) {
-      return near(r.origin.x, monitor.origin.x, 2) && near(r.origin.y, monitor.origin.y, 2) &&
-             near(r.size.width, half, kCell) && near(r.size.height, monitor.size.height, kCell);
-    });
+    Rect f = *windows.frame(*w);
     EXPECT_NEAR(f.origin.x, monitor.origin.x, 2);
     EXPECT_NEAR(f.origin.y, monitor.origin.y, 2);
     EXPECT_NEAR(f.size.width, half, kCell);
     EXPECT_NEAR(f.size.height, monitor.size.height, kCell);
 
-    manager.attemptArrangement(kTerminal, WindowArrangement::topRight, xterm->pid());
+    EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::topRight, xterm->pid()));
     double qh = std::floor(monitor.size.height * 0.5);
-    f = settle(*w, [&](const Rect& r) {
-      return near(r.origin.x, monitor.maxX() - half, 2) && near(r.origin.y, monitor.origin.y, 2) &&
-             near(r.size.width, half, kCell) && near(r.size.height, qh, kCell);
-    });
+    f = *windows.frame(*w);
     EXPECT_NEAR(f.origin.x, monitor.maxX() - half, 2);
     EXPECT_NEAR(f.origin.y, monitor.origin.y, 2);
     EXPECT_NEAR(f.size.width, half, kCell);

@@ -90,11 +90,12 @@ class BrowserWindowManagerTest : public ::testing::Test {
       defaults_ = std::make_unique<Defaults>(*settings);
       context_ = std::make_unique<AccessibilityContext>(AccessibilityContext{windows, apps, *defaults_, windowUtil});
       factory_ = std::make_unique<WindowCalculationFactory>(*defaults_);
-      manager_ = std::make_unique<BrowserWindowManager>(*context_, displays, *defaults_, *factory_, main, clock,
-                                                        [](const std::string& path) -> std::optional<std::string> {
-                                                          if (path == "/apps/term.desktop") return "org.example.Term";
-                                                          return std::nullopt;
-                                                        });
+      manager_ =
+          std::make_unique<BrowserWindowManager>(*context_, displays, *defaults_, *factory_, main, placement, clock,
+                                                 [](const std::string& path) -> std::optional<std::string> {
+                                                   if (path == "/apps/term.desktop") return "org.example.Term";
+                                                   return std::nullopt;
+                                                 });
     }
     return *manager_;
   }
@@ -119,6 +120,7 @@ class BrowserWindowManagerTest : public ::testing::Test {
 
   FakeClock clock;
   ManualExecutor main{clock};
+  ManualExecutor placement{clock};
   std::unique_ptr<Settings> settings = Settings::inMemory();
   platform::FakeDisplaySource displays;
   platform::FakeWindowSystem windows;
@@ -143,11 +145,23 @@ TEST_F(BrowserWindowManagerTest, AttemptPlacesOnTheWindowsCurrentScreenAndVerifi
   EXPECT_TRUE(
       capture.contains("📐 [ARRANGE/VERIFY] expected=(1930.0, 10.0, 625.0, 1004.0) "
                        "actual=(1930.0, 10.0, 625.0, 1004.0) verified=true"));
-  // Size first, then position.
-  auto calls = windows.calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2].rfind("size 1", 0), 0u);
-  EXPECT_EQ(calls.back().rfind("position 1", 0), 0u);
+  // Position and size in one request.
+  EXPECT_EQ(windows.calls().back(), "frame 1 1930,10 625x1004");
+}
+
+TEST_F(BrowserWindowManagerTest, ASizeTheWindowsIncrementsRoundVerifies) {
+  addApp(10, "org.example.Term");
+  // A terminal: 6x17 cells past a base of 10x40 (decorations included).
+  addWindow(1, 10, {100, 100, 500, 400});
+  windows.update(1, [](auto& w) { w.sizeHints = platform::SizeHints{{10, 40}, {6, 17}, Size{16, 57}, {}}; });
+  log::Capture capture;
+  EXPECT_TRUE(manager().attemptArrangement("org.example.Term", WindowArrangement::leftHalf, std::nullopt));
+  EXPECT_EQ(windows.window(1)->frame, (Rect{0, 0, 958, 1077}));
+  EXPECT_TRUE(capture.contains("actual=(0.0, 0.0, 958.0, 1077.0) verified=true"));
+  // A size the increments cannot explain still fails.
+  windows.setApplyWrites(false);
+  windows.update(1, [](auto& w) { w.frame = {0, 0, 950, 1077}; });
+  EXPECT_FALSE(manager().attemptArrangement("org.example.Term", WindowArrangement::leftHalf, std::nullopt));
 }
 
 TEST_F(BrowserWindowManagerTest, VerificationToleranceIsTwoPoints) {
@@ -216,8 +230,8 @@ TEST_F(BrowserWindowManagerTest, FirefoxUsesItsFirstStandardWindowAndMovesTwice)
   EXPECT_EQ(clock.elapsed() - start, Seconds(0.2));
   std::vector<std::string> writes;
   for (const auto& c : windows.calls())
-    if (c.rfind("size", 0) == 0 || c.rfind("position", 0) == 0) writes.push_back(c.substr(0, c.find(' ')));
-  EXPECT_EQ(writes, (std::vector<std::string>{"size", "position", "position", "size"}));
+    if (c.rfind("frame", 0) == 0) writes.push_back(c);
+  EXPECT_EQ(writes, (std::vector<std::string>{"frame 6 0,0 1920x1080", "frame 6 0,0 1920x1080"}));
 }
 
 TEST_F(BrowserWindowManagerTest, ScheduledArrangementRunsLaterOnTheMainExecutor) {
@@ -235,12 +249,58 @@ TEST_F(BrowserWindowManagerTest, ScheduledArrangementRunsLaterOnTheMainExecutor)
   manager().scheduleArrangement(entry, Seconds(0.05));
   EXPECT_EQ(windows.window(1)->frame, (Rect{100, 100, 500, 400}));
   main.advanceBy(Seconds(0.05));
+  placement.runUntilIdle();
+  main.runUntilIdle();
   // The preferred monitor only changes the logged target; the window stays on its screen.
   EXPECT_EQ(windows.window(1)->frame, (Rect{960, 0, 960, 540}));
   EXPECT_TRUE(capture.contains("📐 Arranging window for org.example.Term using Top Right"));
   EXPECT_TRUE(capture.contains("🖥️ Target screen visible frame: (1920.0, 56.0, 1280.0, 1024.0)"));
   EXPECT_TRUE(capture.contains("📊 Actual result frame: (960.0, 0.0, 960.0, 540.0)"));
   EXPECT_TRUE(capture.contains("✅ SUCCESS: Window arrangement applied!"));
+}
+
+// The main thread never waits: the arrangement is a chain of posted steps, and virtual time only
+// passes when the test lets it.
+TEST_F(BrowserWindowManagerTest, ArrangeWindowIsPostedStepsThatNeverWaitOnTheMainThread) {
+  addApp(10, "org.example.Term");
+  addWindow(1, 10, {100, 100, 500, 400});
+  windows.update(1, [](auto& w) { w.sizeHints = platform::SizeHints{{10, 40}, {6, 17}, {}, {}}; });
+  windows.clearCalls();
+  log::Capture capture;
+  auto start = clock.elapsed();
+
+  manager().arrangeWindow("org.example.Term", WindowArrangement::leftHalf, "Any Monitor");
+  EXPECT_EQ(clock.elapsed(), start);
+  EXPECT_TRUE(windows.calls().empty()) << "the move is not made on the main thread";
+  EXPECT_EQ(placement.pendingCount(), 1u);
+  EXPECT_TRUE(capture.contains("🔧 Window is resizable: true"));
+
+  EXPECT_EQ(placement.runUntilIdle(), 1u);
+  EXPECT_EQ(windows.calls(), std::vector<std::string>{"frame 1 0,0 960x1080"});
+  EXPECT_FALSE(capture.contains("✅ Window positioning completed"));
+  EXPECT_EQ(main.runUntilIdle(), 1u);
+  EXPECT_TRUE(capture.contains("📊 Actual result frame: (0.0, 0.0, 958.0, 1077.0)"));
+  EXPECT_TRUE(capture.contains("✅ SUCCESS: Window arrangement applied!"));
+  EXPECT_EQ(clock.elapsed(), start);
+
+  // A manager that has not moved the window yet: the frame is re-read in later steps on the clock.
+  capture.clear();
+  windows.setApplyWrites(false);
+  windows.update(1, [](auto& w) {
+    w.frame = {300, 300, 400, 300};
+    w.sizeHints = platform::SizeHints{{}, {}, Size{400, 300}, Size{400, 300}};
+  });
+  manager().arrangeWindow("org.example.Term", WindowArrangement::leftHalf, "Any Monitor");
+  EXPECT_TRUE(capture.contains("🔧 Window is resizable: false"));
+  placement.runUntilIdle();
+  main.runUntilIdle();
+  EXPECT_FALSE(capture.contains("✅ Window positioning completed"));
+  EXPECT_EQ(main.pendingCount(), 1u);
+  main.advanceBy(Seconds(0.02));
+  windows.update(1, [](auto& w) { w.frame = {0, 0, 960, 1080}; });
+  main.advanceBy(Seconds(0.02));
+  EXPECT_TRUE(capture.contains("✅ SUCCESS: Window arrangement applied!"));
+  EXPECT_EQ(main.pendingCount(), 0u);
 }
 
 TEST_F(BrowserWindowManagerTest, ArrangeWindowReportsAMissingWindow) {

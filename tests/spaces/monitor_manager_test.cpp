@@ -126,6 +126,10 @@ TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
   manager->applyMonitorPreferencesToRunningApps();
   EXPECT_TRUE(windows.calls().empty());  // half a second later
   main.advanceBy(Seconds(0.5));
+  // The application comes forward first; its windows move in a later step, not after a wait.
+  EXPECT_EQ(windows.window(12)->frame.origin, (Point{60, 60}));
+  EXPECT_EQ(main.pendingCount(), 2u);
+  main.advanceBy(Seconds(0.3));
   // Monitor 2's top-left in window coordinates is (1920, 200); the front window (12, opened last)
   // goes there and stays in front.
   EXPECT_EQ(windows.window(12)->frame.origin, (Point{2020, 300}));
@@ -139,6 +143,16 @@ TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
   EXPECT_TRUE(capture.contains("MonitorManager: Found running app Term, applying monitor preference"));
   EXPECT_FALSE(capture.contains("Found running app Off"));
   EXPECT_TRUE(capture.contains("MonitorManager: SUCCESS: Moved Term to display (org.example.Term -> Display 2)"));
+  EXPECT_EQ(clock.elapsed(), Seconds(0.8));
+
+  // A window that stays where it is is reported, not counted as moved.
+  windows.setApplyWrites(false);
+  for (platform::WindowNumber w : {11, 12}) windows.update(w, [](auto& window) { window.frame.origin = {0, 0}; });
+  capture.clear();
+  manager->applyMonitorPreference("org.example.Term");
+  main.advanceBy(Seconds(0.8));
+  EXPECT_TRUE(capture.contains(
+      "MonitorManager: WARNING: Term did not reach the display: 0 of 2 windows moved (org.example.Term -> Display 2)"));
 }
 
 TEST_F(MonitorManagerTest, NoWindowsNoDisplaysAndDisabledFirstEntry) {
