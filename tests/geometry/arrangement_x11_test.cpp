@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/executor.h"
+#include "base/log.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
 #include "geometry/accessibility_element.h"
@@ -71,15 +72,6 @@ class ArrangementX11Test : public ::testing::Test {
     if (list.empty()) return std::nullopt;
     return list.front();
   }
-  // Waits until the window's frame satisfies `fits`; returns the last frame read.
-  Rect settle(platform::WindowNumber w, const std::function<bool(const Rect&)>& fits) {
-    Rect last;
-    waitFor([&] {
-      last = windows.frame(w).value_or(Rect());
-      return fits(last);
-    });
-    return last;
-  }
 
   platform::x11::X11WindowSystem windows;
   platform::x11::RandrDisplaySource displays;
@@ -95,8 +87,6 @@ class ArrangementX11Test : public ::testing::Test {
   BrowserWindowManager manager{context, displays, defaults, factory, main, placement, SystemClock::shared()};
   std::unique_ptr<SplitMonitors> monitors_;
 };
-
-bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
 // xterm sizes itself in whole character cells, so sizes may fall short of the target by up to a cell.
 constexpr double kCell = 20;
@@ -147,9 +137,11 @@ TEST_F(ArrangementX11Test, PreferredMonitorMovesTheAppToTheNamedMonitor) {
   auto xterm = xtermOn(kLeft);
   auto w = windowOf(xterm->pid());
   ASSERT_TRUE(w);
+  log::Capture capture;
   monitorsOfApp.applyMonitorPreferencesToRunningApps();
-  main.advanceBy(Seconds(0.5));
-  Rect f = settle(*w, [](const Rect& r) { return near(r.origin.x, 1300, 2) && near(r.origin.y, 100, 2); });
+  main.advanceBy(Seconds(0.8));
+  EXPECT_TRUE(capture.contains("SUCCESS: Moved XTerm to display")) << "the move reads back";
+  Rect f = *windows.frame(*w);
   EXPECT_NEAR(f.origin.x, kRight.origin.x + 100, 2);
   EXPECT_NEAR(f.origin.y, kRight.origin.y + 100, 2);
 }
