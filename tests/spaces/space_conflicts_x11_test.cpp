@@ -32,6 +32,7 @@ TEST(X11SpaceConflicts, AnXtermOnTheWrongDesktopIsAConflictThatNeedsConfirmation
   platform::x11::EwmhDesktopSystem desktops;
   platform::x11::RandrDisplaySource displays;
   platform::x11::X11WindowSystem windows;
+  ASSERT_TRUE(windows.isTrusted());
   RealSpacesService service(desktops, displays, windows);
   const std::string primary = displays.displays().at(0).identity;
   auto folders = apps::ApplicationFolders::fromEnvironment();
@@ -54,7 +55,10 @@ TEST(X11SpaceConflicts, AnXtermOnTheWrongDesktopIsAConflictThatNeedsConfirmation
   ASSERT_TRUE(waitFor([&] {
     auto owned = windows.windowsOfProcess(xterm.pid());
     if (!owned.empty()) window = owned.front();
-    return window && service.spacesForWindow(*window) == std::vector<SpaceID>{1};
+    if (!window || service.spacesForWindow(*window) != std::vector<SpaceID>{1}) return false;
+    // The manager names the Desktop before it shows the window; the evidence counts shown windows.
+    auto entries = windows.describeWindows({*window});
+    return !entries.empty() && entries[0].isOnscreen;
   }));
 
   // The workspace was captured with its terminal on Desktop 2; the terminal now runs on Desktop 1.
