@@ -50,7 +50,7 @@ struct StoredProfiles {
   bool workspaceFileExisted = false;
 };
 
-class ProfileManager {
+class ProfileManager final : public SyncProfileStore {
  public:
   struct Dependencies {
     ProfileStorePaths paths;
@@ -81,18 +81,18 @@ class ProfileManager {
 
   // Loads the files and runs the one-time migrations.
   explicit ProfileManager(Dependencies deps);
-  ~ProfileManager();
+  ~ProfileManager() override;
   ProfileManager(const ProfileManager&) = delete;
   ProfileManager& operator=(const ProfileManager&) = delete;
 
   // ---- state ----
-  const std::vector<BrowserProfile>& profiles() const { return profiles_; }
+  const std::vector<BrowserProfile>& profiles() const override { return profiles_; }
   const std::optional<Uuid>& selectedProfileId() const { return selectedProfileId_; }
   // Any assignment, by the store or a view, is persisted under "SelectedProfileId".
   void setSelectedProfileId(std::optional<Uuid> id);
   const std::map<Uuid, DeviceOverlay>& deviceOverlays() const { return deviceOverlays_; }
-  bool isApplyingRemoteChange() const { return isApplyingRemoteChange_; }
-  const ProfileLoadStatus& lastLoadStatus() const { return lastLoadStatus_; }
+  bool isApplyingRemoteChange() const override { return isApplyingRemoteChange_; }
+  const ProfileLoadStatus& lastLoadStatus() const override { return lastLoadStatus_; }
   const std::optional<ProfileLoadError>& lastProfileLoadError() const { return lastProfileLoadError_; }
   const std::optional<EnvVarMigrationBanner>& pendingEnvVarMigrationBanner() const {
     return pendingEnvVarMigrationBanner_;
@@ -147,8 +147,8 @@ class ProfileManager {
   static AnalyticsProperties creationProperties(const BrowserProfile& profile, WorkspaceCreationSource source);
 
   // ---- changes from other machines, replacement by a capture ----
-  void applyRemoteProfile(const SyncableProfile& remote);
-  void applyRemoteDeletion(const Uuid& id);
+  void applyRemoteProfile(const SyncableProfile& remote) override;
+  void applyRemoteDeletion(const Uuid& id) override;
   std::optional<WorkspaceReplacementPreparation> prepareWorkspaceReplacement(const Uuid& targetID,
                                                                              const BrowserProfile& captured) const;
   WorkspaceReplacementOutcome commitWorkspaceReplacement(const WorkspaceReplacementPreparation& preparation);

@@ -53,6 +53,22 @@ class SyncProfileStore {
   virtual void applyRemoteDeletion(const Uuid& id) = 0;
 };
 
+// Hands the store's requests to an engine made after the store: each needs the other. Requests
+// before the engine is set go nowhere.
+class ForwardingSyncEngineService final : public SyncEngineService {
+ public:
+  void setTarget(SyncEngineService* target) { target_ = target; }
+  void requestSync(const std::vector<BrowserProfile>& profiles) override {
+    if (target_) target_->requestSync(profiles);
+  }
+  void recordLocalDeletion(const Uuid& id) override {
+    if (target_) target_->recordLocalDeletion(id);
+  }
+
+ private:
+  SyncEngineService* target_ = nullptr;
+};
+
 // The launcher's entry for activating a workspace.
 class WorkspaceLaunchService {
  public:
