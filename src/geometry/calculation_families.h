@@ -25,6 +25,12 @@ void addEighthsNinthsAndCornerThirds(Table& table, const Defaults& defaults);
 inline double nearest(double v) { return std::round(v); }
 inline double fl(double v) { return std::floor(v); }
 
+// The origin and size of a visible frame, as the cell formulas name them.
+inline double X(const Rect& v) { return v.origin.x; }
+inline double Y(const Rect& v) { return v.origin.y; }
+inline double W(const Rect& v) { return v.width(); }
+inline double H(const Rect& v) { return v.height(); }
+
 // A window of the given size centred in the visible frame; maximize when it fits neither way.
 CalculatedRect centringRect(const Size& window, const Rect& visible);
 

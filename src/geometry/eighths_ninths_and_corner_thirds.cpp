@@ -14,11 +14,6 @@ namespace {
 using A = WindowAction;
 using S = SubWindowAction;
 
-double X(const Rect& v) { return v.origin.x; }
-double Y(const Rect& v) { return v.origin.y; }
-double W(const Rect& v) { return v.width(); }
-double H(const Rect& v) { return v.height(); }
-
 // Eighths: cell width and row height per orientation.
 double ecwL(const Rect& v) { return fl(W(v) * 0.25); }
 double erhL(const Rect& v) { return fl(H(v) * 0.5); }

@@ -15,8 +15,6 @@ namespace {
 using A = WindowAction;
 using S = SubWindowAction;
 
-double X(const Rect& v) { return v.origin.x; }
-double Y(const Rect& v) { return v.origin.y; }
 // Cell width and row height of the grid.
 double cwL(const Rect& v) { return fl(v.width() / 3); }
 double rhL(const Rect& v) { return fl(v.height() * 0.5); }

@@ -21,11 +21,6 @@ double twoThirds(double l) { return fl((l + l) / 3); }
 double fourth(double l) { return fl(l * 0.25); }
 double threeFourths(double l) { return fl(l * 3 * 0.25); }
 
-double X(const Rect& v) { return v.origin.x; }
-double Y(const Rect& v) { return v.origin.y; }
-double W(const Rect& v) { return v.width(); }
-double H(const Rect& v) { return v.height(); }
-
 // clang-format off
 const CellForm kFirstThird{
     [](const Rect& v) { return Rect{X(v), Y(v), third(W(v)), H(v)}; }, S::leftThird,
