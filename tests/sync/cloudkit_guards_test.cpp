@@ -5,8 +5,10 @@
 #include <exception>
 
 #include "base/files.h"
+#include "base/log.h"
 #include "base/settings.h"
 #include "platform/cloud/fake_sync_server.h"
+#include "platform/cloud/unbuilt_sync_container_factory.h"
 
 namespace lw {
 namespace {
@@ -19,6 +21,13 @@ TEST(CloudKitEntitlementPreflight, ASyncServerMustBeConfigured) {
   factory.preflightAnswer = SyncContainerFactory::Preflight::cannotInspect;
   EXPECT_EQ(CloudKitEntitlementPreflight::run(factory)->kind(),
             CloudKitEntitlementPreflight::Failure::Case::cannotInspect);
+
+  // A build without a server backend is simply not configured, and says why.
+  log::Capture capture;
+  UnbuiltSyncContainerFactory unbuilt;
+  EXPECT_EQ(CloudKitEntitlementPreflight::run(unbuilt)->kind(),
+            CloudKitEntitlementPreflight::Failure::Case::notConfigured);
+  EXPECT_TRUE(capture.contains("sync server support not built yet"));
 }
 
 TEST(CloudKitExceptionHandler, EveryKindOfThrowBecomesAnError) {
