@@ -44,6 +44,17 @@ std::string describeApplyError(const std::exception& error) {
   return error.what();
 }
 
+// The request's own error, else the error of the one item the request was about.
+template <class R, class Key>
+std::optional<SyncDatabaseError> requestOrItemError(const SyncResult<R>& result,
+                                                    std::map<Key, SyncResult<SyncNothing>> R::*items, const Key& key) {
+  if (!result.ok()) return result.error();
+  const auto& map = result.value().*items;
+  auto it = map.find(key);
+  if (it != map.end() && !it->second.ok()) return it->second.error();
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view rawValue(SyncErrorType type) {
@@ -344,13 +355,7 @@ void CloudKitSyncEngine::ensureZoneAndSubscription(FailureDone done) {
   if (!db) return done(SyncEngineFailure::containerUnavailable());
   db->modifyRecordZones(
       {zoneID_}, {}, guarded([this, db, done](SyncResult<SyncModifyZonesResult> result) {
-        std::optional<SyncDatabaseError> error;
-        if (!result.ok()) {
-          error = result.error();
-        } else if (auto it = result.value().saveResults.find(zoneID_);
-                   it != result.value().saveResults.end() && !it->second.ok()) {
-          error = it->second.error();
-        }
+        auto error = requestOrItemError(result, &SyncModifyZonesResult::saveResults, zoneID_);
         if (!error) {
           logInfo("ProfilesZone ready");
         } else if (error->code() == Code::serverRecordChanged) {
@@ -361,13 +366,8 @@ void CloudKitSyncEngine::ensureZoneAndSubscription(FailureDone done) {
         SyncSubscription subscription{kSubscriptionID, zoneID_, true};
         db->modifySubscriptions(
             {subscription}, {}, guarded([this, done](SyncResult<SyncModifySubscriptionsResult> result) {
-              std::optional<SyncDatabaseError> error;
-              if (!result.ok()) {
-                error = result.error();
-              } else if (auto it = result.value().saveResults.find(kSubscriptionID);
-                         it != result.value().saveResults.end() && !it->second.ok()) {
-                error = it->second.error();
-              }
+              auto error =
+                  requestOrItemError(result, &SyncModifySubscriptionsResult::saveResults, std::string(kSubscriptionID));
               if (!error) {
                 logInfo("Push subscription ready");
               } else if (error->code() == Code::serverRejectedRequest || error->code() == Code::unknownItem) {
@@ -774,13 +774,7 @@ void CloudKitSyncEngine::resetSyncData() {
     return;
   }
   db->modifyRecordZones({}, {zoneID_}, guarded([this](SyncResult<SyncModifyZonesResult> result) {
-                          std::optional<SyncDatabaseError> error;
-                          if (!result.ok()) {
-                            error = result.error();
-                          } else if (auto it = result.value().deleteResults.find(zoneID_);
-                                     it != result.value().deleteResults.end() && !it->second.ok()) {
-                            error = it->second.error();
-                          }
+                          auto error = requestOrItemError(result, &SyncModifyZonesResult::deleteResults, zoneID_);
                           if (error) {
                             logError("Failed to reset sync data: " + error->fullText());
                             return;

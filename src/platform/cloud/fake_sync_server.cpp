@@ -253,49 +253,46 @@ class FakeSyncContainer::Database final : public SyncDatabase {
 
   void modifyRecords(std::vector<SyncRecord> toSave, std::vector<SyncRecordID> toDelete,
                      SyncCompletion<SyncModifyRecordsResult> completion) override {
-    auto self = owner_.shared_from_this();
-    owner_.submit(Request::modifyRecords, [self, toSave = std::move(toSave), toDelete = std::move(toDelete),
-                                           completion = std::move(completion)]() mutable {
-      if (auto failure = self->takeFailure(Request::modifyRecords))
-        return self->complete<SyncModifyRecordsResult>(std::move(completion), *failure);
-      self->complete(std::move(completion), self->server_.modifyRecords(*self, std::move(toSave), toDelete));
-    });
+    run<SyncModifyRecordsResult>(Request::modifyRecords, std::move(completion),
+                                 [toSave = std::move(toSave), toDelete = std::move(toDelete)](auto& c) mutable {
+                                   return c.server_.modifyRecords(c, std::move(toSave), toDelete);
+                                 });
   }
 
   void modifyRecordZones(std::vector<SyncRecordZoneID> toSave, std::vector<SyncRecordZoneID> toDelete,
                          SyncCompletion<SyncModifyZonesResult> completion) override {
-    auto self = owner_.shared_from_this();
-    owner_.submit(Request::modifyRecordZones, [self, toSave = std::move(toSave), toDelete = std::move(toDelete),
-                                               completion = std::move(completion)]() mutable {
-      if (auto failure = self->takeFailure(Request::modifyRecordZones))
-        return self->complete<SyncModifyZonesResult>(std::move(completion), *failure);
-      self->complete(std::move(completion), self->server_.modifyZones(*self, toSave, toDelete));
-    });
+    run<SyncModifyZonesResult>(Request::modifyRecordZones, std::move(completion),
+                               [toSave = std::move(toSave), toDelete = std::move(toDelete)](auto& c) {
+                                 return c.server_.modifyZones(c, toSave, toDelete);
+                               });
   }
 
   void modifySubscriptions(std::vector<SyncSubscription> toSave, std::vector<std::string> toDelete,
                            SyncCompletion<SyncModifySubscriptionsResult> completion) override {
-    auto self = owner_.shared_from_this();
-    owner_.submit(Request::modifySubscriptions, [self, toSave = std::move(toSave), toDelete = std::move(toDelete),
-                                                 completion = std::move(completion)]() mutable {
-      if (auto failure = self->takeFailure(Request::modifySubscriptions))
-        return self->complete<SyncModifySubscriptionsResult>(std::move(completion), *failure);
-      self->complete(std::move(completion), self->server_.modifySubscriptions(*self, toSave, toDelete));
-    });
+    run<SyncModifySubscriptionsResult>(Request::modifySubscriptions, std::move(completion),
+                                       [toSave = std::move(toSave), toDelete = std::move(toDelete)](auto& c) {
+                                         return c.server_.modifySubscriptions(c, toSave, toDelete);
+                                       });
   }
 
   void fetchZoneChanges(const SyncRecordZoneID& zoneID, std::optional<std::string> token,
                         SyncCompletion<SyncZoneChanges> completion) override {
-    auto self = owner_.shared_from_this();
-    owner_.submit(Request::fetchZoneChanges,
-                  [self, zoneID, token = std::move(token), completion = std::move(completion)]() mutable {
-                    if (auto failure = self->takeFailure(Request::fetchZoneChanges))
-                      return self->complete<SyncZoneChanges>(std::move(completion), *failure);
-                    self->complete(std::move(completion), self->server_.fetchZoneChanges(*self, zoneID, token));
-                  });
+    run<SyncZoneChanges>(Request::fetchZoneChanges, std::move(completion), [zoneID, token = std::move(token)](auto& c) {
+      return c.server_.fetchZoneChanges(c, zoneID, token);
+    });
   }
 
  private:
+  // The request reaches the server (or its injected failure) when the hold gate lets it.
+  template <class T, class Call>
+  void run(Request kind, SyncCompletion<T> completion, Call call) {
+    auto self = owner_.shared_from_this();
+    owner_.submit(kind, [self, kind, completion = std::move(completion), call = std::move(call)]() mutable {
+      if (auto failure = self->takeFailure(kind)) return self->complete<T>(std::move(completion), *failure);
+      self->complete<T>(std::move(completion), call(*self));
+    });
+  }
+
   FakeSyncContainer& owner_;
 };
 
