@@ -518,6 +518,18 @@ TEST_F(SyncEngineTest, RecordStillConflictingAfterTheThirdRequestStaysPending) {
             CloudKitConverter::contentHash(store.list[0].splitForSync().first));
   EXPECT_EQ(engine->status().kind(), SyncStatus::Kind::error);
   EXPECT_EQ(loggedStartingWith("Uploaded"), 0u);
+
+  // Three conflict reports and one error report, none of them with the payload's content.
+  ASSERT_EQ(crashes.messages.size(), 4u);
+  for (const auto& message : crashes.messages)
+    for (const auto& [name, context] : message.scope.contexts)
+      for (const auto& [key, value] : context) {
+        const std::string* text = std::get_if<std::string>(&value);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->find("browsers"), std::string::npos) << message.text << " " << key;
+        EXPECT_EQ(text->find("A, edited here"), std::string::npos) << message.text << " " << key;
+      }
+  for (const auto& entry : log.entries()) EXPECT_EQ(entry.message.find("\"browsers\""), std::string::npos);
 }
 
 TEST_F(SyncEngineTest, ConflictsGoToTheNewerRecord) {
