@@ -120,6 +120,8 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   static constexpr std::int64_t stallMessageThresholdMs = 1000;
   static constexpr std::int64_t untrackedGeneration = -1;
   static constexpr const char* lastLaunchedWorkspaceKey = "lastLaunchedWorkspaceID";
+  // Posted after browsers were launched, with "browserType" naming the workspace's first browser.
+  static constexpr const char* browserProfilesMayHaveChanged = "BrowserProfilesMayHaveChanged";
 
   explicit BrowserLauncher(Dependencies deps);
   ~BrowserLauncher() override;
