@@ -292,6 +292,7 @@ void HotkeyManager::suspendGrabs(Grabs& grabs, std::uint32_t signature, const ch
 void HotkeyManager::startRecordingMode() {
   log::line("🎬 HotkeyManager: Starting recording mode - temporarily unregistering all Carbon hotkeys");
   recording_ = true;
+  recordingObservers_.notify(true);
   log::line("⏸️ Recording mode: Temporarily unregistering all Carbon hotkeys to prevent interference");
   suspendGrabs(profileGrabs_, kProfileSignature, "profile");
   suspendGrabs(browserGrabs_, kBrowserSignature, "browser");
@@ -300,6 +301,7 @@ void HotkeyManager::startRecordingMode() {
 void HotkeyManager::stopRecordingMode(bool fullRefresh) {
   log::line("🛑 HotkeyManager: Stopping recording mode");
   recording_ = false;
+  recordingObservers_.notify(false);
   if (fullRefresh) {
     log::line("🔄 Doing full refresh from ProfileManager to get updated hotkeys");
     return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/observers.h"
 #include "hotkeys/hotkey_text.h"
 #include "model/browser_profile.h"
 #include "platform/hotkeys/hotkey_backend.h"
@@ -33,6 +34,10 @@ class HotkeyManager final : public HotkeyService {
   // Replaces every registration by those the workspaces ask for, under new ids.
   void refreshHotkeys(const std::vector<BrowserProfile>& profiles) override;
   bool isRecordingShortcut() const override { return recording_; }
+  // Told (on the main thread) each time recording starts or stops.
+  [[nodiscard]] Subscription observeRecording(std::function<void(bool)> callback) {
+    return recordingObservers_.add(std::move(callback));
+  }
 
   void registerHotkey(const BrowserProfile& profile);
   void registerBrowserShortcut(const BrowserProfile& profile);
@@ -71,6 +76,7 @@ class HotkeyManager final : public HotkeyService {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   bool recording_ = false;
+  ObserverList<bool> recordingObservers_;
   std::map<std::string, BrowserProfile> profileShortcuts_;
   std::map<std::string, BrowserProfile> browserShortcuts_;
   std::map<std::uint32_t, BrowserProfile> profileHotkeys_;

@@ -124,6 +124,8 @@ TEST_F(HotkeyManagerTest, TheSideHeldPicksTheWorkspaceThatNamesItExactly) {
 TEST_F(HotkeyManagerTest, RecordingSuspendsTheGrabsAndBringsThemBackUnderTheSameIds) {
   manager.refreshHotkeys({workspace("Work", "⇧⌘K", "⌥⌘B"), workspace("Stuck", "⌃⌥S")});
   backend.failingUnregister.insert({LWLS, 2});
+  std::vector<bool> told;
+  auto watching = manager.observeRecording([&](bool recording) { told.push_back(recording); });
   log::Capture logs;
   manager.startRecordingMode();
   EXPECT_TRUE(manager.isRecordingShortcut());
@@ -139,6 +141,7 @@ TEST_F(HotkeyManagerTest, RecordingSuspendsTheGrabsAndBringsThemBackUnderTheSame
 
   manager.stopRecordingMode(false);
   EXPECT_FALSE(manager.isRecordingShortcut());
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
   EXPECT_EQ(manager.heldProfileHotkeyIds(), (std::vector<std::uint32_t>{1, 2}));
   EXPECT_EQ(manager.heldBrowserHotkeyIds(), (std::vector<std::uint32_t>{3}));
   EXPECT_EQ(backend.grabs.at({LWLS, 1}), (FakeHotkeyBackend::Grab{'k', mod::shift | mod::super}));
