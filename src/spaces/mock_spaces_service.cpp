@@ -42,9 +42,10 @@ SpaceID MockSpacesService::currentSpace(const DisplayIdentifier& display) {
   return lookup(stubbedCurrentSpace, display).value_or(kNoSpace);
 }
 
-void MockSpacesService::setCurrentSpace(const DisplayIdentifier& display, SpaceID space) {
+bool MockSpacesService::setCurrentSpace(const DisplayIdentifier& display, SpaceID space) {
   recordedSpaceSwitches.push_back({display, space});
   stubbedCurrentSpace[display] = space;
+  return true;
 }
 
 }  // namespace lw

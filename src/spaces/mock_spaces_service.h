@@ -37,7 +37,7 @@ class MockSpacesService : public SpacesService {
   std::optional<DisplayIdentifier> displayForSpace(SpaceID space) override;
   SpaceID currentSpace(const DisplayIdentifier& display) override;
   // Records the switch and makes it the display's current Desktop, so a later read sees it.
-  void setCurrentSpace(const DisplayIdentifier& display, SpaceID space) override;
+  bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) override;
 };
 
 }  // namespace lw

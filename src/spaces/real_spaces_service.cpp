@@ -129,17 +129,18 @@ std::optional<DisplayIdentifier> RealSpacesService::displayForSpace(SpaceID spac
 SpaceID RealSpacesService::currentSpace(const DisplayIdentifier& display) {
   if (mainConnectionID() == kNoConnection) return kNoSpace;
   return guarded<SpaceID>("SLSManagedDisplayGetCurrentSpace", kNoSpace, [&]() -> SpaceID {
-    if (managedDisplay() != display) return kNoSpace;
+    // Every monitor shows the one shared Desktop list: any display identity has its current Desktop.
+    if (display.empty() || !managedDisplay()) return kNoSpace;
     auto current = desktops_.currentDesktop();
     return current ? SpaceID{*current} + 1 : kNoSpace;
   });
 }
 
-void RealSpacesService::setCurrentSpace(const DisplayIdentifier& display, SpaceID space) {
-  if (mainConnectionID() == kNoConnection) return;
-  guarded<bool>("SLSManagedDisplaySetCurrentSpace", false, [&] {
+bool RealSpacesService::setCurrentSpace(const DisplayIdentifier& display, SpaceID space) {
+  if (mainConnectionID() == kNoConnection) return false;
+  return guarded<bool>("SLSManagedDisplaySetCurrentSpace", false, [&] {
     auto desktop = desktopOf(space);
-    if (managedDisplay() != display || !desktop) return false;
+    if (display.empty() || !managedDisplay() || !desktop) return false;
     return desktops_.requestCurrentDesktop(*desktop);
   });
 }

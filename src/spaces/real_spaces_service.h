@@ -32,7 +32,7 @@ class RealSpacesService final : public SpacesService {
   SpaceTypeCode spaceType(SpaceID space) override;
   std::optional<DisplayIdentifier> displayForSpace(SpaceID space) override;
   SpaceID currentSpace(const DisplayIdentifier& display) override;
-  void setCurrentSpace(const DisplayIdentifier& display, SpaceID space) override;
+  bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) override;
 
   // The stable UUID text of the desktop at a 0-based position.
   static std::string desktopUuid(std::uint32_t position);

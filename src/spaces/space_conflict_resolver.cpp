@@ -491,8 +491,8 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
   auto resolve = [&](const DisplayIdentifier& display, int ordinal) {
     auto binding = effectiveBinding(display, ordinal, workspace, sorted, inferred);
     auto stored = storedSpaceID(display, ordinal, workspace);
-    auto spaces = live.find(display);
-    return SpaceTargetResolver::resolveTarget(ordinal, binding, spaces == live.end() ? none : spaces->second, stored);
+    auto* spaces = SpaceTargetResolver::liveSpacesOf(live, display);
+    return SpaceTargetResolver::resolveTarget(ordinal, binding, spaces ? *spaces : none, stored);
   };
 
   std::map<SpaceTargetResolver::Slot, std::string> slotUUIDs;

@@ -31,8 +31,7 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
     auto existingIt = maps.find(display);
     const DeviceSpaceMap* existing = existingIt == maps.end() ? nullptr : &existingIt->second;
 
-    auto liveEntry = live.find(display);
-    if (liveEntry != live.end()) {
+    if (auto* liveSpaces = SpaceTargetResolver::liveSpacesOf(live, display)) {
       std::optional<SpaceBinding> binding;
       std::optional<SpaceID> storedID;
       if (existing) {
@@ -45,7 +44,7 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
         if (auto s = existing->spaceIDsByIndex.find(spaceIndex); s != existing->spaceIDsByIndex.end())
           storedID = s->second;
       }
-      auto resolved = SpaceTargetResolver::resolveTarget(spaceIndex, binding, liveEntry->second, storedID);
+      auto resolved = SpaceTargetResolver::resolveTarget(spaceIndex, binding, *liveSpaces, storedID);
       if (resolved && resolved->id64 != kNoSpace) {
         switchTo(display, spaceIndex, resolved->id64);
         continue;
@@ -72,12 +71,12 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
 }
 
 void SpaceRestorer::switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target) {
-  service_.setCurrentSpace(display, target);
+  bool switched = service_.setCurrentSpace(display, target);
   // Only a switch that reads back is reported as done.
   SpaceID now = service_.currentSpace(display);
   std::string what = "display " + display + " \u2192 space index " + std::to_string(spaceIndex) + " (id " +
                      std::to_string(target) + ")";
-  if (now == target) {
+  if (switched && now == target) {
     log_.append("SpaceRestorer: switched " + what, SyncLogEntry::Level::info);
   } else {
     log_.append("SpaceRestorer: switch of " + what + " did not happen (current space id " + std::to_string(now) + ")",
@@ -104,6 +103,9 @@ std::optional<DeviceSpaceMap> SpaceRestorer::freshSpaceMap(const DisplayIdentifi
     if (live_list::asString(live_list::member(entry, spaces_keys::kDisplayIdentifier)) != display) continue;
     if ((spaces = live_list::spacesArray(entry, spaces_keys::kSpaces))) break;
   }
+  // One list shared by every monitor serves any display identity.
+  if (!spaces && list->size() == 1 && !display.empty())
+    spaces = live_list::spacesArray(list->front(), spaces_keys::kSpaces);
   if (!spaces) return std::nullopt;
 
   DeviceSpaceMap map;

@@ -75,14 +75,21 @@ std::string SpaceTargetResolver::layoutFingerprint(const std::vector<SpaceLayout
   return text;
 }
 
+const std::vector<SpaceTargetResolver::LiveSpace>* SpaceTargetResolver::liveSpacesOf(const LiveSpaces& live,
+                                                                                     const DisplayIdentifier& display) {
+  if (auto it = live.find(display); it != live.end()) return &it->second;
+  if (live.size() == 1 && !display.empty()) return &live.begin()->second;
+  return nullptr;
+}
+
 std::map<DisplayIdentifier, DeviceSpaceMap> SpaceTargetResolver::bindSpaceMaps(const std::vector<SpaceLayout>& layouts,
                                                                                const LiveSpaces& live, Date date) {
   std::map<DisplayIdentifier, DeviceSpaceMap> result;
   for (const auto& [display, displayLayouts] : layoutsByDisplay(layouts)) {
-    auto liveEntry = live.find(display);
-    if (liveEntry == live.end()) continue;
+    auto* liveSpaces = liveSpacesOf(live, display);
+    if (!liveSpaces) continue;
     // Desktops without an identifier still hold their place in the ordinal.
-    auto desktops = userDesktops(liveEntry->second);
+    auto desktops = userDesktops(*liveSpaces);
     DeviceSpaceMap map;
     map.displayUUID = display;
     for (const auto& layout : displayLayouts) {
@@ -106,10 +113,10 @@ SpaceTargetResolver::InferredBindings SpaceTargetResolver::resolveSlots(
     const LiveSpaces& live, Date date) {
   InferredBindings result;
   for (const auto& [display, displayLayouts] : layoutsByDisplay(layouts)) {
-    auto liveEntry = live.find(display);
-    if (liveEntry == live.end()) continue;
+    auto* liveSpaces = liveSpacesOf(live, display);
+    if (!liveSpaces) continue;
     std::map<std::string, LiveSpace> byUUID;
-    for (const auto& desktop : userDesktops(liveEntry->second)) byUUID.emplace(desktop.uuid, desktop);
+    for (const auto& desktop : userDesktops(*liveSpaces)) byUUID.emplace(desktop.uuid, desktop);
 
     for (const auto& layout : displayLayouts) {
       std::set<std::string> applications;

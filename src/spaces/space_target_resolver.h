@@ -50,6 +50,10 @@ class SpaceTargetResolver {
 
   // Malformed displays and Desktops are skipped; a later display with the same identifier wins.
   static LiveSpaces parseLiveSpaces(const ManagedDisplaySpaces& list);
+  // The live Desktops a stored display identity means: its own list, or, when the live list is a
+  // single list that every monitor shares (as window managers keep Desktops), that one, whichever
+  // monitor the identity names, connected now or not. Null when neither applies.
+  static const std::vector<LiveSpace>* liveSpacesOf(const LiveSpaces& live, const DisplayIdentifier& display);
   // Type 0 only, order kept.
   static std::vector<LiveSpace> userDesktops(const std::vector<LiveSpace>& spaces);
   // Type 0 with a non-zero identifier, order kept.

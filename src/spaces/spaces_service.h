@@ -64,8 +64,8 @@ class SpacesService {
   virtual std::optional<DisplayIdentifier> displayForSpace(SpaceID space) = 0;
   // The Desktop shown on that display; kNoSpace when unknown.
   virtual SpaceID currentSpace(const DisplayIdentifier& display) = 0;
-  // Asks for the switch; it may take effect only after the call returns, and a failure is silent.
-  virtual void setCurrentSpace(const DisplayIdentifier& display, SpaceID space) = 0;
+  // Asks for the switch; true when the Desktop shown then reads back as the one asked for.
+  virtual bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) = 0;
 };
 
 }  // namespace lw

@@ -18,6 +18,26 @@ TEST(DisplayIdentity, IsAStableUuidOfTheEdidOrElseTheOutputName) {
   EXPECT_EQ(byEdid[14], '5');
 }
 
+TEST(DisplayIdentity, TwoMonitorsWithOneEdidGetTwoIdentitiesWhileOneKeepsItsOwn) {
+  const std::string panel("\x00\xff\xff\xff\xff\xff\xff\x00-panel", 14);
+  const std::string other("\x00\xff\xff\xff\xff\xff\xff\x00-other", 14);
+  auto single = displayIdentities({{panel, "DP-1"}, {other, "HDMI-1"}});
+  EXPECT_EQ(single, (std::vector<std::string>{displayIdentity(panel, "DP-1"), displayIdentity(other, "HDMI-1")}))
+      << "identities that stored workspaces hold stay as they were";
+
+  auto twins = displayIdentities({{panel, "DP-1"}, {panel, "DP-2"}, {other, "HDMI-1"}});
+  EXPECT_NE(twins[0], twins[1]);
+  EXPECT_NE(twins[0], displayIdentity(panel, "DP-1"));
+  EXPECT_EQ(twins[2], displayIdentity(other, "HDMI-1"));
+  EXPECT_TRUE(lw::Uuid::parse(twins[0]));
+  EXPECT_EQ(twins, displayIdentities({{panel, "DP-1"}, {panel, "DP-2"}, {other, "HDMI-1"}})) << "stable";
+
+  // Without an EDID the connector already tells monitors apart.
+  auto bare = displayIdentities({{"", "VIRTUAL-1"}, {"", "VIRTUAL-2"}});
+  EXPECT_EQ(bare[0], displayIdentity("", "VIRTUAL-1"));
+  EXPECT_NE(bare[0], bare[1]);
+}
+
 TEST(ArrangeDisplays, FlipsFramesAgainstThePrimaryHeight) {
   auto list = arrangeDisplays({FakeDisplaySource::make("A", Rect(0, 0, 1920, 1080)),
                                FakeDisplaySource::make("B", Rect(1920, -200, 1280, 1024))});

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "base/executor.h"
 #include "base/log.h"
 #include "platform/desktops/desktop_system.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/fake_window_system.h"
 #include "spaces/real_spaces_service.h"
+#include "spaces/space_restorer.h"
 #include "spaces/space_target_resolver.h"
+#include "sync/sync_log_buffer.h"
 
 namespace lw {
 namespace {
@@ -61,12 +64,49 @@ TEST(RealSpacesServiceTest, AnswersWindowsCurrentDesktopAndSwitches) {
   EXPECT_EQ(f.service.windowsOnSpace(3), (std::vector<WindowNumber>{10, 11}));
 
   EXPECT_EQ(f.service.currentSpace("PRIMARY"), 2u);
-  EXPECT_EQ(f.service.currentSpace("SIDE"), 0u) << "the other monitor is not a managed display";
-  f.service.setCurrentSpace("PRIMARY", 4);
+  // Every monitor, connected now or not, shows the one shared Desktop list.
+  EXPECT_EQ(f.service.currentSpace("SIDE"), 2u);
+  EXPECT_EQ(f.service.currentSpace("UNDOCKED"), 2u);
+  EXPECT_TRUE(f.service.setCurrentSpace("PRIMARY", 4));
   EXPECT_EQ(f.service.currentSpace("PRIMARY"), 4u);
-  f.service.setCurrentSpace("SIDE", 1);
-  f.service.setCurrentSpace("PRIMARY", 9);
-  EXPECT_EQ(f.desktops.requestedDesktops, std::vector<std::uint32_t>{3});
+  EXPECT_TRUE(f.service.setCurrentSpace("SIDE", 1));
+  EXPECT_FALSE(f.service.setCurrentSpace("PRIMARY", 9));
+  EXPECT_EQ(f.desktops.requestedDesktops, (std::vector<std::uint32_t>{3, 0}));
+  // A manager that does not switch is reported as such.
+  f.desktops.switchesTakeEffect = false;
+  EXPECT_FALSE(f.service.setCurrentSpace("PRIMARY", 2));
+}
+
+// Docking or undocking changes which monitor is primary; the Desktops stay one shared list.
+TEST(RealSpacesServiceTest, LayoutsSavedUnderAnotherPrimaryAndPinsToASecondMonitorStillRestore) {
+  Fixture f;
+  FakeClock clock;
+  ManualExecutor main(clock);
+  SyncLogBuffer log(clock);
+  // Saved while PRIMARY led: one layout on it, one pinned to the side monitor.
+  std::vector<SpaceLayout> layouts{{"PRIMARY", 2, SpaceType::user, {{"com.a", ""}}},
+                                   {"SIDE", 3, SpaceType::user, {{"com.b", ""}}}};
+  auto maps = SpaceTargetResolver::bindSpaceMaps(
+      layouts, SpaceTargetResolver::parseLiveSpaces(*f.service.copyManagedDisplaySpaces()), clock.now());
+  ASSERT_EQ(maps.size(), 2u) << "a pin to the second monitor binds too";
+
+  // Docked: the side monitor leads now.
+  f.displays.setDisplays(
+      platform::arrangeDisplays({platform::FakeDisplaySource::make("SIDE", Rect(0, 0, 1280, 1024)),
+                                 platform::FakeDisplaySource::make("PRIMARY", Rect(1280, 0, 1920, 1080))}));
+  SpaceRestorer restorer(f.service, log, clock, main);
+  for (auto [index, desktop] : std::vector<std::pair<int, std::uint32_t>>{{2, 1}, {3, 2}}) {
+    SCOPED_TRACE(index);
+    restorer.restoreSpaces(index, layouts, maps, [] {});
+    main.advanceBy(Seconds(SpaceRestorer::kSettleSeconds));
+    EXPECT_EQ(f.desktops.current, desktop);
+  }
+  for (const auto& entry : log.entries()) EXPECT_NE(entry.level, SyncLogEntry::Level::warning) << entry.message;
+
+  // A monitor that is not connected at all still names the shared list.
+  maps.clear();
+  restorer.restoreSpaces(4, {{"GONE", 4, SpaceType::user, {}}}, maps, [] {});
+  EXPECT_EQ(f.desktops.current, 3u);
 }
 
 TEST(RealSpacesServiceTest, WithoutAWindowManagerEveryCallTakesItsFailureValueSilently) {

@@ -28,7 +28,10 @@ json::Json display(const std::string& id, json::Json spaces) {
 
 // A window server that accepts switches but never performs them.
 struct StuckSpaces : MockSpacesService {
-  void setCurrentSpace(const DisplayIdentifier& d, SpaceID s) override { recordedSpaceSwitches.push_back({d, s}); }
+  bool setCurrentSpace(const DisplayIdentifier& d, SpaceID s) override {
+    recordedSpaceSwitches.push_back({d, s});
+    return false;
+  }
 };
 
 class SpaceRestorerTest : public ::testing::Test {

@@ -23,8 +23,8 @@ class DesktopSystem {
   virtual bool isAvailable() const = 0;
   virtual std::optional<std::uint32_t> desktopCount() const = 0;
   virtual std::optional<std::uint32_t> currentDesktop() const = 0;
-  // Asks the window manager to switch and waits (briefly, for its property change) until it has;
-  // true when the current desktop then reads back as the one asked for.
+  // Asks the window manager to switch and waits for its answer (at most a second overall, ending
+  // as soon as the current desktop reads back as the one asked for); true when it does.
   virtual bool requestCurrentDesktop(std::uint32_t desktop) = 0;
   // kAllDesktops for a sticky window; absent for an unknown window or one with no desktop.
   virtual std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const = 0;

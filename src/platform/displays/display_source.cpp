@@ -1,5 +1,7 @@
 #include "platform/displays/display_source.h"
 
+#include <algorithm>
+
 #include "base/sha256.h"
 #include "base/uuid.h"
 
@@ -13,6 +15,17 @@ std::string displayIdentity(const std::string& edid, const std::string& outputNa
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x50);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   return Uuid(bytes).str();
+}
+
+std::vector<std::string> displayIdentities(const std::vector<MonitorEdid>& monitors) {
+  std::vector<std::string> out;
+  for (const auto& m : monitors) {
+    auto shared = !m.edid.empty() && std::count_if(monitors.begin(), monitors.end(),
+                                                   [&](const MonitorEdid& other) { return other.edid == m.edid; }) > 1;
+    out.push_back(shared ? displayIdentity(m.edid + "\n" + m.connector, m.connector)
+                         : displayIdentity(m.edid, m.connector));
+  }
+  return out;
 }
 
 Display FakeDisplaySource::make(std::string identity, Rect globalFrame, std::string name) {

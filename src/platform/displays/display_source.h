@@ -37,6 +37,16 @@ class DisplaySource {
 // it has none (virtual and some built-in panels).
 std::string displayIdentity(const std::string& edid, const std::string& outputName);
 
+// One monitor as its identity is made: its EDID (empty without one) and its connector's name.
+struct MonitorEdid {
+  std::string edid;
+  std::string connector;
+};
+// The identities of the connected monitors, in order. Two panels of one model without serial
+// numbers (or cloned outputs) share an EDID: each of them then adds its connector's name, so
+// they stay apart, while a monitor whose EDID is its own keeps its EDID-only identity.
+std::vector<std::string> displayIdentities(const std::vector<MonitorEdid>& monitors);
+
 // Turns a top-left global rect into bottom-left screen coordinates against the primary height.
 inline Rect flipToScreen(const Rect& r, double primaryHeight) {
   return {r.origin.x, primaryHeight - (r.origin.y + r.size.height), r.size.width, r.size.height};

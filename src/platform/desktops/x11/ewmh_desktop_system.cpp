@@ -11,13 +11,14 @@ namespace lw::platform::x11 {
 
 namespace {
 
-constexpr int kSwitchWaitSlices = 20;
-constexpr int kSwitchWaitSliceMs = 100;
+// How long a switch may take the manager; it usually answers within milliseconds.
+constexpr Seconds kSwitchDeadline{1.0};
 
 }  // namespace
 
 EwmhDesktopSystem::EwmhDesktopSystem() : EwmhDesktopSystem(std::make_shared<XcbConnection>()) {}
-EwmhDesktopSystem::EwmhDesktopSystem(std::shared_ptr<XcbConnection> connection) : x_(std::move(connection)) {}
+EwmhDesktopSystem::EwmhDesktopSystem(std::shared_ptr<XcbConnection> connection, Clock& clock)
+    : x_(std::move(connection)), clock_(clock) {}
 EwmhDesktopSystem::~EwmhDesktopSystem() = default;
 
 bool EwmhDesktopSystem::isAvailable() const { return x_->ok() && x_->hasEwmhWindowManager() && desktopCount(); }
@@ -59,21 +60,21 @@ bool EwmhDesktopSystem::requestCurrentDesktop(std::uint32_t desktop) {
   if (readBack()) return true;
   xcb_ewmh_request_change_current_desktop(events.ewmh(), events.screenNumber(), desktop, XCB_CURRENT_TIME);
   events.flush();
-  xcb_atom_t current = events.ewmh()->_NET_CURRENT_DESKTOP;
-  pollfd fd{xcb_get_file_descriptor(events.conn()), POLLIN, 0};
-  // Up to about two seconds of silence from the manager, in slices that end early on any event.
-  // A busy root window (other clients' property changes) cannot keep it waiting for ever either.
-  for (int quietSlices = 0, wakes = 0; quietSlices < kSwitchWaitSlices && wakes < 10 * kSwitchWaitSlices; ++wakes) {
-    bool heard = false;
+  // One overall deadline, however many unrelated property changes wake the wait meanwhile.
+  Instant deadline = clock_.monotonicNow() + toSteady(kSwitchDeadline);
+  int fd = xcb_get_file_descriptor(events.conn());
+  for (;;) {
+    bool any = false;
     while (auto* ev = xcb_poll_for_event(events.conn())) {
       Reply<xcb_generic_event_t> owned(ev);
-      if ((ev->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-          reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom == current)
-        heard = true;
+      any = true;
     }
-    if (heard && readBack()) return true;
+    if (any && readBack()) return true;
     if (xcb_connection_has_error(events.conn())) return false;
-    if (::poll(&fd, 1, kSwitchWaitSliceMs) == 0) ++quietSlices;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_.monotonicNow()).count();
+    if (left <= 0) break;
+    pollfd wait{fd, POLLIN, 0};
+    ::poll(&wait, 1, static_cast<int>(left));
   }
   return readBack();
 }

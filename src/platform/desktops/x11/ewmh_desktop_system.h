@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "base/clock.h"
 #include "platform/desktops/desktop_system.h"
 
 namespace lw::platform::x11 {
@@ -12,7 +13,7 @@ class XcbConnection;
 class EwmhDesktopSystem final : public DesktopSystem {
  public:
   EwmhDesktopSystem();
-  explicit EwmhDesktopSystem(std::shared_ptr<XcbConnection> connection);
+  explicit EwmhDesktopSystem(std::shared_ptr<XcbConnection> connection, Clock& clock = SystemClock::shared());
   ~EwmhDesktopSystem() override;
 
   bool isAvailable() const override;
@@ -25,6 +26,7 @@ class EwmhDesktopSystem final : public DesktopSystem {
 
  private:
   std::shared_ptr<XcbConnection> x_;
+  Clock& clock_;
 };
 
 }  // namespace lw::platform::x11

@@ -172,10 +172,15 @@ std::vector<Display> RandrDisplaySource::displays() const {
   auto reserved = struts(x);
   Point origin = monitors.front().rootFrame.origin;
   double primaryHeight = monitors.front().rootFrame.size.height;
-  for (const auto& m : monitors) {
+  std::vector<MonitorEdid> edids;
+  for (const auto& m : monitors)
+    edids.push_back({m.outputs.empty() ? std::string() : readEdid(x, m.outputs.front()), m.name});
+  auto identities = displayIdentities(edids);
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const auto& m = monitors[i];
     Display d;
-    std::string edid = m.outputs.empty() ? std::string() : readEdid(x, m.outputs.front());
-    d.identity = displayIdentity(edid, m.name);
+    const std::string& edid = edids[i].edid;
+    d.identity = identities[i];
     d.name = edidName(edid);
     if (d.name.empty()) d.name = m.name;
     d.displayID = m.outputs.empty() ? static_cast<std::uint32_t>(x.atom(m.name)) : m.outputs.front();
