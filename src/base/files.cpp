@@ -134,6 +134,13 @@ bool isPrivateFolder(const fs::path& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::optional<std::string> fileIdentity(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
 Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode) {
   auto data = readWholeFile(from);
   if (!data) return data.error();

@@ -37,6 +37,10 @@ Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_
 // A folder that only this user can change: owned by the effective user, writable by no one else.
 bool isPrivateFolder(const fs::path& path);
 
+// "<device>:<inode>" of what the path leads to (symlinks followed): one text for one file or folder
+// however it is reached. Nothing when it cannot be read.
+std::optional<std::string> fileIdentity(const fs::path& path);
+
 // Copies bytes; fails when the target already exists.
 Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode = kDefaultMode);
 

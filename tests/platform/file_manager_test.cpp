@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/filemanager/file_manager.h"
+#include "platform/process/fake_process_runner.h"
+#include "support/process.h"
 
 namespace lw {
 namespace {
@@ -15,6 +17,22 @@ TEST(FileManager, ShowItemsCarriesOneEncodedFileURI) {
             "syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json");
   EXPECT_EQ(fileURI("/tmp/\xC3\xA9"), "file:///tmp/%C3%A9");
   EXPECT_EQ(openFolderCommand(file), (std::vector<std::string>{"xdg-open", "/home/u/My Data,old"}));
+}
+
+TEST(FileManager, FoldersGoToTheFileManagerElseEachToTheHandler) {
+  platform::FakeProcessRunner runner;
+  runner.runOutcomes.push_back({.end = platform::RunOutcome::End::exited, .exit = {.exitCode = 1}});
+  auto manager = makeDesktopFileManager(runner);
+  manager->showFolders({"/home/u/a b", "/srv/-x"});
+  ASSERT_TRUE(testing::waitFor([&] { return runner.calls().size() == 3; }));
+  auto calls = runner.calls();
+  EXPECT_EQ(calls[0].argv.back(), "string:");
+  EXPECT_EQ(calls[0].argv[7], "org.freedesktop.FileManager1.ShowFolders");
+  EXPECT_EQ(calls[0].argv[8], "array:string:file:///home/u/a%20b,file:///srv/-x");
+  EXPECT_EQ(calls[0].kind, platform::FakeProcessRunner::Call::Kind::run);
+  EXPECT_EQ(calls[1].argv, (std::vector<std::string>{"xdg-open", "/home/u/a b"}));
+  EXPECT_EQ(calls[2].argv, (std::vector<std::string>{"xdg-open", "/srv/-x"}));
+  EXPECT_EQ(calls[2].kind, platform::FakeProcessRunner::Call::Kind::spawn);
 }
 
 }  // namespace

@@ -32,6 +32,21 @@ std::vector<std::string> showItemsCommand(const std::filesystem::path& file) {
           "string:"};
 }
 
+std::vector<std::string> showFoldersCommand(const std::vector<std::filesystem::path>& folders) {
+  std::string uris;
+  for (const auto& folder : folders) uris += (uris.empty() ? "" : ",") + fileURI(folder);
+  return {"dbus-send",
+          "--session",
+          "--print-reply",
+          "--reply-timeout=5000",
+          "--dest=org.freedesktop.FileManager1",
+          "--type=method_call",
+          "/org/freedesktop/FileManager1",
+          "org.freedesktop.FileManager1.ShowFolders",
+          "array:string:" + uris,
+          "string:"};
+}
+
 std::vector<std::string> openFolderCommand(const std::filesystem::path& file) {
   return {"xdg-open", file.parent_path().string()};
 }

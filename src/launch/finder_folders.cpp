@@ -1,0 +1,182 @@
+#include "launch/finder_folders.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <set>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "platform/apps/app_identity.h"
+#include "platform/apps/running_applications.h"
+#include "platform/filemanager/file_manager.h"
+
+namespace lw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Seconds kSettleAfterOpen{0.8};
+constexpr Seconds kPollInterval{0.25};
+constexpr Seconds kWindowWait{3.0};
+constexpr Seconds kFrameStep{0.12};
+constexpr Seconds kVerifyWait{0.5};
+constexpr Seconds kVerifyInterval{0.05};
+constexpr double kTolerance = 2.0;
+
+std::string integer(double v) { return std::to_string(static_cast<long long>(std::trunc(v))); }
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+  auto ua = icu::UnicodeString::fromUTF8(a);
+  auto ub = icu::UnicodeString::fromUTF8(b);
+  return ua.caseCompare(ub, U_FOLD_CASE_DEFAULT) == 0;
+}
+
+bool within(const Rect& a, const Rect& b) {
+  return std::abs(a.origin.x - b.origin.x) <= kTolerance && std::abs(a.origin.y - b.origin.y) <= kTolerance &&
+         std::abs(a.size.width - b.size.width) <= kTolerance && std::abs(a.size.height - b.size.height) <= kTolerance;
+}
+
+std::string lastComponent(const std::string& path) {
+  return fs::path(FinderFolders::normalizedFolderPath(path)).filename().string();
+}
+
+}  // namespace
+
+std::string rectLogDescription(const Rect& frame) {
+  return "(" + integer(frame.origin.x) + "," + integer(frame.origin.y) + ") " + integer(frame.size.width) + "×" +
+         integer(frame.size.height);
+}
+
+FinderFolders::FinderFolders(Dependencies deps) : deps_(std::move(deps)) {}
+
+std::optional<std::string> FinderFolders::folderIdentityKey(const std::string& path) {
+  return files::fileIdentity(path);
+}
+
+std::string FinderFolders::normalizedFolderPath(const std::string& path) {
+  std::string out = fs::path(path).lexically_normal().string();
+  while (out.size() > 1 && out.ends_with('/')) out.pop_back();
+  return out;
+}
+
+FinderWindowMatch FinderFolders::matchOpenFinderWindows(const std::vector<std::string>& candidatePaths,
+                                                        const std::vector<std::string>& windowPaths) {
+  auto keyOf = [](const std::string& path) {
+    if (auto identity = folderIdentityKey(path)) return *identity;
+    return "path:" + normalizedFolderPath(path);
+  };
+  std::map<std::string, std::size_t> windowByKey;
+  for (std::size_t i = 0; i < windowPaths.size(); ++i)
+    if (windowPaths[i] != "?") windowByKey.emplace(keyOf(windowPaths[i]), i);
+
+  FinderWindowMatch match;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < candidatePaths.size(); ++i) {
+    std::string key = keyOf(candidatePaths[i]);
+    if (!seen.insert(key).second) continue;
+    if (auto it = windowByKey.find(key); it != windowByKey.end()) {
+      match.alreadyOpen.emplace(i, it->second);
+    } else {
+      match.toOpen.push_back(i);
+    }
+  }
+  return match;
+}
+
+void FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
+  std::vector<const FolderItem*> candidates;
+  for (const auto& folder : workspace.folders) {
+    if (!folder.isEnabled || !folder.openInFinder) continue;
+    // A relative text could be taken for an option by the program that opens it.
+    std::error_code ec;
+    if (!fs::path(folder.path).is_absolute() || !fs::is_directory(folder.path, ec)) {
+      log::line("⚠️ Folder not found: " + folder.path);
+      continue;
+    }
+    candidates.push_back(&folder);
+  }
+  if (candidates.empty()) return;
+
+  log::line("📁 Could not read open Finder windows — opening every saved folder");
+  std::vector<std::string> paths;
+  for (const auto* folder : candidates) paths.push_back(folder->path);
+  auto match = matchOpenFinderWindows(paths, {});
+
+  for (std::size_t index : match.toOpen) {
+    const FolderItem& folder = *candidates[index];
+    deps_.fileManager.showFolders({fs::path(folder.path)});
+    if (folder.savedWindowFrame) {
+      deps_.clock.sleepFor(kSettleAfterOpen);
+      restoreFrontFinderWindowFrame(folder, *folder.savedWindowFrame);
+    }
+  }
+}
+
+std::optional<std::pair<std::string, platform::WindowNumber>> FinderFolders::titledAXWindow(
+    platform::WindowNumber window) const {
+  auto kind = deps_.windows.kind(window);
+  if (!kind || *kind == platform::WindowKind::other) return std::nullopt;
+  return std::make_pair(deps_.windows.title(window).value_or(""), window);
+}
+
+void FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder, const Rect& savedFrame) {
+  const std::string title = lastComponent(folder.path);
+  const std::string& name = folder.name;
+  bool fileManagerRunning = false;
+  Seconds waited{0};
+  for (;;) {
+    std::set<pid_t> owners;
+    for (const auto& app : deps_.running.runningApplications())
+      if (app.bundleIdentifier == apps::bundle_ids::kFinder) owners.insert(app.pid);
+    fileManagerRunning = fileManagerRunning || !owners.empty();
+    // Front to back: a window just opened for the folder is the front one of its title.
+    for (const auto& entry : deps_.windows.windowList(false)) {
+      if (!owners.contains(entry.ownerPid)) continue;
+      auto titled = titledAXWindow(entry.windowNumber);
+      if (titled && equalIgnoringCase(titled->first, title)) {
+        applyFinderWindowFrame(titled->second, name, savedFrame);
+        return;
+      }
+    }
+    if (waited >= kWindowWait) break;
+    deps_.clock.sleepFor(kPollInterval);
+    waited += kPollInterval;
+  }
+  if (!fileManagerRunning) {
+    log::line("📁 [FRAME] Finder not running — cannot restore frame for '" + name + "'");
+  } else {
+    log::line("📁 [FRAME] No Finder window titled '" + title + "' — cannot restore frame for '" + name + "'");
+  }
+}
+
+void FinderFolders::applyFinderWindowFrame(platform::WindowNumber window, const std::string& name,
+                                           const Rect& savedFrame) {
+  const double height = deps_.primaryScreenHeight();
+  const Rect target(savedFrame.origin.x, height - savedFrame.origin.y - savedFrame.size.height, savedFrame.size.width,
+                    savedFrame.size.height);
+  // Size first and again last: a move may push a large window back inside the screen.
+  deps_.windows.setSize(window, target.size);
+  deps_.clock.sleepFor(kFrameStep);
+  deps_.windows.setPosition(window, target.origin);
+  deps_.clock.sleepFor(kFrameStep);
+  deps_.windows.setSize(window, target.size);
+
+  // The window manager applies requests asynchronously: read back until it lands or the wait ends.
+  std::optional<Rect> landed = deps_.windows.frame(window);
+  Seconds waited{0};
+  while (!(landed && within(*landed, target)) && waited < kVerifyWait) {
+    deps_.clock.sleepFor(kVerifyInterval);
+    waited += kVerifyInterval;
+    landed = deps_.windows.frame(window);
+  }
+  const bool restored = landed && within(*landed, target);
+  std::string line = std::string("📁 [FRAME] ") + (restored ? "Restored" : "⚠️ Off-target for") +
+                     " Finder window '" + name + "' → NS=" + rectLogDescription(savedFrame);
+  if (!restored) line += " (landed AX " + (landed ? rectLogDescription(*landed) : std::string("unreadable")) + ")";
+  log::line(line);
+}
+
+}  // namespace lw

@@ -1,0 +1,73 @@
+#pragma once
+// Opens a workspace's folders in the file manager and puts each folder's window at its saved frame.
+// No standard source lists the folders a file manager already shows, so every saved folder is
+// opened; two entries for the same folder are still opened once.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/geometry.h"
+#include "model/browser_profile.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+class FileManager;
+namespace platform {
+class RunningApplications;
+}
+
+// The candidates to open (indices, in order) and those a window already shows (index -> window index).
+struct FinderWindowMatch {
+  std::vector<std::size_t> toOpen;
+  std::map<std::size_t, std::size_t> alreadyOpen;
+  bool operator==(const FinderWindowMatch&) const = default;
+};
+
+// "(x,y) w×h", each number truncated to an integer.
+std::string rectLogDescription(const Rect& frame);
+
+class FinderFolders {
+ public:
+  struct Dependencies {
+    FileManager& fileManager;
+    platform::WindowSystem& windows;
+    const platform::RunningApplications& running;
+    Clock& clock;
+    std::function<double()> primaryScreenHeight;
+  };
+
+  explicit FinderFolders(Dependencies deps);
+
+  // Blocks its (worker) thread while windows appear: at most about 4 s per folder with a saved frame.
+  void openFinderFolders(const BrowserProfile& workspace);
+
+  // "<device>:<inode>", or nothing when the path cannot be read.
+  static std::optional<std::string> folderIdentityKey(const std::string& path);
+  // Dots resolved, trailing "/" removed while longer than one character.
+  static std::string normalizedFolderPath(const std::string& path);
+  // `windowPaths` holds each window's folder, "?" when unknown. A candidate whose folder an earlier
+  // candidate already has is skipped altogether.
+  static FinderWindowMatch matchOpenFinderWindows(const std::vector<std::string>& candidatePaths,
+                                                  const std::vector<std::string>& windowPaths);
+
+  // (title, window) for a window the window manager manages as one; the title is empty when unset.
+  std::optional<std::pair<std::string, platform::WindowNumber>> titledAXWindow(platform::WindowNumber window) const;
+
+  // Waits for the file manager's window titled like the folder and gives it the saved frame.
+  void restoreFrontFinderWindowFrame(const FolderItem& folder, const Rect& savedFrame);
+  // `savedFrame` is in screen coordinates (bottom-left origin); logs whether it landed.
+  void applyFinderWindowFrame(platform::WindowNumber window, const std::string& name, const Rect& savedFrame);
+
+ private:
+  Dependencies deps_;
+};
+
+}  // namespace lw
