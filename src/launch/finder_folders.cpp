@@ -21,7 +21,6 @@ namespace {
 constexpr Seconds kSettleAfterOpen{0.8};
 constexpr Seconds kPollInterval{0.25};
 constexpr Seconds kWindowWait{3.0};
-constexpr Seconds kFrameStep{0.12};
 constexpr Seconds kVerifyWait{0.5};
 constexpr Seconds kVerifyInterval{0.05};
 constexpr double kTolerance = 2.0;
@@ -157,12 +156,7 @@ void FinderFolders::applyFinderWindowFrame(platform::WindowNumber window, const 
   const double height = deps_.primaryScreenHeight();
   const Rect target(savedFrame.origin.x, height - savedFrame.origin.y - savedFrame.size.height, savedFrame.size.width,
                     savedFrame.size.height);
-  // Size first and again last: a move may push a large window back inside the screen.
-  deps_.windows.setSize(window, target.size);
-  deps_.clock.sleepFor(kFrameStep);
-  deps_.windows.setPosition(window, target.origin);
-  deps_.clock.sleepFor(kFrameStep);
-  deps_.windows.setSize(window, target.size);
+  deps_.windows.setFrame(window, target);
 
   // The window manager applies requests asynchronously: read back until it lands or the wait ends.
   std::optional<Rect> landed = deps_.windows.frame(window);

@@ -116,7 +116,7 @@ TEST_F(FoldersFixture, AFrameThatDoesNotLandIsReportedWithWhereItLanded) {
   EXPECT_THAT(logs.lines(),
               ElementsAre("📁 [FRAME] ⚠️ Off-target for Finder window 'Docs' → NS=(100,200) 640×480 "
                           "(landed AX (5,5) 300×300)"));
-  EXPECT_THAT(windows.calls(), ElementsAre("size 7 640x480", "position 7 100,320", "size 7 640x480"));
+  EXPECT_THAT(windows.calls(), ElementsAre("frame 7 100,320 640x480"));
 }
 
 }  // namespace
