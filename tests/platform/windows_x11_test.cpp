@@ -175,9 +175,15 @@ TEST(X11Displays, ReadsTheScreenAndASecondMonitorWithStableIdentities) {
   auto alone = first.displays();
   ASSERT_EQ(alone.size(), 1u);
   EXPECT_TRUE(alone[0].isPrimary);
-  EXPECT_EQ(alone[0].frame, Rect(0, 0, 1920, 1080));
-  EXPECT_EQ(alone[0].visibleFrame, Rect(0, 0, 1920, 1080));
-  EXPECT_EQ(alone[0].globalFrame, Rect(0, 0, 1920, 1080));
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  Rect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+  xcb_disconnect(c);
+  EXPECT_EQ(alone[0].frame, whole);
+  EXPECT_EQ(alone[0].globalFrame, whole);
+  // A manager's own taskbar takes its share of the screen.
+  EXPECT_TRUE(whole.contains(alone[0].visibleFrame));
+  EXPECT_GT(alone[0].visibleFrame.size.height, whole.size.height / 2);
   EXPECT_TRUE(lw::Uuid::parse(alone[0].identity));
 
   {

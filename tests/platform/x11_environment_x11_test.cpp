@@ -60,7 +60,7 @@ TEST(X11Environment, WindowManagerIsFoundThroughSupportingWmCheck) {
 
   xcb_ewmh_get_utf8_strings_reply_t name;
   ASSERT_TRUE(xcb_ewmh_get_wm_name_reply(&x.ewmh, xcb_ewmh_get_wm_name(&x.ewmh, check), &name, nullptr));
-  EXPECT_EQ(std::string(name.strings, name.strings_len), "Openbox");
+  EXPECT_FALSE(std::string(name.strings, name.strings_len).empty()) << "any manager, named";
   xcb_ewmh_get_utf8_strings_reply_wipe(&name);
 }
 

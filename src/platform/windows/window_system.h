@@ -78,8 +78,9 @@ class WindowSystem {
   // empty hints (any size fits).
   virtual std::optional<SizeHints> sizeHints(WindowNumber window) const = 0;
   // One request for the whole frame, decorations included; waits briefly for the window manager,
-  // reads the frame back and corrects once when the manager placed it off by an offset. Blocks for
-  // at most about half a second: callers on the main thread move windows only through it.
+  // reads the frame back and corrects once when the manager placed it off by an offset. Returns as
+  // soon as the manager has answered; a silent manager holds it up to a second for each of the two
+  // requests, so the main thread moves windows through the placement queue.
   virtual bool setFrame(WindowNumber window, const Rect& frame) = 0;
   // The frame's top-left goes to the point; the size stays.
   virtual bool setPosition(WindowNumber window, Point topLeft) = 0;

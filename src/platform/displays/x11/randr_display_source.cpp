@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "platform/windows/x11/xcb_connection.h"
@@ -99,6 +100,26 @@ Rect visibleArea(const Rect& monitor, const std::vector<Strut>& reserved) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The manager's work area of the current desktop (root coordinates). A manager's own taskbar is
+// not a client with a strut, so only this says where it sits.
+std::optional<Rect> workArea(XcbConnection& x) {
+  auto* e = x.ewmh();
+  auto area = x.askProperty(x.root(), e->_NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+  auto current = x.askProperty(x.root(), e->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+  auto v = x.cardinalsReply(area);
+  auto d = x.cardinalsReply(current);
+  std::size_t desktop = d && !d->empty() ? (*d)[0] : 0;
+  if (!v || v->size() < 4 * (desktop + 1)) return std::nullopt;
+  const auto* a = v->data() + 4 * desktop;
+  if (a[2] == 0 || a[3] == 0) return std::nullopt;
+  return Rect(static_cast<std::int32_t>(a[0]), static_cast<std::int32_t>(a[1]), a[2], a[3]);
+}
+
+Rect boundedBy(const Rect& visible, const std::optional<Rect>& area) {
+  if (!area || !visible.intersects(*area)) return visible;
+  return visible.intersection(*area);
+}
+
 }  // namespace
 
 struct RandrDisplaySource::Impl {
@@ -170,6 +191,7 @@ std::vector<Display> RandrDisplaySource::displays() const {
   auto primary = monitors.begin() + static_cast<std::ptrdiff_t>(XcbConnection::primaryIndex(monitors));
   std::rotate(monitors.begin(), primary, primary + 1);
   auto reserved = struts(x);
+  auto area = workArea(x);
   Point origin = monitors.front().rootFrame.origin;
   double primaryHeight = monitors.front().rootFrame.size.height;
   std::vector<MonitorEdid> edids;
@@ -187,7 +209,8 @@ std::vector<Display> RandrDisplaySource::displays() const {
     d.isPrimary = &m == &monitors.front();
     d.globalFrame = m.rootFrame.offsetBy(-origin.x, -origin.y);
     d.frame = flipToScreen(d.globalFrame, primaryHeight);
-    d.visibleFrame = flipToScreen(visibleArea(m.rootFrame, reserved).offsetBy(-origin.x, -origin.y), primaryHeight);
+    d.visibleFrame =
+        flipToScreen(boundedBy(visibleArea(m.rootFrame, reserved), area).offsetBy(-origin.x, -origin.y), primaryHeight);
     out.push_back(std::move(d));
   }
   return out;

@@ -26,8 +26,8 @@ constexpr xcb_ewmh_client_source_type_t kSource = XCB_EWMH_CLIENT_SOURCE_TYPE_OT
 constexpr double kPositionTolerance = 2;
 // How long a write waits for the manager's answer, and how long the window must stay still
 // after the manager's last change before a frame that is not the one asked for counts as final.
-constexpr Seconds kAnswerLimit{0.4};
-constexpr Seconds kQuiet{0.06};
+constexpr Seconds kAnswerLimit{1.0};
+constexpr Seconds kQuiet{0.12};
 
 std::optional<std::string> processName(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
@@ -82,10 +82,19 @@ struct X11WindowSystem::Impl {
   }
 
   // ICCCM managers put WM_STATE on every client they manage and take it off (or mark it
-  // withdrawn) when they let go: one read, however many windows there are.
+  // withdrawn) when they let go: one read, however many windows there are. A manager may list a
+  // window a moment before it sets the state, so a window without one is looked up in the lists.
+  static std::optional<bool> stateSaysManaged(const std::optional<std::vector<std::uint32_t>>& state) {
+    if (!state || state->empty()) return std::nullopt;
+    return (*state)[0] != XCB_ICCCM_WM_STATE_WITHDRAWN;
+  }
+  bool listed(xcb_window_t w) const {
+    auto list = ClientLists::read(*x).managed();
+    return std::find(list.begin(), list.end(), w) != list.end();
+  }
   bool managed(xcb_window_t w) const {
-    auto state = x->cardinals(w, wmState(), XCB_ATOM_ANY);
-    return state && !state->empty() && (*state)[0] != XCB_ICCCM_WM_STATE_WITHDRAWN;
+    if (auto byState = stateSaysManaged(x->cardinals(w, wmState(), XCB_ATOM_ANY))) return *byState;
+    return listed(w);
   }
 
   // A pid names a process only on the machine the client runs on: a remote client's pid would
@@ -414,7 +423,8 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
     auto wmClass = x.textReply(k.wmClass);
     auto geometry = impl_->geometryReply(w, k.geometry);
     Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
-    bool isManaged = wmState && !wmState->empty() && (*wmState)[0] != XCB_ICCCM_WM_STATE_WITHDRAWN;
+    auto byState = Impl::stateSaysManaged(wmState);
+    bool isManaged = byState ? *byState : impl_->listed(w);
     if (!isManaged || !geometry || has(types, e->_NET_WM_WINDOW_TYPE_DESKTOP)) continue;
     WindowListEntry entry;
     entry.windowNumber = w;
