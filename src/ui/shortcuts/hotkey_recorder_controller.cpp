@@ -1,0 +1,129 @@
+#include "ui/shortcuts/hotkey_recorder_controller.h"
+
+#include "base/executor.h"
+#include "hotkeys/hotkey_text.h"
+
+namespace lw {
+
+namespace {
+constexpr double kSaveDelay = 0.6;
+constexpr double kRefreshDelay = 0.1;
+constexpr double kTimeout = 15.0;
+}  // namespace
+
+std::optional<std::string> workspaceHotkeyText(Keysym keysym, std::uint32_t modifiers) {
+  auto label = keyLabel(keysym);
+  if (!label) return std::nullopt;
+  std::string text;
+  if (modifiers & hotkey_modifier::control) text += "⌃";
+  if (modifiers & hotkey_modifier::alt) text += "⌥";
+  if (modifiers & hotkey_modifier::shift) text += "⇧";
+  if (modifiers & hotkey_modifier::super) text += "⌘";
+  return text + *label;
+}
+
+HotkeyRecorderController::HotkeyRecorderController(
+    Executor& main, HotkeyRecorderHooks hooks, std::optional<std::string> shortcut,
+    std::function<void(const std::optional<std::string>&)> onShortcutChanged, HotkeyCodec codec)
+    : main_(main),
+      hooks_(std::move(hooks)),
+      shortcut_(std::move(shortcut)),
+      onShortcutChanged_(std::move(onShortcutChanged)),
+      codec_(std::move(codec)) {}
+
+HotkeyRecorderController::~HotkeyRecorderController() {
+  disappear();
+  *alive_ = false;
+}
+
+template <class F>
+void HotkeyRecorderController::after(double seconds, F&& f) {
+  main_.postAfter(Seconds(seconds), [alive = alive_, f = std::forward<F>(f)] {
+    if (*alive) f();
+  });
+}
+
+void HotkeyRecorderController::changed() {
+  if (onChange) onChange();
+}
+
+void HotkeyRecorderController::toggleRecording() {
+  if (recording_)
+    stopRecording();
+  else
+    startRecording();
+}
+
+void HotkeyRecorderController::startRecording() {
+  if (recording_) return;
+  recording_ = true;
+  recordedKeys_.clear();
+  std::uint64_t session = ++session_;
+  if (hooks_.startRecordingMode) hooks_.startRecordingMode();
+  if (hooks_.clearFocus) hooks_.clearFocus();
+  after(kTimeout, [this, session] {
+    if (recording_ && session_ == session) stopRecording();
+  });
+  changed();
+}
+
+void HotkeyRecorderController::stopRecording() {
+  if (!recording_) return;
+  recording_ = false;
+  recordedKeys_.clear();
+  if (hooks_.stopRecordingMode) hooks_.stopRecordingMode();
+  // Runs even when the field is gone by then: the desktop needs its hotkeys back.
+  main_.postAfter(Seconds(kRefreshDelay), [refresh = hooks_.refreshAll] {
+    if (refresh) refresh();
+  });
+  changed();
+}
+
+void HotkeyRecorderController::processKey(Keysym keysym, std::uint32_t modifiers) {
+  if (!recording_) return;
+  if (keysym == kEscape) {
+    stopRecording();
+    return;
+  }
+  if ((modifiers & hotkey_modifier::all) == 0) return;
+  auto text = codec_(keysym, modifiers & hotkey_modifier::all);
+  if (!text) return;
+  recordedKeys_ = *text;
+  after(kSaveDelay, [this, session = session_, t = *text] { save(session, t); });
+  changed();
+}
+
+void HotkeyRecorderController::save(std::uint64_t session, const std::string& text) {
+  if (!recording_ || session_ != session || recordedKeys_ != text) return;
+  shortcut_ = text;
+  if (onShortcutChanged_) onShortcutChanged_(shortcut_);
+  stopRecording();
+}
+
+void HotkeyRecorderController::clearShortcut() {
+  stopRecording();
+  shortcut_.reset();
+  recordedKeys_.clear();
+  if (onShortcutChanged_) onShortcutChanged_(shortcut_);
+  changed();
+}
+
+void HotkeyRecorderController::disappear() { stopRecording(); }
+
+void HotkeyRecorderController::setShortcut(std::optional<std::string> shortcut) {
+  if (shortcut == shortcut_) return;
+  shortcut_ = std::move(shortcut);
+  changed();
+}
+
+std::string HotkeyRecorderController::text() const {
+  if (recording_) return recordedKeys_.empty() ? "Press keys..." : recordedKeys_;
+  return shortcut_ ? *shortcut_ : "Click to record";
+}
+
+std::string HotkeyRecorderController::toolTip() const {
+  return recording_ ? "Recording active - Press your hotkey combination (ESC to cancel)"
+                    : "Click to record a new hotkey - This will clear focus from other fields";
+}
+
+}  // namespace lw
