@@ -1,0 +1,72 @@
+#include "ui/hud/launch_hud_view_model.h"
+
+#include <type_traits>
+
+#include "hud/hud_format.h"
+
+namespace lw {
+
+namespace {
+
+constexpr int kTitleLimit = 40;
+
+std::string named(const std::string& profileName, const std::string& fixed) {
+  return HUDFormat::quotedTitleName(profileName, kTitleLimit, fixed);
+}
+
+}  // namespace
+
+LaunchHUDViewModel::LaunchHUDViewModel(const HUDState& state, bool confirming) : confirmingCancel(confirming) {
+  if (confirming) {
+    badge = HUDBadge::question;
+    questionName = state.quotedProfileName();
+    title = "Cancel opening " + questionName + "?";
+    subtitleMaxLines = 0;
+    keyHints = {{"Y", true}, {"or", false}, {"\u21A9", true}, {"to cancel  \u00B7  ", false},
+                {"N", true}, {"or", false}, {"\u238B", true}, {"to continue", false}};
+    return;
+  }
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, HUDState::Loading>) {
+          badge = HUDBadge::loadingRing;
+          title = "Opening " + named(s.profileName, "Opening ");
+          subtitle = "Launching " + s.currentApp + "\u2026 (" + std::to_string(s.position) + " of " +
+                     std::to_string(s.total) + ")";
+          subtitleMaxLines = 1;
+        } else if constexpr (std::is_same_v<T, HUDState::Success>) {
+          badge = HUDBadge::checkmark;
+          title = named(s.profileName, " is ready") + " is ready";
+          subtitle = HUDFormat::successDetail(s.appCount, s.spaceCount);
+          subtitleMaxLines = 1;
+        } else if constexpr (std::is_same_v<T, HUDState::PartialError>) {
+          badge = HUDBadge::warning;
+          title = named(s.profileName, " partially opened") + " partially opened";
+          subtitle = std::to_string(s.failedCount) + " of " + std::to_string(s.totalCount) + " " +
+                     (s.totalCount == 1 ? "app" : "apps") + " failed to launch";
+          subtitleMaxLines = 2;
+        } else if constexpr (std::is_same_v<T, HUDState::PartialPlacement>) {
+          badge = containsWarning(s.unplaced) ? HUDBadge::warning : HUDBadge::information;
+          title = HUDFormat::placementTitle(s.profileName, s.unplaced);
+          subtitle = HUDFormat::explanation(s.unplaced);
+          subtitleMaxLines = 2;
+        } else if constexpr (std::is_same_v<T, HUDState::NeedsBrowserProfile>) {
+          badge = HUDBadge::warning;
+          title = named(s.profileName, " opened, tabs skipped") + " opened, tabs skipped";
+          subtitle = "Pick which " + s.browserName +
+                     " profile this workspace's tabs belong to \u2014 they stay closed until you do";
+          subtitleMaxLines = 2;
+        } else {
+          badge = HUDBadge::error;
+          title = "Could not open " + named(s.profileName, "Could not open ");
+          subtitle = s.reason;
+          subtitleMaxLines = 2;
+        }
+      },
+      state.value);
+  // There is no settings pane to open here, so only the main-window action earns a hint.
+  if (state.clickAction() == HUDClickAction::openMainWindow) hint = "Click to open Larchwise";
+}
+
+}  // namespace lw

@@ -1,0 +1,78 @@
+#include "ui/hud/launch_hud_view_model.h"
+
+#include <gtest/gtest.h>
+
+namespace lw {
+namespace {
+
+using R = UnplacedApp::Reason;
+
+TEST(LaunchHUDViewModel, EachStateGivesItsBadgeTextsAndHint) {
+  struct Case {
+    HUDState state;
+    HUDBadge badge;
+    std::string title, subtitle;
+    int lines;
+    std::optional<std::string> hint;
+  };
+  const std::optional<std::string> opens = "Click to open Larchwise";
+  const Case cases[] = {
+      {HUDState::Loading{"Work", "Terminal", 2, 5}, HUDBadge::loadingRing, "Opening \"Work\"",
+       "Launching Terminal\u2026 (2 of 5)", 1, std::nullopt},
+      {HUDState::Loading{"Work", "Terminal", 0, 0}, HUDBadge::loadingRing, "Opening \"Work\"",
+       "Launching Terminal\u2026 (0 of 0)", 1, std::nullopt},
+      {HUDState::Success{"Work", 5, 2, true}, HUDBadge::checkmark, "\"Work\" is ready", "5 apps opened across 2 spaces",
+       1, std::nullopt},
+      {HUDState::PartialError{"Work", 2, 5}, HUDBadge::warning, "\"Work\" partially opened",
+       "2 of 5 apps failed to launch", 2, opens},
+      {HUDState::PartialError{"Work", 1, 1}, HUDBadge::warning, "\"Work\" partially opened",
+       "1 of 1 app failed to launch", 2, opens},
+      {HUDState::NeedsBrowserProfile{"Work", "Firefox"}, HUDBadge::warning, "\"Work\" opened, tabs skipped",
+       "Pick which Firefox profile this workspace's tabs belong to \u2014 they stay closed until you do", 2, opens},
+      {HUDState::TotalError{"Work", "The file is damaged."}, HUDBadge::error, "Could not open \"Work\"",
+       "The file is damaged.", 2, opens},
+  };
+  for (const auto& c : cases) {
+    const LaunchHUDViewModel m(c.state, false);
+    EXPECT_EQ(m.badge, c.badge) << c.title;
+    EXPECT_EQ(m.title, c.title);
+    EXPECT_EQ(m.subtitle, c.subtitle);
+    EXPECT_EQ(m.subtitleMaxLines, c.lines) << c.title;
+    EXPECT_EQ(m.hint, c.hint) << c.title;
+    EXPECT_TRUE(m.keyHints.empty());
+  }
+}
+
+TEST(LaunchHUDViewModel, LongNamesAreCutAroundAnEllipsisToFitTheTitle) {
+  const std::string name(30, 'a');
+  const LaunchHUDViewModel m(HUDState::Loading{name + std::string(30, 'b'), "X", 1, 2}, false);
+  // 40 − "Opening " − 2 quotes leaves 30: 14 leading, "…", 15 trailing.
+  EXPECT_EQ(m.title, "Opening \"" + std::string(14, 'a') + "\u2026" + std::string(15, 'b') + "\"");
+}
+
+TEST(LaunchHUDViewModel, PlacementBadgeFollowsSeverityAndNeverOffersSystemSettings) {
+  const LaunchHUDViewModel info(HUDState::PartialPlacement{"Work", {{"Mail", R::onAnotherDesktop}}}, false);
+  EXPECT_EQ(info.badge, HUDBadge::information);
+  EXPECT_FALSE(info.hint);
+  EXPECT_EQ(LaunchHUDViewModel(HUDState::PartialPlacement{"Work", {}}, false).badge, HUDBadge::warning);
+  const LaunchHUDViewModel warn(HUDState::PartialPlacement{"Work", {{"Mail", R::noWindowFound}}}, false);
+  EXPECT_EQ(warn.badge, HUDBadge::warning);
+  EXPECT_EQ(warn.hint, "Click to open Larchwise");
+  const LaunchHUDViewModel access(HUDState::PartialPlacement{"Work", {{"Mail", R::noAccessibilityPermission}}}, false);
+  EXPECT_FALSE(access.hint);
+}
+
+TEST(LaunchHUDViewModel, CancelQuestionCarriesTheQuotedNameAndKeyRow) {
+  const LaunchHUDViewModel m(HUDState::Loading{"Work", "Terminal", 1, 3}, true);
+  EXPECT_EQ(m.badge, HUDBadge::question);
+  EXPECT_EQ(m.title, "Cancel opening \"Work\"?");
+  EXPECT_FALSE(m.hint);
+  const std::vector<HUDKeyHint> row = {{"Y", true}, {"or", false}, {"\u21A9", true}, {"to cancel  \u00B7  ", false},
+                                       {"N", true}, {"or", false}, {"\u238B", true}, {"to continue", false}};
+  EXPECT_EQ(m.keyHints, row);
+  const LaunchHUDViewModel longName(HUDState::Loading{std::string(25, 'a') + std::string(25, 'b'), "X", 1, 3}, true);
+  EXPECT_EQ(longName.questionName, "\"" + std::string(19, 'a') + "\u2026" + std::string(20, 'b') + "\"");
+}
+
+}  // namespace
+}  // namespace lw
