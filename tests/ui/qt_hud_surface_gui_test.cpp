@@ -1,0 +1,160 @@
+#include "ui/hud/qt_hud_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "ui/hud/launch_hud_views.h"
+
+namespace lw {
+namespace {
+
+struct HudApp {
+  static void ensure() {
+    static int argc = 1;
+    static char name[] = "qt_hud_surface_gui_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+};
+
+class QtHudSurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { HudApp::ensure(); }
+
+  std::unique_ptr<QtHudSurface> makeSurface(bool compositor) {
+    QtHudSurface::Options options;
+    options.compositingManagerRunning = [compositor] { return compositor; };
+    options.makeSticky = [this](QWidget&) { ++stickyCalls; };
+    auto s = std::make_unique<QtHudSurface>(options);
+    s->buildWindow();
+    return s;
+  }
+
+  // The order LaunchHUD shows a card in.
+  static void show(QtHudSurface& s, const HUDState& state) {
+    const double h = s.setContent(state, false);
+    s.setFrame(Rect(100, 100, 452, h), true);
+    s.resetToRest();
+    s.orderFront();
+    s.animateIn();
+  }
+
+  int stickyCalls = 0;
+};
+
+const HUDState kLoading = HUDState::Loading{"Work", "Terminal", 1, 3};
+const HUDState kSuccess = HUDState::Success{"Work", 3, std::nullopt, false};
+
+TEST_F(QtHudSurfaceTest, ShowUpdateDismissHidesTheWindowAfterTheExit) {
+  auto s = makeSurface(false);
+  EXPECT_EQ(stickyCalls, 1);
+  s->buildWindow();  // once per process
+  EXPECT_EQ(stickyCalls, 1);
+  const QWidget* w = s->window();
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+
+  show(*s, kLoading);
+  EXPECT_TRUE(s->isVisible());
+  EXPECT_EQ(s->hostView()->contentSubview()->model()->title, "Opening \"Work\"");
+  s->setContent(kSuccess, false);
+  s->playTerminalBeat();
+  EXPECT_EQ(s->hostView()->contentSubview()->model()->title, "\"Work\" is ready");
+
+  bool finished = false;
+  s->animateOut([&] {
+    finished = true;
+    s->orderOut();
+  });
+  EXPECT_TRUE(s->isVisible());  // the exit plays first
+  QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+  EXPECT_FALSE(s->isVisible());
+  EXPECT_EQ(s->hostView()->cardOpacity(), 0);
+}
+
+TEST_F(QtHudSurfaceTest, ASecondShowDuringTheExitKeepsTheCardAtRest) {
+  auto s = makeSurface(false);
+  show(*s, kSuccess);
+  int generation = 1;
+  s->animateOut([&, shown = generation] {
+    if (shown == generation) s->orderOut();
+  });
+  ++generation;
+  show(*s, kLoading);
+  QTest::qWait(400);  // longer than any fade
+  EXPECT_TRUE(s->isVisible());
+  EXPECT_DOUBLE_EQ(s->hostView()->cardOpacity(), 1);
+  EXPECT_EQ(s->hostView()->cardTransform(), hud::CardTransform{});
+}
+
+TEST_F(QtHudSurfaceTest, ANewAnimationReplacesTheOneInItsSlot) {
+  auto s = makeSurface(false);
+  show(*s, kLoading);
+  s->animateIn();
+  s->animateIn();
+  EXPECT_EQ(animationsInSlot(s->hostView(), "hud.opacity"), 1);
+  EXPECT_EQ(animationsInSlot(s->hostView(), "hud.transform"), 1);
+  s->playTerminalBeat();
+  s->playTerminalBeat();
+  EXPECT_EQ(animationsInSlot(s->hostView(), "hud.transform"), 1);
+  EXPECT_EQ(animationsInSlot(s->hostView(), "hud.opacity"), 1);  // the beat leaves the fade alone
+  s->resetToRest();
+  EXPECT_EQ(animationsInSlot(s->hostView(), "hud.opacity"), 0);
+  EXPECT_EQ(animationsInSlot(s->hostView(), "hud.transform"), 0);
+}
+
+TEST_F(QtHudSurfaceTest, DimsNeedACompositorAndCoverEveryScreen) {
+  auto plain = makeSurface(false);
+  show(*plain, kLoading);
+  plain->updateDim(kLoading, true, Seconds(0.3), Seconds(0.1));
+  EXPECT_TRUE(plain->dimWindows().empty());
+
+  auto s = makeSurface(true);
+  show(*s, kLoading);
+  s->updateDim(kLoading, false, Seconds(0.2), Seconds(0));
+  ASSERT_EQ(s->dimWindows().size(), static_cast<std::size_t>(QGuiApplication::screens().size()));
+  auto* dim = s->dimWindows().front();
+  EXPECT_DOUBLE_EQ(dim->dimOpacity(), 0.35);
+  EXPECT_EQ(dim->purpose(), DimPurpose::loading);
+  EXPECT_EQ(dim->cursor().shape(), Qt::ForbiddenCursor);
+
+  s->updateDim(HUDState::TotalError{"Work", "Broken"}, false, Seconds(0.2), Seconds(0));
+  EXPECT_EQ(s->dimWindows().front(), dim);  // kept, only its purpose and opacity change
+  EXPECT_DOUBLE_EQ(dim->dimOpacity(), 0.30);
+  EXPECT_EQ(dim->purpose(), DimPurpose::totalError);
+
+  int clicks = 0;
+  s->setHandlers({.click = [&] { ++clicks; }});
+  QTest::mouseClick(dim, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+
+  bool gone = false;
+  s->fadeOutDims([&] { gone = true; });
+  EXPECT_TRUE(s->dimWindows().empty());
+  QTRY_VERIFY_WITH_TIMEOUT(gone, 5000);
+}
+
+TEST_F(QtHudSurfaceTest, KeysReachTheControllerOnlyWhileTheMonitorIsInstalled) {
+  auto s = makeSurface(false);
+  std::vector<HudKey> keys;
+  s->setHandlers({.keyDown = [&](HudKey k) {
+    keys.push_back(k);
+    return true;
+  }});
+  QWidget appWindow;
+  appWindow.show();
+  QTest::keyClick(&appWindow, Qt::Key_Escape);
+  EXPECT_TRUE(keys.empty());
+  s->installKeyMonitor();
+  QTest::keyClick(&appWindow, Qt::Key_Escape);
+  QTest::keyClick(&appWindow, Qt::Key_Y);
+  s->removeKeyMonitor();
+  QTest::keyClick(&appWindow, Qt::Key_N);
+  EXPECT_EQ(keys, (std::vector<HudKey>{HudKey::escape, HudKey::y}));
+}
+
+}  // namespace
+}  // namespace lw
