@@ -3,7 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text_encoding.h"
+
 namespace lw::platform::x11 {
+
+namespace {
+// Text properties reach the core as UTF-8: ICCCM STRING is Latin-1, anything else is taken as UTF-8
+// and mended where it is not.
+std::optional<std::string> propertyText(xcb_get_property_reply_t* r) {
+  if (!r || r->type == XCB_ATOM_NONE || r->format != 8) return std::nullopt;
+  std::string_view bytes(static_cast<const char*>(xcb_get_property_value(r)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(r)));
+  return r->type == XCB_ATOM_STRING ? lw::text::latin1ToUtf8(bytes) : lw::text::repairUtf8(bytes);
+}
+}  // namespace
 
 XcbConnection::XcbConnection(const char* displayName) {
   conn_ = xcb_connect(displayName, &screen_);
@@ -73,9 +86,7 @@ std::optional<std::vector<std::uint32_t>> XcbConnection::cardinals(xcb_window_t 
 std::optional<std::string> XcbConnection::text(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
   Reply<xcb_get_property_reply_t> r(
       xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, property, type, 0, 4096), nullptr));
-  if (!r || r->type == XCB_ATOM_NONE || r->format != 8) return std::nullopt;
-  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
-                     static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+  return propertyText(r.get());
 }
 
 xcb_get_property_cookie_t XcbConnection::askProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
@@ -93,9 +104,7 @@ std::optional<std::vector<std::uint32_t>> XcbConnection::cardinalsReply(xcb_get_
 
 std::optional<std::string> XcbConnection::textReply(xcb_get_property_cookie_t cookie) {
   Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn_, cookie, nullptr));
-  if (!r || r->type == XCB_ATOM_NONE || r->format != 8) return std::nullopt;
-  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
-                     static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+  return propertyText(r.get());
 }
 
 void XcbConnection::readManager() {
