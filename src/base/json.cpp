@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text_encoding.h"
+
 namespace lw::json {
 
 namespace {
@@ -89,7 +91,7 @@ std::uint64_t decodeUInt64(const Json& j, const std::string& path) {
 Uuid Coder<Uuid>::decode(const Json& j, const std::string& path) {
   if (!j.is_string()) typeMismatch(path, "UUID string", j);
   auto id = Uuid::parse(j.get_ref<const std::string&>());
-  if (!id) throw DecodingError(path, "invalid UUID \"" + j.get<std::string>() + "\"");
+  if (!id) throw DecodingError(path, "invalid UUID");
   return *id;
 }
 
@@ -127,7 +129,7 @@ std::int64_t parseIntegerKey(const std::string& key, const std::string& path) {
   std::int64_t v = 0;
   auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), v, 10);
   if (key.empty() || ec != std::errc() || end != key.data() + key.size())
-    throw DecodingError(path, "key \"" + key + "\" is not an integer");
+    throw DecodingError(path, "key is not an integer");
   return v;
 }
 
@@ -143,21 +145,86 @@ const Json* Reader::find(std::string_view key) const {
 
 bool Reader::has(std::string_view key) const { return find(key) != nullptr; }
 
+namespace {
+
+// Whether no array or object opens deeper than `limit`; the parser judges everything else.
+bool nestingWithin(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// The parser's message quotes the text it stopped at, after "; last read:". Only what comes before
+// that travels on, and the closing "; expected <token>" when it names one of the parser's tokens:
+// the excerpt may itself hold "; expected ".
+std::string scrubbedParseError(std::string reason) {
+  auto cut = reason.find("; last read:");
+  if (cut == std::string::npos) return reason;
+  static constexpr std::string_view kTokens[] = {
+      "true literal", "false literal", "null literal", "string literal", "number literal",        "'['", "'{'", "']'",
+      "'}'",          "':'",           "','",          "end of input",   "'[', '{', or a literal"};
+  std::string tail;
+  if (auto expected = reason.rfind("; expected "); expected != std::string::npos && expected > cut) {
+    std::string_view token = std::string_view(reason).substr(expected + 11);
+    for (auto known : kTokens)
+      if (token == known) tail = "; expected " + std::string(known);
+  }
+  reason.erase(cut);
+  return reason + tail;
+}
+
+}  // namespace
+
 Json parse(std::string_view text) {
+  if (!nestingWithin(text, kMaxNesting))
+    throw DecodingError("", "nested deeper than " + std::to_string(kMaxNesting) + " levels");
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
-    // The parser's message quotes the text it stopped at; stored files can hold secrets, so only
-    // the position and the reason travel on.
-    std::string reason = e.what();
-    if (auto cut = reason.find("; last read:"); cut != std::string::npos) {
-      // The excerpt may itself hold "; ", so the parser's closing "expected …" is found from the end.
-      auto expected = reason.rfind("; expected ");
-      reason.erase(cut, (expected != std::string::npos && expected > cut ? expected : reason.size()) - cut);
-    }
-    throw DecodingError("", "not valid JSON: " + reason);
+    throw DecodingError("", "not valid JSON: " + scrubbedParseError(e.what()));
+  } catch (const nlohmann::json::out_of_range&) {
+    // Its message quotes the number.
+    throw DecodingError("", "not valid JSON: a number is out of range");
+  } catch (const nlohmann::json::exception&) {
+    throw DecodingError("", "not valid JSON");
   }
 }
+
+namespace {
+void requireStorableAt(const Json& j, const std::string& path, std::size_t depth) {
+  if (j.is_string()) {
+    if (!text::isValidUtf8(j.get_ref<const std::string&>())) throw DecodingError(path, "text is not valid UTF-8");
+    return;
+  }
+  if (!j.is_structured()) return;
+  if (depth >= kMaxNesting) throw DecodingError(path, "nested deeper than " + std::to_string(kMaxNesting) + " levels");
+  if (j.is_array()) {
+    for (std::size_t i = 0; i < j.size(); ++i) requireStorableAt(j[i], indexPath(path, i), depth + 1);
+    return;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!text::isValidUtf8(it.key())) throw DecodingError(path, "a key is not valid UTF-8");
+    requireStorableAt(it.value(), childPath(path, it.key()), depth + 1);
+  }
+}
+}  // namespace
+
+void requireStorable(const Json& j, const std::string& path) { requireStorableAt(j, path, 0); }
 
 namespace {
 // "/" appears in JSON text only inside strings, so escaping every one of them is exact.

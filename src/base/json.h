@@ -188,7 +188,7 @@ struct Coder<E> {
     if (!j.is_string()) typeMismatch(path, "string", j);
     const auto& text = j.get_ref<const std::string&>();
     if (auto v = enumFromText<E>(text)) return *v;
-    throw DecodingError(path, "unknown value \"" + text + "\"");
+    throw DecodingError(path, "unknown value");
   }
   static Json encode(E v) { return std::string(enumText(v)); }
 };
@@ -348,8 +348,17 @@ class Writer {
 
 // ---- text ----
 
-// Throws DecodingError (empty path) when the text is not JSON.
+// Arrays and objects nested deeper than this are refused on reading and on writing: every file the
+// system reads is far shallower, and the coders and the writer recurse.
+constexpr std::size_t kMaxNesting = 256;
+
+// Throws DecodingError (empty path) when the text is not JSON or nests deeper than kMaxNesting.
+// Errors never quote the text: files can hold secrets.
 Json parse(std::string_view text);
+
+// Throws DecodingError naming the key path when `j` cannot be written faithfully: a key or text
+// that is not valid UTF-8, or nesting deeper than kMaxNesting.
+void requireStorable(const Json& j, const std::string& path = {});
 
 // Compact, keys in insertion order, "/" escaped as "\/".
 std::string dumpCompact(const Json& j);

@@ -117,7 +117,7 @@ json::Json Shortcut::toJson() const {
 WindowAction json::Coder<WindowAction>::decode(const Json& j, const std::string& path) {
   auto raw = decodeInt64(j, path);
   if (auto a = windowActionFromRaw(raw)) return *a;
-  throw DecodingError(path, "unknown window action " + std::to_string(raw));
+  throw DecodingError(path, "unknown window action");
 }
 
 std::span<const WindowAction> allWindowActions() { return kAllActions; }

@@ -66,8 +66,8 @@ TEST(JsonDecoding, ErrorsNameTheKeyPath) {
       {"fraction for integer", "[{" + ok + R"(,"name":"a","count":2.5}])",
        "baskets[0].count: expected integer, found number with fraction"},
       {"unknown enumeration text", "[{" + ok + R"(,"name":"a","fruits":["Apple","apple"]}])",
-       "baskets[0].fruits[1]: unknown value \"apple\""},
-      {"bad uuid", R"([{"id":"nope","name":"a","frame":[[0,0],[1,1]]}])", "baskets[0].id: invalid UUID \"nope\""},
+       "baskets[0].fruits[1]: unknown value"},
+      {"bad uuid", R"([{"id":"nope","name":"a","frame":[[0,0],[1,1]]}])", "baskets[0].id: invalid UUID"},
       {"short frame", R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a","frame":[[0,0]]}])",
        "baskets[0].frame: expected frame [[x, y], [width, height]]"},
       {"not an object", "[3]", "baskets[0]: expected object, found integer"},
@@ -155,6 +155,65 @@ TEST(JsonCoding, InvalidTextIsADecodingErrorThatNeverQuotesTheText) {
     EXPECT_EQ(what.find("hunter2"), std::string::npos) << what;
     EXPECT_NE(what.find("not valid JSON"), std::string::npos) << what;
   }
+}
+
+TEST(JsonParsing, EveryFailureOfTheParserIsADecodingErrorThatQuotesNothing) {
+  std::string deep(100000, '[');
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"number above the double range", R"({"a":1e999})"},
+      {"negative number above the double range", "[-1e999]"},
+      {"nested a hundred thousand deep", deep},
+      {"nested one level too deep", std::string(kMaxNesting + 1, '[') + std::string(kMaxNesting + 1, ']')},
+      // Without a closing "; expected" of the parser's own, the excerpt's was taken for it.
+      {"excerpt that imitates the parser", R"("hunter2; expected hunter3)"},
+      {"excerpt before a real expected token", R"({"k" "hunter2; expected x"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      parse(c.text);
+      ADD_FAILURE() << "parsed";
+    } catch (const DecodingError& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.find("hunter"), std::string::npos) << what;
+      EXPECT_EQ(what.find("999"), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(JsonParsing, NestingUpToTheLimitIsAcceptedAndBracketsInTextsDoNotCount) {
+  std::string text = std::string(kMaxNesting, '[') + std::string(kMaxNesting, ']');
+  EXPECT_NO_THROW(parse(text));
+  EXPECT_EQ(parse(R"(["[[[[", "{{{{"])").size(), 2u);
+  EXPECT_EQ(parse(R"(["\"[[", "\\"])").size(), 2u);
+}
+
+TEST(JsonStorable, RefusesWhatCannotBeWrittenFaithfullyNamingTheKeyPath) {
+  Json deep = Json::array();
+  for (std::size_t i = 0; i < kMaxNesting; ++i) deep = Json::array({deep});
+  struct Case {
+    const char* name;
+    Json value;
+    std::string expected;  // part of the message
+  } cases[] = {
+      {"text", Json{{"folders", Json::array({"/home/ann/ok", "/home/ann/caf\xe9"})}},
+       "x.folders[1]: text is not valid UTF-8"},
+      {"key", Json{{"a", Json{{"caf\xe9", 1}}}}, "x.a: a key is not valid UTF-8"},
+      {"nesting", Json{{"deep", deep}}, "nested deeper than 256 levels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      requireStorable(c.value, "x");
+      ADD_FAILURE() << "accepted";
+    } catch (const DecodingError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_NO_THROW(requireStorable(Json{{"name", "Café ☕"}, {"deep", Json::array({Json::array()})}}, "x"));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(ApplicationInfo, ReadingRules) {
       {"no customOptions", head + R"("windowArrangement":"none","preferredMonitor":"m"})",
        "x.customOptions: required key is missing"},
       {"unknown arrangement", head + R"("customOptions":[],"windowArrangement":"Left Half","preferredMonitor":"m"})",
-       "x.windowArrangement: unknown value \"Left Half\""},
+       "x.windowArrangement: unknown value"},
       {"desktop with fraction",
        head + R"("customOptions":[],"windowArrangement":"none","preferredMonitor":"m","preferredDesktop":1.5})",
        "x.preferredDesktop: expected integer, found number with fraction"},
@@ -72,7 +72,7 @@ TEST(ApplicationInfo, ReadingRules) {
       {"option of unknown type",
        head + R"("customOptions":[{"id":")" + kOptionId +
            R"(","name":"","type":"Folder","value":"","isEnabled":true}],"windowArrangement":"none","preferredMonitor":"m"})",
-       "x.customOptions[0].type: unknown value \"Folder\""},
+       "x.customOptions[0].type: unknown value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

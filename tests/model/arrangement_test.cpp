@@ -107,7 +107,7 @@ TEST(MonitorRecords, ReadingFailsWhereRequired) {
   EXPECT_EQ(
       readError<MonitorArrangementProfile>(
           R"({"id":"11111111-2222-4333-8444-555555555555","name":"Desk","monitors":[],"windowPlacements":[],"browserWindowPlacements":{"k":{"appId":"0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6","monitorId":"m","arrangement":"Left Half"}},"createdDate":0,"isActive":true})"),
-      "x.browserWindowPlacements.k.arrangement: unknown value \"Left Half\"");
+      "x.browserWindowPlacements.k.arrangement: unknown value");
   EXPECT_EQ(
       readError<WindowPlacement>(
           R"({"appId":"0c6d3f4a-1b2c-4d5e-8f90-a1b2c3d4e5f6","monitorId":"m","arrangement":"none","customFrame":null})"),

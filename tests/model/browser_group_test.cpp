@@ -156,7 +156,7 @@ TEST(BrowserGroup, JsonForm) {
             "x.urls: required key is missing");
   EXPECT_EQ(
       readError<BrowserGroup>(R"({"id":")" + id + R"(","browserType":"firefox","profileDirectory":"","urls":[]})"),
-      "x.browserType: unknown value \"firefox\"");
+      "x.browserType: unknown value");
 }
 
 TEST(BrowserGroup, EqualityAndHashCoverTheUrlLists) {

@@ -85,7 +85,7 @@ TEST(BrowserProfileLegacy, ReadingCases) {
       {"flat without urls", withSingle(R"("browserType":"Safari","profileDirectory":"",)"),
        "x.urls: required key is missing", nullptr},
       {"flat browser type outside the list", withSingle(R"("browserType":"safari","profileDirectory":"","urls":[],)"),
-       "x.browserType: unknown value \"safari\"", nullptr},
+       "x.browserType: unknown value", nullptr},
       {"browsers null reads like missing", withBrowsers("null", Legacy{}.single), "ok",
        [](const BrowserProfile& p) {
          ASSERT_EQ(p.browsers.size(), 1u);
@@ -133,7 +133,7 @@ TEST(BrowserProfileLegacy, ReadingCases) {
   Legacy badColor;
   badColor.rest.replace(badColor.rest.find("\"Blue\""), 6, "\"blue\"");
   EXPECT_EQ(readError<std::vector<BrowserProfile>>("[" + Legacy{}.text() + "," + badColor.text() + "]", "profiles"),
-            "profiles[1].profileColor: unknown value \"blue\"");
+            "profiles[1].profileColor: unknown value");
 }
 
 TEST(BrowserProfileLegacy, WritesTheFlatKeysFromTheFirstGroup) {

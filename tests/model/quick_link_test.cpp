@@ -81,12 +81,12 @@ TEST(QuickLink, WritesEightKeysWithoutOptionals) {
       readError<QuickLink>(
           head +
           R"("type":"appDeeplink","category":"Custom","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true})"),
-      "x.type: unknown value \"appDeeplink\"");
+      "x.type: unknown value");
   EXPECT_EQ(
       readError<QuickLink>(
           head +
           R"("type":"Web URL","category":"documents","isEnabled":true,"isPinned":true,"autoOpenOnProfileSwitch":true})"),
-      "x.category: unknown value \"documents\"");
+      "x.category: unknown value");
   EXPECT_EQ(readError<QuickLink>(head + R"("type":"Web URL","category":"Custom","isEnabled":true,"isPinned":true})"),
             "x.autoOpenOnProfileSwitch: required key is missing");
   EXPECT_EQ(
@@ -142,8 +142,7 @@ TEST(FolderItem, AndTerminalSettingsWriteOnlyPresentOptionals) {
       written(t),
       R"({"shellType":"fish","envFilePath":"\/home\/ann\/.env","awsProfile":"dev","customCommands":["make","make test"]})");
   EXPECT_EQ(testing::roundTrip(t), t);
-  EXPECT_EQ(readError<TerminalSettings>(R"({"shellType":"Bash","customCommands":[]})"),
-            "x.shellType: unknown value \"Bash\"");
+  EXPECT_EQ(readError<TerminalSettings>(R"({"shellType":"Bash","customCommands":[]})"), "x.shellType: unknown value");
   EXPECT_EQ(readError<TerminalSettings>(R"({"shellType":"sh","envFilePath":null})"),
             "x.customCommands: required key is missing");
 }

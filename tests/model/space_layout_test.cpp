@@ -24,7 +24,7 @@ TEST(SpaceLayout, WritesAndReadsItsFourKeys) {
             "x.windowPlacements: required key is missing");
   EXPECT_EQ(readError<SpaceLayout>(
                 R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"FullScreen","windowPlacements":[]})"),
-            "x.spaceType: unknown value \"FullScreen\"");
+            "x.spaceType: unknown value");
   EXPECT_EQ(
       readError<SpaceLayout>(
           R"({"displayIdentity":"D","spaceIndex":1,"spaceType":"user","windowPlacements":[{"bundleIdentifier":"a"}]})"),
@@ -69,7 +69,7 @@ TEST(DeviceSpaceMap, ReadingRules) {
   } cases[] = {
       {"key not a number",
        R"({"displayUUID":"D","spaceIDsByIndex":{"one":5},"lastValidatedAt":0,"lastSeenSpaceCount":1})",
-       "x.spaceIDsByIndex.one: key \"one\" is not an integer"},
+       "x.spaceIDsByIndex.one: key is not an integer"},
       {"negative space id",
        R"({"displayUUID":"D","spaceIDsByIndex":{"1":-5},"lastValidatedAt":0,"lastSeenSpaceCount":1})",
        "x.spaceIDsByIndex.1: integer out of range"},
@@ -78,7 +78,7 @@ TEST(DeviceSpaceMap, ReadingRules) {
       {"binding without boundAt", head + R"(,"bindings":{"1":{"uuid":"u","id64":5,"source":"capture"}}})",
        "x.bindings.1.boundAt: required key is missing"},
       {"binding source unknown", head + R"(,"bindings":{"1":{"uuid":"u","id64":5,"source":"Capture","boundAt":0}}})",
-       "x.bindings.1.source: unknown value \"Capture\""},
+       "x.bindings.1.source: unknown value"},
       {"binding id as text", head + R"(,"bindings":{"1":{"uuid":"u","id64":"5","source":"ordinal","boundAt":0}}})",
        "x.bindings.1.id64: expected integer, found string"},
       {"fingerprint null", head + R"(,"layoutFingerprint":null})", "ok"},

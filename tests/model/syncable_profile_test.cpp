@@ -116,21 +116,21 @@ TEST(SyncableProfile, ReadingRepairs) {
        "x.browserType: required key is missing", nullptr},
       {"group browser type outside the list",
        withBrowsers(R"([{"id":")" + kGroupId + R"(","browserType":"Chrome","profileDirectory":"","urls":[]}])"),
-       "x.browsers[0].browserType: unknown value \"Chrome\"", nullptr},
+       "x.browsers[0].browserType: unknown value", nullptr},
       {"record arrangement outside the list",
        [] {
          Record r;
          r.placement = R"("windowArrangement":"Center","preferredMonitor":"m",)";
          return r;
        }(),
-       "x.windowArrangement: unknown value \"Center\"", nullptr},
+       "x.windowArrangement: unknown value", nullptr},
       {"colour outside the list",
        [] {
          Record r;
          r.rest.replace(r.rest.find("\"Blue\""), 6, "\"Azure\"");
          return r;
        }(),
-       "x.profileColor: unknown value \"Azure\"", nullptr},
+       "x.profileColor: unknown value", nullptr},
       {"layout type outside the list",
        [] {
          Record r;
@@ -138,7 +138,7 @@ TEST(SyncableProfile, ReadingRepairs) {
              R"(,"spaceLayouts":[{"displayIdentity":"D","spaceIndex":1,"spaceType":"User","windowPlacements":[]}])";
          return r;
        }(),
-       "x.spaceLayouts[0].spaceType: unknown value \"User\"", nullptr},
+       "x.spaceLayouts[0].spaceType: unknown value", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST(SyncableProfile, ReadingRepairs) {
   bad.browsers = R"([{"id":")" + kGroupId +
                  R"(","browserType":"Firefox","profileDirectory":"","urls":[],"windowArrangement":"LeftHalf"}])";
   EXPECT_EQ(readError<std::vector<SyncableProfile>>("[" + Record{}.text() + "," + bad.text() + "]", "profiles"),
-            "profiles[1].browsers[0].windowArrangement: unknown value \"LeftHalf\"");
+            "profiles[1].browsers[0].windowArrangement: unknown value");
 }
 
 TEST(SyncableProfile, WritesLeaveMinimizedAppsLastAndOmitsAbsentValues) {
