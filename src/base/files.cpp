@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -33,6 +34,8 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
 
 std::string randomSuffix() {
   thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -62,7 +65,7 @@ Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const
   if (options.createParents) {
     if (auto r = createDirectories(folder); !r) return r;
   }
-  fs::path temp = folder / ("." + path.filename().string() + ".tmp-" + randomSuffix());
+  fs::path temp = folder / ("." + path.filename().string() + std::string(kTemporaryMark) + randomSuffix());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.mode);
   if (fd < 0) return errnoError("cannot create", temp, errno);
   auto fail = [&](std::string_view what) -> Result<void> {
@@ -96,15 +99,19 @@ Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const
   return {};
 }
 
-Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_t> maxBytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_t> maxBytes, Symlinks links) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it is refused below.
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Symlinks::refuse ? O_NOFOLLOW : 0);
+  int fd = ::open(path.c_str(), flags);
   if (fd < 0) return errnoError("cannot open", path, errno);
-  if (maxBytes) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > *maxBytes) {
-      ::close(fd);
-      return Error{"not a regular file of at most " + std::to_string(*maxBytes) + " bytes: " + path.string()};
-    }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Error{"not a regular file: " + path.string()};
+  }
+  if (maxBytes && static_cast<std::uint64_t>(st.st_size) > *maxBytes) {
+    ::close(fd);
+    return Error{"larger than " + std::to_string(*maxBytes) + " bytes: " + path.string()};
   }
   std::string out;
   char buf[65536];
@@ -128,10 +135,60 @@ Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_
   return out;
 }
 
-bool isPrivateFolder(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+bool isPrivateFolder(const fs::path& path, const fs::path& from) {
+  fs::path relative = path.lexically_normal().lexically_relative(from.lexically_normal());
+  if (relative.empty() || *relative.begin() == "..") return false;
+  fs::path folder = from;
+  auto isPrivate = [](const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  };
+  if (!isPrivate(folder)) return false;
+  for (const auto& part : relative) {
+    if (part == ".") continue;
+    folder /= part;
+    if (!isPrivate(folder)) return false;
+  }
+  return true;
+}
+
+Result<fs::path> moveAside(const fs::path& path, std::string_view suffix) {
+  for (int n = 1; n <= 1000; ++n) {
+    fs::path target = path;
+    target += std::string(suffix) + (n == 1 ? "" : "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return errnoError("cannot move aside", path, errno);
+    // A file system without no-replace renames: a hard link fails on an existing name too.
+    if (::link(path.c_str(), target.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return target;
+    }
+    if (errno == EEXIST) continue;
+    return errnoError("cannot move aside", path, errno);
+  }
+  return Error{"no free name to move aside " + path.string()};
+}
+
+std::size_t removeStaleTemporaries(const fs::path& folder, std::chrono::seconds minimumAge) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // "." + target name + ".tmp-" + hexadecimal digits, as writeAtomically names them.
+    auto mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) continue;
+    std::string_view digits = std::string_view(name).substr(mark + kTemporaryMark.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError) || it->is_symlink(entryError)) continue;
+    auto changed = it->last_write_time(entryError);
+    if (entryError || now - changed < minimumAge) continue;
+    if (fs::remove(it->path(), entryError)) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::string> fileIdentity(const fs::path& path) {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,11 +32,26 @@ struct WriteOptions {
 // Writes into a temporary file beside the target, syncs it and renames it over the target.
 Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options = {});
 
-// With `maxBytes`, only a regular file no larger than that is read; anything else fails unread.
-Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_t> maxBytes = std::nullopt);
+enum class Symlinks { follow, refuse };
 
-// A folder that only this user can change: owned by the effective user, writable by no one else.
-bool isPrivateFolder(const fs::path& path);
+// Only a regular file is read (a FIFO or a device fails unread, without blocking); with `maxBytes`,
+// only one no larger than that. With Symlinks::refuse a symbolic link at `path` fails too.
+Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_t> maxBytes = std::nullopt,
+                                  Symlinks links = Symlinks::follow);
+
+// A folder that only this user can change: `path` and every folder between `from` and it (both
+// included) is a real folder, not a symbolic link, owned by the effective user and writable by no
+// one else. `path` must lie inside `from`.
+bool isPrivateFolder(const fs::path& path, const fs::path& from);
+inline bool isPrivateFolder(const fs::path& path) { return isPrivateFolder(path, path); }
+
+// Renames `path` to `path` + `suffix`, or + `suffix` + "-2", "-3", ... when that name is taken, and
+// answers the name it now has. Never replaces anything.
+Result<fs::path> moveAside(const fs::path& path, std::string_view suffix);
+
+// Removes what interrupted atomic writes left in `folder`: our temporary files, not changed for at
+// least `minimumAge` (a younger one may still be written). Answers how many went.
+std::size_t removeStaleTemporaries(const fs::path& folder, std::chrono::seconds minimumAge);
 
 // "<device>:<inode>" of what the path leads to (symlinks followed): one text for one file or folder
 // however it is reached. Nothing when it cannot be read.
