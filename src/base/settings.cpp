@@ -1,6 +1,7 @@
 #include "base/settings.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "base/base64.h"
 #include "base/files.h"
@@ -32,26 +33,37 @@ JsonFileSettingsBackend::JsonFileSettingsBackend(std::filesystem::path path) : p
 
 Json JsonFileSettingsBackend::load() {
   std::error_code ec;
-  if (!std::filesystem::exists(path_, ec)) return Json::object();
-  auto text = files::readWholeFile(path_);
-  if (!text) {
-    log::event("⚠️", "SETTINGS", "Cannot read " + path_.string() + ": " + text.error().message);
-    return Json::object();
+  if (std::filesystem::symlink_status(path_, ec).type() == std::filesystem::file_type::not_found) return Json::object();
+  std::string problem;
+  if (auto text = files::readWholeFile(path_); !text) {
+    problem = "cannot be read (" + text.error().message + ")";
+  } else {
+    try {
+      Json j = json::parse(text.value());
+      if (j.is_object()) return j;
+      problem = "does not hold a JSON object";
+    } catch (const json::DecodingError& e) {
+      problem = "is damaged (" + std::string(e.what()) + ")";
+    }
   }
-  try {
-    Json j = json::parse(text.value());
-    if (j.is_object()) return j;
-  } catch (const json::DecodingError&) {
+  // The file stays the user's: it goes aside under a name no earlier copy holds, and while that
+  // cannot be done nothing is written over it.
+  auto aside = files::moveAside(path_, ".unreadable");
+  if (aside) {
+    log::event("⚠️", "SETTINGS",
+               "Settings file " + path_.string() + " " + problem + "; kept as " + aside.value().string() +
+                   ", starting from defaults");
+  } else {
+    writable_ = false;
+    log::event("⚠️", "SETTINGS",
+               "Settings file " + path_.string() + " " + problem + " and cannot be set aside (" +
+                   aside.error().message + "); changes will not be saved this session");
   }
-  // Keep the unreadable file for the user rather than overwriting it on the next change.
-  auto aside = path_;
-  aside += ".unreadable";
-  (void)files::copyExclusive(path_, aside);
-  log::event("⚠️", "SETTINGS", "Settings file " + path_.string() + " is not a JSON object; starting from defaults");
   return Json::object();
 }
 
 void JsonFileSettingsBackend::save(const Json& all) {
+  if (!writable_) return;
   auto r = files::writeAtomically(path_, all.dump(2), {.mode = files::kPrivateMode});
   if (!r) log::event("⚠️", "SETTINGS", "Cannot save settings: " + r.error().message);
 }
@@ -154,6 +166,13 @@ void Settings::remove(std::string_view key) { write(key, std::nullopt); }
 
 void Settings::write(std::string_view key, std::optional<Json> value) {
   std::string k(key);
+  // Checked before anything changes: a value the file cannot hold must not stay in memory, where it
+  // would make every later save fail.
+  try {
+    json::requireStorable(Json{{k, value.value_or(Json())}});
+  } catch (const json::DecodingError& e) {
+    throw std::invalid_argument("setting not stored: " + std::string(e.what()));
+  }
   bool changed = false;
   {
     std::lock_guard lock(mutex_);

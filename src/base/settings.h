@@ -43,12 +43,15 @@ class MemorySettingsBackend final : public SettingsBackend {
 class JsonFileSettingsBackend final : public SettingsBackend {
  public:
   explicit JsonFileSettingsBackend(std::filesystem::path path);
-  json::Json load() override;  // a missing or unreadable file reads as empty (and is logged)
+  // A missing file reads as empty. One that cannot be read or parsed is renamed aside to a free
+  // "defaults.json.unreadable[-N]" and reads as empty; when even that fails, saves are skipped.
+  json::Json load() override;
   void save(const json::Json& all) override;
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
+  bool writable_ = true;
 };
 
 class Settings {
@@ -74,6 +77,8 @@ class Settings {
   std::optional<std::vector<std::string>> stringArray(std::string_view key) const;
   std::optional<std::string> data(std::string_view key) const;
 
+  // A key or value that the file cannot hold as it is (text that is not UTF-8, nesting deeper than
+  // json::kMaxNesting) throws std::invalid_argument naming the key path; nothing changes then.
   void setBool(std::string_view key, bool value);
   void setInteger(std::string_view key, std::int64_t value);
   void setDouble(std::string_view key, double value);

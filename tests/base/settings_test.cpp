@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "base/files.h"
 
 namespace lw {
@@ -75,13 +78,72 @@ TEST(Settings, FileBackendPersistsAcrossInstancesWithPrivateMode) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-TEST(Settings, UnreadableFileIsKeptAsideNotOverwritten) {
+TEST(Settings, AFileThatCannotBeUsedIsSetAsideUnderAFreeNameAndNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"not JSON", [](auto& p) { ASSERT_TRUE(files::writeAtomically(p, "{not json")); }},
+      {"number out of range", [](auto& p) { ASSERT_TRUE(files::writeAtomically(p, R"({"x":1e999})")); }},
+      {"nested too deep",
+       [](auto& p) {
+         ASSERT_TRUE(files::writeAtomically(p, "{\"x\":" + std::string(300, '[') + std::string(300, ']') + "}"));
+       }},
+      {"not a regular file", [](auto& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files::TemporaryDirectory dir;
+    auto path = dir.path() / "defaults.json";
+    // A copy set aside by an earlier start must survive.
+    ASSERT_TRUE(files::writeAtomically(dir.path() / "defaults.json.unreadable", "earlier"));
+    c.make(path);
+    auto before = std::filesystem::status(path).type();
+    std::string bytes = std::filesystem::is_regular_file(path) ? files::readWholeFile(path).value() : "";
+    Settings s(std::make_unique<JsonFileSettingsBackend>(path));
+    s.setBool("x", true);
+    EXPECT_EQ(files::readWholeFile(dir.path() / "defaults.json.unreadable").value(), "earlier");
+    auto aside = dir.path() / "defaults.json.unreadable-2";
+    EXPECT_EQ(std::filesystem::status(aside).type(), before);
+    if (!bytes.empty()) {
+      EXPECT_EQ(files::readWholeFile(aside).value(), bytes);
+    }
+    EXPECT_TRUE(Settings(std::make_unique<JsonFileSettingsBackend>(path)).boolValue("x"));
+  }
+}
+
+TEST(Settings, AFileThatCannotBeSetAsideIsNeverWrittenOver) {
+  files::TemporaryDirectory dir;
+  auto folder = dir.path() / "config";
+  ASSERT_TRUE(files::writeAtomically(folder / "defaults.json", "{damaged"));
+  // Every name the copy could take is taken.
+  ASSERT_TRUE(files::writeAtomically(folder / "defaults.json.unreadable", "1"));
+  for (int n = 2; n <= 1000; ++n)
+    ASSERT_TRUE(files::writeAtomically(folder / ("defaults.json.unreadable-" + std::to_string(n)), "1"));
+  Settings s(std::make_unique<JsonFileSettingsBackend>(folder / "defaults.json"));
+  s.setBool("x", true);
+  EXPECT_EQ(files::readWholeFile(folder / "defaults.json").value(), "{damaged");
+  EXPECT_TRUE(s.boolValue("x")) << "the session still works from memory";
+}
+
+TEST(Settings, AValueTheFileCannotHoldIsRefusedAndTheStoreStaysWritable) {
   files::TemporaryDirectory dir;
   auto path = dir.path() / "defaults.json";
-  ASSERT_TRUE(files::writeAtomically(path, "{not json"));
   Settings s(std::make_unique<JsonFileSettingsBackend>(path));
-  s.setBool("x", true);
-  EXPECT_EQ(files::readWholeFile(dir.path() / "defaults.json.unreadable").value(), "{not json");
+  json::Json deep = json::Json::array();
+  for (int i = 0; i < 300; ++i) deep = json::Json::array({deep});
+  EXPECT_THROW(s.setString("LastFolder", "/home/ann/caf\xe9"), std::invalid_argument);
+  EXPECT_THROW(s.setStringArray("Folders", {"ok", "caf\xe9"}), std::invalid_argument);
+  EXPECT_THROW(s.setJson("Deep", deep), std::invalid_argument);
+  EXPECT_THROW(s.setBool("caf\xe9", true), std::invalid_argument);
+  try {
+    s.setStringArray("Folders", {"ok", "caf\xe9"});
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("Folders[1]: text is not valid UTF-8"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(s.contains("LastFolder"));
+  s.setString("Name", "Café");
+  EXPECT_EQ(Settings(std::make_unique<JsonFileSettingsBackend>(path)).string("Name"), "Café");
 }
 
 }  // namespace
