@@ -10,15 +10,17 @@ const PROTOCOL_VERSION = 1;
 // not installed its manifest) is tried again later.
 const RECONNECT_DELAY_MS = 10000;
 
+// The application applies the same rule to what we send: the scheme http or https in any letter
+// case, "://", a host, and only printable ASCII other than '"', '<' and '>'.
 function isWebUrl(url) {
   if (typeof url !== "string") return false;
-  let parsed;
-  try {
-    parsed = new URL(url);
-  } catch (e) {
-    return false;
+  const match = /^https?:\/\//i.exec(url);
+  if (!match || url.length === match[0].length || "/?#".includes(url[match[0].length])) return false;
+  for (let i = 0; i < url.length; i++) {
+    const c = url.charCodeAt(i);
+    if (c <= 0x20 || c >= 0x7f || c === 0x22 || c === 0x3c || c === 0x3e) return false;
   }
-  return parsed.protocol === "http:" || parsed.protocol === "https:";
+  return true;
 }
 
 // One array of URLs per normal window, in window and tab order, and the count of tabs left out.

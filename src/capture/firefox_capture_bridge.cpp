@@ -45,49 +45,19 @@ FirefoxCaptureBridge::Snapshot FirefoxCaptureBridge::Snapshot::fromJson(const js
   return s;
 }
 
-namespace {
-
-bool isSchemeChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Unreserved and reserved characters of a URL, and those a browser leaves unencoded in the
-// addresses it reports (a query such as "?q={a}|b"); anything else must come percent-encoded.
-bool isUrlChar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  static constexpr std::string_view allowed = "-._~:/?#[]@!$&'()*+,;=|^{}`\\";
-  return allowed.find(c) != std::string_view::npos;
-}
-
-std::string lowercase(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
-
 bool isWebTabUrl(std::string_view url) {
-  auto colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  std::string_view scheme = url.substr(0, colon);
-  if (!((scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z'))) return false;
-  for (char c : scheme)
-    if (!isSchemeChar(c)) return false;
-  std::string lower = lowercase(scheme);
-  if (lower != "http" && lower != "https") return false;
-  for (std::size_t i = 0; i < url.size(); ++i) {
-    char c = url[i];
-    if (c == '%') {
-      if (i + 2 >= url.size() || !isHex(url[i + 1]) || !isHex(url[i + 2])) return false;
-      i += 2;
-    } else if (!isUrlChar(c)) {
-      return false;
-    }
-  }
+  // The companion applies the same rule (extension/background.js) before it answers.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto startsWith = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (lower(url[i]) != prefix[i]) return false;
+    return true;
+  };
+  std::size_t rest = startsWith("https://") ? 8 : startsWith("http://") ? 7 : 0;
+  if (rest == 0 || rest == url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;
+  for (char c : url)
+    if (c <= ' ' || c >= 0x7F || c == '"' || c == '<' || c == '>') return false;
   return true;
 }
 
@@ -111,8 +81,9 @@ fs::path FirefoxCaptureBridge::folderFor(std::int32_t browserPID) const {
 }
 
 bool FirefoxCaptureBridge::folderIsTrusted(const fs::path& folder) const {
-  // Anyone who could write here could fake a connection or read our requests.
-  return files::isPrivateFolder(folder);
+  // Anyone who could write here, or above it up to our own cache folder, could fake a connection or
+  // read our requests.
+  return files::isPrivateFolder(folder, deps_.cacheRoot.parent_path());
 }
 
 std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnection(std::int32_t browserPID) const {
@@ -120,7 +91,7 @@ std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnec
   if (browserPID <= 0) return std::nullopt;
   fs::path folder = folderFor(browserPID);
   if (!folderIsTrusted(folder)) return std::nullopt;
-  auto text = files::readWholeFile(folder / "connection.json");
+  auto text = files::readWholeFile(folder / "connection.json", kMaxConnectionBytes, files::Symlinks::refuse);
   if (!text) return std::nullopt;
   Connection c;
   try {
@@ -141,7 +112,7 @@ void FirefoxCaptureBridge::removeExchangeFiles(const fs::path& request, const fs
 }
 
 std::optional<FirefoxCaptureBridge::Snapshot> FirefoxCaptureBridge::readSnapshot(const fs::path& response) const {
-  auto read = files::readWholeFile(response, kMaxResponseBytes);
+  auto read = files::readWholeFile(response, kMaxResponseBytes, files::Symlinks::refuse);
   auto text = read ? std::optional<std::string>(std::move(read).value()) : std::nullopt;
   if (!text) return std::nullopt;
   try {
@@ -178,21 +149,31 @@ FirefoxCaptureBridge::TabCapture FirefoxCaptureBridge::captureTabs(std::int32_t 
     if (auto snapshot = readSnapshot(response)) {
       bool accepted = snapshot->id == attemptID && snapshot->session == connection->session && !snapshot->error &&
                       snapshot->windows.has_value();
-      std::size_t tabs = 0;
       if (accepted) {
-        for (const auto& window : *snapshot->windows) {
-          for (const auto& url : window) {
-            if (!isWebTabUrl(url)) accepted = false;
+        // One odd address costs its own tab only; it is left out like the companion's own.
+        std::size_t tabs = 0, skipped = 0;
+        for (std::size_t w = 0; w < snapshot->windows->size(); ++w) {
+          std::vector<std::string> kept;
+          for (std::size_t t = 0; t < (*snapshot->windows)[w].size(); ++t) {
+            auto& url = (*snapshot->windows)[w][t];
+            if (isWebTabUrl(url)) {
+              kept.push_back(std::move(url));
+              continue;
+            }
+            ++skipped;  // the address itself stays out of the log: it may carry a token
+            log::event("🦊", "FIREFOX/CAPTURE",
+                       "PID=" + std::to_string(browserPID) + " skipped tab " + std::to_string(t) + " of window " +
+                           std::to_string(w) + ": not a web URL");
           }
-          tabs += window.size();
+          tabs += kept.size();
+          (*snapshot->windows)[w] = std::move(kept);
         }
-      }
-      if (accepted) {
         log::event("🦊", "FIREFOX/CAPTURE",
                    "PID=" + std::to_string(browserPID) + " windows=" + std::to_string(snapshot->windows->size()) +
                        " tabs=" + std::to_string(tabs));
         removeExchangeFiles(request, response);
-        return TabCapture{std::move(snapshot->windows), snapshot->excluded.value_or(0)};
+        return TabCapture{std::move(snapshot->windows),
+                          snapshot->excluded.value_or(0) + static_cast<std::int64_t>(skipped)};
       }
     }
     deps_.clock.sleepFor(Seconds(kPollInterval));

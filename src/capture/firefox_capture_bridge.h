@@ -68,6 +68,7 @@ class FirefoxCaptureBridge {
 
   static constexpr std::string_view kNativeMessagingHostName = "app.larchwise.firefox";
   static constexpr std::size_t kMaxResponseBytes = 1048576;
+  static constexpr std::size_t kMaxConnectionBytes = 65536;
   static constexpr double kConnectionFreshnessSeconds = 3.0;
   static constexpr double kPollInterval = 0.05;
   // The companion's add-on id, the one caller the manifest allows.
@@ -106,7 +107,8 @@ class FirefoxCaptureBridge {
   std::mutex captureLock_;  // one capture at a time in the whole application
 };
 
-// An http or https URL (scheme in any letter case) made only of characters a URL may hold.
+// An http or https URL as a browser reports a web tab: the scheme in any letter case, "://", a host,
+// and only printable ASCII other than '"', '<' and '>'.
 bool isWebTabUrl(std::string_view url);
 
 }  // namespace lw

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "host/framing.h"
+
 namespace lwhost {
 
 BridgePaths BridgePaths::forBrowser(const fs::path& home, std::int32_t browserPID) {
@@ -35,9 +37,15 @@ bool prepareBridgeFolder(const fs::path& root) {
     partial /= part;
     if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
-  struct stat st {};
-  if (::stat(root.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  // Trusted from the application's cache folder down (<cache>/larchwise/FirefoxBridge/<pid>): each a
+  // real folder, not a link, of this user and writable by no one else, so nobody can swap a part.
+  fs::path top = root.parent_path().parent_path();
+  for (fs::path folder = root;; folder = folder.parent_path()) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    if (folder == top || folder == folder.parent_path()) return true;
+  }
 }
 
 bool writeJsonFile(const fs::path& path, const nlohmann::json& object) {
@@ -72,14 +80,20 @@ bool writeJsonFile(const fs::path& path, const nlohmann::json& object) {
 }
 
 std::optional<nlohmann::json> readJsonObject(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never a link, and never a wait: a FIFO in our folder would hold the heartbeat in open().
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxMessageBytes)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text;
   char buf[8192];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxMessageBytes) {
       ::close(fd);
       return std::nullopt;
     }
@@ -87,9 +101,7 @@ std::optional<nlohmann::json> readJsonObject(const fs::path& path) {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  return j;
+  return parseObject(text);
 }
 
 std::string newSessionId() {

@@ -55,6 +55,37 @@ std::optional<std::string> readMessage(const ReadFn& read) {
   return readExact(read, length);
 }
 
+namespace {
+// Whether no array or object opens deeper than `limit`; the parser judges everything else.
+bool nestingWithin(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+std::optional<nlohmann::json> parseObject(std::string_view text) {
+  if (!nestingWithin(text, kMaxNesting)) return std::nullopt;
+  auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  return j;
+}
+
 bool sendMessage(const WriteFn& write, const nlohmann::json& message) {
   std::string text;
   try {

@@ -64,9 +64,9 @@ int runHost(const HostRun& run) {
 
   HeartbeatTimer timer(run.heartbeatInterval, [&relay] { relay.heartbeatTick(); });
   while (auto body = readMessage(run.input)) {
-    auto message = nlohmann::json::parse(*body, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) break;
-    relay.handleMessage(message);
+    auto message = parseObject(*body);
+    if (!message) break;
+    relay.handleMessage(*message);
   }
   timer.cancel();
   relay.finish();

@@ -108,13 +108,32 @@ TEST_F(BridgeTest, LiveConnectionRule) {
       {"host pid 0 (a group, not a process)", [](auto& c) { c.hostPID = 0; }, [](BridgeTest& t) { t.alive.insert(0); },
        false},
       {"folder writable by others", {}, [](BridgeTest& t) { fs::permissions(t.folder(), fs::perms::all); }, false},
+      {"bridge folder writable by others", {}, [](BridgeTest& t) { fs::permissions(t.root, fs::perms::all); }, false},
+      {"folder is a link to another private folder",
+       {},
+       [](BridgeTest& t) {
+         fs::rename(t.folder(), t.dir.path() / "elsewhere");
+         fs::create_symlink(t.dir.path() / "elsewhere", t.folder());
+       },
+       false},
+      {"heartbeat is a link",
+       {},
+       [](BridgeTest& t) {
+         fs::rename(t.folder() / "connection.json", t.dir.path() / "connection.json");
+         fs::create_symlink(t.dir.path() / "connection.json", t.folder() / "connection.json");
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     alive = {kFirefox, kHost};
+    fs::remove_all(root);
+    fs::remove_all(dir.path() / "elsewhere");
+    fs::remove(dir.path() / "connection.json");
     auto connection = fresh();
     if (c.change) c.change(connection);
     writeConnection(connection);
+    fs::permissions(root, fs::perms::owner_all);
     fs::permissions(folder(), fs::perms::owner_all);
     if (c.world) c.world(*this);
     EXPECT_EQ(bridge->liveConnection(kFirefox).has_value(), c.live);
@@ -124,12 +143,34 @@ TEST_F(BridgeTest, LiveConnectionRule) {
 TEST_F(BridgeTest, UnreadableOrIncompleteHeartbeatIsNoConnection) {
   EXPECT_FALSE(bridge->liveConnection(kFirefox)) << "no folder";
   ASSERT_TRUE(files::createDirectories(folder(), 0700));
-  for (const char* text : {"not json", "[]", R"({"session":"x","hostPID":4712,"browserPID":4711,"version":1})",
-                           R"({"session":"x","hostPID":"4712","browserPID":4711,"updated":0,"version":1})"}) {
+  std::string oversized = json::dumpCompact(fresh().toJson());
+  oversized.append(Bridge::kMaxConnectionBytes, ' ');
+  for (std::string text :
+       {std::string("not json"), std::string("[]"),
+        std::string(R"({"session":"x","hostPID":4712,"browserPID":4711,"version":1})"),
+        std::string(R"({"session":"x","hostPID":"4712","browserPID":4711,"updated":0,"version":1})"),
+        std::string(R"({"session":"x","hostPID":4712,"browserPID":4711,"updated":1e999,"version":1})"),
+        std::string(R"({"session":"x","hostPID":4712,"browserPID":4711,"updated":0,"version":1,"x":)") +
+            std::string(300, '[') + std::string(300, ']') + "}",
+        oversized}) {
     SCOPED_TRACE(text);
     ASSERT_TRUE(files::writeAtomically(folder() / "connection.json", text));
     EXPECT_FALSE(bridge->liveConnection(kFirefox));
   }
+  fs::remove(folder() / "connection.json");
+  ASSERT_EQ(::mkfifo((folder() / "connection.json").c_str(), 0600), 0);
+  EXPECT_FALSE(bridge->liveConnection(kFirefox)) << "a FIFO is refused without waiting for a writer";
+}
+
+TEST_F(BridgeTest, AnOddAddressCostsOnlyItsOwnTab) {
+  writeConnection(fresh());
+  answerWith(json::parse(
+      R"({"windows":[["https://a.example","not a url","https://x/?q=100%"],["about:blank"],["file:///etc/passwd","https://b.example"]],"excluded":2})"));
+  auto start = clock.fake.elapsed();
+  auto result = bridge->captureTabs(kFirefox, Seconds(4.0));
+  EXPECT_EQ(result.windows, (Windows{{"https://a.example", "https://x/?q=100%"}, {}, {"https://b.example"}}));
+  EXPECT_EQ(result.excluded, 5) << "the companion's 2 and the 3 left out here";
+  EXPECT_LT((clock.fake.elapsed() - start).count(), 1.0) << "no wait for the deadline";
 }
 
 TEST_F(BridgeTest, CapturesTabsAndCleansUp) {
@@ -198,9 +239,6 @@ TEST_F(BridgeTest, RejectedAnswersTimeOutAndAreRemoved) {
   const std::vector<Case> cases = {
       {"error beside good windows", R"({"windows":[["https://a.example"]],"error":"boom"})"},
       {"no windows", R"({"excluded":2})"},
-      {"about:blank among web tabs", R"({"windows":[["https://a.example"],["about:blank"]]})"},
-      {"file URL", R"({"windows":[["file:///etc/passwd"]]})"},
-      {"not a URL", R"({"windows":[["https://a.example","not a url"]]})"},
       {"left over from another attempt", R"({"id":"11111111-2222-4333-8444-555555555555","windows":[[]]})"},
       {"another host session", R"({"session":"OLD-SESSION","windows":[[]]})"},
       {"windows of the wrong shape", R"({"windows":["https://a.example"]})"},
@@ -288,31 +326,11 @@ TEST_F(BridgeTest, RemoveExchangeFilesIgnoresMissingFiles) {
   EXPECT_FALSE(fs::exists(folder() / "response.json"));
 }
 
-TEST(WebTabUrl, AcceptsOnlyWebUrls) {
-  struct Case {
-    const char* url;
-    bool web;
-  };
-  const std::vector<Case> cases = {
-      {"https://example.com/a?b=c#d", true},
-      {"http://example.com", true},
-      {"HTTP://EXAMPLE.COM", true},
-      {"HtTpS://example.com/%C3%A9", true},
-      // As Firefox reports them: these characters stay unencoded in paths, queries and fragments.
-      {"https://grafana.example/d/x|y^?var={a}^`|\\[]#f{%60}|^", true},
-      {"about:blank", false},
-      {"about:newtab", false},
-      {"file:///home/me/a.html", false},
-      {"moz-extension://abc/page.html", false},
-      {"javascript:alert(1)", false},
-      {"https//example.com", false},
-      {"not a url", false},
-      {"https://exa mple.com", false},
-      {"https://example.com/\"<>", false},
-      {"https://example.com/%zz", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(isWebTabUrl(c.url), c.web) << c.url;
+TEST(WebTabUrl, AcceptsExactlyWhatTheCompanionAccepts) {
+  // The companion's own test reads the same table.
+  auto table = json::parse(files::readWholeFile(fs::path(LARCHWISE_TEST_FIXTURES) / "web_tab_urls.json").value());
+  ASSERT_GT(table.size(), 20u);
+  for (const auto& c : table) EXPECT_EQ(isWebTabUrl(c["url"].get<std::string>()), c["web"].get<bool>()) << c["url"];
 }
 
 TEST(FirefoxProcesses, CountsMainProcessesOnly) {

@@ -80,3 +80,10 @@ test("web URLs are http and https only", () => {
     assert.ok(!companion.isWebUrl(url), String(url));
   }
 });
+
+test("accepts exactly the web addresses the application accepts", () => {
+  const fs = require("node:fs");
+  const table = JSON.parse(fs.readFileSync(path.join(__dirname, "../fixtures/web_tab_urls.json"), "utf8"));
+  for (const { url, web } of table) assert.strictEqual(companion.isWebUrl(url), web, url);
+  assert.strictEqual(companion.isWebUrl(undefined), false);
+});

@@ -168,7 +168,7 @@ TEST_F(HostEndToEnd, UnusableBridgeFolderEndsTheHostBeforeItReadsAnything) {
   EXPECT_FALSE(fs::exists(folder() / "connection.json"));
 }
 
-TEST_F(HostEndToEnd, CapturesTabsAndRejectsANonWebUrl) {
+TEST_F(HostEndToEnd, CapturesTabsAndSkipsANonWebUrl) {
   auto host = startHost();
   EXPECT_TRUE(bridge->needsCompanionSetup());
   host->send({{"type", "status"}});  // unknown messages are skipped
@@ -192,13 +192,15 @@ TEST_F(HostEndToEnd, CapturesTabsAndRejectsANonWebUrl) {
   EXPECT_FALSE(fs::exists(folder() / "request.json"));
   EXPECT_FALSE(fs::exists(folder() / "response.json"));
 
-  auto rejected = std::async(std::launch::async, [&] { return bridge->captureTabs(browserPID, Seconds(1)); });
+  auto skipped = std::async(std::launch::async, [&] { return bridge->captureTabs(browserPID, Seconds(10)); });
   ask = host->receive();
   ASSERT_TRUE(ask);
   host->send({{"type", "capture"},
               {"id", (*ask)["id"]},
               {"windows", json::array({json::array({"https://a.example/", "about:blank"})})}});
-  EXPECT_FALSE(rejected.get().windows);
+  result = skipped.get();
+  EXPECT_EQ(result.windows, (std::vector<std::vector<std::string>>{{"https://a.example/"}}));
+  EXPECT_EQ(result.excluded, 1);
   EXPECT_FALSE(fs::exists(folder() / "request.json"));
   EXPECT_FALSE(fs::exists(folder() / "response.json"));
 
@@ -231,6 +233,21 @@ TEST_F(HostEndToEnd, BadInputEndsTheHostAndRemovesItsHeartbeat) {
     EXPECT_EQ(host->waitForExit(), 0);
     EXPECT_FALSE(fs::exists(folder() / "connection.json"));
   }
+}
+
+TEST_F(HostEndToEnd, AnAnswerNestedTooDeepEndsTheHostInsteadOfItsStack) {
+  auto host = startHost();
+  host->send({{"type", "hello"}, {"version", 1}});
+  ASSERT_TRUE(connected());
+  auto capture = std::async(std::launch::async, [&] { return bridge->captureTabs(browserPID, Seconds(2)); });
+  auto ask = host->receive();
+  ASSERT_TRUE(ask);
+  std::string body = R"({"type":"capture","id":")" + (*ask)["id"].get<std::string>() + R"(","windows":)" +
+                     std::string(100000, '[') + std::string(100000, ']') + "}";
+  host->sendRaw(HostProcess::frame(body));
+  EXPECT_EQ(host->waitForExit(), 0) << "ends as for any bad input, not by a signal";
+  EXPECT_FALSE(capture.get().windows);
+  EXPECT_FALSE(fs::exists(folder() / "connection.json"));
 }
 
 }  // namespace

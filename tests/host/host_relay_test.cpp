@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
@@ -204,6 +206,76 @@ TEST(BridgeFolder, TrustedOnlyWhenPrivateToThisUser) {
   EXPECT_FALSE(prepareBridgeFolder("relative/4711"));
   ASSERT_TRUE(lw::files::writeAtomically(dir.path() / "file", "x"));
   EXPECT_FALSE(prepareBridgeFolder(dir.path() / "file"));
+}
+
+TEST(BridgeFolder, EveryFolderFromTheCacheFolderDownMustBeOursAndReal) {
+  namespace stdfs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& cache)> damage;
+  } cases[] = {
+      {"FirefoxBridge open to all", [](auto& cache) { ::chmod((cache / "FirefoxBridge").c_str(), 0777); }},
+      {"our cache folder group-writable", [](auto& cache) { ::chmod(cache.c_str(), 0770); }},
+      {"<pid> is a link to another private folder",
+       [](auto& cache) {
+         stdfs::create_directory(cache / "other");
+         stdfs::remove(cache / "FirefoxBridge/4711");
+         stdfs::create_directory_symlink(cache / "other", cache / "FirefoxBridge/4711");
+       }},
+      {"FirefoxBridge is a link",
+       [](auto& cache) {
+         stdfs::rename(cache / "FirefoxBridge", cache / "moved");
+         stdfs::create_directory_symlink(cache / "moved", cache / "FirefoxBridge");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lw::files::TemporaryDirectory dir;
+    fs::path cache = dir.path() / "home/.cache/larchwise";
+    ASSERT_TRUE(prepareBridgeFolder(cache / "FirefoxBridge/4711"));
+    c.damage(cache);
+    EXPECT_FALSE(prepareBridgeFolder(cache / "FirefoxBridge/4711"));
+  }
+}
+
+TEST_F(RelayTest, BridgeFilesThatAreNotPlainSmallJsonAreNotRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& request)> make;
+  } cases[] = {
+      // A FIFO held the heartbeat in open() under the relay lock, so the host never ended.
+      {"FIFO", [](auto& request) { ::mkfifo(request.c_str(), 0600); }},
+      {"link to a good request",
+       [this](auto& request) {
+         writeRequest(kRequestID);
+         std::filesystem::rename(request, dir.path() / "elsewhere.json");
+         std::filesystem::create_symlink(dir.path() / "elsewhere.json", request);
+       }},
+      {"nested too deep",
+       [](auto& request) {
+         std::string text = R"({"id":"0F8B5D2A-3C4E-4A6B-9D8E-7F1A2B3C4D5E","session":"SESSION-1","x":)";
+         ASSERT_TRUE(lw::files::writeAtomically(request, text + std::string(300, '[') + std::string(300, ']') + "}"));
+       }},
+      {"number out of range",
+       [](auto& request) {
+         ASSERT_TRUE(lw::files::writeAtomically(
+             request, R"({"id":"0F8B5D2A-3C4E-4A6B-9D8E-7F1A2B3C4D5E","session":"SESSION-1","created":1e999})"));
+       }},
+      {"larger than a message",
+       [this](auto& request) {
+         writeRequest(kRequestID);
+         std::ofstream(request, std::ios::app) << std::string(kMaxMessageBytes, ' ');
+       }},
+  };
+  becomeReady();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(paths.request);
+    c.make(paths.request);
+    relay.heartbeatTick();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(readJsonObject(paths.request));
+  }
 }
 
 TEST(HostArguments, OnlyTheCompanionMayStartTheHost) {
