@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/text_encoding.h"
+#include "base/utf8.h"
 
 namespace lw::json {
 
@@ -208,7 +208,7 @@ Json parse(std::string_view text) {
 namespace {
 void requireStorableAt(const Json& j, const std::string& path, std::size_t depth) {
   if (j.is_string()) {
-    if (!text::isValidUtf8(j.get_ref<const std::string&>())) throw DecodingError(path, "text is not valid UTF-8");
+    if (!utf8::isValid(j.get_ref<const std::string&>())) throw DecodingError(path, "text is not valid UTF-8");
     return;
   }
   if (!j.is_structured()) return;
@@ -218,7 +218,7 @@ void requireStorableAt(const Json& j, const std::string& path, std::size_t depth
     return;
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
-    if (!text::isValidUtf8(it.key())) throw DecodingError(path, "a key is not valid UTF-8");
+    if (!utf8::isValid(it.key())) throw DecodingError(path, "a key is not valid UTF-8");
     requireStorableAt(it.value(), childPath(path, it.key()), depth + 1);
   }
 }

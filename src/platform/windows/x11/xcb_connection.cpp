@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/text_encoding.h"
+#include "base/utf8.h"
 
 namespace lw::platform::x11 {
 
@@ -14,7 +14,7 @@ std::optional<std::string> propertyText(xcb_get_property_reply_t* r) {
   if (!r || r->type == XCB_ATOM_NONE || r->format != 8) return std::nullopt;
   std::string_view bytes(static_cast<const char*>(xcb_get_property_value(r)),
                          static_cast<std::size_t>(xcb_get_property_value_length(r)));
-  return r->type == XCB_ATOM_STRING ? lw::text::latin1ToUtf8(bytes) : lw::text::repairUtf8(bytes);
+  return r->type == XCB_ATOM_STRING ? lw::utf8::fromLatin1(bytes) : lw::utf8::repair(bytes);
 }
 }  // namespace
 

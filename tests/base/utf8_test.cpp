@@ -1,11 +1,11 @@
-#include "base/text_encoding.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace lw::text {
+namespace lw::utf8 {
 namespace {
 
-TEST(TextEncoding, Utf8IsCheckedAndRepairedOneReplacementPerBrokenSequence) {
+TEST(Utf8, Utf8IsCheckedAndRepairedOneReplacementPerBrokenSequence) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -30,17 +30,17 @@ TEST(TextEncoding, Utf8IsCheckedAndRepairedOneReplacementPerBrokenSequence) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
-    EXPECT_EQ(repairUtf8(c.bytes), c.repaired);
-    EXPECT_TRUE(isValidUtf8(repairUtf8(c.bytes)));
+    EXPECT_EQ(isValid(c.bytes), c.valid);
+    EXPECT_EQ(repair(c.bytes), c.repaired);
+    EXPECT_TRUE(isValid(repair(c.bytes)));
   }
 }
 
-TEST(TextEncoding, Latin1BecomesUtf8) {
-  EXPECT_EQ(latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
-  EXPECT_EQ(latin1ToUtf8("\xFF\x7F"), "\xC3\xBF\x7F");
-  EXPECT_EQ(latin1ToUtf8(""), "");
+TEST(Utf8, Latin1BecomesUtf8) {
+  EXPECT_EQ(fromLatin1("caf\xE9"), "caf\xC3\xA9");
+  EXPECT_EQ(fromLatin1("\xFF\x7F"), "\xC3\xBF\x7F");
+  EXPECT_EQ(fromLatin1(""), "");
 }
 
 }  // namespace
-}  // namespace lw::text
+}  // namespace lw::utf8
