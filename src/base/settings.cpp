@@ -32,6 +32,7 @@ std::optional<double> numberOf(const Json& v) {
 JsonFileSettingsBackend::JsonFileSettingsBackend(std::filesystem::path path) : path_(std::move(path)) {}
 
 Json JsonFileSettingsBackend::load() {
+  files::removeStaleTemporaries(path_.parent_path(), std::chrono::minutes(1));
   std::error_code ec;
   if (std::filesystem::symlink_status(path_, ec).type() == std::filesystem::file_type::not_found) return Json::object();
   std::string problem;

@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
+#include "base/utf8.h"
 #include "store/aws_profile_support.h"
 #include "store/startup_workspace_action.h"
 
@@ -220,6 +221,18 @@ StoredProfiles ProfileManager::readStoredProfiles() {
   return out;
 }
 
+bool ProfileManager::refusedAsUnstorable(const BrowserProfile& profile) const {
+  // Bytes that are not UTF-8 (a folder path in another encoding, say) would be written as other
+  // text and name another file after a reload; the change is refused instead.
+  try {
+    json::requireStorable(json::encode(profile), "workspace");
+    return false;
+  } catch (const json::DecodingError& e) {
+    log::line("❌ Workspace '" + utf8::repair(profile.name) + "' was not saved: " + utf8::repair(e.what()));
+    return true;
+  }
+}
+
 bool ProfileManager::writesRefused(std::string_view what) const {
   if (!lastLoadStatus_.isFailed()) return false;
   // The files on disk are the user's data we could not read; nothing may replace them until the
@@ -245,11 +258,17 @@ bool ProfileManager::persistProfilesReportingSuccess() {
     overlays.insert_or_assign(p.id, std::move(overlay));
   }
   const fs::path dir = storageDirectory();
-  auto written =
-      files::writeAtomically(dir / kSyncableProfilesFileName, json::dumpCompact(json::encode(synced)), privateFile());
+  json::Json syncedJson = json::encode(synced), overlaysJson = json::encode(overlays);
+  try {
+    json::requireStorable(syncedJson, "profiles");
+    json::requireStorable(overlaysJson, "overlays");
+  } catch (const json::DecodingError& e) {
+    log::line("❌ Failed to persist profiles to disk: " + utf8::repair(e.what()));
+    return false;
+  }
+  auto written = files::writeAtomically(dir / kSyncableProfilesFileName, json::dumpCompact(syncedJson), privateFile());
   if (written)
-    written =
-        files::writeAtomically(dir / kDeviceOverlayFileName, json::dumpCompact(json::encode(overlays)), privateFile());
+    written = files::writeAtomically(dir / kDeviceOverlayFileName, json::dumpCompact(overlaysJson), privateFile());
   if (!written) {
     log::line("❌ Failed to persist profiles to disk: " + written.error().message);
     return false;
@@ -273,6 +292,8 @@ void ProfileManager::persistDeviceOverlays() {
 // ---------------------------------------------------------------- load, selection, save
 
 void ProfileManager::loadProfiles() {
+  // What interrupted writes left; a minute's age spares a write another instance may be making.
+  files::removeStaleTemporaries(storageDirectory(), std::chrono::minutes(1));
   StoredProfiles stored;
   try {
     stored = readStoredProfiles();
@@ -399,6 +420,7 @@ AnalyticsProperties ProfileManager::creationProperties(const BrowserProfile& p, 
 }
 
 void ProfileManager::addProfile(BrowserProfile profile, WorkspaceCreationSource source) {
+  if (refusedAsUnstorable(profile)) return;
   AnalyticsProperties properties = creationProperties(profile, source);
   willChange();
   profiles_.push_back(std::move(profile));
@@ -419,7 +441,7 @@ void ProfileManager::createNewProfile() {
 
 void ProfileManager::updateProfile(const BrowserProfile& edited) {
   auto index = indexOf(edited.id);
-  if (!index) return;
+  if (!index || refusedAsUnstorable(edited)) return;
   log::line("📝 ProfileManager: Updating profile '" + edited.name + "'");
   log::line("📝 ProfileManager: Browser type in update: " + browserTypeText(edited));
 
@@ -450,6 +472,7 @@ void ProfileManager::renameProfile(const Uuid& id, const std::string& name) {
   if (!index) return;
   BrowserProfile renamed = profiles_[*index];
   renamed.name = name;
+  if (refusedAsUnstorable(renamed)) return;
   replaceProfileAt(*index, std::move(renamed));
   log::line("📝 ProfileManager: Renamed profile to '" + name + "'");
   saveProfiles();

@@ -179,6 +179,7 @@ class ProfileManager final : public SyncProfileStore {
 
  private:
   bool writesRefused(std::string_view what) const;
+  bool refusedAsUnstorable(const BrowserProfile& profile) const;
   bool persistProfilesReportingSuccess();
   void setProfiles(std::vector<BrowserProfile> profiles);
   void replaceProfileAt(std::size_t index, BrowserProfile profile);
