@@ -112,6 +112,8 @@ TEST(ShortcutRecorderCoordinator, RefusalMessageNamesTheShortcut) {
   auto text = ShortcutRecorderCoordinator::systemShortcutMessage({'t', flag::command});
   EXPECT_EQ(text.rfind("The shortcut '⌘T' is reserved by the desktop and cannot be used.", 0), 0u);
   EXPECT_NE(text.find("• Super + Shift + Letter"), std::string::npos);
+  text = ShortcutRecorderCoordinator::systemShortcutMessage({',', flag::command});
+  EXPECT_EQ(text.rfind("The shortcut '⌘,' is reserved", 0), 0u);
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ bool ShortcutRecorderCoordinator::isSystemShortcut(const AppShortcut& value) {
 }
 
 std::string ShortcutRecorderCoordinator::systemShortcutMessage(const AppShortcut& value) {
-  return "The shortcut '" + value.displayText() +
+  // The display text knows no comma or section key; both are among the refused ones.
+  std::string name = value.displayText();
+  if (value.keyCode == ',' || value.keyCode == 0xa7) name = std::string("⌘") + (value.keyCode == ',' ? "," : "§");
+  return "The shortcut '" + name +
          "' is reserved by the desktop and cannot be used.\n\nPlease try a different combination, such as:\n"
          "• Super + Shift + Letter\n• Control + Super + Letter\n• Option + Shift + Letter";
 }
