@@ -235,6 +235,7 @@ XdgDirs XdgDirs::fromVariables(const std::map<std::string, std::string>& env) {
   d.dataHome = absoluteOr(env, "XDG_DATA_HOME", d.home / ".local/share");
   d.configHome = absoluteOr(env, "XDG_CONFIG_HOME", d.home / ".config");
   d.cacheHome = absoluteOr(env, "XDG_CACHE_HOME", d.home / ".cache");
+  d.stateHome = absoluteOr(env, "XDG_STATE_HOME", d.home / ".local/state");
   std::string dirs = "/usr/local/share:/usr/share";
   if (auto it = env.find("XDG_DATA_DIRS"); it != env.end() && !it->second.empty()) dirs = it->second;
   std::stringstream in(dirs);
@@ -246,7 +247,8 @@ XdgDirs XdgDirs::fromVariables(const std::map<std::string, std::string>& env) {
 
 XdgDirs XdgDirs::fromEnvironment() {
   std::map<std::string, std::string> env;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_DIRS"})
+  for (const char* name :
+       {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_DIRS"})
     if (const char* v = std::getenv(name)) env[name] = v;
   return fromVariables(env);
 }
@@ -257,6 +259,7 @@ XdgDirs XdgDirs::underRoot(const fs::path& root) {
   d.dataHome = d.home / ".local/share";
   d.configHome = d.home / ".config";
   d.cacheHome = d.home / ".cache";
+  d.stateHome = d.home / ".local/state";
   d.dataDirs = {root / "usr/local/share", root / "usr/share"};
   return d;
 }

@@ -68,6 +68,7 @@ struct XdgDirs {
   fs::path dataHome;               // $XDG_DATA_HOME or ~/.local/share
   fs::path configHome;             // $XDG_CONFIG_HOME or ~/.config
   fs::path cacheHome;              // $XDG_CACHE_HOME or ~/.cache
+  fs::path stateHome;              // $XDG_STATE_HOME or ~/.local/state
   std::vector<fs::path> dataDirs;  // $XDG_DATA_DIRS or /usr/local/share:/usr/share
 
   // Reads the process environment (HOME, falling back to the password database).

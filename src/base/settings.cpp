@@ -13,6 +13,7 @@ using json::Json;
 
 namespace {
 constexpr const char* kDataKey = "$data";
+constexpr const char* kDateKey = "$date";
 
 bool isData(const Json& v) { return v.is_object() && v.size() == 1 && v.contains(kDataKey) && v[kDataKey].is_string(); }
 
@@ -150,6 +151,13 @@ std::optional<std::string> Settings::data(std::string_view key) const {
   return std::nullopt;
 }
 
+std::optional<Date> Settings::date(std::string_view key) const {
+  auto v = object(key);
+  if (v && v->is_object() && v->size() == 1 && v->contains(kDateKey) && (*v)[kDateKey].is_number())
+    return Date::fromReferenceSeconds((*v)[kDateKey].get<double>());
+  return std::nullopt;
+}
+
 void Settings::setBool(std::string_view key, bool value) { write(key, Json(value)); }
 void Settings::setInteger(std::string_view key, std::int64_t value) { write(key, Json(value)); }
 void Settings::setDouble(std::string_view key, double value) { write(key, Json(value)); }
@@ -158,6 +166,11 @@ void Settings::setStringArray(std::string_view key, const std::vector<std::strin
 void Settings::setData(std::string_view key, std::string_view bytes) {
   Json v = Json::object();
   v[kDataKey] = base64::encode(bytes);
+  write(key, v);
+}
+void Settings::setDate(std::string_view key, Date value) {
+  Json v = Json::object();
+  v[kDateKey] = value.referenceSeconds();
   write(key, v);
 }
 void Settings::setJson(std::string_view key, const Json& value) {

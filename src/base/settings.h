@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/date.h"
 #include "base/json.h"
 #include "base/observers.h"
 
@@ -76,6 +77,8 @@ class Settings {
   std::optional<std::string> string(std::string_view key) const;
   std::optional<std::vector<std::string>> stringArray(std::string_view key) const;
   std::optional<std::string> data(std::string_view key) const;
+  // Dates are kept as {"$date": <seconds since 2001-01-01 UTC>}; anything else is no date.
+  std::optional<Date> date(std::string_view key) const;
 
   // A key or value that the file cannot hold as it is (text that is not UTF-8, nesting deeper than
   // json::kMaxNesting) throws std::invalid_argument naming the key path; nothing changes then.
@@ -85,6 +88,7 @@ class Settings {
   void setString(std::string_view key, std::string_view value);
   void setStringArray(std::string_view key, const std::vector<std::string>& value);
   void setData(std::string_view key, std::string_view bytes);
+  void setDate(std::string_view key, Date value);
   void setJson(std::string_view key, const json::Json& value);  // null removes
   void remove(std::string_view key);
 

@@ -57,24 +57,6 @@ std::optional<SyncDatabaseError> requestOrItemError(const SyncResult<R>& result,
 
 }  // namespace
 
-std::string_view rawValue(SyncErrorType type) {
-  switch (type) {
-    case SyncErrorType::notAuthenticated:
-      return "notAuthenticated";
-    case SyncErrorType::networkUnavailable:
-      return "networkUnavailable";
-    case SyncErrorType::quotaExceeded:
-      return "quotaExceeded";
-    case SyncErrorType::zoneNotFound:
-      return "zoneNotFound";
-    case SyncErrorType::changeTokenExpired:
-      return "changeTokenExpired";
-    case SyncErrorType::other:
-      return "other";
-  }
-  return "other";
-}
-
 SyncEngineFailure SyncEngineFailure::from(const SyncDatabaseError& error) {
   return SyncEngineFailure{error, error.localizedDescription(), error.fullText()};
 }

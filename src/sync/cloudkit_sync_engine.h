@@ -23,6 +23,7 @@
 #include "store/store_services.h"
 #include "sync/sync_state.h"
 #include "sync/sync_status.h"
+#include "telemetry/analytics_event.h"
 
 namespace lw {
 
@@ -31,16 +32,6 @@ class CrashReporter;
 class Executor;
 class Settings;
 class SyncLogBuffer;
-
-enum class SyncErrorType {
-  notAuthenticated,
-  networkUnavailable,
-  quotaExceeded,
-  zoneNotFound,
-  changeTokenExpired,
-  other
-};
-std::string_view rawValue(SyncErrorType type);
 
 // An error that reaches the engine's error mapping: the server's, or the engine's own.
 struct SyncEngineFailure {

@@ -63,11 +63,15 @@ struct CrashReporterOptions {
 };
 
 // The crash and error reporting client. Calls never fail towards the caller; before start (or
-// after the user opted out) they change the scope but send nothing.
+// after stop) they change the scope but send nothing.
 class CrashReporter {
  public:
   virtual ~CrashReporter() = default;
-  virtual void start(const CrashReporterOptions& options) = 0;
+  // Starts sending (pending crash files first) and installs the crash handler; true when both
+  // happened.
+  virtual bool start(const CrashReporterOptions& options) = 0;
+  // Stops sending, removes the crash handler and deletes unsent crash files.
+  virtual void stop() = 0;
   // Runs `edit` on the current scope; the change applies to every later report.
   virtual void configureScope(const CrashScopeEditor& edit) = 0;
   // Sends `message`; `edit` adjusts the scope of this one report.

@@ -69,6 +69,8 @@ TEST(XdgDirs, VariablesWinAndRelativeOnesAreIgnored) {
   EXPECT_EQ(d.dataHome, "/data");
   EXPECT_EQ(d.configHome, "/home/u/.config");
   EXPECT_EQ(d.cacheHome, "/home/u/.cache");
+  EXPECT_EQ(d.stateHome, "/home/u/.local/state");
+  EXPECT_EQ(XdgDirs::fromVariables({{"HOME", "/home/u"}, {"XDG_STATE_HOME", "/state"}}).stateHome, "/state");
   EXPECT_EQ(d.dataDirs, (std::vector<fs::path>{"/usr/local/share", "/usr/share"}));
 }
 

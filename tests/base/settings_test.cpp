@@ -146,5 +146,16 @@ TEST(Settings, AValueTheFileCannotHoldIsRefusedAndTheStoreStaysWritable) {
   EXPECT_EQ(Settings(std::make_unique<JsonFileSettingsBackend>(path)).string("Name"), "Café");
 }
 
+TEST(Settings, DatesRoundTripAndOtherValuesAreNoDate) {
+  auto s = Settings::inMemory();
+  s->setDate("firstLaunchDate", Date::fromReferenceSeconds(800000000.5));
+  EXPECT_EQ(s->date("firstLaunchDate"), Date::fromReferenceSeconds(800000000.5));
+  s->setDouble("number", 800000000.0);
+  s->setString("text", "2026-01-01T00:00:00Z");
+  EXPECT_FALSE(s->date("number"));
+  EXPECT_FALSE(s->date("text"));
+  EXPECT_FALSE(s->date("absent"));
+}
+
 }  // namespace
 }  // namespace lw

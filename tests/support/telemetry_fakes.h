@@ -27,7 +27,15 @@ class RecordingCrashReporter final : public CrashReporter {
     RecordingCrashScope scope;  // the shared scope with this report's changes applied
   };
 
-  void start(const CrashReporterOptions& options) override { starts.push_back(options); }
+  bool start(const CrashReporterOptions& options) override {
+    starts.push_back(options);
+    running = true;
+    return startSucceeds;
+  }
+  void stop() override {
+    ++stops;
+    running = false;
+  }
   void configureScope(const CrashScopeEditor& edit) override { edit(scope); }
   void captureMessage(const std::string& message, const CrashScopeEditor& edit) override {
     Message sent{message, scope};
@@ -38,6 +46,9 @@ class RecordingCrashReporter final : public CrashReporter {
   void addBreadcrumb(const CrashBreadcrumb& breadcrumb) override { breadcrumbs.push_back(breadcrumb); }
 
   std::vector<CrashReporterOptions> starts;
+  int stops = 0;
+  bool running = false;
+  bool startSucceeds = true;
   RecordingCrashScope scope;
   std::vector<Message> messages;
   CrashUser user;

@@ -1,0 +1,125 @@
+#include "support/loopback_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace lw::testing {
+
+LoopbackHttpServer::LoopbackHttpServer() {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) throw std::runtime_error("socket");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
+    throw std::runtime_error("bind/listen");
+  socklen_t len = sizeof addr;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+  stopping_ = true;
+  ::shutdown(listenFd_, SHUT_RDWR);
+  thread_.join();
+  ::close(listenFd_);
+  for (int fd : held_) ::close(fd);
+}
+
+std::string LoopbackHttpServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+bool LoopbackHttpServer::waitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
+}
+
+void LoopbackHttpServer::serve() {
+  while (!stopping_) {
+    pollfd p{listenFd_, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    handle(fd);
+  }
+}
+
+void LoopbackHttpServer::handle(int fd) {
+  if (silent_) {
+    held_.push_back(fd);
+    return;
+  }
+  std::string data;
+  char buffer[4096];
+  std::size_t headerEnd = std::string::npos;
+  std::size_t contentLength = 0;
+  while (true) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 2000) <= 0) break;
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
+    if (headerEnd == std::string::npos) {
+      headerEnd = data.find("\r\n\r\n");
+      if (headerEnd != std::string::npos) {
+        std::string lower = data.substr(0, headerEnd);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (auto at = lower.find("content-length:"); at != std::string::npos)
+          contentLength = std::stoul(lower.substr(at + 15));
+      }
+    }
+    if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + contentLength) break;
+  }
+  Request request;
+  if (headerEnd != std::string::npos) {
+    const std::string head = data.substr(0, headerEnd);
+    std::size_t lineEnd = head.find("\r\n");
+    const std::string first = head.substr(0, lineEnd);
+    auto sp1 = first.find(' ');
+    auto sp2 = first.find(' ', sp1 + 1);
+    request.method = first.substr(0, sp1);
+    request.target = first.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+    while (pos < head.size()) {
+      auto end = head.find("\r\n", pos);
+      if (end == std::string::npos) end = head.size();
+      const std::string line = head.substr(pos, end - pos);
+      if (auto colon = line.find(':'); colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        request.headers[name] = value;
+      }
+      pos = end + 2;
+    }
+    request.body = data.substr(headerEnd + 4, contentLength);
+  }
+  const std::string reply =
+      "HTTP/1.1 " + std::to_string(status_.load()) + " Status\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+  {
+    // Recorded before answering, so a client that saw the answer also sees the request here.
+    std::lock_guard lock(mutex_);
+    requests_.push_back(std::move(request));
+  }
+  arrived_.notify_all();
+  (void)::write(fd, reply.data(), reply.size());
+  ::close(fd);
+}
+
+}  // namespace lw::testing

@@ -1,0 +1,56 @@
+#pragma once
+// A tiny HTTP/1.1 server on 127.0.0.1 (port chosen by the system) for tests: it records every
+// request and answers with a fixed status, or holds the connection without answering.
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lw::testing {
+
+class LoopbackHttpServer {
+ public:
+  struct Request {
+    std::string method;
+    std::string target;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+  };
+
+  LoopbackHttpServer();
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& path = "/") const;
+
+  void setStatus(int status) { status_ = status; }
+  // Accept connections but never answer (a service that has died mid-way).
+  void setSilent(bool silent) { silent_ = silent; }
+
+  std::vector<Request> requests() const;
+  // Waits (real time, bounded) until at least `count` requests arrived.
+  bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+ private:
+  void serve();
+  void handle(int fd);
+
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<int> status_{200};
+  std::atomic<bool> silent_{false};
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<Request> requests_;
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
+}  // namespace lw::testing
