@@ -27,58 +27,15 @@
 
 #include "base/date.h"
 #include "base/geometry.h"
+#include "base/json_fwd.h"
 #include "base/uuid.h"
 
 namespace lw::json {
-
-using Json = nlohmann::ordered_json;
-
-class DecodingError : public std::runtime_error {
- public:
-  DecodingError(const std::string& path, const std::string& reason);
-  const std::string& path() const { return path_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string path_;
-  std::string reason_;
-};
 
 std::string childPath(std::string_view parent, std::string_view key);
 std::string indexPath(std::string_view parent, std::size_t index);
 const char* typeName(const Json& j);
 [[noreturn]] void typeMismatch(const std::string& path, std::string_view expected, const Json& got);
-
-// ---- enumerations stored by their text ----
-
-template <class E>
-struct EnumTexts;  // specialise: static constexpr std::array<std::pair<E, std::string_view>, N> entries
-
-template <class E>
-concept TextEnum = std::is_enum_v<E> && requires {
-  EnumTexts<E>::entries;
-};
-
-template <TextEnum E>
-constexpr std::string_view enumText(E value) {
-  for (const auto& [v, text] : EnumTexts<E>::entries)
-    if (v == value) return text;
-  return {};
-}
-
-template <TextEnum E>
-constexpr std::optional<E> enumFromText(std::string_view text) {
-  for (const auto& [v, t] : EnumTexts<E>::entries)
-    if (t == text) return v;
-  return std::nullopt;
-}
-
-template <TextEnum E>
-constexpr auto allEnumValues() {
-  std::array<E, EnumTexts<E>::entries.size()> out{};
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = EnumTexts<E>::entries[i].first;
-  return out;
-}
 
 // ---- records ----
 
@@ -89,9 +46,6 @@ concept JsonRecord = requires(const Json& j, const std::string& p, const T& t) {
 };
 
 // ---- the coder table ----
-
-template <class T, class = void>
-struct Coder;
 
 template <class T>
 T decode(const Json& j, const std::string& path = {}) {

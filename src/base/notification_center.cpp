@@ -1,5 +1,7 @@
 #include "base/notification_center.h"
 
+#include "base/json.h"
+
 namespace lw {
 
 ObserverList<const NotificationCenter::Payload&>& NotificationCenter::listFor(const std::string& name) {
@@ -12,5 +14,7 @@ Subscription NotificationCenter::addObserver(const std::string& name, std::funct
 }
 
 void NotificationCenter::post(const std::string& name, const Payload& payload) { listFor(name).notify(payload); }
+
+void NotificationCenter::post(const std::string& name) { post(name, Payload::object()); }
 
 }  // namespace lw

@@ -2,12 +2,13 @@
 // In-process named notifications ("BrowserProfilesMayHaveChanged", ...), delivered synchronously
 // on the posting thread to the observers of that name.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "base/observers.h"
 
 namespace lw {
@@ -17,7 +18,8 @@ class NotificationCenter {
   using Payload = json::Json;
 
   [[nodiscard]] Subscription addObserver(const std::string& name, std::function<void(const Payload&)> callback);
-  void post(const std::string& name, const Payload& payload = Payload::object());
+  void post(const std::string& name, const Payload& payload);
+  void post(const std::string& name);  // with an empty object
 
  private:
   ObserverList<const Payload&>& listFor(const std::string& name);

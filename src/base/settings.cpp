@@ -5,6 +5,7 @@
 
 #include "base/base64.h"
 #include "base/files.h"
+#include "base/json.h"
 #include "base/log.h"
 
 namespace lw {
@@ -70,9 +71,23 @@ void JsonFileSettingsBackend::save(const Json& all) {
   if (!r) log::event("⚠️", "SETTINGS", "Cannot save settings: " + r.error().message);
 }
 
-Settings::Settings(std::unique_ptr<SettingsBackend> backend) : backend_(std::move(backend)) {
-  stored_ = backend_->load();
-  if (!stored_.is_object()) stored_ = Json::object();
+Settings::Settings(std::unique_ptr<SettingsBackend> backend)
+    : backend_(std::move(backend)),
+      stored_(std::make_unique<Json>(backend_->load())),
+      defaults_(std::make_unique<Json>(Json::object())) {
+  if (!stored_->is_object()) *stored_ = Json::object();
+}
+
+Settings::~Settings() = default;
+
+MemorySettingsBackend::MemorySettingsBackend() : stored_(std::make_unique<Json>(Json::object())) {}
+MemorySettingsBackend::~MemorySettingsBackend() = default;
+
+Json MemorySettingsBackend::load() { return *stored_; }
+
+void MemorySettingsBackend::save(const Json& all) {
+  *stored_ = all;
+  ++saveCount_;
 }
 
 std::unique_ptr<Settings> Settings::inMemory() {
@@ -85,19 +100,19 @@ std::filesystem::path Settings::defaultFile(const std::filesystem::path& configH
 
 void Settings::registerDefaults(const Json& defaults) {
   std::lock_guard lock(mutex_);
-  for (auto it = defaults.begin(); it != defaults.end(); ++it) defaults_[it.key()] = it.value();
+  for (auto it = defaults.begin(); it != defaults.end(); ++it) (*defaults_)[it.key()] = it.value();
 }
 
 std::optional<Json> Settings::object(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  if (auto it = stored_.find(key); it != stored_.end()) return *it;
-  if (auto it = defaults_.find(key); it != defaults_.end()) return *it;
+  if (auto it = stored_->find(key); it != stored_->end()) return *it;
+  if (auto it = defaults_->find(key); it != defaults_->end()) return *it;
   return std::nullopt;
 }
 
 bool Settings::contains(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  return stored_.contains(key);
+  return stored_->contains(key);
 }
 
 bool Settings::boolValue(std::string_view key) const {
@@ -191,18 +206,18 @@ void Settings::write(std::string_view key, std::optional<Json> value) {
   {
     std::lock_guard lock(mutex_);
     auto effective = [&]() -> std::optional<Json> {
-      if (auto it = stored_.find(k); it != stored_.end()) return *it;
-      if (auto it = defaults_.find(k); it != defaults_.end()) return *it;
+      if (auto it = stored_->find(k); it != stored_->end()) return *it;
+      if (auto it = defaults_->find(k); it != defaults_->end()) return *it;
       return std::nullopt;
     };
     auto before = effective();
-    bool storedBefore = stored_.contains(k);
+    bool storedBefore = stored_->contains(k);
     if (value) {
-      stored_[k] = *value;
+      (*stored_)[k] = *value;
     } else {
-      stored_.erase(k);
+      stored_->erase(k);
     }
-    if (storedBefore || value) backend_->save(stored_);
+    if (storedBefore || value) backend_->save(*stored_);
     changed = before != effective();
   }
   if (!changed) return;
@@ -228,7 +243,7 @@ Subscription Settings::observeAll(std::function<void(const std::string& key)> ca
 
 Json Settings::snapshot() const {
   std::lock_guard lock(mutex_);
-  return stored_;
+  return *stored_;
 }
 
 }  // namespace lw

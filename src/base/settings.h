@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/date.h"
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "base/observers.h"
 
 namespace lw {
@@ -29,15 +29,14 @@ class SettingsBackend {
 
 class MemorySettingsBackend final : public SettingsBackend {
  public:
-  json::Json load() override { return stored_; }
-  void save(const json::Json& all) override {
-    stored_ = all;
-    ++saveCount_;
-  }
+  MemorySettingsBackend();
+  ~MemorySettingsBackend() override;
+  json::Json load() override;
+  void save(const json::Json& all) override;
   int saveCount() const { return saveCount_; }
 
  private:
-  json::Json stored_ = json::Json::object();
+  std::unique_ptr<json::Json> stored_;  // an object
   int saveCount_ = 0;
 };
 
@@ -58,6 +57,7 @@ class JsonFileSettingsBackend final : public SettingsBackend {
 class Settings {
  public:
   explicit Settings(std::unique_ptr<SettingsBackend> backend);
+  ~Settings();
   // An in-memory store, for tests.
   static std::unique_ptr<Settings> inMemory();
   static std::filesystem::path defaultFile(const std::filesystem::path& configHome);
@@ -105,8 +105,9 @@ class Settings {
 
   std::unique_ptr<SettingsBackend> backend_;
   mutable std::mutex mutex_;
-  json::Json stored_;
-  json::Json defaults_ = json::Json::object();
+  // Held by pointer so this header stays free of the JSON library.
+  std::unique_ptr<json::Json> stored_;    // an object
+  std::unique_ptr<json::Json> defaults_;  // an object
   std::map<std::string, ObserverList<const std::string&>, std::less<>> observers_;
   ObserverList<const std::string&> allObservers_;
 };

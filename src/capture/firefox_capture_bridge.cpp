@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/uuid.h"
 #include "platform/apps/linux/firefox_processes.h"

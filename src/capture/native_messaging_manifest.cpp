@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "capture/firefox_capture_bridge.h"
 
 namespace lw {

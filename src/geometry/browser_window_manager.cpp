@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"

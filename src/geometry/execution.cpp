@@ -1,5 +1,7 @@
 #include "geometry/execution.h"
 
+#include "base/json.h"
+
 namespace lw {
 
 json::Json ExecutionParameters::toJson() const {

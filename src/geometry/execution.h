@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/geometry.h"
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "geometry/window_action.h"
 
 namespace lw {

@@ -1,5 +1,6 @@
 #include "geometry/typed_settings.h"
 
+#include "base/json.h"
 #include "base/settings.h"
 
 namespace lw {

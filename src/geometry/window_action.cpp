@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/json.h"
 #include "base/notification_center.h"
 #include "geometry/defaults.h"
 #include "geometry/execution.h"
@@ -119,6 +120,8 @@ WindowAction json::Coder<WindowAction>::decode(const Json& j, const std::string&
   if (auto a = windowActionFromRaw(raw)) return *a;
   throw DecodingError(path, "unknown window action");
 }
+
+json::Json json::Coder<WindowAction>::encode(WindowAction a) { return static_cast<int>(a); }
 
 std::span<const WindowAction> allWindowActions() { return kAllActions; }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/json.h"
+#include "base/json_fwd.h"
 
 namespace lw {
 
@@ -214,7 +214,7 @@ namespace json {
 template <>
 struct Coder<WindowAction> {
   static WindowAction decode(const Json& j, const std::string& path);
-  static Json encode(WindowAction a) { return static_cast<int>(a); }
+  static Json encode(WindowAction a);
 };
 }  // namespace json
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "model/graphemes.h"
 #include "model/hashing.h"
 

@@ -1,5 +1,6 @@
 #include "model/arrangement.h"
 
+#include "base/json.h"
 #include "model/hashing.h"
 
 namespace lw {

@@ -1,5 +1,7 @@
 #include "model/browser_group.h"
 
+#include "base/json.h"
+
 namespace lw {
 
 using json::Json;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "model/application_info.h"
 #include "model/arrangement.h"
 #include "model/browser_type.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "model/application_info.h"
 #include "model/arrangement.h"
 #include "model/browser_group.h"

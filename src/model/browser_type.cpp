@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/clock.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "platform/apps/app_identity.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "base/date.h"
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "platform/apps/application_index.h"
 
 namespace lw {

@@ -1,5 +1,7 @@
 #include "model/device_overlay.h"
 
+#include "base/json.h"
+
 namespace lw {
 
 using json::Json;

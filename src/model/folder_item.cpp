@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "base/json.h"
 #include "model/application_info.h"
 #include "model/hashing.h"
 

@@ -14,7 +14,7 @@
 
 #include "base/date.h"
 #include "base/geometry.h"
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "base/uuid.h"
 
 namespace lw {

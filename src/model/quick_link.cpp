@@ -1,5 +1,6 @@
 #include "model/quick_link.h"
 
+#include "base/json.h"
 #include "model/hashing.h"
 
 namespace lw {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "model/hashing.h"
 
 namespace lw {

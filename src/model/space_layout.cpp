@@ -1,5 +1,6 @@
 #include "model/space_layout.h"
 
+#include "base/json.h"
 #include "model/hashing.h"
 
 namespace lw {

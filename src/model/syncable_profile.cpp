@@ -1,5 +1,7 @@
 #include "model/syncable_profile.h"
 
+#include "base/json.h"
+
 namespace lw {
 
 using json::Json;

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "base/json.h"
 #include "spaces/spaces_service.h"
 
 namespace lw {

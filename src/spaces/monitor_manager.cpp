@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "geometry/screen_detection.h"

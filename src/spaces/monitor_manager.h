@@ -12,7 +12,7 @@
 
 #include "base/clock.h"
 #include "base/geometry.h"
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "base/observers.h"
 #include "base/uuid.h"
 

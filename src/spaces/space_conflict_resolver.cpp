@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "model/browser_profile.h"

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/json.h"
 #include "spaces/live_list_reading.h"
 #include "spaces/space_target_resolver.h"
 #include "sync/sync_log_buffer.h"

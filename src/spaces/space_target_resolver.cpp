@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/json.h"
 #include "spaces/live_list_reading.h"
 
 namespace lw {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "base/json.h"
 
 namespace lw {
 namespace {

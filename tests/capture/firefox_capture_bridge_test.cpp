@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "platform/apps/linux/firefox_processes.h"
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "capture/firefox_capture_bridge.h"
 
 namespace lw {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "geometry/accessibility_element.h"

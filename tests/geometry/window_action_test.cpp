@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "base/notification_center.h"
 #include "base/settings.h"
 #include "geometry/defaults.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "json_checks.h"
 #include "sample_workspace.h"
 

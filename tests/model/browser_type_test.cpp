@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "platform/apps/app_identity.h"
 #include "support/app_tree.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "json_checks.h"
 #include "model/browser_profile.h"
 #include "sample_workspace.h"

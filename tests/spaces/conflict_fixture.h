@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
 #include "model/browser_profile.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "platform/apps/fake_running_applications.h"

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "spaces/mock_spaces_service.h"
 #include "spaces/space_target_resolver.h"

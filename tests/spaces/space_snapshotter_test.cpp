@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "base/log.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/display_source.h"
