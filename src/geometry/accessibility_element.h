@@ -18,6 +18,7 @@
 namespace lw {
 
 class Defaults;
+class TodoManager;
 namespace platform {
 class WindowSystem;
 class RunningApplications;
@@ -31,6 +32,7 @@ struct AccessibilityContext {
   const Defaults& defaults;
   WindowUtil& windowUtil;
   platform::DisplaySource* displays = nullptr;  // the screen list, for the Stage Manager strip
+  TodoManager* todo = nullptr;                  // the todo window's state; none without todo mode
 };
 
 // What an element wraps: a process, or a window of it (window 0 names the application).

@@ -1,7 +1,6 @@
 #include "geometry/browser_window_manager.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "base/executor.h"
 #include "base/json.h"
@@ -15,9 +14,9 @@
 #include "model/arrangement.h"
 #include "model/browser_group.h"
 #include "model/browser_type.h"
-#include "platform/apps/app_identity.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
+#include "spaces/monitor_manager.h"
 
 namespace lw {
 
@@ -115,15 +114,6 @@ std::optional<WindowAction> windowAction(WindowArrangement arrangement) {
   return std::nullopt;
 }
 
-std::optional<std::string> bundleIdentifierOfApplication(const std::string& path) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::filesystem::path p(path);
-  if (p.extension() == ".desktop") return apps::bundleIdentifierForAppId(p.filename().string());
-  if (auto id = apps::bundleIdentifierForExecutable(path)) return std::string(*id);
-  return std::nullopt;
-}
-
 TilvaneIntegrationManager::TilvaneIntegrationManager() {
   say("📐 TilvaneIntegrationManager initialized (simplified version)");
 }
@@ -150,10 +140,11 @@ BrowserWindowManager::~BrowserWindowManager() = default;
 ScreenContext BrowserWindowManager::screens() const {
   ScreenContext context = readScreens(displays_, &accessibility_.windows);
   // The todo sidebar is reserved only while todo mode runs and its window exists.
-  if (auto todoScreen = TodoManager::todoScreen;
+  TodoManager* todo = accessibility_.todo;
+  if (auto todoScreen = todo ? todo->todoScreen() : nullptr;
       todoScreen && defaults_.todo.enabled().value_or(false) && defaults_.todoMode.enabled()) {
     context.todoScreenId = todoScreen->id;
-    context.todoWindowPresent = TodoManager::getTodoWindowElement(accessibility_) != nullptr;
+    context.todoWindowPresent = todo->getTodoWindowElement(accessibility_) != nullptr;
   }
   return context;
 }
@@ -179,24 +170,10 @@ std::optional<Screen> BrowserWindowManager::resolveTargetScreen(const std::strin
                                                                 const ScreenContext& context) const {
   std::optional<Screen> fallback = context.mainScreen;
   if (!fallback && !context.screens.empty()) fallback = context.screens.front();
-  if (preferredMonitor == "Any Monitor") return fallback;
-  auto pos = preferredMonitor.find("Monitor ");
-  if (pos == std::string::npos) return fallback;
-  std::string rest = preferredMonitor.substr(pos + 8);
-  auto first = rest.find_first_not_of(" \t\r\n\v\f");
-  rest = first == std::string::npos ? "" : rest.substr(first, rest.find_last_not_of(" \t\r\n\v\f") - first + 1);
-  long long n = 1;
-  if (!rest.empty()) {
-    try {
-      std::size_t used = 0;
-      n = std::stoll(rest, &used, 10);
-      if (used != rest.size() || std::isspace(static_cast<unsigned char>(rest.front()))) n = 1;
-    } catch (const std::exception&) {
-      n = 1;
-    }
-  }
-  if (n < 1 || n > static_cast<long long>(context.screens.size())) return fallback;
-  return context.screens[static_cast<std::size_t>(n - 1)];
+  // "Any Monitor", a label that names no number and a number without a screen all take the fallback.
+  auto n = preferredMonitorNumber(preferredMonitor);
+  if (!n || *n < 1 || *n > static_cast<long long>(context.screens.size())) return fallback;
+  return context.screens[static_cast<std::size_t>(*n - 1)];
 }
 
 std::optional<WindowCalculationResult> BrowserWindowManager::calculate(std::uint32_t windowId, WindowAction action,

@@ -13,6 +13,7 @@
 #include "base/geometry.h"
 #include "geometry/screen_detection.h"
 #include "geometry/window_action.h"
+#include "platform/apps/bundle_at_path.h"
 
 namespace lw {
 
@@ -40,10 +41,6 @@ struct GapCalculation {
 // The only conversion from a workspace arrangement to a tiling action; none has no action.
 std::optional<WindowAction> windowAction(WindowArrangement arrangement);
 
-// The application identity of the desktop file (or executable) at a path; nothing when the path
-// names no file or no known application.
-std::optional<std::string> bundleIdentifierOfApplication(const std::string& path);
-
 // An inert stand-in for the tiling engine's integration; it only says so.
 struct TilvaneIntegrationManager {
   TilvaneIntegrationManager();
@@ -57,7 +54,7 @@ class BrowserWindowManager {
   BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
                        const Defaults& defaults, const WindowCalculationFactory& calculations, Executor& main,
                        Executor& placement, Clock& clock,
-                       BundleIdentifierResolver resolver = bundleIdentifierOfApplication);
+                       BundleIdentifierResolver resolver = apps::bundleIdentifierAtPath);
   virtual ~BrowserWindowManager();
 
   // Arranges the application's first window `delay` later on the main executor; reports to the log only.

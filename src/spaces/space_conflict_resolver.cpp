@@ -109,14 +109,6 @@ std::optional<T> parseDecimal(std::string_view text) {
   return static_cast<T>(magnitude);
 }
 
-std::string_view trimmed(std::string_view s) {
-  constexpr std::string_view space = " \t\n\r\v\f";
-  auto a = s.find_first_not_of(space);
-  if (a == std::string_view::npos) return {};
-  auto b = s.find_last_not_of(space);
-  return s.substr(a, b - a + 1);
-}
-
 constexpr std::string_view kMonitorPrefix = "Monitor ";
 
 // Sorts by name the way the user reads a list: by the current locale, case ignored; stable.
@@ -154,10 +146,10 @@ std::string_view label(UnsavedIndicator indicator) {
 }
 
 SpaceConflictResolver::SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment)
-    : service(service),
-      ownBundleID(std::move(ownBundleID)),
-      knownStateful(kKnownStateful),
-      stubbornAppleApps(kStubbornAppleApps),
+    : service_(service),
+      ownBundleID_(std::move(ownBundleID)),
+      knownStateful_(kKnownStateful),
+      stubbornAppleApps_(kStubbornAppleApps),
       env_(std::move(environment)) {}
 
 // ---- split ----
@@ -190,7 +182,7 @@ void SpaceConflictResolver::gatherWindowEvidence(std::vector<Rect> screenFrames,
   for (const auto& app : env_.runningApplications.runningApplications())
     if (app.bundleIdentifier) pids.insert(app.pid);
   // The work item owns copies of what it reads and touches nothing of the resolver.
-  SpacesService* svc = &service;
+  SpacesService* svc = &service_;
   platform::WindowSystem* windows = &env_.windows;
   Executor* main = &env_.main;
   env_.evidenceQueue.post([pids = std::move(pids), svc, windows, main, screenFrames = std::move(screenFrames),
@@ -281,19 +273,12 @@ std::optional<std::string> SpaceConflictResolver::displayUUIDForDisplayID(std::u
 }
 
 std::optional<std::string> SpaceConflictResolver::displayUUIDForMonitorLabel(std::string_view label) const {
-  if (!label.starts_with(kMonitorPrefix)) return std::nullopt;
-  // No trimming here: "Monitor  2 " names no display.
-  auto n = parseDecimal<long long>(label.substr(kMonitorPrefix.size()));
+  auto n = preferredMonitorNumber(label);
   auto displays = env_.monitors.connectedDisplays();
   if (!n || *n < 1 || *n > static_cast<long long>(displays.size())) return std::nullopt;
   auto id = parseDecimal<std::uint32_t>(displays[static_cast<std::size_t>(*n - 1)].id);
   if (!id || *id == 0) return std::nullopt;
   return displayUUIDForDisplayID(*id);
-}
-
-std::optional<long long> SpaceConflictResolver::monitorNumberFromLabel(std::string_view label) {
-  if (!label.starts_with(kMonitorPrefix)) return std::nullopt;
-  return parseDecimal<long long>(trimmed(label.substr(kMonitorPrefix.size())));
 }
 
 std::optional<int> SpaceConflictResolver::monitorNumberForDisplayUUID(std::string_view uuid) const {
@@ -368,7 +353,7 @@ std::optional<std::pair<std::string, int>> SpaceConflictResolver::currentDisplay
 UnsavedIndicator SpaceConflictResolver::unsavedIndicator(const platform::RunningApplication& app) const {
   std::optional<bool> edited = env_.hasEditedWindow ? env_.hasEditedWindow(app.pid) : std::nullopt;
   if (edited == true) return UnsavedIndicator::definitelyUnsaved;
-  if (app.bundleIdentifier && knownStateful.contains(*app.bundleIdentifier)) return UnsavedIndicator::maybeUnsaved;
+  if (app.bundleIdentifier && knownStateful_.contains(*app.bundleIdentifier)) return UnsavedIndicator::maybeUnsaved;
   if (app.pid > 0 && env_.processes.hasChildProcess(app.pid)) return UnsavedIndicator::maybeUnsaved;
   // Clean only when the windows could be asked and none holds unsaved changes.
   if (!edited) return UnsavedIndicator::maybeUnsaved;
@@ -419,7 +404,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
       continue;
     }
     long long monitor = 1;
-    if (auto n = monitorNumberFromLabel(monitorLabel))
+    if (auto n = preferredMonitorNumber(monitorLabel))
       monitor = *n;
     else if (auto m = monitorNumberForDisplayUUID(*displayUUID))
       monitor = *m;
@@ -445,13 +430,13 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
     auto displays = env_.displays.displays();
     std::vector<Rect> frames;
     for (const auto& d : displays) frames.push_back(d.frame);
-    gathered = computeEvidence(pids, service, env_.windows, frames, primaryScreenHeight(displays));
+    gathered = computeEvidence(pids, service_, env_.windows, frames, primaryScreenHeight(displays));
     evidence = &gathered;
   }
 
-  pendingRelaunchChecks.clear();
+  pendingRelaunchChecks_.clear();
 
-  auto managed = service.copyManagedDisplaySpaces();
+  auto managed = service_.copyManagedDisplaySpaces();
   if (!managed) return {};
   auto live = SpaceTargetResolver::parseLiveSpaces(*managed);
 
@@ -512,7 +497,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
 
   std::vector<SpaceConflict> conflicts;
   for (const auto& [bundle, target] : targets) {
-    if (bundle == ownBundleID) {
+    if (bundle == ownBundleID_) {
       scan("skip self-bundle " + bundle);
       continue;
     }

@@ -139,14 +139,16 @@ class SpaceConflictResolver {
 
   SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment);
 
-  SpacesService& service;
-  const std::string ownBundleID;
+  SpacesService& service() const { return service_; }
+  const std::string& ownBundleID() const { return ownBundleID_; }
   // Terminals, editors and browsers: quitting them is assumed to lose work or end processes.
-  const std::set<std::string> knownStateful;
+  const std::set<std::string>& knownStateful() const { return knownStateful_; }
   // Their saved window state is deleted before a reopen so they open a fresh window where asked.
-  const std::set<std::string> stubbornAppleApps;
-  std::vector<PendingRelaunchCheck> pendingRelaunchChecks;
-  double relaunchSettleTimeout = 6.0;
+  const std::set<std::string>& stubbornAppleApps() const { return stubbornAppleApps_; }
+  // Emptied by every scan.
+  const std::vector<PendingRelaunchCheck>& pendingRelaunchChecks() const { return pendingRelaunchChecks_; }
+  void addPendingRelaunchCheck(PendingRelaunchCheck check) { pendingRelaunchChecks_.push_back(std::move(check)); }
+  double relaunchSettleTimeout() const { return relaunchSettleTimeout_; }
 
   // The split: safe when the indicator is clean, it never failed to move, and no other window may close.
   static std::vector<SpaceConflict> conflictsSafeToMove(const std::vector<SpaceConflict>& conflicts);
@@ -174,7 +176,6 @@ class SpaceConflictResolver {
 
   std::string primaryMonitorLabel() const;
   std::optional<std::string> displayUUIDForMonitorLabel(std::string_view label) const;
-  static std::optional<long long> monitorNumberFromLabel(std::string_view label);
   std::optional<int> monitorNumberForDisplayUUID(std::string_view uuid) const;
   // The stored binding of a Desktop slot, demoted to `inferred` once the layouts changed since the
   // capture; else the binding inferred for this scan.
@@ -192,6 +193,12 @@ class SpaceConflictResolver {
  private:
   std::optional<std::string> displayUUIDForDisplayID(std::uint32_t displayID) const;
 
+  SpacesService& service_;
+  std::string ownBundleID_;
+  std::set<std::string> knownStateful_;
+  std::set<std::string> stubbornAppleApps_;
+  std::vector<PendingRelaunchCheck> pendingRelaunchChecks_;
+  double relaunchSettleTimeout_ = 6.0;
   Environment env_;
 };
 

@@ -104,8 +104,14 @@ class ProfileManager final : public SyncProfileStore {
   // Written by the desktop capture.
   const std::vector<std::string>& lastCaptureEnvironmentWarnings() const { return lastCaptureEnvironmentWarnings_; }
   void setLastCaptureEnvironmentWarnings(std::vector<std::string> warnings);
-  std::optional<std::string> lastCaptureInformationalMessage;
-  std::optional<std::string> lastCaptureFailureMessage;
+  const std::optional<std::string>& lastCaptureInformationalMessage() const { return lastCaptureInformationalMessage_; }
+  void setLastCaptureInformationalMessage(std::optional<std::string> message) {
+    lastCaptureInformationalMessage_ = std::move(message);
+  }
+  const std::optional<std::string>& lastCaptureFailureMessage() const { return lastCaptureFailureMessage_; }
+  void setLastCaptureFailureMessage(std::optional<std::string> message) {
+    lastCaptureFailureMessage_ = std::move(message);
+  }
 
   // A workspace's Space-conflict policy on this machine; alwaysAskUser when none is stored.
   SpaceConflictPolicy spaceConflictPolicy(const Uuid& id) const;
@@ -197,6 +203,8 @@ class ProfileManager final : public SyncProfileStore {
   std::map<Uuid, DeviceOverlay> deviceOverlays_;
   bool isApplyingRemoteChange_ = false;
   std::vector<std::string> lastCaptureEnvironmentWarnings_;
+  std::optional<std::string> lastCaptureInformationalMessage_;
+  std::optional<std::string> lastCaptureFailureMessage_;
   ProfileLoadStatus lastLoadStatus_ = ProfileLoadStatus::never();
   std::optional<ProfileLoadError> lastProfileLoadError_;
   std::optional<EnvVarMigrationBanner> pendingEnvVarMigrationBanner_;

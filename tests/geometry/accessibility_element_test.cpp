@@ -197,25 +197,24 @@ TEST(StageUtilTest, NoStageManagerOnThisPlatform) {
 
 TEST(TodoManagerTest, KeepsTheRememberedWindowAndFallsBackToTheFirstWhenItCloses) {
   Fixture f;
-  TodoManager::reset();
-  EXPECT_FALSE(TodoManager::getTodoWindowElement(f.context)) << "todoApplication unset";
+  TodoManager todo;
+  EXPECT_FALSE(todo.getTodoWindowElement(f.context)) << "todoApplication unset";
 
   f.defaults.todoApplication.setValue("org.example.Todo");
   f.app(10, "org.example.Todo");
   f.window(1, 10, Rect(0, 0, 200, 200));
   f.window(2, 10, Rect(0, 0, 200, 200));
-  auto first = TodoManager::getTodoWindowElement(f.context);
+  auto first = todo.getTodoWindowElement(f.context);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->windowId(), 2u);
 
   f.windows.activate(1);  // another window comes to the front: the todo window stays
-  EXPECT_EQ(TodoManager::getTodoWindowElement(f.context)->windowId(), 2u);
+  EXPECT_EQ(todo.getTodoWindowElement(f.context)->windowId(), 2u);
 
   f.windows.removeWindow(2);
-  EXPECT_EQ(TodoManager::getTodoWindowElement(f.context)->windowId(), 1u);
+  EXPECT_EQ(todo.getTodoWindowElement(f.context)->windowId(), 1u);
   f.windows.removeWindow(1);
-  EXPECT_FALSE(TodoManager::getTodoWindowElement(f.context));
-  TodoManager::reset();
+  EXPECT_FALSE(todo.getTodoWindowElement(f.context));
 }
 
 }  // namespace

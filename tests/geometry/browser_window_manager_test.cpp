@@ -89,7 +89,8 @@ class BrowserWindowManagerTest : public ::testing::Test {
   BrowserWindowManager& manager() {
     if (!manager_) {
       defaults_ = std::make_unique<Defaults>(*settings);
-      context_ = std::make_unique<AccessibilityContext>(AccessibilityContext{windows, apps, *defaults_, windowUtil});
+      context_ = std::make_unique<AccessibilityContext>(
+          AccessibilityContext{windows, apps, *defaults_, windowUtil, nullptr, &todo});
       factory_ = std::make_unique<WindowCalculationFactory>(*defaults_);
       manager_ =
           std::make_unique<BrowserWindowManager>(*context_, displays, *defaults_, *factory_, main, placement, clock,
@@ -127,6 +128,7 @@ class BrowserWindowManagerTest : public ::testing::Test {
   platform::FakeWindowSystem windows;
   platform::FakeRunningApplications apps;
   WindowUtil windowUtil{windows, clock};
+  TodoManager todo;
   std::unique_ptr<Defaults> defaults_;
   std::unique_ptr<AccessibilityContext> context_;
   std::unique_ptr<WindowCalculationFactory> factory_;
@@ -320,7 +322,7 @@ TEST_F(BrowserWindowManagerTest, TodoSidebarIsKeptFreeOnItsScreen) {
   addApp(10, "org.example.Term");
   addWindow(1, 10, {100, 100, 500, 400});
   ScreenContext ctx = readScreens(displays, nullptr);
-  TodoManager::todoScreen = std::make_shared<Screen>(ctx.screens.front());
+  todo.setTodoScreen(std::make_shared<Screen>(ctx.screens.front()));
   // Without the todo window nothing is reserved.
   EXPECT_TRUE(manager().attemptArrangement("org.example.Term", WindowArrangement::rightHalf, std::nullopt));
   EXPECT_EQ(windows.window(1)->frame, (Rect{960, 0, 960, 1080}));
@@ -328,8 +330,6 @@ TEST_F(BrowserWindowManagerTest, TodoSidebarIsKeptFreeOnItsScreen) {
   addWindow(3, 30, {1520, 0, 400, 1080});
   EXPECT_TRUE(manager().attemptArrangement("org.example.Term", WindowArrangement::rightHalf, std::nullopt));
   EXPECT_EQ(windows.window(1)->frame, (Rect{760, 0, 760, 1080}));
-  TodoManager::todoScreen.reset();
-  TodoManager::reset();
 }
 
 TEST_F(BrowserWindowManagerTest, ResolveTargetScreen) {
@@ -337,8 +337,8 @@ TEST_F(BrowserWindowManagerTest, ResolveTargetScreen) {
   ctx.screens = {{"P", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 0}, {"S", {1920, 0, 1280, 1024}, {}, 0}};
   ctx.mainScreen = ctx.screens[1];
   std::vector<std::pair<std::string, std::string>> rows = {
-      {"Any Monitor", "S"}, {"Monitor 1", "P"}, {"Monitor 2", "S"}, {"Monitor  1 \n", "P"},    {"Monitor ", "P"},
-      {"Monitor x", "P"},   {"Monitor 3", "S"}, {"Monitor 0", "S"}, {"Monitor 2 (Main)", "P"}, {"Elsewhere", "S"}};
+      {"Any Monitor", "S"}, {"Monitor 1", "P"}, {"Monitor 2", "S"}, {"Monitor 2 (Main)", "S"}, {"Monitor  1 \n", "S"},
+      {"Monitor ", "S"},    {"Monitor x", "S"}, {"Monitor 3", "S"}, {"Monitor 0", "S"},        {"Elsewhere", "S"}};
   for (const auto& [label, id] : rows) EXPECT_EQ(manager().resolveTargetScreen(label, ctx)->id, id) << label;
   ctx.mainScreen.reset();
   EXPECT_EQ(manager().resolveTargetScreen("Any Monitor", ctx)->id, "P");

@@ -98,7 +98,7 @@ TEST(ConflictScan, TheConflictCarriesWhereTheApplicationIsAndWhereItGoes) {
   w.applications[0].desktopWasUserAssigned = true;
   w.settings->setStringArray(R::kFailedBundleIDsKey, {"org.ex.editor"});
   w.processes.parents.insert(100);
-  w.resolver->pendingRelaunchChecks.push_back({"x", "X", 1, 1});
+  w.resolver->addPendingRelaunchCheck({"x", "X", 1, 1});
 
   auto conflicts = w.scan();
   ASSERT_EQ(conflicts.size(), 1u);
@@ -122,7 +122,7 @@ TEST(ConflictScan, TheConflictCarriesWhereTheApplicationIsAndWhereItGoes) {
   EXPECT_EQ(c.runningApp.pid, 100);
   EXPECT_TRUE(c.changesDesktop());
   EXPECT_FALSE(c.changesMonitor());
-  EXPECT_TRUE(w.resolver->pendingRelaunchChecks.empty());
+  EXPECT_TRUE(w.resolver->pendingRelaunchChecks().empty());
   // The scan only reports: nothing was asked of the application.
   EXPECT_TRUE(w.running.requests().empty());
 }
@@ -215,9 +215,9 @@ TEST(ConflictScan, NothingToDoWithoutLayoutsOrWithoutTheDesktopList) {
   }
   editorOnDesktopTwo(w);
   w.service.stubbedDisplaySpaces.reset();
-  w.resolver->pendingRelaunchChecks.push_back({"x", "X", 1, 1});
+  w.resolver->addPendingRelaunchCheck({"x", "X", 1, 1});
   EXPECT_TRUE(w.scan().empty());
-  EXPECT_TRUE(w.resolver->pendingRelaunchChecks.empty());
+  EXPECT_TRUE(w.resolver->pendingRelaunchChecks().empty());
 }
 
 }  // namespace

@@ -77,21 +77,17 @@ TEST(ConflictProbes, MonitorLabels) {
   auto& r = *w.resolver;
   EXPECT_EQ(r.primaryMonitorLabel(), "Monitor 1");
 
+  // The label's number comes from the one "Monitor N" parser; here only which display it names.
   struct Case {
     const char* label;
     std::optional<std::string> display;
-    std::optional<long long> number;
   };
   std::vector<Case> cases{
-      {"Monitor 1", kDisplayA, 1}, {"Monitor 2", kDisplayB, 2}, {"Monitor +2", kDisplayB, 2}, {"Monitor 0", {}, 0},
-      {"Monitor -1", {}, -1},      {"Monitor 3", {}, 3},        {"Monitor  2 ", {}, 2},       {"Any Monitor", {}, {}},
-      {"Display 1", {}, {}},       {"Monitor two", {}, {}},
+      {"Monitor 1", kDisplayA}, {"Monitor 2", kDisplayB}, {"Monitor +2", kDisplayB}, {"Monitor 2 (Main)", kDisplayB},
+      {"Monitor 0", {}},        {"Monitor -1", {}},       {"Monitor 3", {}},         {"Monitor  2 ", {}},
+      {"Any Monitor", {}},      {"Display 1", {}},        {"Monitor two", {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(r.displayUUIDForMonitorLabel(c.label), c.display);
-    EXPECT_EQ(R::monitorNumberFromLabel(c.label), c.number);
-  }
+  for (const auto& c : cases) EXPECT_EQ(r.displayUUIDForMonitorLabel(c.label), c.display) << c.label;
   EXPECT_EQ(r.monitorNumberForDisplayUUID(kDisplayB), 2);
   EXPECT_EQ(r.monitorNumberForDisplayUUID("elsewhere"), std::nullopt);
 }
@@ -188,9 +184,9 @@ TEST(ConflictProbes, QuitRiskIsCleanOnlyWhenTheWindowsSayNothingIsUnsaved) {
                               {w.running, w.windows, w.displays, *w.monitors, w.processes, *w.settings, w.clock, w.main,
                                w.evidenceQueue, w.environment().bundleIdentifierForPath});
   EXPECT_EQ(plain.unsavedIndicator({.pid = 5, .bundleIdentifier = "org.ex.app"}), UnsavedIndicator::maybeUnsaved);
-  EXPECT_EQ(plain.knownStateful.size(), 14u);
-  EXPECT_EQ(plain.stubbornAppleApps.size(), 10u);
-  EXPECT_EQ(plain.relaunchSettleTimeout, 6.0);
+  EXPECT_EQ(plain.knownStateful().size(), 14u);
+  EXPECT_EQ(plain.stubbornAppleApps().size(), 10u);
+  EXPECT_EQ(plain.relaunchSettleTimeout(), 6.0);
 }
 
 // ---- window evidence ----
