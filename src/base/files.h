@@ -62,6 +62,15 @@ Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode
 
 Result<void> createDirectories(const fs::path& path, mode_t mode = 0755);
 
+// Removes one file or link, never a folder; a missing file is fine.
+void removeFile(const fs::path& path);
+
+// A regular file (links followed) that this process may run.
+bool isExecutableFile(const fs::path& path);
+
+// This program's own executable as the kernel names it; nothing when that cannot be read.
+std::optional<fs::path> currentExecutable();
+
 // The freedesktop base folders, each injectable.
 struct XdgDirs {
   fs::path home;

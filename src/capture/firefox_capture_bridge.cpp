@@ -6,8 +6,6 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/uuid.h"
-#include "platform/apps/linux/firefox_processes.h"
-#include "platform/apps/linux/proc_process_table.h"
 
 namespace lw {
 
@@ -68,15 +66,6 @@ fs::path FirefoxCaptureBridge::defaultCacheRoot(const fs::path& home) {
   return home / ".cache" / "larchwise" / "FirefoxBridge";
 }
 
-FirefoxCaptureBridge::Dependencies FirefoxCaptureBridge::systemDependencies(Clock& clock, const fs::path& home) {
-  return Dependencies{
-      .clock = clock,
-      .cacheRoot = defaultCacheRoot(home),
-      .runningFirefoxProcesses = [] { return platform::runningFirefoxMainProcesses("/proc"); },
-      .processIsRunning = [](std::int32_t pid) { return platform::ProcProcessTable().isRunning(pid); },
-  };
-}
-
 fs::path FirefoxCaptureBridge::folderFor(std::int32_t browserPID) const {
   return deps_.cacheRoot / std::to_string(browserPID);
 }
@@ -108,8 +97,8 @@ std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnec
 }
 
 void FirefoxCaptureBridge::removeExchangeFiles(const fs::path& request, const fs::path& response) {
-  ::unlink(request.c_str());
-  ::unlink(response.c_str());
+  files::removeFile(request);
+  files::removeFile(response);
 }
 
 std::optional<FirefoxCaptureBridge::Snapshot> FirefoxCaptureBridge::readSnapshot(const fs::path& response) const {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "base/result.h"
 
 namespace lw {
@@ -48,6 +48,7 @@ class FirefoxCaptureBridge {
     std::int64_t excluded = 0;
   };
 
+  // The shell fills these from the platform layer's process table and Firefox process list.
   struct Dependencies {
     Clock& clock;
     std::filesystem::path cacheRoot;  // the folder that holds one folder per Firefox process
@@ -79,8 +80,6 @@ class FirefoxCaptureBridge {
   // <home>/.cache/larchwise/FirefoxBridge: from the home folder alone, because Firefox starts the
   // host with an environment of its own and both programs must find the same folder.
   static std::filesystem::path defaultCacheRoot(const std::filesystem::path& home);
-  // The real system: Firefox main processes from /proc and liveness by a null signal.
-  static Dependencies systemDependencies(Clock& clock, const std::filesystem::path& home);
 
   std::filesystem::path folderFor(std::int32_t browserPID) const;
 

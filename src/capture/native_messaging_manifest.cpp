@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
@@ -20,8 +18,8 @@ FirefoxCaptureBridge::ManifestLocations FirefoxCaptureBridge::ManifestLocations:
     const fs::path& home) {
   ManifestLocations l;
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  fs::path bin = ec ? fs::path() : exe.parent_path();
+  auto exe = files::currentExecutable();
+  fs::path bin = exe ? exe->parent_path() : fs::path();
   l.hostProgram = bin / "larchwise-firefox-host";
   l.manifestFolder = home / ".mozilla" / "native-messaging-hosts";
   fs::path resources = bin.parent_path() / "share" / "larchwise";
@@ -30,8 +28,7 @@ FirefoxCaptureBridge::ManifestLocations FirefoxCaptureBridge::ManifestLocations:
 }
 
 Result<fs::path> FirefoxCaptureBridge::installNativeMessagingManifest(const ManifestLocations& locations) {
-  std::error_code ec;
-  if (!fs::is_regular_file(locations.hostProgram, ec) || ::access(locations.hostProgram.c_str(), X_OK) != 0)
+  if (!files::isExecutableFile(locations.hostProgram))
     return Error{"file not found: " + locations.hostProgram.string(), ENOENT};
 
   if (auto made = files::createDirectories(locations.manifestFolder); !made) return made.error();

@@ -4,8 +4,6 @@
 // so it may outlive what it names, after which reads are absent and writes do nothing.
 // Coordinates: top-left global, the primary monitor's top-left at (0, 0), y down.
 
-#include <sys/types.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "base/geometry.h"
 #include "geometry/window_util.h"
+#include "platform/process_id.h"
 
 namespace lw {
 

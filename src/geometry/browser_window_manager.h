@@ -2,8 +2,6 @@
 // Puts the first window of a just-launched application or browser into its workspace arrangement:
 // arrangement → action → calculation on the window's current screen → gaps → set frame → verify.
 
-#include <sys/types.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "geometry/screen_detection.h"
 #include "geometry/window_action.h"
 #include "platform/apps/bundle_at_path.h"
+#include "platform/process_id.h"
 
 namespace lw {
 

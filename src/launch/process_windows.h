@@ -2,12 +2,11 @@
 // One process's ordinary windows as the window list reports them, every Desktop included: the
 // form the window filters, the Desktop snapshot and the conflict evidence all work from.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "base/geometry.h"
+#include "platform/process_id.h"
 
 namespace lw {
 

@@ -84,11 +84,6 @@ BrowserLocator::Places BrowserLocator::Places::fromEnvironment() {
 
 BrowserLocator::BrowserLocator(Places places, const Clock& clock) : places_(std::move(places)), clock_(clock) {}
 
-BrowserLocator& BrowserLocator::shared() {
-  static BrowserLocator instance(Places::fromEnvironment(), SystemClock::shared());
-  return instance;
-}
-
 std::string BrowserLocator::underRoot(std::string_view path) const {
   if (path.empty()) return {};
   return (places_.root / fs::path(path).relative_path()).string();

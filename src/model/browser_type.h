@@ -56,9 +56,6 @@ class BrowserLocator {
 
   BrowserLocator(Places places, const Clock& clock);
 
-  // Built from the environment on the system clock at first use.
-  static BrowserLocator& shared();
-
   // The executable: a packaged default place, else the program of the browser's desktop file,
   // else the default path (which then does not exist; empty for `none`).
   std::string executablePath(BrowserType type) const;

@@ -4,8 +4,6 @@
 // that may move without asking and those that need the user's word. Nothing here quits, moves or
 // asks; a conflict is reported only when the scan is sure enough, so nothing is quit on a guess.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +19,7 @@
 #include "launch/process_windows.h"
 #include "model/space_layout.h"
 #include "platform/apps/running_applications.h"
+#include "platform/process_id.h"
 #include "spaces/space_target_resolver.h"
 #include "spaces/spaces_service.h"
 

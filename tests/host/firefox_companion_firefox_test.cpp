@@ -57,7 +57,7 @@ TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
   const std::vector<std::string> urls = {"http://127.0.0.1:9/first", "http://127.0.0.1:9/second?q=1"};
   testing::HeadlessFirefox firefox(home, profile, {urls[0], urls[1], "about:blank"});
 
-  FirefoxCaptureBridge bridge(FirefoxCaptureBridge::systemDependencies(SystemClock::shared(), home));
+  FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), home));
   ASSERT_TRUE(testing::waitFor([&] { return bridge.liveConnection(firefox.pid()).has_value(); }, 120s))
       << "the companion never connected";
 

@@ -18,6 +18,7 @@
 #include "base/files.h"
 #include "capture/firefox_capture_bridge.h"
 #include "host/host_program.h"
+#include "platform/apps/linux/proc_process_table.h"
 #include "support/process.h"
 
 extern char** environ;
@@ -126,9 +127,12 @@ class HostEndToEnd : public ::testing::Test {
 
   HostEndToEnd() : home(dir.path() / "home"), browserPID(static_cast<std::int32_t>(::getpid())) {
     fs::create_directories(home);
-    auto deps = FirefoxCaptureBridge::systemDependencies(SystemClock::shared(), home);
-    deps.runningFirefoxProcesses = [this] { return std::vector<std::int32_t>{browserPID}; };
-    bridge = std::make_unique<FirefoxCaptureBridge>(std::move(deps));
+    bridge = std::make_unique<FirefoxCaptureBridge>(FirefoxCaptureBridge::Dependencies{
+        .clock = SystemClock::shared(),
+        .cacheRoot = FirefoxCaptureBridge::defaultCacheRoot(home),
+        .runningFirefoxProcesses = [this] { return std::vector<std::int32_t>{browserPID}; },
+        .processIsRunning = [this](std::int32_t pid) { return processes.isRunning(pid); },
+    });
   }
 
   std::unique_ptr<HostProcess> startHost(std::string addonId = lwhost::kCompanionAddonId) {
@@ -145,6 +149,7 @@ class HostEndToEnd : public ::testing::Test {
   files::TemporaryDirectory dir;
   fs::path home;
   std::int32_t browserPID;
+  platform::ProcProcessTable processes;
   std::unique_ptr<FirefoxCaptureBridge> bridge;
 };
 

@@ -42,7 +42,7 @@ TEST(OpenTabsFirefox, AGroupUrlAlreadyOpenInTheProfileIsFilteredOut) {
   auto settings = Settings::inMemory();
   platform::ProcProcessTable processes;
   BrowserProfileDetector detector(*settings, folders, processes);
-  FirefoxCaptureBridge bridge(FirefoxCaptureBridge::systemDependencies(SystemClock::shared(), folders.home));
+  FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), folders.home));
   platform::FakeRunningApplications running;
   OpenTabReader reader(detector, bridge, running);
   ASSERT_TRUE(testing::waitFor([&] { return bridge.liveConnection(firefox.pid()).has_value(); }, 120s))

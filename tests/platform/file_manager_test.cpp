@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/executor.h"
 #include "platform/filemanager/file_manager.h"
 #include "platform/process/fake_process_runner.h"
-#include "support/process.h"
 
 namespace lw {
 namespace {
@@ -22,9 +22,13 @@ TEST(FileManager, ShowItemsCarriesOneEncodedFileURI) {
 TEST(FileManager, FoldersGoToTheFileManagerElseEachToTheHandler) {
   platform::FakeProcessRunner runner;
   runner.runOutcomes.push_back({.end = platform::RunOutcome::End::exited, .exit = {.exitCode = 1}});
-  auto manager = makeDesktopFileManager(runner);
+  FakeClock clock;
+  ManualExecutor worker(clock);
+  auto manager = makeDesktopFileManager(runner, worker);
   manager->showFolders({"/home/u/a b", "/srv/-x"});
-  ASSERT_TRUE(testing::waitFor([&] { return runner.calls().size() == 3; }));
+  EXPECT_TRUE(runner.calls().empty()) << "nothing runs on the caller's thread";
+  worker.runUntilIdle();
+  ASSERT_EQ(runner.calls().size(), 3u);
   auto calls = runner.calls();
   EXPECT_EQ(calls[0].argv.back(), "string:");
   EXPECT_EQ(calls[0].argv[7], "org.freedesktop.FileManager1.ShowFolders");

@@ -7,11 +7,22 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/apps/linux/firefox_processes.h"
+#include "platform/apps/linux/proc_process_table.h"
 #include "support/process.h"
 
 extern char** environ;
 
 namespace lw::testing {
+
+FirefoxCaptureBridge::Dependencies systemBridgeDependencies(Clock& clock, const std::filesystem::path& home) {
+  return FirefoxCaptureBridge::Dependencies{
+      .clock = clock,
+      .cacheRoot = FirefoxCaptureBridge::defaultCacheRoot(home),
+      .runningFirefoxProcesses = [] { return platform::runningFirefoxMainProcesses("/proc"); },
+      .processIsRunning = [](std::int32_t pid) { return platform::ProcProcessTable().isRunning(pid); },
+  };
+}
 
 const char* const kQuietFirefoxPreferences = R"(user_pref("xpinstall.signatures.required", false);
 user_pref("extensions.autoDisableScopes", 0);

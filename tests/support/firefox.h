@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "capture/firefox_capture_bridge.h"
+
 namespace lw::testing {
+
+// The bridge's dependencies on the real system, as the shell wires them: Firefox main processes
+// from /proc and liveness from the process table.
+FirefoxCaptureBridge::Dependencies systemBridgeDependencies(Clock& clock, const std::filesystem::path& home);
 
 // The user.js that keeps a test Firefox quiet and lets it load an unpacked extension.
 extern const char* const kQuietFirefoxPreferences;

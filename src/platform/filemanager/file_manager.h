@@ -8,6 +8,8 @@
 
 namespace lw {
 
+class Executor;
+
 class FileManager {
  public:
   virtual ~FileManager() = default;
@@ -33,8 +35,10 @@ std::vector<std::string> showFoldersCommand(const std::vector<std::filesystem::p
 namespace platform {
 class ProcessRunner;
 }
-// The session's file manager over D-Bus, falling back to the desktop's folder handler.
-std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner);
+// The session's file manager over D-Bus, falling back to the desktop's folder handler. The calls
+// can wait for a file manager to start, so they run on `worker` (a serial queue, never the main
+// thread), which must outlive the file manager's tasks.
+std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner, Executor& worker);
 
 // Records what was revealed, for tests.
 class FakeFileManager final : public FileManager {

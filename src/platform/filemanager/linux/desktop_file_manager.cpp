@@ -1,5 +1,4 @@
-#include <thread>
-
+#include "base/executor.h"
 #include "base/log.h"
 #include "platform/filemanager/file_manager.h"
 #include "platform/process/process_runner.h"
@@ -13,23 +12,22 @@ constexpr Seconds kDbusLimit{10.0};
 
 class DesktopFileManager final : public FileManager {
  public:
-  explicit DesktopFileManager(platform::ProcessRunner& runner) : runner_(runner) {}
+  DesktopFileManager(platform::ProcessRunner& runner, Executor& worker) : runner_(runner), worker_(worker) {}
 
   void revealFile(const std::filesystem::path& file) override {
-    // The call can wait for a file manager to start; keep it off the caller's thread.
-    std::thread([runner = &runner_, file] {
+    worker_.post([runner = &runner_, file] {
       if (runner->run(showItemsCommand(file), {}, kDbusLimit).succeeded()) return;
       openWithHandler(*runner, openFolderCommand(file), file.filename().string());
-    }).detach();
+    });
   }
 
   void showFolders(const std::vector<std::filesystem::path>& folders) override {
     if (folders.empty()) return;
-    std::thread([runner = &runner_, folders] {
+    worker_.post([runner = &runner_, folders] {
       if (runner->run(showFoldersCommand(folders), {}, kDbusLimit).succeeded()) return;
       for (const auto& folder : folders)
         openWithHandler(*runner, {"xdg-open", folder.string()}, folder.filename().string());
-    }).detach();
+    });
   }
 
  private:
@@ -43,12 +41,13 @@ class DesktopFileManager final : public FileManager {
   }
 
   platform::ProcessRunner& runner_;
+  Executor& worker_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner) {
-  return std::make_unique<DesktopFileManager>(runner);
+std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner, Executor& worker) {
+  return std::make_unique<DesktopFileManager>(runner, worker);
 }
 
 }  // namespace lw
