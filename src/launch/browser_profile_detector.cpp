@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "base/utf8.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/clock.h"
+#include "base/json.h"
 #include "base/sha256.h"
 #include "platform/system/host_name.h"
 

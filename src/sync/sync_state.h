@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/date.h"
-#include "base/json.h"
+#include "base/json_fwd.h"
 #include "base/uuid.h"
 
 namespace lw {
