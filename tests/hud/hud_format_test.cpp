@@ -79,7 +79,10 @@ TEST(HUDFormat, Texts) {
 }
 
 TEST(HUDFormat, QuotedProfileNameCutsAt40Characters) {
-  HUDState state = HUDState::Loading{std::string(19, 'a') + "MIDDLE" + std::string(20, 'z'), "Preparing", 0, 0};
+  // Built by appending: GCC 12 warns falsely (array-bounds) on a chain of temporaries here.
+  std::string name(19, 'a');
+  name.append("MIDDLE").append(20, 'z');
+  HUDState state = HUDState::Loading{name, "Preparing", 0, 0};
   EXPECT_EQ(state.quotedProfileName(), "\"" + std::string(19, 'a') + "…" + std::string(20, 'z') + "\"");
 }
 
