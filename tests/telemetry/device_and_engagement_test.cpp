@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/files.h"
+#include "base/json.h"
 #include "base/settings.h"
 #include "telemetry/engagement_metrics_manager.h"
 #include "telemetry/internal_device.h"
