@@ -111,6 +111,8 @@ class AccessibilityElement {
   virtual void bringToFront(bool force = false);
 
   std::optional<std::string> role() const;
+  // The owning process, as the platform reports it for the element.
+  std::optional<pid_t> pid() const;
 
   // Lookups.
   static AccessibilityElementPtr makeForBundleIdentifier(const AccessibilityContext& context,
@@ -125,7 +127,6 @@ class AccessibilityElement {
  protected:
   // The element's window: itself when it is one, else its window attribute.
   AccessibilityElementPtr windowElement() const;
-  std::optional<pid_t> pid() const;
   AccessibilityElementPtr make(AXUIElement element) const;
 
  private:

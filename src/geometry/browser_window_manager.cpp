@@ -137,17 +137,7 @@ BrowserWindowManager::BrowserWindowManager(const AccessibilityContext& accessibi
 
 BrowserWindowManager::~BrowserWindowManager() = default;
 
-ScreenContext BrowserWindowManager::screens() const {
-  ScreenContext context = readScreens(displays_, &accessibility_.windows);
-  // The todo sidebar is reserved only while todo mode runs and its window exists.
-  TodoManager* todo = accessibility_.todo;
-  if (auto todoScreen = todo ? todo->todoScreen() : nullptr;
-      todoScreen && defaults_.todo.enabled().value_or(false) && defaults_.todoMode.enabled()) {
-    context.todoScreenId = todoScreen->id;
-    context.todoWindowPresent = todo->getTodoWindowElement(accessibility_) != nullptr;
-  }
-  return context;
-}
+ScreenContext BrowserWindowManager::screens() const { return readScreens(displays_, accessibility_); }
 
 void BrowserWindowManager::scheduleArrangement(const ApplicationInfo& app, Seconds delay) {
   if (app.windowArrangement == WindowArrangement::none) {

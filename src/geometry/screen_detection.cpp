@@ -122,8 +122,11 @@ bool ScreenDetection::hasPortraitScreen(const ScreenContext& context) {
 
 double todoSidebarWidth(double w, const Defaults& d) {
   double v = d.todoSidebarWidth.value();
-  if (v > 0 && v <= 1) return v * w;
+  // A strip must never collapse: nothing usable falls back to the 400-point default.
+  if (!std::isfinite(v) || v <= 0) return 400;
+  // 1 % is a percentage; a fraction below 1 is read so only in points, as stored files hold it.
   if (d.todoSidebarWidthUnit.value() == TodoSidebarWidthUnit::pct) return std::round(w * v * 0.01);
+  if (v <= 1) return v * w;
   return v;
 }
 

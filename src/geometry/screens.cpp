@@ -1,5 +1,8 @@
 #include "geometry/screens.h"
 
+#include "geometry/accessibility_element.h"
+#include "geometry/defaults.h"
+#include "geometry/todo_manager.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
 
@@ -30,6 +33,18 @@ ScreenContext readScreens(const platform::DisplaySource& displays, const platfor
       if (s.id == *main) ctx.mainScreen = s;
   }
   return ctx;
+}
+
+ScreenContext readScreens(const platform::DisplaySource& displays, const AccessibilityContext& accessibility) {
+  ScreenContext context = readScreens(displays, &accessibility.windows);
+  TodoManager* todo = accessibility.todo;
+  const Defaults& d = accessibility.defaults;
+  if (auto todoScreen = todo ? todo->todoScreen() : nullptr;
+      todoScreen && d.todo.enabled().value_or(false) && d.todoMode.enabled()) {
+    context.todoScreenId = todoScreen->id;
+    context.todoWindowPresent = todo->getTodoWindowElement(accessibility) != nullptr;
+  }
+  return context;
 }
 
 }  // namespace lw

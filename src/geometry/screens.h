@@ -8,6 +8,7 @@
 #include "geometry/screen_detection.h"
 
 namespace lw {
+struct AccessibilityContext;
 namespace platform {
 struct Display;
 class DisplaySource;
@@ -22,5 +23,7 @@ std::optional<std::string> mainDisplayIdentity(const std::vector<platform::Displ
                                                const platform::WindowSystem* windows);
 
 ScreenContext readScreens(const platform::DisplaySource& displays, const platform::WindowSystem* windows);
+// The same with the todo sidebar's state: reserved only while todo mode runs and its window exists.
+ScreenContext readScreens(const platform::DisplaySource& displays, const AccessibilityContext& accessibility);
 
 }  // namespace lw

@@ -68,6 +68,7 @@ TEST_F(CalculationTest, TodoStripWidthUnits) {
   set("todoSidebarWidth", 25);
   set("todoSidebarWidthUnit", 2);
   EXPECT_EQ(rectOn(WindowAction::leftTodo, {0, 0, 1440, 900}).rect.size.width, 360);
+  defaults().todoSidebarWidthUnit.setValue(TodoSidebarWidthUnit::pixels);
   defaults().todoSidebarWidth.setValue(0.25f);
   EXPECT_EQ(rectOn(WindowAction::rightTodo, {0, 0, 1440, 900}).rect, (Rect{1080, 0, 360, 900}));
 }

@@ -221,4 +221,15 @@ bool FakeWindowSystem::close(WindowNumber window) {
   return true;
 }
 
+void FakeWindowSystem::warpPointer(Point point) {
+  std::lock_guard lock(mutex_);
+  pointer_ = point;
+  record("warp " + num(point.x) + "," + num(point.y));
+}
+
+void FakeWindowSystem::beep() {
+  std::lock_guard lock(mutex_);
+  record("beep");
+}
+
 }  // namespace lw::platform

@@ -41,7 +41,7 @@ class FakeWindowSystem final : public WindowSystem {
   void setPointer(std::optional<Point> p) { pointer_ = p; }
 
   // Every write in order, e.g. "frame 12 10,20 300x200", "position 12 10,20", "size 12 300x200",
-  // "activate 12".
+  // "activate 12", "warp 10,20", "beep".
   std::vector<std::string> calls() const;
   void clearCalls();
   // How many times the list was read; the cache tests count queries with it.
@@ -68,6 +68,9 @@ class FakeWindowSystem final : public WindowSystem {
   bool activate(WindowNumber window) override;
   bool close(WindowNumber window) override;
   std::optional<Point> pointerLocation() const override { return pointer_; }
+  // Recorded as "warp 10,20" and "beep".
+  void warpPointer(Point point) override;
+  void beep() override;
 
  private:
   const Window* find(WindowNumber number) const;

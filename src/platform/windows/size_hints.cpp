@@ -40,4 +40,10 @@ bool sizeAnswers(Size requested, Size actual, const std::optional<SizeHints>& hi
   return axis(requested.width, fitted.width, actual.width) && axis(requested.height, fitted.height, actual.height);
 }
 
+std::optional<bool> WindowSystem::isSizeSettable(WindowNumber window) const {
+  auto hints = sizeHints(window);
+  if (!hints) return std::nullopt;
+  return !hints->fixedSize();
+}
+
 }  // namespace lw::platform

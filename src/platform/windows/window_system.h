@@ -102,6 +102,13 @@ class WindowSystem {
   virtual bool close(WindowNumber window) = 0;
 
   virtual std::optional<Point> pointerLocation() const = 0;
+  // Moves the mouse pointer to a global point (window coordinates).
+  virtual void warpPointer(Point point) = 0;
+  // The alert sound of a refused action.
+  virtual void beep() = 0;
+
+  // Whether the window's size can change: false when its hints fix it, no value when unreadable.
+  std::optional<bool> isSizeSettable(WindowNumber window) const;
 };
 
 }  // namespace lw::platform

@@ -619,4 +619,19 @@ std::optional<Point> X11WindowSystem::pointerLocation() const {
   return Point{r->root_x - origin.x, r->root_y - origin.y};
 }
 
+void X11WindowSystem::warpPointer(Point point) {
+  if (!impl_->x->ok()) return;
+  auto origin = impl_->x->primaryOrigin();
+  xcb_warp_pointer(impl_->c(), XCB_NONE, impl_->x->root(), 0, 0, 0, 0,
+                   static_cast<std::int16_t>(std::lround(point.x + origin.x)),
+                   static_cast<std::int16_t>(std::lround(point.y + origin.y)));
+  impl_->x->flush();
+}
+
+void X11WindowSystem::beep() {
+  if (!impl_->x->ok()) return;
+  xcb_bell(impl_->c(), 0);
+  impl_->x->flush();
+}
+
 }  // namespace lw::platform::x11

@@ -37,6 +37,8 @@ class X11WindowSystem final : public WindowSystem {
   bool activate(WindowNumber window) override;
   bool close(WindowNumber window) override;
   std::optional<Point> pointerLocation() const override;
+  void warpPointer(Point point) override;
+  void beep() override;
 
  private:
   struct Impl;

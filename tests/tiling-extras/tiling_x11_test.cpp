@@ -1,0 +1,117 @@
+// Action execution and tile all against the test display: real openbox, real xterms.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/settings.h"
+#include "geometry/accessibility_element.h"
+#include "geometry/defaults.h"
+#include "geometry/window_calculation.h"
+#include "geometry/window_util.h"
+#include "platform/apps/fake_running_applications.h"
+#include "platform/displays/x11/randr_display_source.h"
+#include "platform/windows/x11/x11_window_system.h"
+#include "support/process.h"
+#include "support/randr_monitors.h"
+#include "tiling-extras/engine_log.h"
+#include "tiling-extras/multi_window_manager.h"
+#include "tiling-extras/window_manager.h"
+
+namespace lw {
+namespace {
+
+using testing::ChildProcess;
+using testing::waitFor;
+
+// xterm sizes itself in whole character cells: a size may fall short by up to one cell.
+constexpr double kCell = 20;
+
+class TilingX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RandrMonitors().clearUserMonitors();  // one monitor: the whole screen
+    ASSERT_TRUE(waitFor([&] { return displays.displays().size() == 1; }));
+    visible = displays.displays().front().visibleFrame;
+    screen = displays.displays().front().globalFrame;
+  }
+
+  std::unique_ptr<ChildProcess> xterm(int x, int y) {
+    auto child = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"xterm", "-geometry", "40x10+" + std::to_string(x) + "+" + std::to_string(y)});
+    apps.add({.pid = child->pid(), .bundleIdentifier = "xterm", .localizedName = "XTerm"});
+    EXPECT_TRUE(waitFor([&] { return !windows.windowsOfProcess(child->pid()).empty(); }));
+    return child;
+  }
+  AccessibilityElementPtr elementOf(const ChildProcess& child) {
+    auto list = windows.windowsOfProcess(child.pid());
+    if (list.empty()) return nullptr;
+    return std::make_shared<AccessibilityElement>(context, AXUIElement{child.pid(), list.front()});
+  }
+
+  platform::x11::X11WindowSystem windows;
+  platform::x11::RandrDisplaySource displays;
+  platform::FakeRunningApplications apps;
+  std::unique_ptr<Settings> settings = Settings::inMemory();
+  Defaults defaults{*settings};
+  WindowUtil windowUtil{windows, SystemClock::shared()};
+  AccessibilityContext context{windows, apps, defaults, windowUtil, &displays};
+  WindowCalculationFactory factory{defaults};
+  WindowHistory history;
+  EngineLog log;
+  WindowManager manager{context, factory, history, log};
+  Rect visible;  // screen coordinates; with one monitor only y flips
+  Rect screen;   // window coordinates
+};
+
+TEST_F(TilingX11Test, LeftHalfThenRestoreReadsBackTheHalfAndThenTheOldFrame) {
+  auto child = xterm(100, 120);
+  auto window = elementOf(*child);
+  ASSERT_TRUE(window);
+  auto before = window->frame();
+  ASSERT_TRUE(before);
+
+  manager.execute({.action = WindowAction::leftHalf, .windowElement = window});
+  auto half = window->frame();
+  ASSERT_TRUE(half);
+  double top = screen.maxY() - visible.maxY();
+  EXPECT_NEAR(half->origin.x, visible.minX(), 2);
+  EXPECT_NEAR(half->origin.y, top, 2);
+  EXPECT_NEAR(half->size.width, std::floor(visible.width() / 2), kCell);
+  EXPECT_NEAR(half->size.height, visible.height(), kCell);
+  EXPECT_EQ(history.lastTilvaneActions.at(*window->windowId()).rect, *half) << "the history keeps the read-back frame";
+
+  manager.execute({.action = WindowAction::restore, .windowElement = window});
+  ASSERT_TRUE(waitFor([&] {
+    auto f = window->frame();
+    return f && std::abs(f->origin.x - before->origin.x) <= 2 && std::abs(f->origin.y - before->origin.y) <= 2;
+  }));
+  EXPECT_NEAR(window->frame()->size.width, before->size.width, 2);
+  EXPECT_NEAR(window->frame()->size.height, before->size.height, 2);
+}
+
+TEST_F(TilingX11Test, TileAllWithThreeXtermsFillsThreeQuarters) {
+  std::vector<std::unique_ptr<ChildProcess>> children;
+  for (int i = 0; i < 3; ++i) children.push_back(xterm(60 + 40 * i, 80 + 40 * i));
+  // Highest pid first: top-left, top-right, bottom-left.
+  std::sort(children.begin(), children.end(), [](auto& a, auto& b) { return a->pid() > b->pid(); });
+  MultiWindowManager::tileAllWindows(context, elementOf(*children.front()));
+
+  double w = visible.width() / 2, h = visible.height() / 2;
+  double top = screen.maxY() - visible.maxY();
+  const Point corners[] = {{visible.minX(), top}, {visible.minX() + w, top}, {visible.minX(), top + h}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto window = elementOf(*children[i]);
+    ASSERT_TRUE(window);
+    auto f = window->frame();
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->origin.x, corners[i].x, 2);
+    EXPECT_NEAR(f->origin.y, corners[i].y, 2);
+    EXPECT_NEAR(f->size.width, w, kCell);
+    EXPECT_NEAR(f->size.height, h, kCell);
+  }
+}
+
+}  // namespace
+}  // namespace lw
