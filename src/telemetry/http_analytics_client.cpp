@@ -10,7 +10,7 @@ namespace {
 
 json::Json toJson(const AnalyticsProperties& properties) {
   json::Json out = json::Json::object();
-  for (const auto& [key, value] : properties) std::visit([&](const auto& v) { out[key] = v; }, value);
+  for (const auto& [key, value] : properties) std::visit([&out, &name = key](const auto& v) { out[name] = v; }, value);
   return out;
 }
 

@@ -22,7 +22,7 @@ std::string hexAddress(std::uint64_t value) {
 
 json::Json contextJson(const CrashContext& context) {
   json::Json out = json::Json::object();
-  for (const auto& [key, value] : context) std::visit([&](const auto& v) { out[key] = v; }, value);
+  for (const auto& [key, value] : context) std::visit([&out, &name = key](const auto& v) { out[name] = v; }, value);
   return out;
 }
 
