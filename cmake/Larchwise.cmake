@@ -1,8 +1,12 @@
 # Shared helpers for the project's targets.
 
 # Warnings are errors for the project's own code only; third-party headers come in as system headers.
+# The fuzz build uses clang, whose warnings differ; there they are reported, not fatal.
 function(larchwise_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(NOT LARCHWISE_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Collects the sources of the given folders (relative to src/) into a target.
