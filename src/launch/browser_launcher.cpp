@@ -217,6 +217,7 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
     std::lock_guard lock(unplacedLock);
     placedAppNames.clear();
   }
+  launchEnvironment.clear();
   {
     std::lock_guard lock(phaseLock);
     launchPhaseLog_.clear();
@@ -295,9 +296,16 @@ void BrowserLauncher::prepareAfterDeminiaturize(const BrowserProfile& profile, c
     log::line("✅ DEBUG: Profile doesn't need monitor management, SKIPPING MonitorManager preferences");
   }
 
-  if (profile.quitAppsBeforeSwitching) deps_.stages.quitPreviousWorkspaceApps(profile);
-  if (profile.quitIrrelevantApps) deps_.stages.quitIrrelevantApps(profile);
   bool appsWereQuit = profile.quitAppsBeforeSwitching || profile.quitIrrelevantApps;
+  if (appsWereQuit) {
+    // Quitting waits for the applications to go, so it runs beside the main thread.
+    group->enter();
+    deps_.global.post([this, group, profile] {
+      if (profile.quitAppsBeforeSwitching) deps_.stages.quitPreviousWorkspaceApps(profile);
+      if (profile.quitIrrelevantApps) deps_.stages.quitIrrelevantApps(profile);
+      group->leave();
+    });
+  }
 
   group->enter();
   deps_.global.post([this, group, profile] {

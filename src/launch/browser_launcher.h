@@ -23,6 +23,7 @@
 #include "base/serial_queue.h"
 #include "base/uuid.h"
 #include "hud/launch_outcome.h"
+#include "launch/launch_environment.h"
 #include "platform/windows/window_system.h"
 #include "store/store_services.h"
 
@@ -215,6 +216,8 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   std::set<std::string> reportedMissingFirefoxProfiles;    // unplacedLock
   std::set<std::string> placedAppNames;                    // unplacedLock
   std::map<std::string, PreflightEntry> preflightWindows;  // cacheLock
+  // The credentials of the launch in progress, for the processes it starts.
+  LaunchEnvironment launchEnvironment;
 
   mutable std::mutex unplacedLock;
   mutable std::mutex cacheLock;

@@ -7,7 +7,51 @@ namespace lw::launch {
 namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool isQuote(char c) { return c == '"' || c == '\''; }
 }  // namespace
+
+std::string asciiLowercased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string environmentVariableKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c == ' ')
+      c = '_';
+    else if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+std::vector<std::pair<std::string, std::string>> parseDotEnv(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  while (!text.empty()) {
+    auto end = text.find('\n');
+    std::string_view line = trimmed(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view value = trimmed(line.substr(equals + 1));
+    while (!value.empty() && isQuote(value.front())) value.remove_prefix(1);
+    while (!value.empty() && isQuote(value.back())) value.remove_suffix(1);
+    out.emplace_back(std::string(trimmed(line.substr(0, equals))), std::string(value));
+  }
+  return out;
+}
 
 bool isAbsoluteUrlWithScheme(std::string_view url) {
   auto colon = url.find(':');

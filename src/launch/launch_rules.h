@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lw::launch {
 
@@ -16,6 +18,18 @@ bool isAbsoluteUrlWithScheme(std::string_view url);
 
 // [A-Za-z_][A-Za-z0-9_]*: a name every shell accepts in an assignment.
 bool isValidVariableName(std::string_view name);
+
+// An option's or credential's variable: its name in upper case with every space turned into "_".
+// The result still has to pass isValidVariableName.
+std::string environmentVariableKey(std::string_view name);
+
+// The definitions of a .env text, in file order: lines trimmed, blank lines and "#" comments
+// skipped, split at the first "=" (lines without one skipped), key and value trimmed, and the
+// value stripped of the quote characters (' and ") at both of its ends. Keys are not checked.
+std::vector<std::pair<std::string, std::string>> parseDotEnv(std::string_view text);
+
+// ASCII letters in lower case, everything else as it is: how names are compared case-insensitively.
+std::string asciiLowercased(std::string_view text);
 
 // $SHELL when it is an absolute path to an executable file, else /bin/sh.
 std::filesystem::path chooseShell(const std::optional<std::string>& shellVariable);

@@ -3,7 +3,9 @@
 // stall monitor and the application's own window and alerts.
 
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "integrations/deeplink_launcher.h"
 #include "launch/launch_services.h"
 #include "launch/launch_stages.h"
+#include "launch/placement_steps.h"
 #include "model/browser_profile.h"
 
 namespace lw::testing {
@@ -95,6 +98,44 @@ class RecordingErrorAlerts final : public ErrorAlerts {
     alerts.push_back(title + ": " + message);
   }
   std::vector<std::string> alerts;
+};
+
+// Every placement call as "what:app:generation", in order; nothing is moved.
+class RecordingPlacementSteps final : public PlacementSteps {
+ public:
+  bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t) override {
+    return leftMinimized.count(app.name) > 0;
+  }
+  void moveAppToMonitor(const ApplicationInfo& app, int attempt, std::int64_t generation) override {
+    record("monitor:" + app.name + ":" + std::to_string(attempt), generation);
+  }
+  void restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, std::int64_t generation) override {
+    record("savedPosition:" + app.name + ":" + std::to_string(attempt), generation);
+  }
+  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
+                                             std::int64_t generation, bool, bool) override {
+    std::string names;
+    for (const auto& a : apps) names += a.name;
+    record("frames:" + names + ":" + std::to_string(maxAttempts), generation);
+    return {};
+  }
+  void applyArrangementIfCurrent(std::int64_t generation, const ApplicationInfo& app) override {
+    record("arrange:" + app.name, generation);
+  }
+
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  std::set<std::string> leftMinimized;
+
+ private:
+  void record(const std::string& what, std::int64_t generation) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(what + ":" + std::to_string(generation));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
 };
 
 }  // namespace lw::testing

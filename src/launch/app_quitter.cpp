@@ -1,0 +1,127 @@
+#include "launch/app_quitter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "base/log.h"
+#include "launch/launch_rules.h"
+#include "model/browser_profile.h"
+#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/process_table.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+namespace {
+
+// The browsers a workspace's own-app quit also closes, in this order.
+constexpr std::array<BrowserType, 10> kKnownBrowsers{
+    BrowserType::chrome,  BrowserType::safari, BrowserType::edge,    BrowserType::brave,      BrowserType::arc,
+    BrowserType::vivaldi, BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo, BrowserType::orion};
+
+BrowserType firstBrowser(const BrowserProfile& profile) {
+  return profile.browsers.empty() ? BrowserType::none : profile.browsers.front().browserType;
+}
+
+}  // namespace
+
+AppQuitter::AppQuitter(Dependencies deps) : deps_(std::move(deps)) {
+  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+}
+
+bool AppQuitter::isSelf(const platform::RunningApplication& app) const {
+  if (app.pid == deps_.ownPid) return true;
+  if (app.bundleIdentifier && !deps_.ownBundleIdentifier.empty() && *app.bundleIdentifier == deps_.ownBundleIdentifier)
+    return true;
+  if (app.bundleIdentifier && app.bundleIdentifier->find("larchwise") != std::string::npos) return true;
+  std::string name = launch::asciiLowercased(app.localizedName);
+  return name.find("larchwise") != std::string::npos || name == "larch wise";
+}
+
+void AppQuitter::quit(const platform::RunningApplication& app, const std::string& line,
+                      std::vector<platform::RunningApplication>& quitting) {
+  log::line(line);
+  if (!deps_.apps.terminate(app.pid)) log::line("⚠️ " + app.localizedName + " could not be asked to quit");
+  quitting.push_back(app);
+}
+
+void AppQuitter::quitPreviousWorkspaceApps(const BrowserProfile& profile) {
+  log::line("🔄 Quitting apps from previous profile...");
+  auto running = deps_.apps.runningApplications();
+  std::vector<platform::RunningApplication> quitting;
+  auto taken = [&](pid_t pid) {
+    return std::any_of(quitting.begin(), quitting.end(), [&](const auto& a) { return a.pid == pid; });
+  };
+  auto firstWithIdentity = [&](std::string_view identity) -> const platform::RunningApplication* {
+    for (const auto& app : running)
+      if (app.bundleIdentifier == identity && !isSelf(app) && !taken(app.pid)) return &app;
+    return nullptr;
+  };
+
+  for (const auto& configured : profile.applications) {
+    if (!configured.isEnabled) continue;
+    auto identity = deps_.bundleIdentifierAtPath(configured.path);
+    if (!identity) continue;
+    if (auto* app = firstWithIdentity(*identity))
+      quit(*app, "🚪 Quitting: " + (app->localizedName.empty() ? configured.name : app->localizedName), quitting);
+  }
+  BrowserType kept = firstBrowser(profile);
+  for (auto type : kKnownBrowsers) {
+    if (type == kept) continue;
+    auto identity = bundleIdentifier(type);
+    if (!identity) continue;
+    if (auto* app = firstWithIdentity(*identity)) quit(*app, "🚪 Quitting browser: " + app->localizedName, quitting);
+  }
+  awaitExit(quitting);
+}
+
+void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
+  log::line("🧹 Quitting irrelevant apps not in profile...");
+  std::set<std::string> workspaceIdentities, keptNames;
+  for (const auto& configured : profile.applications) {
+    if (!configured.isEnabled) continue;
+    if (auto identity = deps_.bundleIdentifierAtPath(configured.path)) workspaceIdentities.insert(*identity);
+    keptNames.insert(launch::asciiLowercased(std::filesystem::path(configured.path).stem().string()));
+    keptNames.insert(launch::asciiLowercased(configured.name));
+  }
+  for (auto name : protectedProcessNames) keptNames.insert(std::string(name));
+  for (const auto& name : profile.whitelistApps) keptNames.insert(launch::asciiLowercased(name));
+  auto browserIdentity = bundleIdentifier(firstBrowser(profile));
+  std::set<pid_t> regular;
+  for (const auto& w : deps_.windows.windowList(false))
+    if (w.layer == 0) regular.insert(w.ownerPid);
+
+  std::vector<platform::RunningApplication> quitting;
+  for (const auto& app : deps_.apps.runningApplications()) {
+    if (app.localizedName.empty()) continue;
+    std::string name = launch::asciiLowercased(app.localizedName);
+    if (isSelf(app)) {
+      log::line("🛡️ Skipping Larchwise itself: " + name);
+      continue;
+    }
+    if (keptNames.count(name)) continue;
+    if (app.bundleIdentifier && workspaceIdentities.count(*app.bundleIdentifier)) continue;
+    if (browserIdentity && app.bundleIdentifier == *browserIdentity) continue;
+    if (!regular.count(app.pid)) continue;
+    quit(app, "🚪 Quitting irrelevant app: " + app.localizedName, quitting);
+  }
+  awaitExit(quitting);
+}
+
+void AppQuitter::awaitExit(const std::vector<platform::RunningApplication>& quitting) {
+  if (quitting.empty()) return;
+  Instant deadline = deps_.clock.monotonicNow() + toSteady(exitWait);
+  std::vector<platform::RunningApplication> left = quitting;
+  for (;;) {
+    std::erase_if(left, [&](const auto& app) { return !deps_.processes.isRunning(app.pid); });
+    if (left.empty()) return;
+    if (deps_.clock.monotonicNow() >= deadline) break;
+    deps_.clock.sleepFor(exitPoll);
+  }
+  for (const auto& app : left)
+    log::line("⚠️ " + app.localizedName + " is still running " +
+              std::to_string(static_cast<int>(exitWait.count())) + " s after it was asked to quit");
+}
+
+}  // namespace lw

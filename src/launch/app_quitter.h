@@ -1,0 +1,65 @@
+#pragma once
+// Quitting applications before a workspace opens: its own running applications and the other
+// browsers, or every application outside it and its keep-open list. Running applications are
+// matched exactly on their identity (or on the exact lower-case name for the keep-open lists),
+// never on a part of a name, and Larchwise itself is never quit.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/apps/running_applications.h"
+
+namespace lw {
+
+struct BrowserProfile;
+
+namespace platform {
+class ProcessTable;
+class WindowSystem;
+}  // namespace platform
+
+class AppQuitter {
+ public:
+  struct Dependencies {
+    platform::RunningApplications& apps;
+    // An application counts as a regular one when it owns an ordinary (layer 0) window: panels,
+    // docks and desktop windows are the desktop's own.
+    const platform::WindowSystem& windows;
+    const platform::ProcessTable& processes;
+    Clock& clock;
+    pid_t ownPid = 0;
+    std::string ownBundleIdentifier;
+    // The identity of the application at a path (the apps layer's by default).
+    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+  };
+
+  // Lower case: never quit by the second step.
+  static constexpr std::array<std::string_view, 9> protectedProcessNames{
+      "finder",           "dock",     "menubar", "systemuiserver", "controlcenter", "spotlight", "notification center",
+      "activity monitor", "larchwise"};
+  // How long a quit application gets to go before the launch starts it again.
+  static constexpr Seconds exitWait{5.0};
+  static constexpr Seconds exitPoll{0.1};
+
+  explicit AppQuitter(Dependencies deps);
+
+  // Both block while the quit applications exit: run them on a worker.
+  void quitPreviousWorkspaceApps(const BrowserProfile& profile);
+  void quitIrrelevantApps(const BrowserProfile& profile);
+
+ private:
+  bool isSelf(const platform::RunningApplication& app) const;
+  // Polite quit; the application may still refuse (unsaved changes).
+  void quit(const platform::RunningApplication& app, const std::string& line,
+            std::vector<platform::RunningApplication>& quitting);
+  void awaitExit(const std::vector<platform::RunningApplication>& quitting);
+
+  Dependencies deps_;
+};
+
+}  // namespace lw

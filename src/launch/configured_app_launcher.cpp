@@ -1,0 +1,326 @@
+#include "launch/configured_app_launcher.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "base/dispatch_group.h"
+#include "base/executor.h"
+#include "base/log.h"
+#include "launch/browser_launcher.h"
+#include "launch/browser_url_delivery.h"
+#include "launch/launch_rules.h"
+#include "launch/placement_steps.h"
+#include "launch/terminal_launcher.h"
+#include "model/browser_profile.h"
+#include "platform/apps/app_identity.h"
+#include "platform/apps/application_launcher.h"
+#include "platform/apps/bundle_at_path.h"
+
+namespace lw {
+
+namespace {
+
+// The shortest text that reads back to the value, with at least one fractional digit.
+std::string decimal(double v) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  std::string out(buffer, ec == std::errc() ? end : buffer);
+  if (out.find_first_of(".en") == std::string::npos) out += ".0";
+  return out;
+}
+
+std::string wholeNumber(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 9.0e15) return "?";
+  return std::to_string(static_cast<long long>(v));
+}
+
+bool isUsable(const AppOption& option) { return option.isEnabled && !option.value.empty(); }
+
+}  // namespace
+
+ConfiguredAppLauncher::ConfiguredAppLauncher(Dependencies deps) : deps_(std::move(deps)) {
+  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+  if (!deps_.pathExists)
+    deps_.pathExists = [](const std::string& path) {
+      std::error_code ec;
+      return std::filesystem::exists(path, ec);
+    };
+}
+
+// ---- Options ----
+
+ConfiguredAppLauncher::SortedOptions ConfiguredAppLauncher::sortOptions(
+    const std::vector<AppOption>& options, const std::function<bool(const std::string&)>& pathExists) {
+  SortedOptions sorted;
+  for (const auto& option : options) {
+    if (!isUsable(option)) continue;
+    switch (option.type) {
+      case AppOptionType::textField:
+      case AppOptionType::secretField:
+      case AppOptionType::dropdown: {
+        std::string key = launch::environmentVariableKey(option.name);
+        if (!launch::isValidVariableName(key)) {
+          sorted.refusedNames.push_back(option.name);
+          break;
+        }
+        sorted.environment[key] = option.value;
+        if (option.type == AppOptionType::secretField)
+          sorted.secretKeys.insert(key);
+        else
+          sorted.secretKeys.erase(key);
+        break;
+      }
+      case AppOptionType::terminalCommand:
+        sorted.commands.push_back(option.value);
+        break;
+      case AppOptionType::deeplink:
+        sorted.deeplinks.push_back(option.value);
+        break;
+      case AppOptionType::folder:
+      case AppOptionType::file:
+        if (pathExists(option.value)) sorted.files.push_back(option.value);
+        break;
+    }
+  }
+  return sorted;
+}
+
+bool ConfiguredAppLauncher::appNameContainsTerminalName(std::string_view candidate, const ApplicationInfo& app) {
+  return launch::asciiLowercased(app.name).find(launch::asciiLowercased(candidate)) != std::string::npos;
+}
+
+bool ConfiguredAppLauncher::hasTerminalCommand(const ApplicationInfo& app) {
+  return std::any_of(app.customOptions.begin(), app.customOptions.end(),
+                     [](const AppOption& o) { return isUsable(o) && o.type == AppOptionType::terminalCommand; });
+}
+
+bool ConfiguredAppLauncher::isTerminalApp(const ApplicationInfo& app) const {
+  for (auto name : terminalNames)
+    if (appNameContainsTerminalName(name, app)) return true;
+  // The desktop's default terminal stands for Terminal whatever its name.
+  return deps_.bundleIdentifierAtPath(app.path) == std::string(apps::bundle_ids::kTerminal);
+}
+
+std::string ConfiguredAppLauncher::buildTerminalCommand(const std::vector<std::string>& commands) {
+  std::string out;
+  for (std::size_t i = 0; i < commands.size(); ++i) out += (i ? "; " : "") + commands[i];
+  return out;
+}
+
+void ConfiguredAppLauncher::recordFailure(const ApplicationInfo& app, const std::string& reason) {
+  deps_.launcher.recordFailedApp(app.name, reason);
+}
+
+void ConfiguredAppLauncher::openDeeplinksLater(const std::vector<std::string>& links) {
+  if (links.empty()) return;
+  // Opening a link can wait on its handler, so it never runs on the main thread.
+  deps_.global.postAfter(deeplinkDelay, [urls = &deps_.urls, links] { urls->openDeeplinks(links); });
+}
+
+void ConfiguredAppLauncher::openPlainly(const ApplicationInfo& app,
+                                        const std::map<std::string, std::string>& environment) {
+  auto opened = deps_.applications.open(app.path, environment);
+  if (!opened) {
+    log::line("❌ Failed to launch " + app.name + ": " + opened.error().message);
+    recordFailure(app, opened.error().message);
+    return;
+  }
+  if (opened.value().wasRunning)
+    log::line("↩️ " + app.name + " is already running — brought it to the front; its environment stays as it was");
+  else
+    log::line("✅ Launched " + app.name);
+}
+
+void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app) {
+  std::vector<AppOption> options;
+  for (const auto& o : app.customOptions)
+    if (isUsable(o)) options.push_back(o);
+  if (!options.empty()) {
+    launchAppWithOptions(app, options);
+    return;
+  }
+  openPlainly(app, deps_.launcher.launchEnvironment.overlay());
+}
+
+void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options) {
+  const std::string& name = app.name;
+  auto sorted = sortOptions(options, deps_.pathExists);
+  if (!sorted.refusedNames.empty()) {
+    std::string names;
+    for (const auto& n : sorted.refusedNames) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    log::line("❌ Refusing to launch " + name + ": option " + names + " gives no valid environment variable name");
+    recordFailure(app, "an option's name is not a valid environment variable name");
+    return;
+  }
+  // The launch's credentials, then the application's own variables over them.
+  auto environment = deps_.launcher.launchEnvironment.overlay();
+  for (const auto& [key, value] : sorted.environment) environment[key] = value;
+
+  if (!sorted.commands.empty() && isTerminalApp(app)) {
+    TerminalCommand command{buildTerminalCommand(sorted.commands), environment};
+    switch (deps_.terminals.launchTerminalWithCommand(app, command)) {
+      case TerminalLaunchOutcome::launchedWithCommand:
+        return;
+      case TerminalLaunchOutcome::openedWithoutCommand:
+        recordFailure(app, "its commands could not be run: this terminal takes no command from Larchwise");
+        openPlainly(app, environment);
+        return;
+      case TerminalLaunchOutcome::refused:
+        recordFailure(app, "an environment variable name is not valid");
+        return;
+      case TerminalLaunchOutcome::failed:
+        recordFailure(app, "the terminal could not be started");
+        return;
+    }
+  }
+
+  if (!sorted.files.empty()) {
+    auto pids = deps_.applications.launch(app.path, sorted.files, environment);
+    if (!pids) {
+      log::line("❌ Failed to launch " + name + " with options: " + pids.error().message);
+      recordFailure(app, pids.error().message);
+      return;
+    }
+    log::line("✅ Successfully launched " + name + " with options");
+    openDeeplinksLater(sorted.deeplinks);
+    return;
+  }
+
+  if (!sorted.environment.empty()) {
+    log::line("🚀 Launching " + name + " with environment variables:");
+    for (const auto& [key, value] : sorted.environment)
+      log::line("   " + key + "=" + (sorted.secretKeys.count(key) ? "<hidden>" : value));
+  }
+  // Links alone take this road too: the application starts once and its links open once.
+  auto opened = deps_.applications.open(app.path, environment);
+  if (!opened) {
+    log::line("❌ Failed to launch " + name + " with options: " + opened.error().message);
+    recordFailure(app, opened.error().message);
+    return;
+  }
+  if (opened.value().wasRunning)
+    log::line("↩️ " + name + " is already running — brought it to the front; its environment stays as it was");
+  else
+    log::line("✅ Successfully launched " + name + " with custom options");
+  openDeeplinksLater(sorted.deeplinks);
+}
+
+// ---- Configured applications and their placement ----
+
+std::optional<Seconds> ConfiguredAppLauncher::PlacementPlan::initialDelay() const {
+  if (needsSpaceMovement) return Seconds(0.8);
+  if (needsMonitorPlacement || needsWindowArrangement || hasSavedPosition || hasSavedFrames) return Seconds(0.5);
+  return std::nullopt;
+}
+
+ConfiguredAppLauncher::PlacementPlan ConfiguredAppLauncher::placementPlan(const ApplicationInfo& app) {
+  return {.needsMonitorPlacement = app.preferredMonitor != kAnyMonitor,
+          .needsWindowArrangement = app.windowArrangement != WindowArrangement::none,
+          .needsSpaceMovement = app.preferredDesktop.has_value(),
+          .hasSavedPosition = app.savedWindowPosition && app.savedWindowSize,
+          .hasSavedFrames = app.savedWindowFrames && !app.savedWindowFrames->empty()};
+}
+
+std::string ConfiguredAppLauncher::describeFrame(const Rect& frame) {
+  return "(" + wholeNumber(frame.origin.x) + "," + wholeNumber(frame.origin.y) + ") " + wholeNumber(frame.width()) +
+         "×" + wholeNumber(frame.height());
+}
+
+std::optional<std::pair<std::string, platform::WindowNumber>> ConfiguredAppLauncher::windowTitleIfWindow(
+    const platform::WindowSystem& windows, platform::WindowNumber window) {
+  if (!windows.kind(window)) return std::nullopt;
+  return std::make_pair(windows.title(window).value_or(""), window);
+}
+
+void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation) {
+  const std::string& name = app.name;
+  log::line("\n🚀 ========== LAUNCHING APP: " + name + " ==========");
+  log::line("📋 App configuration:");
+  log::line("   - Preferred Monitor: " + app.preferredMonitor);
+  log::line("   - Window Arrangement: " + std::string(displayName(app.windowArrangement)));
+  log::line("   - Preferred Desktop: " + (app.preferredDesktop ? std::to_string(*app.preferredDesktop) : "none"));
+  log::line("   - Saved Position: " + (app.savedWindowPosition ? "(" + decimal(app.savedWindowPosition->x) + ", " +
+                                                                     decimal(app.savedWindowPosition->y) + ")"
+                                                               : std::string("none")));
+  log::line("   - Saved Size: " + (app.savedWindowSize ? "(" + decimal(app.savedWindowSize->width) + ", " +
+                                                             decimal(app.savedWindowSize->height) + ")"
+                                                       : std::string("none")));
+  if (deps_.placement.isAppLeftMinimized(app, generation)) {
+    log::event("🪟", "LAUNCH", name + ": left in Dock; skipping activation and placement");
+    return;
+  }
+  launchApp(app);
+
+  auto plan = placementPlan(app);
+  auto flag = [](bool b) { return b ? "true" : "false"; };
+  log::line("📊 Position restoration plan:");
+  log::line(std::string("   - Needs monitor placement: ") + flag(plan.needsMonitorPlacement));
+  log::line(std::string("   - Needs window arrangement: ") + flag(plan.needsWindowArrangement));
+  log::line(std::string("   - Needs space movement: ") + flag(plan.needsSpaceMovement));
+  log::line(std::string("   - Has saved position: ") + flag(plan.hasSavedPosition));
+  log::line(std::string("   - Has saved multi-window frames: ") + flag(plan.hasSavedFrames));
+  if (auto delay = plan.initialDelay()) {
+    deps_.main.postAfter(*delay, [this, app, plan, generation, delay = *delay] {
+      scheduleAppPositionRestore(app, plan, generation, delay);
+    });
+  } else {
+    log::line("📱 App " + name + " has no monitor/window/space preferences - using natural size and position");
+  }
+  log::line("========================================\n");
+}
+
+void ConfiguredAppLauncher::scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan,
+                                                       std::int64_t generation, Seconds initialDelay) {
+  if (deps_.launcher.isSuperseded(generation)) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
+    return;
+  }
+  log::line("⏰ Starting position restoration for " + app.name + " after " + decimal(initialDelay.count()) +
+            "s initial delay");
+  if (!plan.needsSpaceMovement) {
+    deps_.launcher.placementQueue().post(
+        [this, app, plan, generation] { placementStep(app, plan, generation, false); });
+    return;
+  }
+  deps_.main.postAfter(Seconds(0.3), [this, app, plan, generation] {
+    deps_.launcher.placementQueue().post([this, app, plan, generation] { placementStep(app, plan, generation, true); });
+  });
+}
+
+void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const PlacementPlan& plan,
+                                          std::int64_t generation, bool withDesktop) {
+  bool moved = false;
+  if (plan.needsMonitorPlacement) {
+    deps_.placement.moveAppToMonitor(app, 0, generation);
+    moved = true;
+  } else if (plan.hasSavedPosition) {
+    deps_.placement.restoreSavedPositionDirectly(app, 0, generation);
+    moved = !withDesktop;
+  } else if (plan.hasSavedFrames) {
+    deps_.placement.applyWindowFrames({app}, 4, generation, true, false);
+    moved = !withDesktop;
+  }
+  if (!plan.needsWindowArrangement) return;
+  Seconds delay = moved ? Seconds(0.3) : Seconds(0.2);
+  deps_.main.postAfter(delay, [this, app, generation] { deps_.placement.applyArrangementIfCurrent(generation, app); });
+}
+
+void ConfiguredAppLauncher::launchEnabledApps(const BrowserProfile& profile, std::int64_t generation) {
+  DispatchGroup group;
+  for (const auto& app : profile.applications) {
+    if (!app.isEnabled) continue;
+    group.enter();
+    deps_.global.post([this, app, generation, &group] {
+      launchConfiguredApp(app, generation);
+      group.leave();
+    });
+  }
+  // Each call returns once its application was started; the placements follow on their own.
+  while (!group.wait(deps_.clock, Seconds(3600))) {
+  }
+}
+
+}  // namespace lw

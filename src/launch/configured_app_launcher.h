@@ -1,0 +1,114 @@
+#pragma once
+// Starting a workspace's applications: each with its options (files, environment variables,
+// terminal commands, deep links) and the launch's credentials, then its placement scheduled after
+// the delay its plan needs. Values reach a process only through its environment.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/geometry.h"
+#include "model/application_info.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+class BrowserLauncher;
+class BrowserUrlDelivery;
+class Executor;
+class PlacementSteps;
+class TerminalLauncher;
+struct BrowserProfile;
+
+namespace platform {
+class ApplicationLauncher;
+}
+
+class ConfiguredAppLauncher {
+ public:
+  struct Dependencies {
+    BrowserLauncher& launcher;
+    Clock& clock;
+    Executor& main;
+    Executor& global;
+    platform::ApplicationLauncher& applications;
+    TerminalLauncher& terminals;
+    BrowserUrlDelivery& urls;
+    PlacementSteps& placement;
+    // The identity of the application at a path (the apps layer's by default).
+    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    // Whether a file or folder exists at a path (the file system by default).
+    std::function<bool(const std::string& path)> pathExists;
+  };
+
+  // An application whose name holds one of these is a terminal (case-insensitive).
+  static constexpr std::array<std::string_view, 9> terminalNames{"Terminal", "iTerm", "iTerm2", "Warp",   "Alacritty",
+                                                                 "Hyper",    "Kitty", "Tabby",  "WezTerm"};
+  static constexpr Seconds deeplinkDelay{1.0};
+
+  // What the enabled options with a value contribute, in option order.
+  struct SortedOptions {
+    std::map<std::string, std::string> environment;
+    std::set<std::string> secretKeys;       // variables whose value came from a secret option
+    std::vector<std::string> refusedNames;  // option names that give no valid variable name
+    std::vector<std::string> commands;
+    std::vector<std::string> deeplinks;
+    std::vector<std::string> files;
+  };
+
+  struct PlacementPlan {
+    bool needsMonitorPlacement = false;
+    bool needsWindowArrangement = false;
+    bool needsSpaceMovement = false;
+    bool hasSavedPosition = false;
+    bool hasSavedFrames = false;
+    // Nothing when the application needs no placement at all.
+    std::optional<Seconds> initialDelay() const;
+  };
+
+  explicit ConfiguredAppLauncher(Dependencies deps);
+
+  static SortedOptions sortOptions(const std::vector<AppOption>& options,
+                                   const std::function<bool(const std::string&)>& pathExists);
+  static bool appNameContainsTerminalName(std::string_view candidate, const ApplicationInfo& app);
+  static bool hasTerminalCommand(const ApplicationInfo& app);
+  // The commands joined by "; ". Variables never go into the text: they travel in the environment.
+  static std::string buildTerminalCommand(const std::vector<std::string>& commands);
+  static PlacementPlan placementPlan(const ApplicationInfo& app);
+  // "(x,y) w×h", whole numbers.
+  static std::string describeFrame(const Rect& frame);
+  // The window's title (empty when it has none) and the window; nothing when it is not a window.
+  static std::optional<std::pair<std::string, platform::WindowNumber>> windowTitleIfWindow(
+      const platform::WindowSystem& windows, platform::WindowNumber window);
+
+  bool isTerminalApp(const ApplicationInfo& app) const;
+
+  void launchApp(const ApplicationInfo& app);
+  void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options);
+
+  // Launches and schedules the placement; returns without waiting for it.
+  void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation);
+  void scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation,
+                                  Seconds initialDelay);
+  // Launches every enabled application at once on the global queue and returns when each launch
+  // call has returned. Blocks: never call it on the main thread.
+  void launchEnabledApps(const BrowserProfile& profile, std::int64_t generation);
+
+ private:
+  void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation, bool withDesktop);
+  void openDeeplinksLater(const std::vector<std::string>& links);
+  void openPlainly(const ApplicationInfo& app, const std::map<std::string, std::string>& environment);
+  void recordFailure(const ApplicationInfo& app, const std::string& reason);
+
+  Dependencies deps_;
+};
+
+}  // namespace lw

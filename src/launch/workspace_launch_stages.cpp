@@ -1,0 +1,42 @@
+#include "launch/workspace_launch_stages.h"
+
+#include "base/log.h"
+#include "launch/app_quitter.h"
+#include "launch/browser_launcher.h"
+#include "launch/environment_credentials.h"
+
+namespace lw {
+
+void WorkspaceLaunchStages::capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation) {
+  deps_.unbuilt.capturePreflightSnapshot(profile, generation);
+}
+
+void WorkspaceLaunchStages::quitPreviousWorkspaceApps(const BrowserProfile& profile) {
+  deps_.quitter.quitPreviousWorkspaceApps(profile);
+}
+
+void WorkspaceLaunchStages::quitIrrelevantApps(const BrowserProfile& profile) {
+  deps_.quitter.quitIrrelevantApps(profile);
+}
+
+void WorkspaceLaunchStages::applyEnvironmentCredentials(const BrowserProfile& profile) {
+  if (!launcher_) {
+    log::line("⚠️ Environment credentials skipped: no launcher to hold them");
+    return;
+  }
+  deps_.credentials.applyEnvironmentCredentials(profile, launcher_->launchEnvironment);
+}
+
+void WorkspaceLaunchStages::launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source,
+                                                 std::int64_t generation) {
+  deps_.unbuilt.launchOnCurrentSpace(profile, source, generation);
+}
+
+void WorkspaceLaunchStages::runTrackedAcrossSpacesLaunch(const BrowserProfile& profile,
+                                                         const std::vector<SpaceLayout>& layouts, int layoutCount,
+                                                         int enabledApps, std::int64_t generation,
+                                                         const std::string& source) {
+  deps_.unbuilt.runTrackedAcrossSpacesLaunch(profile, layouts, layoutCount, enabledApps, generation, source);
+}
+
+}  // namespace lw

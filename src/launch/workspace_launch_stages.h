@@ -1,0 +1,39 @@
+#pragma once
+// The launch stages as the application runs them: quitting, the environment credentials and the
+// launch itself; the steps that are not built yet answer through the stand-in they are given.
+
+#include "launch/launch_stages.h"
+
+namespace lw {
+
+class AppQuitter;
+class BrowserLauncher;
+class EnvironmentCredentials;
+
+class WorkspaceLaunchStages final : public LaunchStages {
+ public:
+  struct Dependencies {
+    AppQuitter& quitter;
+    EnvironmentCredentials& credentials;
+    LaunchStages& unbuilt;
+  };
+
+  explicit WorkspaceLaunchStages(Dependencies deps) : deps_(deps) {}
+  // The launcher takes its stages when it is made; they learn of it here.
+  void attach(BrowserLauncher& launcher) { launcher_ = &launcher; }
+
+  void capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation) override;
+  void quitPreviousWorkspaceApps(const BrowserProfile& profile) override;
+  void quitIrrelevantApps(const BrowserProfile& profile) override;
+  void applyEnvironmentCredentials(const BrowserProfile& profile) override;
+  void launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source, std::int64_t generation) override;
+  void runTrackedAcrossSpacesLaunch(const BrowserProfile& profile, const std::vector<SpaceLayout>& layouts,
+                                    int layoutCount, int enabledApps, std::int64_t generation,
+                                    const std::string& source) override;
+
+ private:
+  Dependencies deps_;
+  BrowserLauncher* launcher_ = nullptr;
+};
+
+}  // namespace lw

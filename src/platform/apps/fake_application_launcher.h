@@ -1,0 +1,73 @@
+#pragma once
+// A recording ApplicationLauncher for tests: every request in order, with the environment it carried.
+
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/apps/application_launcher.h"
+
+namespace lw::platform {
+
+class FakeApplicationLauncher final : public ApplicationLauncher {
+ public:
+  struct Call {
+    std::string what;                    // "launch", "open", "start", "activate"
+    std::vector<std::string> arguments;  // the path and files, or the argv, or the pid
+    EnvironmentOverlay environment;
+  };
+
+  Result<std::vector<pid_t>> launch(const std::string& path, const std::vector<std::string>& files,
+                                    const EnvironmentOverlay& environment) override {
+    std::vector<std::string> arguments{path};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    record({"launch", arguments, environment});
+    if (failure) return Error{*failure};
+    return std::vector<pid_t>{nextPid()};
+  }
+  Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment) override {
+    record({"open", {path}, environment});
+    if (failure) return Error{*failure};
+    std::lock_guard lock(mutex_);
+    if (running.contains(path)) return Opened{1, true};
+    return Opened{nextPidLocked(), false};
+  }
+  Result<pid_t> start(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
+                      std::function<void(ProcessExit)> onExit) override {
+    record({"start", argv, environment});
+    if (failure) return Error{*failure};
+    std::lock_guard lock(mutex_);
+    exitHandlers.push_back(std::move(onExit));
+    return nextPidLocked();
+  }
+  bool activate(pid_t pid) override {
+    record({"activate", {std::to_string(pid)}, {}});
+    return true;
+  }
+
+  std::vector<Call> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+  std::optional<std::string> failure;  // every request fails with this
+  std::set<std::string> running;       // paths that "open" finds running
+  std::vector<std::function<void(ProcessExit)>> exitHandlers;
+
+ private:
+  void record(Call call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  pid_t nextPid() {
+    std::lock_guard lock(mutex_);
+    return nextPidLocked();
+  }
+  pid_t nextPidLocked() { return pid_++; }
+
+  mutable std::mutex mutex_;
+  std::vector<Call> calls_;
+  pid_t pid_ = 5000;
+};
+
+}  // namespace lw::platform

@@ -1,0 +1,327 @@
+// Starting a workspace's applications with their options and credentials, and scheduling their
+// placement after the delay their plan needs.
+
+#include "launch/configured_app_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "base/serial_queue.h"
+#include "launch/browser_url_delivery.h"
+#include "launch/terminal_launcher.h"
+#include "model/browser_profile.h"
+#include "platform/apps/fake_application_launcher.h"
+#include "platform/apps/url_opener.h"
+#include "platform/process/fake_process_runner.h"
+#include "support/app_tree.h"
+#include "support/launcher_rig.h"
+
+namespace lw {
+namespace {
+
+using Call = platform::FakeApplicationLauncher::Call;
+
+AppOption option(std::string name, AppOptionType type, std::string value, bool enabled = true) {
+  AppOption o;
+  o.name = std::move(name);
+  o.type = type;
+  o.value = std::move(value);
+  o.isEnabled = enabled;
+  return o;
+}
+
+ApplicationInfo app(std::string name, std::string path, std::vector<AppOption> options = {}) {
+  ApplicationInfo a;
+  a.name = std::move(name);
+  a.path = std::move(path);
+  a.customOptions = std::move(options);
+  return a;
+}
+
+bool exists(const std::string& path) { return path.starts_with("/there"); }
+
+TEST(ConfiguredAppLauncherRules, OptionsSortIntoEnvironmentCommandsLinksAndFiles) {
+  auto sorted = ConfiguredAppLauncher::sortOptions(
+      {
+          option("api token", AppOptionType::secretField, "s3cr3t"),
+          option("Api Token", AppOptionType::textField, "visible"),  // same key, later wins and is not secret
+          option("db password", AppOptionType::secretField, "pw"),
+          option("region", AppOptionType::dropdown, "eu"),
+          option("off", AppOptionType::textField, "x", false),
+          option("empty", AppOptionType::textField, ""),
+          option("2fa", AppOptionType::textField, "x"),
+          option("", AppOptionType::terminalCommand, "cd ~/src"),
+          option("", AppOptionType::terminalCommand, "make"),
+          option("", AppOptionType::deeplink, "slack://open"),
+          option("", AppOptionType::folder, "/there/src"),
+          option("", AppOptionType::file, "/gone/notes.txt"),
+          option("", AppOptionType::file, "/there/notes.txt"),
+      },
+      exists);
+  EXPECT_EQ(sorted.environment,
+            (std::map<std::string, std::string>{{"API_TOKEN", "visible"}, {"DB_PASSWORD", "pw"}, {"REGION", "eu"}}));
+  EXPECT_EQ(sorted.secretKeys, std::set<std::string>{"DB_PASSWORD"});
+  EXPECT_EQ(sorted.refusedNames, std::vector<std::string>{"2fa"});
+  EXPECT_EQ(sorted.commands, (std::vector<std::string>{"cd ~/src", "make"}));
+  EXPECT_EQ(sorted.deeplinks, std::vector<std::string>{"slack://open"});
+  EXPECT_EQ(sorted.files, (std::vector<std::string>{"/there/src", "/there/notes.txt"}));
+}
+
+TEST(ConfiguredAppLauncherRules, TerminalTextHoldsOnlyTheCommands) {
+  EXPECT_EQ(ConfiguredAppLauncher::buildTerminalCommand({"cd ~/src", "make"}), "cd ~/src; make");
+  EXPECT_EQ(ConfiguredAppLauncher::buildTerminalCommand({}), "");
+  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("iTerm", app("iTerm2", "")));
+  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("WezTerm", app("wezterm", "")));
+  EXPECT_FALSE(ConfiguredAppLauncher::appNameContainsTerminalName("Warp", app("Slack", "")));
+  auto withCommand = app("Terminal", "", {option("", AppOptionType::terminalCommand, "ls")});
+  EXPECT_TRUE(ConfiguredAppLauncher::hasTerminalCommand(withCommand));
+  withCommand.customOptions[0].isEnabled = false;
+  EXPECT_FALSE(ConfiguredAppLauncher::hasTerminalCommand(withCommand));
+}
+
+TEST(ConfiguredAppLauncherRules, PlanFlagsGiveTheInitialDelay) {
+  struct Case {
+    const char* name;
+    std::string monitor;
+    WindowArrangement arrangement;
+    std::optional<std::int64_t> desktop;
+    bool savedPosition;
+    bool savedFrames;
+    std::optional<double> delay;
+  };
+  const std::vector<Case> cases{
+      {"monitor", "Monitor 2", WindowArrangement::none, {}, false, false, 0.5},
+      {"arrangement", "Any Monitor", WindowArrangement::leftHalf, {}, false, false, 0.5},
+      {"monitor and Desktop", "Monitor 2", WindowArrangement::none, 2, false, false, 0.8},
+      {"Desktop alone", "Any Monitor", WindowArrangement::none, 3, false, false, 0.8},
+      {"saved position", "Any Monitor", WindowArrangement::none, {}, true, false, 0.5},
+      {"saved frames", "Any Monitor", WindowArrangement::none, {}, false, true, 0.5},
+      {"nothing", "Any Monitor", WindowArrangement::none, {}, false, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = app("App", "/apps/app.desktop");
+    a.preferredMonitor = c.monitor;
+    a.windowArrangement = c.arrangement;
+    a.preferredDesktop = c.desktop;
+    if (c.savedPosition) {
+      a.savedWindowPosition = Point{1, 2};
+      a.savedWindowSize = Size{3, 4};
+    }
+    if (c.savedFrames) a.savedWindowFrames = std::vector<Rect>{Rect(0, 0, 10, 10)};
+    auto delay = ConfiguredAppLauncher::placementPlan(a).initialDelay();
+    EXPECT_EQ(delay ? std::optional<double>(delay->count()) : std::nullopt, c.delay);
+  }
+  auto onlyPosition = app("App", "");
+  onlyPosition.savedWindowPosition = Point{1, 2};
+  EXPECT_FALSE(ConfiguredAppLauncher::placementPlan(onlyPosition).initialDelay()) << "a position without a size";
+}
+
+TEST(ConfiguredAppLauncherRules, FramesAndWindowsInLogLines) {
+  EXPECT_EQ(ConfiguredAppLauncher::describeFrame(Rect(10.7, -3.2, 800.9, 600)), "(10,-3) 800×600");
+  EXPECT_EQ(ConfiguredAppLauncher::describeFrame(Rect(0, 0, -50, 20)), "(0,0) 50×20");
+  EXPECT_EQ(ConfiguredAppLauncher::describeFrame(Rect(std::nan(""), 1e300, 1, 1)), "(?,?) 1×1");
+
+  platform::FakeWindowSystem windows;
+  windows.addWindow({.number = 7, .pid = 3, .title = "Inbox"});
+  windows.addWindow({.number = 8, .pid = 3});
+  EXPECT_EQ(ConfiguredAppLauncher::windowTitleIfWindow(windows, 7), std::make_pair(std::string("Inbox"), 7u));
+  EXPECT_EQ(ConfiguredAppLauncher::windowTitleIfWindow(windows, 8), std::make_pair(std::string(""), 8u));
+  EXPECT_EQ(ConfiguredAppLauncher::windowTitleIfWindow(windows, 9), std::nullopt);
+}
+
+struct ConfiguredAppFixture : ::testing::Test {
+  testing::LauncherRig rig;
+  testing::AppTree tree;
+  ManualExecutor global{rig.clock};
+  platform::FakeApplicationLauncher applications;
+  platform::FakeProcessRunner runner;
+  platform::FakeUrlOpener opener;
+  BrowserLocator browsers{BrowserLocator::Places{tree.root(), tree.folders()}, rig.clock};
+  BrowserUrlDelivery urls{runner, opener, browsers};
+  TerminalLauncher terminals{runner, {.searchPath = {tree.root() / "usr/bin"}, .shell = "/bin/sh"}};
+  testing::RecordingPlacementSteps placement;
+  ConfiguredAppLauncher launcher{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, placement,
+                                  [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
+                                  exists}};
+
+  ConfiguredAppFixture() { rig.launcher.launchEnvironment.set("AWS_PROFILE", "work"); }
+
+  std::vector<std::string> failedNames() const {
+    std::vector<std::string> out;
+    for (const auto& f : rig.launcher.failedApps()) out.push_back(f.name);
+    return out;
+  }
+  // Runs the placement queue's work and what it hands back to the main thread.
+  void drainPlacement() {
+    std::atomic<bool> done = false;
+    rig.launcher.placementQueue().post([&] { done = true; });
+    ASSERT_TRUE(rig.main.runUntil([&] { return done.load(); }));
+    rig.main.runUntilIdle();
+  }
+};
+
+TEST_F(ConfiguredAppFixture, EachRouteCarriesTheCredentialsAndOptionVariablesInItsEnvironment) {
+  log::Capture lines;
+  launcher.launchApp(app("Plain", "/apps/plain.desktop"));
+  launcher.launchApp(app("Env", "/apps/env.desktop",
+                         {option("aws profile", AppOptionType::textField, "dev"),
+                          option("api token", AppOptionType::secretField, "s3cr3t")}));
+  launcher.launchApp(
+      app("Files", "/apps/files.desktop",
+          {option("", AppOptionType::file, "/there/a.txt"), option("", AppOptionType::deeplink, "files://open")}));
+  auto calls = applications.calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].what, "open");
+  EXPECT_EQ(calls[0].environment, (platform::EnvironmentOverlay{{"AWS_PROFILE", "work"}}));
+  EXPECT_EQ(calls[1].what, "open");
+  EXPECT_EQ(calls[1].environment, (platform::EnvironmentOverlay{{"AWS_PROFILE", "dev"}, {"API_TOKEN", "s3cr3t"}}));
+  EXPECT_EQ(calls[2].what, "launch");
+  EXPECT_EQ(calls[2].arguments, (std::vector<std::string>{"/apps/files.desktop", "/there/a.txt"}));
+  EXPECT_TRUE(lines.contains("   API_TOKEN=<hidden>"));
+  EXPECT_TRUE(lines.contains("   AWS_PROFILE=dev"));
+  EXPECT_FALSE(lines.contains("s3cr3t"));
+  EXPECT_TRUE(failedNames().empty());
+
+  // The links open a second after the start, away from the main thread.
+  global.advanceBy(Seconds(0.9));
+  EXPECT_TRUE(opener.opened.empty());
+  global.advanceBy(Seconds(0.1));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"files://open"});
+}
+
+TEST_F(ConfiguredAppFixture, LinksAloneStartTheApplicationOnceAndOpenEachLinkOnce) {
+  launcher.launchApp(app("Slack", "/apps/slack.desktop", {option("", AppOptionType::deeplink, "slack://channel")}));
+  global.advanceBy(Seconds(5));
+  ASSERT_EQ(applications.calls().size(), 1u);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"slack://channel"});
+}
+
+TEST_F(ConfiguredAppFixture, ARunningInstanceIsBroughtForwardWithItsEnvironmentAsItWas) {
+  applications.running.insert("/apps/env.desktop");
+  log::Capture lines;
+  launcher.launchApp(app("Env", "/apps/env.desktop", {option("mode", AppOptionType::textField, "x")}));
+  EXPECT_TRUE(lines.contains("Env is already running — brought it to the front; its environment stays as it was"));
+  EXPECT_FALSE(lines.contains("Successfully launched"));
+}
+
+TEST_F(ConfiguredAppFixture, TerminalCommandsGoAsTextAndVariablesOnlyThroughTheEnvironment) {
+  auto xterm = tree.writeExecutable("/usr/bin/xterm");
+  log::Capture lines;
+  launcher.launchApp(
+      app("Terminal", xterm.string(),
+          {option("api token", AppOptionType::secretField, "s3cr3t"),
+           option("", AppOptionType::terminalCommand, "cd ~/src"), option("", AppOptionType::terminalCommand, "make"),
+           option("", AppOptionType::file, "/there/ignored.txt")}));
+  auto calls = runner.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].argv, (std::vector<std::string>{xterm.string(), "-e", "/bin/sh", "-c",
+                                                     "cd ~/src; make\nexec \"$0\" -i", "/bin/sh"}));
+  EXPECT_EQ(calls[0].environment, (platform::EnvironmentOverlay{{"AWS_PROFILE", "work"}, {"API_TOKEN", "s3cr3t"}}));
+  EXPECT_TRUE(applications.calls().empty()) << "files are not used on the terminal road";
+  EXPECT_FALSE(lines.contains("s3cr3t"));
+}
+
+TEST_F(ConfiguredAppFixture, RefusalsAndFailuresAreRecordedAndNeverLoggedAsLaunched) {
+  auto warp = tree.writeExecutable("/usr/bin/warp");
+  log::Capture lines;
+  // A terminal the runner cannot hand a command to opens plainly, and the launch says so.
+  launcher.launchApp(app("Warp", warp.string(), {option("", AppOptionType::terminalCommand, "make")}));
+  ASSERT_EQ(applications.calls().size(), 1u);
+  EXPECT_EQ(applications.calls()[0].what, "open");
+  launcher.launchApp(app("Bad", "/apps/bad.desktop", {option("2fa code", AppOptionType::secretField, "123")}));
+  EXPECT_EQ(applications.calls().size(), 1u) << "a refused variable name starts nothing";
+  applications.failure = "no executable program broken";
+  launcher.launchApp(app("Broken", "/apps/broken.desktop", {option("mode", AppOptionType::textField, "x")}));
+  launcher.launchApp(app("Gone", "/apps/gone.desktop"));
+
+  EXPECT_EQ(failedNames(), (std::vector<std::string>{"Warp", "Bad", "Broken", "Gone"}));
+  EXPECT_FALSE(lines.contains("Successfully launched Warp"));
+  EXPECT_FALSE(lines.contains("Successfully launched Broken"));
+  EXPECT_TRUE(lines.contains("❌ Refusing to launch Bad"));
+}
+
+TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {
+  struct Case {
+    const char* name;
+    std::function<void(ApplicationInfo&)> configure;
+    double firstMove;  // seconds after the launch
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases{
+      {"monitor and Desktop, then the arrangement",
+       [](ApplicationInfo& a) {
+         a.preferredMonitor = "Monitor 2";
+         a.preferredDesktop = 2;
+         a.windowArrangement = WindowArrangement::leftHalf;
+       },
+       1.1,
+       {"monitor:App:0:1", "arrange:App:1"}},
+      {"saved frames alone",
+       [](ApplicationInfo& a) { a.savedWindowFrames = std::vector<Rect>{Rect(0, 0, 9, 9)}; },
+       0.5,
+       {"frames:App:4:1"}},
+      {"monitor wins over a saved position",
+       [](ApplicationInfo& a) {
+         a.preferredMonitor = "Monitor 2";
+         a.savedWindowPosition = Point{1, 2};
+         a.savedWindowSize = Size{3, 4};
+       },
+       0.5,
+       {"monitor:App:0:1"}},
+  };
+  rig.launcher.launchWorkspace(BrowserProfile{}, "test");  // generation 1
+  rig.main.runUntilIdle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RecordingPlacementSteps steps;
+    ConfiguredAppLauncher one{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, steps,
+                               [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, exists}};
+    auto a = app("App", "/apps/app.desktop");
+    c.configure(a);
+    one.launchConfiguredApp(a, 1);
+    rig.main.advanceBy(Seconds(c.firstMove - 0.05));
+    drainPlacement();
+    EXPECT_TRUE(steps.calls().empty());
+    rig.main.advanceBy(Seconds(0.1));
+    drainPlacement();
+    ASSERT_FALSE(steps.calls().empty());
+    EXPECT_EQ(steps.calls().front(), c.calls.front());
+    rig.main.advanceBy(Seconds(0.3));
+    drainPlacement();
+    EXPECT_EQ(steps.calls(), c.calls);
+  }
+}
+
+TEST_F(ConfiguredAppFixture, NoPreferencesOrLeftMinimizedSchedulesNothing) {
+  log::Capture lines;
+  launcher.launchConfiguredApp(app("Calm", "/apps/calm.desktop"), 1);
+  EXPECT_TRUE(lines.contains("📱 App Calm has no monitor/window/space preferences - using natural size and position"));
+  placement.leftMinimized.insert("Sleepy");
+  auto sleepy = app("Sleepy", "/apps/sleepy.desktop");
+  sleepy.preferredMonitor = "Monitor 2";
+  launcher.launchConfiguredApp(sleepy, 1);
+  EXPECT_TRUE(lines.contains("🪟 [LAUNCH] Sleepy: left in Dock; skipping activation and placement"));
+  rig.main.advanceBy(Seconds(5));
+  EXPECT_EQ(applications.calls().size(), 1u) << "only Calm starts";
+  EXPECT_TRUE(placement.calls().empty());
+}
+
+TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCallReturnsWhenEachStarted) {
+  SerialQueue worker("test.global", rig.clock);
+  ConfiguredAppLauncher onWorker{{rig.launcher, rig.clock, rig.main, worker, applications, terminals, urls, placement,
+                                  [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
+                                  exists}};
+  BrowserProfile p;
+  p.applications = {app("A", "/apps/a.desktop"), app("B", "/apps/b.desktop"), app("C", "/apps/c.desktop")};
+  p.applications[1].isEnabled = false;
+  onWorker.launchEnabledApps(p, 1);
+  auto calls = applications.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].arguments.front(), "/apps/a.desktop");
+  EXPECT_EQ(calls[1].arguments.front(), "/apps/c.desktop");
+  onWorker.launchEnabledApps(BrowserProfile{}, 1);  // nothing to wait for
+}
+
+}  // namespace
+}  // namespace lw
