@@ -502,6 +502,13 @@ void BrowserLauncher::recordFailedApp(const std::string& name, const std::string
   failedApps_.push_back({name, reason});
 }
 
+void BrowserLauncher::noteBrowserNeedingProfile(const std::string& browserName) {
+  std::lock_guard lock(unplacedLock);
+  if (std::find(browsersNeedingProfile_.begin(), browsersNeedingProfile_.end(), browserName) ==
+      browsersNeedingProfile_.end())
+    browsersNeedingProfile_.push_back(browserName);
+}
+
 std::vector<UnplacedApp> BrowserLauncher::unplacedApps() const {
   std::lock_guard lock(unplacedLock);
   return unplacedApps_;

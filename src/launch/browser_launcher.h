@@ -160,6 +160,8 @@ class BrowserLauncher final : public WorkspaceLaunchService {
                                                     const std::vector<UnplacedApp>& entries);
   // An application that was refused or failed to start: the card cannot show success.
   void recordFailedApp(const std::string& name, const std::string& reason);
+  // A browser whose group was skipped for want of a profile; each name once.
+  void noteBrowserNeedingProfile(const std::string& browserName);
   void reportFirefoxURLDeliveryFailure(const BrowserGroup& group);
   static void logHUDOutcome(const ProfileOpenResult& result);
   // Main thread; ends a launch across Desktops.

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "launch/app_quitter.h"
 #include "launch/browser_launcher.h"
+#include "launch/current_space_launch.h"
 #include "launch/environment_credentials.h"
 
 namespace lw {
@@ -29,7 +30,7 @@ void WorkspaceLaunchStages::applyEnvironmentCredentials(const BrowserProfile& pr
 
 void WorkspaceLaunchStages::launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source,
                                                  std::int64_t generation) {
-  deps_.unbuilt.launchOnCurrentSpace(profile, source, generation);
+  deps_.currentSpace.launchOnCurrentSpace(profile, source, generation);
 }
 
 void WorkspaceLaunchStages::runTrackedAcrossSpacesLaunch(const BrowserProfile& profile,

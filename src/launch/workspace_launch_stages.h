@@ -8,6 +8,7 @@ namespace lw {
 
 class AppQuitter;
 class BrowserLauncher;
+class CurrentSpaceLaunch;
 class EnvironmentCredentials;
 
 class WorkspaceLaunchStages final : public LaunchStages {
@@ -15,6 +16,7 @@ class WorkspaceLaunchStages final : public LaunchStages {
   struct Dependencies {
     AppQuitter& quitter;
     EnvironmentCredentials& credentials;
+    CurrentSpaceLaunch& currentSpace;
     LaunchStages& unbuilt;
   };
 

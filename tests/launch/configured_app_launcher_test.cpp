@@ -130,15 +130,8 @@ TEST(ConfiguredAppLauncherRules, FramesAndWindowsInLogLines) {
   EXPECT_EQ(ConfiguredAppLauncher::windowTitleIfWindow(windows, 9), std::nullopt);
 }
 
-struct ConfiguredAppFixture : ::testing::Test {
-  testing::LauncherRig rig;
-  testing::AppTree tree;
+struct ConfiguredAppFixture : ::testing::Test, testing::LaunchPeers {
   ManualExecutor global{rig.clock};
-  platform::FakeApplicationLauncher applications;
-  platform::FakeProcessRunner runner;
-  platform::FakeUrlOpener opener;
-  BrowserLocator browsers{BrowserLocator::Places{tree.root(), tree.folders()}, rig.clock};
-  BrowserUrlDelivery urls{runner, opener, browsers};
   TerminalLauncher terminals{runner, {.searchPath = {tree.root() / "usr/bin"}, .shell = "/bin/sh"}};
   testing::RecordingPlacementSteps placement;
   ConfiguredAppLauncher launcher{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, placement,

@@ -18,6 +18,7 @@ class FakeHudSurface final : public HudSurface {
   }
   double setContent(const HUDState& state, bool confirmingCancel) override {
     content = state;
+    contents.push_back(state);
     showsCancelQuestion = confirmingCancel;
     record(confirmingCancel ? "setContent question" : "setContent");
     return fittingHeight;
@@ -42,6 +43,8 @@ class FakeHudSurface final : public HudSurface {
     record("animateOut");
     finish(std::move(completion));
   }
+
+  std::vector<HUDState> contents;  // every state set, in order
 
   struct Dim {
     std::optional<HUDState> state;

@@ -2,6 +2,7 @@
 // Recording fakes of the launcher's neighbours: its later stages, the quick-link opener, the
 // stall monitor and the application's own window and alerts.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "base/main_thread_stall_monitor.h"
 #include "integrations/deeplink_launcher.h"
+#include "launch/browser_placement.h"
 #include "launch/launch_services.h"
 #include "launch/launch_stages.h"
 #include "launch/placement_steps.h"
@@ -133,6 +135,39 @@ class RecordingPlacementSteps final : public PlacementSteps {
   void record(const std::string& what, std::int64_t generation) {
     std::lock_guard lock(mutex_);
     calls_.push_back(what + ":" + std::to_string(generation));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+// Every browser placement call as "what:group[:n]", in order; answers from `placeAnswer`.
+class RecordingBrowserPlacement final : public BrowserPlacement {
+ public:
+  bool isBrowserLeftMinimized(const BrowserGroup&, std::int64_t, bool) override { return leftMinimized; }
+  bool placeBrowserWindows(const BrowserGroup& group, std::int64_t) override {
+    record("place:" + std::string(json::enumText(group.browserType)));
+    return placeAnswer;
+  }
+  void placeBrowserWithRetry(const BrowserGroup& group, int attempt, std::int64_t) override {
+    record("retry:" + std::string(json::enumText(group.browserType)) + ":" + std::to_string(attempt));
+  }
+  void reportBrowserPlacementFailure(const BrowserGroup& group, int attempts) override {
+    record("failure:" + std::string(json::enumText(group.browserType)) + ":" + std::to_string(attempts));
+    if (onFailure) onFailure(group);
+  }
+
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  std::atomic<bool> placeAnswer = true;
+  bool leftMinimized = false;
+  std::function<void(const BrowserGroup&)> onFailure;
+
+ private:
+  void record(const std::string& what) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(what);
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;

@@ -50,6 +50,11 @@ class FakeApplicationLauncher final : public ApplicationLauncher {
     return calls_;
   }
 
+  void clearCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+  }
+
   std::optional<std::string> failure;  // every request fails with this
   std::set<std::string> running;       // paths that "open" finds running
   std::vector<std::function<void(ProcessExit)>> exitHandlers;

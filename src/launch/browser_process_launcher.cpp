@@ -1,0 +1,370 @@
+#include "launch/browser_process_launcher.h"
+
+#include <filesystem>
+
+#include "base/executor.h"
+#include "base/log.h"
+#include "launch/browser_launcher.h"
+#include "launch/browser_placement.h"
+#include "launch/browser_url_delivery.h"
+#include "launch/launch_rules.h"
+#include "launch/launch_services.h"
+#include "launch/open_tab_filter.h"
+#include "model/browser_profile.h"
+#include "platform/apps/application_launcher.h"
+#include "platform/windows/window_system.h"
+#include "telemetry/telemetry_seams.h"
+
+namespace lw {
+
+namespace {
+
+std::string browserName(BrowserType type) { return std::string(json::enumText(type)); }
+
+bool isChromiumWithProfile(BrowserType type) {
+  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
+         type == BrowserType::vivaldi;
+}
+
+bool needsProfile(BrowserType type) { return isChromiumWithProfile(type) || type == BrowserType::firefox; }
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : " ") + p;
+  return out;
+}
+
+// Only absolute URLs with a scheme go on: anything else could be taken for a switch.
+std::vector<std::string> typedURLs(const std::vector<std::string>& urls) {
+  std::vector<std::string> out;
+  for (const auto& url : urls) {
+    if (launch::isAbsoluteUrlWithScheme(url))
+      out.push_back(url);
+    else
+      log::line("⚠️ Not opening \"" + url + "\": not an absolute URL with a scheme");
+  }
+  return out;
+}
+
+}  // namespace
+
+BrowserProcessLauncher::BrowserProcessLauncher(Dependencies deps) : deps_(std::move(deps)) {}
+
+bool BrowserProcessLauncher::isSuperseded(std::int64_t generation) const {
+  return deps_.launcher.isSuperseded(generation);
+}
+
+void BrowserProcessLauncher::alertBrowserNotFound(const BrowserGroup& group) {
+  deps_.main.post([alerts = &deps_.alerts, name = browserName(group.browserType)] {
+    alerts->showErrorAlert("Browser Not Found", name + " is not installed at the expected location.");
+  });
+}
+
+void BrowserProcessLauncher::alertBrowserStartError(const std::string& error) {
+  log::line("❌ Launch error: " + error);
+  deps_.main.post([alerts = &deps_.alerts, error] {
+    alerts->showErrorAlert("Launch Failed", "Failed to start browser: " + error);
+  });
+}
+
+void BrowserProcessLauncher::handleBrowserTaskTermination(platform::ProcessExit exit) {
+  if (exit.succeeded()) return;
+  std::string status = exit.signal ? "signal " + std::to_string(exit.signal) : std::to_string(exit.exitCode);
+  deps_.main.post([alerts = &deps_.alerts, status] {
+    log::line("❌ Launch failed with exit code: " + status);
+    alerts->showErrorAlert("Launch Failed", "Failed to launch browser. Exit code: " + status);
+  });
+}
+
+std::vector<std::string> BrowserProcessLauncher::checkFirefoxProfileExists(const BrowserGroup& group) {
+  auto lookup = deps_.profiles.findFirefoxProfile(group.profileDirectory);
+  switch (lookup.kind) {
+    case FirefoxProfileLookup::Kind::listUnavailable:
+      log::event("ℹ️", "LAUNCH", "Firefox profiles.ini unreadable — launching without -P");
+      return {};
+    case FirefoxProfileLookup::Kind::notListed:
+      log::event("⚠️", "LAUNCH",
+                 "Firefox profile '" + group.profileDirectory +
+                     "' is not in profiles.ini — launching without -P so Firefox opens its default profile "
+                     "instead of the profile picker");
+      reportMissingBrowserProfile(group.profileDirectory);
+      return {};
+    case FirefoxProfileLookup::Kind::found:
+      break;
+  }
+  return {"-P", lookup.name};
+}
+
+void BrowserProcessLauncher::reportMissingBrowserProfile(const std::string& profileName) {
+  bool first;
+  {
+    std::lock_guard lock(deps_.launcher.unplacedLock);
+    first = deps_.launcher.reportedMissingFirefoxProfiles.insert(profileName).second;
+  }
+  if (!first) return;
+  deps_.telemetry.captureMessage("browser_profile_missing", [profileName](CrashScope& scope) {
+    crash_scope::setBrowserProfileFallbackContext(scope, "Firefox", profileName);
+  });
+}
+
+void BrowserProcessLauncher::scheduleBrowserPlacement(const BrowserGroup& group, std::int64_t generation,
+                                                      Seconds delay) {
+  if (group.browserType == BrowserType::none) return;
+  deps_.launcher.placementQueue().postAfter(delay, [placement = &deps_.placement, group, generation] {
+    placement->placeBrowserWithRetry(group, 0, generation);
+  });
+}
+
+void BrowserProcessLauncher::openAdditionalBrowserWindow(const std::string& executable,
+                                                         const std::vector<std::string>& arguments,
+                                                         const std::vector<std::string>& urls) {
+  std::vector<std::string> argv{executable, "--new-window"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  argv.insert(argv.end(), urls.begin(), urls.end());
+  auto pid = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(), {});
+  if (!pid) log::line("⚠️ Failed to open additional browser window: " + pid.error().message);
+}
+
+bool BrowserProcessLauncher::waitForBrowserWindowReady(pid_t pid, std::int64_t generation) {
+  Instant deadline = deps_.clock.monotonicNow() + toSteady(windowReadyLimit);
+  do {
+    if (isSuperseded(generation)) return false;
+    for (auto window : deps_.windows.windowsOfProcess(pid))
+      if (deps_.windows.kind(window) == platform::WindowKind::standard) return true;
+    deps_.clock.sleepFor(windowReadyPoll);
+  } while (deps_.clock.monotonicNow() < deadline);
+  return false;
+}
+
+bool BrowserProcessLauncher::sendFirefoxReopenEvent(const std::string& profileName, pid_t pid,
+                                                    std::int64_t generation) {
+  if (isSuperseded(generation)) return false;
+  bool asked = false;
+  for (auto window : deps_.windows.windowsOfProcess(pid)) {
+    if (deps_.windows.kind(window) != platform::WindowKind::standard) continue;
+    asked = deps_.windows.activate(window);
+    break;
+  }
+  if (!asked) {
+    // No window to bring back: the profile's instance opens one when asked through its own command line.
+    auto started = deps_.applications.start(
+        {deps_.browsers.executablePath(BrowserType::firefox), "-P", profileName, "--new-window"},
+        deps_.launcher.launchEnvironment.overlay(), {});
+    if (!started) {
+      log::event("❌", "FIREFOX/REOPEN", "PID=" + std::to_string(pid) + " error=" + started.error().message);
+      return false;
+    }
+  }
+  bool ready = waitForBrowserWindowReady(pid, generation);
+  log::event("🦊", "FIREFOX/REOPEN",
+             "PID=" + std::to_string(pid) + " windowReady=" + std::string(ready ? "true" : "false"));
+  return ready;
+}
+
+bool BrowserProcessLauncher::deliverFirefoxURLs(const std::vector<std::string>& urls, const std::string& profileName,
+                                                pid_t pid, std::int64_t generation) {
+  std::string tag = "PID=" + std::to_string(pid);
+  if (!urls.empty()) {
+    if (isSuperseded(generation)) return false;
+    std::vector<std::string> argv{deps_.browsers.executablePath(BrowserType::firefox), "-P", profileName};
+    argv.insert(argv.end(), urls.begin(), urls.end());
+    auto outcome = deps_.runner.run(argv, deps_.launcher.launchEnvironment.overlay(), deliveryLimit);
+    if (outcome.end == platform::RunOutcome::End::failedToStart) {
+      log::event("❌", "FIREFOX/URL", tag + " delivery error=" + outcome.error);
+      return false;
+    }
+    if (outcome.end == platform::RunOutcome::End::timedOut) {
+      log::event("❌", "FIREFOX/URL", tag + " delivery error=no answer within 10 s");
+      return false;
+    }
+    if (!outcome.exit.succeeded()) {
+      log::event("❌", "FIREFOX/URL", tag + " event error=" + std::to_string(outcome.exit.exitCode));
+      return false;
+    }
+  }
+  // Firefox's exit status is all there is to know: it took the request.
+  log::event("🦊", "FIREFOX/URL", tag + " accepted " + std::to_string(urls.size()) + " URL request(s)");
+  return true;
+}
+
+void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, const BrowserProfile& workspace,
+                                                  bool openURLs, bool placeAfterLaunch, std::int64_t generation,
+                                                  std::function<void()> completion) {
+  auto finish = [&completion] {
+    if (completion) completion();
+  };
+  const BrowserType kind = group.browserType;
+  const std::string name = browserName(kind);
+  auto scheduleIfAsked = [&] {
+    if (placeAfterLaunch) scheduleBrowserPlacement(group, generation, Seconds(0.4));
+  };
+
+  if (generation != BrowserLauncher::untrackedGeneration &&
+      deps_.placement.isBrowserLeftMinimized(group, generation, workspace.leaveMinimizedApps))
+    return finish();
+
+  log::event(
+      "🌐", "BROWSER",
+      std::string("launch running on ") + (deps_.main.isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
+  log::line("🚀 Launching " + name + " with profile directory: " + group.profileDirectory);
+
+  if (needsProfile(kind) && group.profileDirectory.empty()) {
+    log::event("⚠️", "LAUNCH",
+               name + ": no profile chosen for this group — skipping its " + std::to_string(group.urls().size()) +
+                   " URL(s). Pick a profile in the workspace editor.");
+    deps_.launcher.noteBrowserNeedingProfile(name);
+    deps_.telemetry.captureMessage("browser_profile_missing", [name](CrashScope& scope) {
+      crash_scope::setBrowserProfileFallbackContext(scope, name, "<unset>");
+    });
+    return finish();
+  }
+
+  // The windows, each with its typed URLs.
+  std::vector<std::vector<std::string>> windows;
+  if (group.windowURLs() && !group.windowURLs()->empty())
+    windows = *group.windowURLs();
+  else if (!group.urls().empty())
+    windows = {group.urls()};
+  std::size_t accepted = 0;
+  for (auto& window : windows) {
+    window = typedURLs(window);
+    accepted += window.size();
+  }
+  std::erase_if(windows, [](const auto& w) { return w.empty(); });
+
+  if (openURLs && accepted > 0) {
+    auto open = deps_.profiles.openTabs(group);
+    std::size_t remaining = 0;
+    for (auto& window : windows) {
+      window = filterAlreadyOpenURLs(window, open);
+      remaining += window.size();
+    }
+    std::erase_if(windows, [](const auto& w) { return w.empty(); });
+    if (remaining < accepted)
+      log::line("📌 Skipping " + std::to_string(accepted - remaining) + " already-open URL(s), opening " +
+                std::to_string(remaining) + " new URL(s)");
+    if (remaining == 0) {
+      log::line("✅ All URLs already open - skipping browser launch (still placing its window)");
+      scheduleIfAsked();
+      return finish();
+    }
+  }
+  std::vector<std::string> toOpen;
+  if (openURLs)
+    for (const auto& w : windows) toOpen.insert(toOpen.end(), w.begin(), w.end());
+
+  bool running = deps_.profiles.isBrowserRunning(kind);
+  std::optional<pid_t> instance;
+  if (kind == BrowserType::firefox) instance = deps_.profiles.runningFirefoxInstance(group.profileDirectory);
+
+  if (kind == BrowserType::firefox && instance && toOpen.empty()) {
+    auto lookup = deps_.profiles.findFirefoxProfile(group.profileDirectory);
+    if (lookup.kind != FirefoxProfileLookup::Kind::found) {
+      deps_.launcher.reportFirefoxURLDeliveryFailure(group);
+      return finish();
+    }
+    if (!sendFirefoxReopenEvent(lookup.name, *instance, generation) && !isSuperseded(generation))
+      deps_.placement.reportBrowserPlacementFailure(group, 1);
+    scheduleIfAsked();
+    return finish();
+  }
+
+  if (running && !toOpen.empty()) {
+    if (kind == BrowserType::firefox) {
+      auto lookup = deps_.profiles.findFirefoxProfile(group.profileDirectory);
+      if (lookup.kind != FirefoxProfileLookup::Kind::found) {
+        deps_.launcher.reportFirefoxURLDeliveryFailure(group);
+        return finish();
+      }
+      if (instance) {
+        if (!deliverFirefoxURLs(toOpen, lookup.name, *instance, generation))
+          deps_.launcher.reportFirefoxURLDeliveryFailure(group);
+        scheduleIfAsked();
+        return finish();
+      }
+    } else if (!isChromiumWithProfile(kind)) {
+      log::line("📱 Browser already running - opening URLs in existing window");
+      deps_.urls.openURLsInRunningBrowser(kind, windows);
+      scheduleIfAsked();
+      return finish();
+    }
+  }
+
+  if (deps_.profiles.nestedUserDataPath(group.profileDirectory, kind) == false) {
+    log::event("⚠️", "LAUNCH",
+               name + " profile directory '" + group.profileDirectory +
+                   "' not found on disk — browser will open its Default profile");
+    deps_.telemetry.captureMessage("browser_profile_missing", [name, dir = group.profileDirectory](CrashScope& scope) {
+      crash_scope::setBrowserProfileFallbackContext(scope, name, dir);
+    });
+  }
+
+  std::vector<std::string> profileArguments;  // those the extra windows repeat
+  std::vector<std::string> arguments;
+  switch (kind) {
+    case BrowserType::none:
+      return finish();
+    case BrowserType::safari:
+    case BrowserType::arc:
+    case BrowserType::duckduckgo:
+    case BrowserType::orion:
+      // No build for this platform.
+      alertBrowserNotFound(group);
+      return finish();
+    case BrowserType::chrome:
+    case BrowserType::brave:
+    case BrowserType::edge:
+    case BrowserType::vivaldi:
+      profileArguments = {"--profile-directory=" + group.profileDirectory};
+      arguments = profileArguments;
+      break;
+    case BrowserType::opera:
+      break;
+    case BrowserType::firefox:
+      // Further windows name the profile, so they open in it and not in a new default instance.
+      profileArguments = checkFirefoxProfileExists(group);
+      arguments = profileArguments;
+      if (running) arguments.insert(arguments.begin(), "--new-instance");
+      break;
+  }
+
+  std::vector<std::vector<std::string>> extraWindows;
+  if (!toOpen.empty()) {
+    if (windows.size() >= 2) extraWindows.assign(windows.begin() + 1, windows.end());
+    if (running && group.windowURLs()) arguments.push_back("--new-window");
+    const auto& first = extraWindows.empty() ? toOpen : windows.front();
+    arguments.insert(arguments.end(), first.begin(), first.end());
+  }
+  std::string program = deps_.browsers.executablePath(kind);
+  log::line("🔧 Launch command: " + program + " " + joined(arguments));
+  std::error_code ec;
+  if (program.empty() || !std::filesystem::exists(program, ec)) {
+    alertBrowserNotFound(group);
+    return finish();
+  }
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  auto pid = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(),
+                                      [this](platform::ProcessExit exit) { handleBrowserTaskTermination(exit); });
+  if (!pid) {
+    alertBrowserStartError(pid.error().message);
+    return finish();
+  }
+  if (kind == BrowserType::firefox) {
+    bool ready = waitForBrowserWindowReady(pid.value(), generation);
+    log::event("🦊", "FIREFOX/START",
+               "PID=" + std::to_string(pid.value()) + " windowReady=" + std::string(ready ? "true" : "false"));
+    if (!ready && !isSuperseded(generation)) deps_.placement.reportBrowserPlacementFailure(group, 1);
+  }
+  log::line("✅ Browser launch initiated for " + workspace.name + " profile");
+  for (std::size_t i = 0; i < extraWindows.size(); ++i) {
+    deps_.global.postAfter(Seconds(0.8 + 0.25 * static_cast<double>(i)),
+                           [this, program, profileArguments, urls = extraWindows[i]] {
+                             openAdditionalBrowserWindow(program, profileArguments, urls);
+                           });
+  }
+  scheduleIfAsked();
+  if (completion) deps_.main.postAfter(Seconds(0.1), std::move(completion));
+}
+
+}  // namespace lw

@@ -1,0 +1,100 @@
+#pragma once
+// Starting one browser group of a workspace: its profile, the URLs not yet open, a running browser
+// taking them or a new process, further windows, Firefox's URL delivery, and every problem reported
+// (a launch issue, a crash-report message or an alert). Every URL handed on is absolute with a
+// scheme; every wait on a child process is bounded.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "launch/browser_profile_detector.h"
+#include "model/browser_group.h"
+#include "platform/process/process_runner.h"
+#include "platform/process_id.h"
+
+namespace lw {
+
+class BrowserLauncher;
+class BrowserLocator;
+class BrowserPlacement;
+class BrowserUrlDelivery;
+class ErrorAlerts;
+class Executor;
+class LaunchTelemetry;
+struct BrowserProfile;
+
+namespace platform {
+class ApplicationLauncher;
+class WindowSystem;
+}  // namespace platform
+
+class BrowserProcessLauncher {
+ public:
+  // What the launch asks of the browser profiles and open tabs.
+  struct Profiles {
+    std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefoxInstance;
+    std::function<FirefoxProfileLookup(const std::string& profileDirectory)> findFirefoxProfile;
+    std::function<std::optional<bool>(const std::string& profileDirectory, BrowserType type)> nestedUserDataPath;
+    std::function<std::vector<std::string>(const BrowserGroup& group)> openTabs;
+    std::function<bool(BrowserType type)> isBrowserRunning;
+  };
+
+  struct Dependencies {
+    BrowserLauncher& launcher;
+    Clock& clock;
+    Executor& main;
+    Executor& global;
+    platform::ApplicationLauncher& applications;
+    platform::WindowSystem& windows;
+    platform::ProcessRunner& runner;
+    const BrowserLocator& browsers;
+    BrowserUrlDelivery& urls;
+    BrowserPlacement& placement;
+    ErrorAlerts& alerts;
+    LaunchTelemetry& telemetry;
+    Profiles profiles;
+  };
+
+  static constexpr Seconds windowReadyLimit{8.0};
+  static constexpr Seconds windowReadyPoll{0.1};
+  static constexpr Seconds deliveryLimit{10.0};
+
+  explicit BrowserProcessLauncher(Dependencies deps);
+
+  // Starts one group; `completion` runs exactly once, whatever happens. Blocks its worker while it
+  // waits for a Firefox window: run it on the browser-launch queue.
+  void launchBrowserProcess(const BrowserGroup& group, const BrowserProfile& workspace, bool openURLs,
+                            bool placeAfterLaunch, std::int64_t generation, std::function<void()> completion);
+
+  // ["-P", name] when profiles.ini lists the group's profile, else nothing.
+  std::vector<std::string> checkFirefoxProfileExists(const BrowserGroup& group);
+  void reportMissingBrowserProfile(const std::string& profileName);
+  void scheduleBrowserPlacement(const BrowserGroup& group, std::int64_t generation, Seconds delay);
+  void openAdditionalBrowserWindow(const std::string& executable, const std::vector<std::string>& arguments,
+                                   const std::vector<std::string>& urls);
+
+  // True once the process shows a standard window; false after 8 s or when superseded.
+  bool waitForBrowserWindowReady(pid_t pid, std::int64_t generation);
+  // Brings a window of the profile's instance back (its own window, or a new one through the
+  // profile), then waits for it.
+  bool sendFirefoxReopenEvent(const std::string& profileName, pid_t pid, std::int64_t generation);
+  // Hands the URLs to the running instance of the profile through Firefox's own command line;
+  // true when it accepted them (exit 0 within the 10 s budget).
+  bool deliverFirefoxURLs(const std::vector<std::string>& urls, const std::string& profileName, pid_t pid,
+                          std::int64_t generation);
+
+  void alertBrowserNotFound(const BrowserGroup& group);
+  void alertBrowserStartError(const std::string& error);
+  void handleBrowserTaskTermination(platform::ProcessExit exit);
+
+ private:
+  bool isSuperseded(std::int64_t generation) const;
+
+  Dependencies deps_;
+};
+
+}  // namespace lw

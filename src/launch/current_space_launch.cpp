@@ -1,0 +1,165 @@
+#include "launch/current_space_launch.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "base/dispatch_group.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "base/notification_center.h"
+#include "hud/launch_hud.h"
+#include "launch/browser_launcher.h"
+#include "launch/browser_placement.h"
+#include "launch/browser_process_launcher.h"
+#include "launch/configured_app_launcher.h"
+#include "model/browser_profile.h"
+#include "telemetry/telemetry_seams.h"
+
+namespace lw {
+
+namespace {
+
+bool takesProfileDirectory(BrowserType type) {
+  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
+         type == BrowserType::vivaldi || type == BrowserType::firefox;
+}
+
+}  // namespace
+
+void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source,
+                                              std::int64_t generation) {
+  int n = static_cast<int>(std::count_if(profile.applications.begin(), profile.applications.end(),
+                                         [](const ApplicationInfo& a) { return a.isEnabled; }));
+  deps_.main.post([hud = &deps_.hud, name = profile.name, n] {
+    hud->updateState(HUDState::Loading{name, "apps", 0, n});
+  });
+
+  auto group = std::make_shared<DispatchGroup>();
+  group->enter();
+  deps_.global.post([this, group, profile, generation] {
+    deps_.apps.launchEnabledApps(profile, generation);
+    group->leave();
+  });
+  group->enter();
+  deps_.global.post([this, group, profile] {
+    if (deps_.openFolders) deps_.openFolders(profile);
+    group->leave();
+  });
+
+  BrowserType first = profile.browserType();
+  std::string firstName(json::enumText(first));
+  if (!deps_.browsers.isInstalled(first)) {
+    finish(profile, source, generation, BrowserNotInstalledError{firstName}.description());
+    return;
+  }
+  deps_.main.post([hud = &deps_.hud, name = profile.name, firstName, n] {
+    hud->updateState(HUDState::Loading{name, firstName, n, n});
+  });
+  launchProfileBrowsersThenApps(profile, true, generation,
+                                [this, profile, source, generation] { browsersDone(profile, source, generation); });
+  // The links wait for the applications and folders; the main thread does not.
+  group->notify(deps_.main, [this, profile, generation] { deps_.launcher.fireAutoRunDeeplinks(profile, generation); });
+}
+
+void CurrentSpaceLaunch::launchProfileBrowsersThenApps(const BrowserProfile& profile, bool openURLs,
+                                                       std::int64_t generation, std::function<void()> completion) {
+  if (profile.browsers.empty()) {
+    log::line("ℹ️ No browser selected for profile '" + profile.name + "'. Launching other apps and folders only.");
+    if (completion) completion();
+    return;
+  }
+  launchBrowserGroups(profile.browsers, profile, openURLs, true, generation, std::move(completion));
+}
+
+void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& groups, const BrowserProfile& profile,
+                                             bool openURLs, bool place, std::int64_t generation,
+                                             std::function<void()> completion) {
+  if (groups.empty()) {
+    if (completion) completion();
+    return;
+  }
+  log::line("🚀 Launching " + std::to_string(groups.size()) + " browser group(s) for profile '" + profile.name + "'");
+  auto all = std::make_shared<DispatchGroup>();
+  for (const auto& group : groups) {
+    all->enter();
+    auto afterLaunch = [this, all, group, place, generation] {
+      bool nothingToPlace = !place || group.browserType == BrowserType::none ||
+                            (takesProfileDirectory(group.browserType) && group.profileDirectory.empty());
+      if (nothingToPlace) {
+        all->leave();
+        return;
+      }
+      deps_.launcher.placementQueue().postAfter(Seconds(0.4), [this, all, group, generation] {
+        placeLaunchedBrowserGroup(group, generation);
+        all->leave();
+      });
+    };
+    deps_.launcher.browserLaunchQueue().post([this, group, profile, openURLs, generation, afterLaunch] {
+      deps_.browserProcesses.launchBrowserProcess(group, profile, openURLs, false, generation, afterLaunch);
+    });
+  }
+  if (completion) all->notify(deps_.main, std::move(completion));
+}
+
+void CurrentSpaceLaunch::launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, const BrowserProfile& profile,
+                                                          std::int64_t generation, std::function<void()> completion) {
+  auto placed = [this, group, generation, completion] {
+    deps_.launcher.placementQueue().postAfter(Seconds(0.6), [this, group, generation, completion] {
+      placeLaunchedBrowserGroup(group, generation);
+      if (completion) completion();
+    });
+  };
+  deps_.launcher.browserLaunchQueue().post([this, group, profile, generation, placed] {
+    deps_.browserProcesses.launchBrowserProcess(group, profile, true, false, generation, placed);
+  });
+}
+
+bool CurrentSpaceLaunch::placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    if (attempt > 1) deps_.clock.sleepFor(Seconds(0.3));
+    if (deps_.launcher.isSuperseded(generation)) return false;
+    if (deps_.placement.placeBrowserWindows(group, generation)) return true;
+  }
+  if (deps_.launcher.isSuperseded(generation)) return false;
+  deps_.placement.reportBrowserPlacementFailure(group, 3);
+  return false;
+}
+
+void CurrentSpaceLaunch::browsersDone(const BrowserProfile& profile, const std::string& source,
+                                      std::int64_t generation) {
+  deps_.notifications.post(BrowserLauncher::browserProfilesMayHaveChanged,
+                           json::Json{{"browserType", std::string(json::enumText(profile.browserType()))}});
+  deps_.main.postAfter(Seconds(0.2),
+                       [this, profile, source, generation] { finish(profile, source, generation, std::nullopt); });
+}
+
+void CurrentSpaceLaunch::finish(const BrowserProfile& profile, const std::string& source, std::int64_t generation,
+                                const std::optional<std::string>& loadError) {
+  deps_.launcher.reportMainThreadStall();
+  {
+    std::lock_guard lock(deps_.launcher.cacheLock);
+    deps_.launcher.releaseRestoreSlot(generation);
+  }
+  deps_.main.post([this, profile, source, generation, loadError] {
+    ProfileOpenResult result;
+    result.profileName = profile.name;
+    result.totalApps = static_cast<int>(std::count_if(profile.applications.begin(), profile.applications.end(),
+                                                      [](const ApplicationInfo& a) { return a.isEnabled; }));
+    result.profileLoadError = loadError;
+    // Applications that failed to start count against the launch.
+    result.failedApps = deps_.launcher.failedApps();
+    result.unplacedApps = deps_.launcher.unplacedApps();
+    result.browsersNeedingProfile = deps_.launcher.browsersNeedingProfile();
+    BrowserLauncher::logHUDOutcome(result);
+    if (deps_.launcher.isSuperseded(generation)) {
+      log::event("⏭️", "RESTORE", "superseded — restore " + std::to_string(generation) + " ends without its card");
+      return;
+    }
+    auto state = HUDState::fromOpenResult(result);
+    deps_.hud.updateState(state);
+    // Only a launch that ended well counts as a successful one.
+    if (!loadError && state.as<HUDState::Success>()) deps_.telemetry.trackWorkspaceLaunchSucceeded(source);
+  });
+}
+
+}  // namespace lw

@@ -1,0 +1,71 @@
+#pragma once
+// Launching a workspace on the current Desktop: applications and folders in the background, every
+// browser group at once on the browser-launch queue, each browser placed after its start, the
+// auto-run links once the applications and folders are done, and the end of the restore with its
+// card 0.2 s after the last browser group.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/browser_group.h"
+
+namespace lw {
+
+class BrowserLauncher;
+class BrowserLocator;
+class BrowserPlacement;
+class BrowserProcessLauncher;
+class Clock;
+class ConfiguredAppLauncher;
+class Executor;
+class LaunchHUD;
+class LaunchTelemetry;
+class NotificationCenter;
+struct BrowserProfile;
+
+class CurrentSpaceLaunch {
+ public:
+  struct Dependencies {
+    BrowserLauncher& launcher;
+    Clock& clock;
+    Executor& main;
+    Executor& global;
+    LaunchHUD& hud;
+    LaunchTelemetry& telemetry;
+    NotificationCenter& notifications;
+    const BrowserLocator& browsers;
+    ConfiguredAppLauncher& apps;
+    BrowserProcessLauncher& browserProcesses;
+    BrowserPlacement& placement;
+    // Opens the workspace's folders; blocks its caller.
+    std::function<void(const BrowserProfile&)> openFolders;
+  };
+
+  explicit CurrentSpaceLaunch(Dependencies deps) : deps_(std::move(deps)) {}
+
+  // Main thread; returns at once.
+  void launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source, std::int64_t generation);
+  void launchProfileBrowsersThenApps(const BrowserProfile& profile, bool openURLs, std::int64_t generation,
+                                     std::function<void()> completion);
+  // Every group at once; `completion` on the main executor when each has ended (and was placed when `place`).
+  void launchBrowserGroups(const std::vector<BrowserGroup>& groups, const BrowserProfile& profile, bool openURLs,
+                           bool place, std::int64_t generation, std::function<void()> completion);
+  // One group on the current Desktop: launched, then placed 0.6 s after its start; `completion` once
+  // the placement has ended (from the placement queue).
+  void launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, const BrowserProfile& profile,
+                                        std::int64_t generation, std::function<void()> completion);
+  // Three attempts 0.3 s apart on the placement queue; the failure is reported unless superseded.
+  bool placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation);
+
+ private:
+  void browsersDone(const BrowserProfile& profile, const std::string& source, std::int64_t generation);
+  void finish(const BrowserProfile& profile, const std::string& source, std::int64_t generation,
+              const std::optional<std::string>& loadError);
+
+  Dependencies deps_;
+};
+
+}  // namespace lw

@@ -1,0 +1,188 @@
+// The launch on the current Desktop on fakes: the card's steps, browsers at once and placed after
+// their start, links after the applications and folders, the finish 0.2 s after the last group.
+
+#include "launch/current_space_launch.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/concurrent_queue.h"
+#include "base/log.h"
+#include "base/notification_center.h"
+#include "launch/browser_activator.h"
+#include "launch/browser_process_launcher.h"
+#include "launch/browser_url_delivery.h"
+#include "launch/configured_app_launcher.h"
+#include "launch/terminal_launcher.h"
+#include "model/browser_profile.h"
+#include "platform/apps/fake_application_launcher.h"
+#include "platform/apps/url_opener.h"
+#include "platform/process/fake_process_runner.h"
+#include "support/app_tree.h"
+#include "support/launcher_rig.h"
+
+namespace lw {
+namespace {
+
+struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
+  ConcurrentQueue global{"test.global", rig.clock};
+  NotificationCenter notifications;
+  TerminalLauncher terminals{runner, {.searchPath = {}, .shell = "/bin/sh"}};
+  testing::RecordingPlacementSteps steps;
+  testing::RecordingBrowserPlacement placement;
+  std::string chrome = tree.writeExecutable("/usr/bin/google-chrome-stable").string();
+  ConfiguredAppLauncher apps{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, steps,
+                              [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
+                              [](const std::string&) { return false; }}};
+  BrowserProcessLauncher browserProcesses{
+      {rig.launcher, rig.clock, rig.main, global, applications, rig.windows, runner, browsers, urls, placement,
+       rig.alerts, rig.telemetry,
+       BrowserProcessLauncher::Profiles{
+           [](const std::string&) -> std::optional<pid_t> { return std::nullopt; },
+           [](const std::string&) { return FirefoxProfileLookup{}; },
+           [](const std::string&, BrowserType) -> std::optional<bool> { return std::nullopt; },
+           [](const BrowserGroup&) { return std::vector<std::string>{}; }, [](BrowserType) { return false; }}}};
+  std::atomic<int> foldersOpened = 0;
+  CurrentSpaceLaunch launch{{rig.launcher, rig.clock, rig.main, global, rig.hud, rig.telemetry, notifications, browsers,
+                             apps, browserProcesses, placement, [this](const BrowserProfile&) { ++foldersOpened; }}};
+  std::vector<std::string> notified;
+  Subscription observer = notifications.addObserver(
+      BrowserLauncher::browserProfilesMayHaveChanged,
+      [this](const NotificationCenter::Payload& p) { notified.push_back(p.at("browserType").get<std::string>()); });
+
+  static BrowserProfile workspace(std::vector<BrowserGroup> groups, int apps) {
+    BrowserProfile p;
+    p.name = "Work";
+    p.browsers = std::move(groups);
+    for (int i = 0; i < apps; ++i) {
+      ApplicationInfo a;
+      a.name = "App" + std::to_string(i);
+      a.path = "/apps/app" + std::to_string(i) + ".desktop";
+      p.applications.push_back(a);
+    }
+    QuickLink link;
+    link.name = "Standup";
+    link.url = "https://meet.example/standup";
+    link.autoOpenOnProfileSwitch = true;
+    p.quickLinks = {link};
+    return p;
+  }
+  static BrowserGroup chromeGroup(std::string monitor = std::string(kAnyMonitor)) {
+    BrowserGroup g;
+    g.browserType = BrowserType::chrome;
+    g.profileDirectory = "Default";
+    g.preferredMonitor = std::move(monitor);
+    g.setURLs({"https://a.example"});
+    return g;
+  }
+  std::int64_t start(const BrowserProfile& p) {
+    rig.launcher.launchWorkspace(p, "manual");  // claims the slot; the recording stages do nothing
+    rig.main.runUntilIdle();
+    auto generation = rig.launcher.currentGeneration();
+    launch.launchOnCurrentSpace(p, "manual", generation);
+    return generation;
+  }
+  std::vector<std::string> loadingSteps() const {
+    std::vector<std::string> out;
+    for (const auto& s : rig.surface.contents)
+      if (auto l = s.as<HUDState::Loading>(); l && !l->currentApp.empty())
+        out.push_back(l->currentApp + " " + std::to_string(l->position) + "/" + std::to_string(l->total));
+    return out;
+  }
+  bool finished() const { return !rig.launcher.isRestoreInFlight(); }
+  // Moves virtual time on in small steps while the worker threads catch up.
+  bool drive(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000; ++i) {
+      rig.main.runUntilIdle();
+      if (done()) return true;
+      rig.main.advanceBy(Seconds(0.05));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+};
+
+TEST_F(CurrentSpaceFixture, CardStepsBrowsersPlacedLinksAfterAppsAndTheFinish) {
+  auto p = workspace({chromeGroup("Monitor 2")}, 3);
+  start(p);
+  ASSERT_TRUE(drive([&] { return finished(); }));
+  rig.main.runUntilIdle();
+  EXPECT_EQ(loadingSteps(), (std::vector<std::string>{"Preparing 0/0", "apps 0/3", "Google Chrome 3/3"}));
+  ASSERT_TRUE(rig.surface.content);
+  EXPECT_TRUE(rig.surface.content->as<HUDState::Success>());
+  EXPECT_EQ(notified, std::vector<std::string>{"Google Chrome"});
+  EXPECT_EQ(placement.calls(), std::vector<std::string>{"place:Google Chrome"});
+  EXPECT_EQ(foldersOpened, 1);
+  EXPECT_EQ(applications.calls().size(), 4u) << "three applications and the browser";
+  ASSERT_TRUE(drive([&] { return !rig.deeplinks.fired.empty(); }));
+  EXPECT_EQ(rig.deeplinks.fired, std::vector<std::string>{"Standup"});
+  EXPECT_EQ(std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "launch_succeeded:manual"), 1);
+}
+
+TEST_F(CurrentSpaceFixture, NoBrowsersFinishesAfterTheNotificationAndAFailedPlacementIsNoSuccess) {
+  log::Capture lines;
+  start(workspace({}, 0));
+  ASSERT_TRUE(drive([&] { return finished(); }));
+  rig.main.runUntilIdle();
+  EXPECT_TRUE(lines.contains("ℹ️ No browser selected for profile 'Work'. Launching other apps and folders only."));
+  EXPECT_EQ(notified, std::vector<std::string>{"No Browser Selected"});
+  EXPECT_EQ(loadingSteps(), (std::vector<std::string>{"Preparing 0/0", "apps 0/0", "No Browser Selected 0/0"}));
+
+  placement.placeAnswer = false;
+  placement.onFailure = [this](const BrowserGroup& g) {
+    rig.launcher.recordUnplacedApps({BrowserLauncher::browserGroupDisplayName(g)},
+                                    UnplacedApp::Reason::browserPlacementFailed, true);
+  };
+  rig.telemetry.calls.clear();
+  rig.clock.advance(Seconds(10));  // past the redundant-launch window
+  auto p = workspace({chromeGroup("Monitor 2")}, 0);
+  p.id = Uuid::random();
+  start(p);
+  ASSERT_TRUE(drive([&] { return finished(); }));
+  rig.main.runUntilIdle();
+  EXPECT_EQ(placement.calls().size(), 4u + 0u) << "three attempts and one report";
+  EXPECT_EQ(placement.calls().back(), "failure:Google Chrome:3");
+  EXPECT_TRUE(rig.surface.content->as<HUDState::PartialPlacement>());
+  EXPECT_EQ(std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "launch_succeeded:manual"), 0);
+}
+
+TEST_F(CurrentSpaceFixture, AFirstBrowserThatIsNotInstalledStartsNoBrowserAndFiresNoLinks) {
+  BrowserGroup firefox;
+  firefox.browserType = BrowserType::firefox;  // no executable in the tree
+  firefox.profileDirectory = "work";
+  start(workspace({firefox, chromeGroup()}, 1));
+  ASSERT_TRUE(drive([&] { return finished() && rig.surface.content->as<HUDState::TotalError>(); }));
+  EXPECT_EQ(rig.surface.content->as<HUDState::TotalError>()->reason, "Firefox is not installed on this computer");
+  EXPECT_TRUE(rig.deeplinks.fired.empty());
+  EXPECT_TRUE(placement.calls().empty());
+  EXPECT_EQ(std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "launch_succeeded:manual"), 0);
+  for (const auto& c : applications.calls()) EXPECT_NE(c.what, "start") << "no browser starts";
+}
+
+TEST_F(CurrentSpaceFixture, ABrowserShortcutBringsTheBrowserForwardOrSaysWhyNot) {
+  BrowserActivator activator{{rig.main, rig.main, browsers, applications, rig.ownWindow, rig.alerts}};
+  rig.ownWindow.present = true;
+  auto p = workspace({chromeGroup()}, 0);
+  tree.writeApp(tree.userApplications(), "google-chrome.desktop", "Google Chrome", "google-chrome-stable");
+  log::Capture lines;
+  activator.activateBrowser(p);
+  rig.main.runUntilIdle();
+  EXPECT_EQ(rig.ownWindow.minimized, 1);
+  ASSERT_EQ(applications.calls().size(), 1u);
+  EXPECT_EQ(applications.calls()[0].what, "open");
+  EXPECT_TRUE(lines.contains("✅ Successfully activated Google Chrome"));
+
+  activator.activateBrowser(workspace({}, 0));
+  BrowserGroup opera;
+  opera.browserType = BrowserType::opera;
+  activator.activateBrowser(workspace({opera}, 0));
+  rig.main.runUntilIdle();
+  EXPECT_EQ(rig.alerts.alerts,
+            (std::vector<std::string>{"Browser Path Not Found: Could not locate No Browser Selected application.",
+                                      "Browser Not Found: Opera is not installed on this system."}));
+  EXPECT_EQ(rig.ownWindow.minimized, 3);
+}
+
+}  // namespace
+}  // namespace lw
