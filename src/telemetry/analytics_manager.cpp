@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "base/sha256.h"
 #include "base/uuid.h"
+#include "telemetry/install_age.h"
 
 namespace lw {
 namespace {
@@ -17,7 +18,6 @@ namespace {
 constexpr std::size_t kFunnelCap = 200;
 constexpr const char* kOptedIn = "analytics_opted_in";
 constexpr const char* kAnonymousId = "analytics_anonymous_id";
-constexpr const char* kFirstLaunchDate = "firstLaunchDate";
 constexpr const char* kAttempt = "analytics_onboarding_attempt";
 constexpr const char* kOutcomeSent = "analytics_onboarding_outcome_sent";
 constexpr const char* kPendingOutcome = "analytics_pending_onboarding_outcome";
@@ -113,13 +113,7 @@ std::string AnalyticsManager::installationId() {
 
 std::int64_t AnalyticsManager::daysSinceInstall() {
   const Date now = clock_.now();
-  auto first = defaults_.date(kFirstLaunchDate);
-  if (!first) {
-    defaults_.setDate(kFirstLaunchDate, now);
-    first = now;
-  }
-  const double days = std::trunc(now.secondsSince(*first) / 86400.0);
-  return days < 1 ? 0 : static_cast<std::int64_t>(days);
+  return wholeDaysSince(firstLaunchDate(defaults_, now), now);
 }
 
 void AnalyticsManager::enable() {
