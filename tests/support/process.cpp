@@ -31,7 +31,10 @@ bool ChildProcess::running() {
   if (reaped_) return false;
   int status = 0;
   pid_t r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == pid_) reaped_ = true;
+  if (r == pid_) {
+    reaped_ = true;
+    if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+  }
   return !reaped_;
 }
 

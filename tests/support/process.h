@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,13 @@ class ChildProcess {
   bool terminate(std::chrono::milliseconds limit = std::chrono::seconds(5));
   // Waits for the exit; true when it exited within the limit.
   bool waitForExit(std::chrono::milliseconds limit);
+  // The exit code once the process exited normally; none while it runs or after a signal.
+  std::optional<int> exitCode() const { return exitCode_; }
 
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
+  std::optional<int> exitCode_;
 };
 
 // Polls `condition` until it holds or the real-time limit passes (integration tests only).

@@ -1,0 +1,392 @@
+#include "app/larchwise_app.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "app/app_icon.h"
+#include "app/app_seams.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/qt_main_executor.h"
+#include "app/startup_sequence.h"
+#include "app/status_bar_manager.h"
+#include "app/url_router.h"
+#include "base/build_info.h"
+#include "base/clock.h"
+#include "base/concurrent_queue.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "base/main_thread_stall_monitor.h"
+#include "base/serial_queue.h"
+#include "base/settings.h"
+#include "capture/firefox_capture_bridge.h"
+#include "hotkeys/global_hotkey_manager.h"
+#include "hotkeys/hotkey_manager.h"
+#include "hud/launch_hud.h"
+#include "launch/browser_launcher.h"
+#include "launch/launch_rules.h"
+#include "launch/launch_services.h"
+#include "launch/launch_stages.h"
+#include "model/browser_profile.h"
+#include "platform/apps/application_index.h"
+#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/linux/linux_running_applications.h"
+#include "platform/apps/xdg_url_opener.h"
+#include "platform/cloud/unbuilt_sync_container_factory.h"
+#include "platform/crash/crash_capture.h"
+#include "platform/desktops/x11/ewmh_desktop_system.h"
+#include "platform/displays/x11/randr_display_source.h"
+#include "platform/filemanager/file_manager.h"
+#include "platform/hotkeys/x11/xcb_hotkey_backend.h"
+#include "platform/power/linux/logind_wake_notifier.h"
+#include "platform/process/linux/posix_process_runner.h"
+#include "platform/system/os_release.h"
+#include "platform/windows/x11/x11_window_system.h"
+#include "platform/windows/x11/xcb_connection.h"
+#include "spaces/desktop_snapshot_service.h"
+#include "spaces/monitor_manager.h"
+#include "store/aws_profile_support.h"
+#include "store/profile_manager.h"
+#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_log_buffer.h"
+#include "telemetry/analytics_manager.h"
+#include "telemetry/crash_report_tracker.h"
+#include "telemetry/engagement_metrics_manager.h"
+#include "telemetry/http_analytics_client.h"
+#include "telemetry/http_crash_reporter.h"
+#include "telemetry/internal_device.h"
+#include "telemetry/onboarding_funnel_buffer.h"
+#include "telemetry/telemetry_build_settings.h"
+#include "telemetry/telemetry_launch_reporter.h"
+#include "ui/hud/qt_hud_surface.h"
+
+namespace lw {
+
+namespace {
+
+constexpr const char* kTag = "App";
+constexpr const char* kFeedbackURLKey = "feedbackURL";
+
+class MainWindowOwnWindow final : public OwnWindow {
+ public:
+  explicit MainWindowOwnWindow(std::function<QWidget*()> window) : window_(std::move(window)) {}
+  bool exists() const override { return window_() != nullptr; }
+  void minimize() override {
+    if (QWidget* w = window_()) w->showMinimized();
+  }
+
+ private:
+  std::function<QWidget*()> window_;
+};
+
+class QtErrorAlerts final : public ErrorAlerts {
+ public:
+  explicit QtErrorAlerts(Executor& main) : main_(main) {}
+  void showErrorAlert(const std::string& title, const std::string& message) override {
+    main_.post([title, message] {
+      auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(message),
+                                  QMessageBox::Ok);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->show();
+    });
+  }
+
+ private:
+  Executor& main_;
+};
+
+}  // namespace
+
+struct LarchwiseApp::Services {
+  explicit Services(std::map<std::string, std::string> env)
+      : environment(std::move(env)), dirs(files::XdgDirs::fromVariables(environment)) {}
+
+  std::map<std::string, std::string> environment;
+  files::XdgDirs dirs;
+  Clock& clock = SystemClock::shared();
+  QtMainExecutor main;
+  std::unique_ptr<Settings> settings;
+  ConcurrentQueue global{"app.larchwise.browser-launch", clock};
+  SerialQueue worker{"app.larchwise.shell", clock};
+  platform::PosixProcessRunner processes{clock};
+  platform::XdgUrlOpener urlOpener{processes, clock};
+  std::unique_ptr<FileManager> fileManager;
+
+  // Telemetry.
+  bool internalDevice = false;
+  std::unique_ptr<platform::CrashCapture> crashCapture;
+  std::unique_ptr<HttpCrashReporter> crashReporter;
+  std::unique_ptr<CrashReportTracker> crashTracker;
+  std::unique_ptr<AnalyticsManager> analytics;
+  std::unique_ptr<EngagementMetricsManager> engagement;
+  std::unique_ptr<TelemetryLaunchReporter> launchTelemetry;
+
+  // The X11 backends.
+  std::shared_ptr<platform::x11::XcbConnection> x11;
+  std::unique_ptr<platform::x11::X11WindowSystem> windows;
+  std::unique_ptr<platform::x11::RandrDisplaySource> displays;
+  std::unique_ptr<platform::x11::EwmhDesktopSystem> desktops;
+  std::unique_ptr<platform::LinuxRunningApplications> apps;
+  std::unique_ptr<XcbHotkeyBackend> hotkeyBackend;
+
+  // Launching.
+  std::unique_ptr<QtHudSurface> hudSurface;
+  std::unique_ptr<LaunchHUD> hud;
+  std::unique_ptr<ProbingStallMonitor> stallMonitor;
+  UnbuiltLaunchStages stages;
+  UnavailableDeeplinkLauncher deeplinks;
+  UnavailableBrowserActivation browserActivation;
+  UnavailableLauncherIndexExporter indexExporter;
+  std::unique_ptr<MainWindowOwnWindow> ownWindow;
+  std::unique_ptr<QtErrorAlerts> alerts;
+  std::unique_ptr<MonitorManager> monitors;
+  std::unique_ptr<BrowserLauncher> launcher;
+  std::unique_ptr<HotkeyManager> hotkeys;
+
+  // The store and sync.
+  ForwardingSyncEngineService syncForwarder;
+  std::unique_ptr<ProfileManager> store;
+  std::unique_ptr<SyncLogBuffer> syncLog;
+  std::unique_ptr<platform::linux_power::LogindWakeNotifier> wake;
+  UnbuiltSyncContainerFactory containerFactory;
+  std::unique_ptr<CloudKitSyncEngine> engine;
+  std::unique_ptr<SyncAppDelegate> delegate;
+  ObserverList<> activations;
+
+  // The shell.
+  std::unique_ptr<CrashReportUserContext> crashUserContext;
+  std::unique_ptr<AppState> appState;
+  std::unique_ptr<GlobalHotKeyManager> globalHotkeys;
+  std::unique_ptr<UrlRouter> router;
+  std::unique_ptr<StatusBarManager> statusBar;
+  std::unique_ptr<MainWindow> mainWindow;
+};
+
+LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std::move(options.environment))) {
+  Services& s = *s_;
+  s.settings =
+      std::make_unique<Settings>(std::make_unique<JsonFileSettingsBackend>(Settings::defaultFile(s.dirs.configHome)));
+  s.fileManager = makeDesktopFileManager(s.processes, s.worker);
+
+  // Crash reporting starts first, before anything could be reported.
+  s.internalDevice = isInternalDevice(*s.settings, std::nullopt, s.dirs.home, s.environment);
+  s.crashCapture = platform::makeSignalCrashCapture();
+  s.crashReporter = std::make_unique<HttpCrashReporter>(
+      s.clock, s.crashCapture.get(),
+      HttpCrashReporter::Options{crashReportsDirectory(s.dirs.stateHome), build::appVersion()});
+  s.crashTracker = std::make_unique<CrashReportTracker>(
+      CrashReportTracker::Dependencies{*s.settings, *s.crashReporter, crashReportingDsn(), s.internalDevice});
+  s.crashTracker->start();
+
+  AnalyticsManager::Dependencies analytics{*s.settings, s.clock};
+  analytics.sdkFactory = [&clock = s.clock] {
+    return std::make_shared<HttpAnalyticsClient>(clock, HttpAnalyticsClient::Options{});
+  };
+  analytics.build = analyticsBuildSettings();
+  analytics.isInternalDevice = s.internalDevice;
+  analytics.funnelBufferFile = OnboardingFunnelBuffer::defaultFile(s.dirs.dataHome);
+  analytics.appVersion = build::appVersion();
+  analytics.osMajor = platform::readOsRelease().majorVersion();
+  s.analytics = std::make_unique<AnalyticsManager>(std::move(analytics));
+  s.engagement = std::make_unique<EngagementMetricsManager>(*s.settings, s.clock);
+  s.launchTelemetry = std::make_unique<TelemetryLaunchReporter>(*s.analytics, *s.engagement, *s.crashReporter);
+
+  // The platform's windows, displays, Desktops, applications and key grabs.
+  s.x11 = std::make_shared<platform::x11::XcbConnection>();
+  s.windows = std::make_unique<platform::x11::X11WindowSystem>(s.x11);
+  s.displays = std::make_unique<platform::x11::RandrDisplaySource>(s.x11);
+  s.desktops = std::make_unique<platform::x11::EwmhDesktopSystem>(s.x11, s.clock);
+  auto folders = apps::ApplicationFolders::fromEnvironment();
+  s.apps = std::make_unique<platform::LinuxRunningApplications>(
+      *s.windows, std::make_shared<const apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
+      folders.executableSearchPath);
+  s.hotkeyBackend = std::make_unique<XcbHotkeyBackend>(s.main, XcbHotkeyBackend::Options::fromEnvironment());
+
+  // The launch card and the launcher.
+  QtHudSurface::Options hudOptions;
+  hudOptions.settings = s.settings.get();
+  s.hudSurface = std::make_unique<QtHudSurface>(std::move(hudOptions));
+  s.hud = std::make_unique<LaunchHUD>(LaunchHUD::Dependencies{*s.hudSurface,
+                                                              s.main,
+                                                              s.clock,
+                                                              *s.apps,
+                                                              [this] { showMainWindow(); },
+                                                              [this] {
+                                                                if (s_->launcher)
+                                                                  s_->launcher->cancelLaunch(
+                                                                      s_->launcher->currentGeneration());
+                                                              },
+                                                              {}});
+  LaunchHUD& hud = *s.hud;
+  s.hudSurface->setHandlers({.keyDown = [&hud](HudKey key) { return hud.handleKeyDown(key); },
+                             .click = [&hud] { hud.handleClick(); },
+                             .pointerEntered = [&hud] { hud.pauseAutoDismiss(); },
+                             .pointerLeft = [&hud] { hud.resumeAutoDismiss(); }});
+  s.stallMonitor = std::make_unique<ProbingStallMonitor>(s.main, s.clock);
+  s.ownWindow = std::make_unique<MainWindowOwnWindow>([this]() -> QWidget* { return s_->mainWindow.get(); });
+  s.alerts = std::make_unique<QtErrorAlerts>(s.main);
+  s.monitors = std::make_unique<MonitorManager>(*s.settings, *s.displays, *s.windows, s.main, s.clock, *s.apps);
+  s.launcher = std::make_unique<BrowserLauncher>(
+      BrowserLauncher::Dependencies{*s.settings, s.clock, s.main, s.global, *s.hud, *s.apps, *s.windows, *s.displays,
+                                    *s.launchTelemetry, *s.stallMonitor, s.stages, s.deeplinks, *s.ownWindow, *s.alerts,
+                                    [this] { s_->monitors->applyMonitorPreferencesToRunningApps(); },
+                                    [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
+  s.hotkeys = std::make_unique<HotkeyManager>(*s.hotkeyBackend, *s.launcher, s.browserActivation, s.main);
+
+  // The store: creating it loads and migrates the workspace files.
+  s.store = std::make_unique<ProfileManager>(ProfileManager::Dependencies{
+      ProfileStorePaths::fromXdg(s.dirs), *s.settings, s.clock, s.main, *s.hotkeys, s.syncForwarder, *s.launcher,
+      *s.analytics, makeDesktopSnapshotFactory(*s.desktops, *s.displays, *s.windows, *s.apps),
+      [home = s.dirs.home, env = s.environment] { return AWSProfileSupport::listProfileNames(home, env); },
+      s.environment});
+  s.crashUserContext = std::make_unique<CrashReportUserContext>(*s.settings, s.clock, *s.crashReporter,
+                                                                [this] { return s_->store->profiles().size(); });
+  s.crashUserContext->configure();
+
+  s.engagement->recordSession();
+  s.analytics->track(AnalyticsEvent::appLaunched);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) return;
+    if (s_->delegate) s_->delegate->applicationWillBecomeActive();
+    s_->activations.notify();
+    s_->main.post([this] { s_->analytics->track(AnalyticsEvent::appBecameActive); });
+  });
+
+  s.appState = std::make_unique<AppState>(*s.settings);
+  s.globalHotkeys = std::make_unique<GlobalHotKeyManager>(*s.hotkeyBackend, *s.settings, s.main);
+  s.globalHotkeys->registerQuickSwitchHotkey([this] { s_->store->quickSwitch(); });
+  s.globalHotkeys->registerWorkspaceSwitcherHotkey([this] { s_->store->switchToNextWorkspace(); });
+  s.globalHotkeys->registerCaptureSetupHotkey([this] { handleCaptureSetupHotkey(); });
+  log::line("\U0001F525 Global hotkeys registered successfully!");
+
+  // Sync: the engine reads the store, the store reaches the engine through the forwarder.
+  s.syncLog = std::make_unique<SyncLogBuffer>(s.clock);
+  s.wake = std::make_unique<platform::linux_power::LogindWakeNotifier>();
+  s.engine = std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{
+      *s.settings, s.clock, s.main, *s.store, s.containerFactory, *s.syncLog, *s.analytics,
+      [this](const std::string& name) { return s_->analytics->rememberDeviceName(name); }, *s.crashReporter,
+      s.store->paths().appDataDirectory(), build::appVersion(),
+      [this](std::function<void()> callback) { return s_->wake->observeWake(std::move(callback)); },
+      [this](std::function<void()> callback) { return s_->activations.add(std::move(callback)); }});
+  s.syncForwarder.setTarget(s.engine.get());
+  s.delegate = std::make_unique<SyncAppDelegate>(SyncAppDelegate::Dependencies{
+      *s.settings, s.main, *this, *s.syncLog, [this] { s_->store->scheduleStartupWorkspace(); }, *s.engine});
+  s.router = std::make_unique<UrlRouter>(UrlRouter::Dependencies{*s.store, *s.settings, s.main, *s.launcher,
+                                                                 s.deeplinks, s.indexExporter, *s.analytics,
+                                                                 [this] { focusApplication(); }});
+  buildWindows();
+  s.indexExporter.startObserving();
+  s.main.post([this] { applyDockIconPreference(*s_->settings); });
+}
+
+LarchwiseApp::~LarchwiseApp() = default;
+
+void LarchwiseApp::buildWindows() {
+  Services& s = *s_;
+  StatusBarManager::Dependencies tray{*s.store, *s.appState};
+  tray.activateWorkspace = [this](const BrowserProfile& profile) {
+    s_->store->setSelectedProfileId(profile.id);
+    s_->launcher->launchWorkspace(profile, "status_bar");
+  };
+  tray.showPreferences = [] {
+    log::event("\u26A0\uFE0F", kTag, "the settings window is not available in this build yet");
+  };
+  tray.showMainWindow = [this] { showMainWindow(); };
+  tray.sendFeedback = [this] {
+    const auto url = s_->settings->string(kFeedbackURLKey).value_or("");
+    if (!launch::isAbsoluteUrlWithScheme(url)) {
+      log::event("\u26A0\uFE0F", kTag, "no feedback address is set (\"" + std::string(kFeedbackURLKey) + "\")");
+      return;
+    }
+    s_->worker.post([this, url] { (void)s_->urlOpener.open(url); });
+  };
+  tray.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+  s.statusBar = std::make_unique<StatusBarManager>(std::move(tray));
+
+  MainWindow::Commands commands;
+  commands.newProfile = [this] { s_->store->createNewProfile(); };
+  commands.showSettings = [] {
+    log::event("\u26A0\uFE0F", kTag, "the settings window is not available in this build yet");
+  };
+  commands.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+  s.mainWindow = std::make_unique<MainWindow>(MainWindowServices{*s.store, *s.fileManager, *s.monitors, commands.quit,
+                                                                 [this] { s_->appState->setShowCaptureDialog(true); }},
+                                              commands);
+  s.mainWindow->setWindowIcon(applicationIcon());
+  s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());
+}
+
+void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
+  s_->mainWindow->show();
+  s_->delegate->applicationDidFinishLaunching();
+  FirefoxCaptureBridge::ManifestLocations locations =
+      FirefoxCaptureBridge::ManifestLocations::forThisApplication(s_->dirs.home);
+  const auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
+  if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram)) {
+    // The manifest is in place; only the companion is not installed beside this build.
+    log::event("\u2139\uFE0F", kTag,
+               "Firefox native-messaging manifest written; the companion extension is not installed");
+  } else if (!written) {
+    log::event("\u26A0\uFE0F", kTag, "Firefox native-messaging manifest not written: " + written.error().message);
+  }
+  if (!urls.empty()) openURLs(urls);
+}
+
+void LarchwiseApp::openURLs(const std::vector<std::string>& urls) {
+  if (urls.empty()) {
+    showMainWindow();
+    return;
+  }
+  s_->delegate->openURLs(urls);
+}
+
+MainWindow& LarchwiseApp::mainWindow() { return *s_->mainWindow; }
+
+void LarchwiseApp::showMainWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->windowTitle() == MainWindow::kTitle) {
+      w->showNormal();
+      w->raise();
+      w->activateWindow();
+      return;
+    }
+  }
+}
+
+void LarchwiseApp::focusApplication() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && !w->isMinimized() && w->isWindow() && !(w->windowFlags() & Qt::Popup)) {
+      w->raise();
+      w->activateWindow();
+      return;
+    }
+  }
+}
+
+void LarchwiseApp::handleCaptureSetupHotkey() {
+  log::line("\U0001F3AC Capture Setup hotkey triggered!");
+  s_->main.post([this] {
+    log::line("\U0001F3AC Setting showCaptureDialog to true");
+    s_->appState->setShowCaptureDialog(true);
+    log::line(std::string("\U0001F3AC showCaptureDialog is now: ") +
+              (s_->appState->showCaptureDialog() ? "true" : "false"));
+  });
+}
+
+bool LarchwiseApp::anyWindowVisible() const {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) return true;
+  return false;
+}
+
+void LarchwiseApp::orderOutWindows(const std::string& title) {
+  const QString wanted = QString::fromStdString(title);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == wanted) w->hide();
+}
+
+void LarchwiseApp::routeURL(const std::string& url) { s_->router->handleIncomingURL(url); }
+
+}  // namespace lw

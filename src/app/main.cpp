@@ -1,0 +1,70 @@
+// larchwise: the desktop application.
+
+#include <QApplication>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/larchwise_app.h"
+#include "app/single_instance.h"
+#include "base/log.h"
+
+extern char** environ;
+
+namespace {
+
+std::map<std::string, std::string> processEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry(*e);
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  return env;
+}
+
+std::string variable(const std::map<std::string, std::string>& env, const std::string& name) {
+  auto it = env.find(name);
+  return it == env.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto env = processEnvironment();
+  // Every platform layer speaks X11: under Wayland the application runs through XWayland or not at
+  // all. The offscreen platform stays available for tests.
+  if (variable(env, "QT_QPA_PLATFORM") != "offscreen") {
+    if (variable(env, "DISPLAY").empty()) {
+      if (!variable(env, "WAYLAND_DISPLAY").empty()) {
+        lw::log::event("\u274C", "App", "Wayland session without XWayland: larchwise needs an X11 display");
+      } else {
+        lw::log::event("\u274C", "App", "no X11 display ($DISPLAY is not set)");
+      }
+      return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    env["QT_QPA_PLATFORM"] = "xcb";
+  }
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("larchwise");
+  QApplication::setApplicationDisplayName("Larchwise");
+  QApplication::setDesktopFileName("larchwise");
+  // The tray keeps the application running when its windows close.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::vector<std::string> urls;
+  const QStringList arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) urls.push_back(arguments[i].toStdString());
+
+  lw::SingleInstance instance(lw::instanceSocketFolder(env));
+  if (instance.start(urls) == lw::SingleInstance::Role::forwarded) return 0;
+
+  lw::LarchwiseApp app(lw::LarchwiseApp::Options{env});
+  QObject::connect(&instance, &lw::SingleInstance::messageReceived, &app,
+                   [&app](const std::vector<std::string>& forwarded) { app.openURLs(forwarded); });
+  app.finishLaunching(urls);
+  return QApplication::exec();
+}

@@ -1,0 +1,65 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+#include "store/profile_manager.h"
+
+namespace lw {
+
+MainWindow::MainWindow(MainWindowServices services, Commands commands)
+    : services_(std::move(services)), commands_(std::move(commands)) {
+  setObjectName("main");
+  setWindowTitle(kTitle);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  resize(kMinimumWidth, kMinimumHeight);
+  buildMenus();
+  rebuildContent();
+  storeChanges_ = services_.store.observeDidChange([this](ProfileManager::Property property) {
+    if (property == ProfileManager::Property::lastLoadStatus) rebuildContent();
+  });
+}
+
+MainWindow::~MainWindow() = default;
+
+// The old content is deleted later: a button of it may be what changed the load status.
+void MainWindow::rebuildContent() { setCentralWidget(makeMainWindowContent(services_).release()); }
+
+void MainWindow::buildMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  newProfile_ = file->addAction(tr("New Profile"));
+  newProfile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  connect(newProfile_, &QAction::triggered, this, [this] {
+    if (commands_.newProfile) commands_.newProfile();
+  });
+  capture_ = file->addAction(tr("Capture Current Setup"));
+  capture_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  capture_->setEnabled(static_cast<bool>(commands_.captureSetup));
+  connect(capture_, &QAction::triggered, this, [this] {
+    if (commands_.captureSetup) commands_.captureSetup();
+  });
+  file->addSeparator();
+  settings_ = file->addAction(tr("Settings..."));
+  settings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+  settings_->setMenuRole(QAction::PreferencesRole);
+  connect(settings_, &QAction::triggered, this, [this] {
+    if (commands_.showSettings) commands_.showSettings();
+  });
+  // No update service in this build.
+  checkForUpdates_ = file->addAction(tr("Check for Updates..."));
+  checkForUpdates_->setEnabled(false);
+  file->addSeparator();
+  QAction* quit = file->addAction(tr("Quit Larchwise"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(quit, &QAction::triggered, this, [this] {
+    if (commands_.quit) commands_.quit();
+  });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (quitOnClose_ && commands_.quit) commands_.quit();
+}
+
+}  // namespace lw

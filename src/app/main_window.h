@@ -1,0 +1,58 @@
+#pragma once
+// The main window: titled "Larchwise" (found by that title across the application), at least
+// 800 × 600, its content chosen anew when the store's load status changes, and the menu commands.
+
+#include <QMainWindow>
+#include <functional>
+
+#include "base/observers.h"
+#include "ui/main/main_window_content.h"
+
+class QAction;
+
+namespace lw {
+
+class MainWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kTitle = "Larchwise";
+  static constexpr int kMinimumWidth = 800;
+  static constexpr int kMinimumHeight = 600;
+
+  struct Commands {
+    std::function<void()> newProfile;
+    std::function<void()> captureSetup;  // empty while the capture window cannot be built
+    std::function<void()> showSettings;
+    std::function<void()> quit;
+  };
+
+  MainWindow(MainWindowServices services, Commands commands);
+  ~MainWindow() override;
+
+  // Without a tray the application has no other way back: closing the window quits.
+  void setQuitOnClose(bool quit) { quitOnClose_ = quit; }
+  void rebuildContent();
+
+  QAction* newProfileAction() const { return newProfile_; }
+  QAction* captureAction() const { return capture_; }
+  QAction* settingsAction() const { return settings_; }
+  QAction* checkForUpdatesAction() const { return checkForUpdates_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenus();
+
+  MainWindowServices services_;
+  Commands commands_;
+  bool quitOnClose_ = false;
+  Subscription storeChanges_;
+  QAction* newProfile_ = nullptr;
+  QAction* capture_ = nullptr;
+  QAction* settings_ = nullptr;
+  QAction* checkForUpdates_ = nullptr;
+};
+
+}  // namespace lw

@@ -1,0 +1,79 @@
+#include "app/status_menu_model.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "model/browser_profile.h"
+#include "store/workspace_sidebar_order_store.h"
+
+namespace lw {
+
+bool isSingleEmojiScalar(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t offset = 0;
+  UChar32 c = 0;
+  if (length == 0) return false;
+  U8_NEXT(bytes, offset, length, c);
+  return c >= 0 && offset == length && u_hasBinaryProperty(c, UCHAR_EMOJI);
+}
+
+WorkspaceMenuIcon workspaceMenuIcon(const BrowserProfile& profile,
+                                    const std::function<bool(const std::string& name)>& symbolExists) {
+  WorkspaceMenuIcon icon;
+  icon.color = profile.profileColor;
+  if (isSingleEmojiScalar(profile.iconSymbol)) {
+    icon.kind = WorkspaceMenuIcon::Kind::emoji;
+    icon.text = profile.iconSymbol;
+  } else if (!profile.iconSymbol.empty() && symbolExists && symbolExists(profile.iconSymbol)) {
+    icon.kind = WorkspaceMenuIcon::Kind::symbol;
+    icon.text = profile.iconSymbol;
+  }
+  return icon;
+}
+
+std::vector<BrowserProfile> orderProfilesBySidebarOrder(const std::vector<BrowserProfile>& profiles,
+                                                        const std::filesystem::path& sidebarOrderFile) {
+  return WorkspaceSidebarOrderStore::load(sidebarOrderFile).orderProfilesBySidebarOrder(profiles);
+}
+
+std::vector<StatusMenuItem> buildStatusMenu(const StatusMenuInput& input) {
+  using Kind = StatusMenuItem::Kind;
+  using Action = StatusMenuItem::Action;
+  std::vector<StatusMenuItem> items;
+  items.push_back({Kind::header, "Profiles"});
+  const auto ordered = orderProfilesBySidebarOrder(input.profiles, input.sidebarOrderFile);
+  for (const auto& profile : ordered) {
+    StatusMenuItem item{Kind::workspace, profile.name, Action::activateWorkspace, profile.id};
+    item.icon = workspaceMenuIcon(profile, input.symbolExists);
+    item.checked = input.selected && *input.selected == profile.id;
+    items.push_back(std::move(item));
+  }
+  if (ordered.empty()) {
+    StatusMenuItem none{Kind::placeholder, "No profiles yet"};
+    none.enabled = false;
+    items.push_back(std::move(none));
+  }
+  items.push_back({Kind::separator});
+  StatusMenuItem capture{Kind::action, "Capture current setup\u2026", Action::captureSetup};
+  capture.symbol = "camera";
+  // Until the capture view exists the item cannot open anything.
+  capture.enabled = input.captureAvailable;
+  items.push_back(std::move(capture));
+  StatusMenuItem settings{Kind::action, "Settings\u2026", Action::settings};
+  settings.symbol = "gearshape";
+  items.push_back(std::move(settings));
+  StatusMenuItem show{Kind::action, "Show App", Action::showApp};
+  show.symbol = "macwindow";
+  items.push_back(std::move(show));
+  StatusMenuItem feedback{Kind::action, "Send Feedback", Action::sendFeedback};
+  feedback.symbol = "envelope";
+  items.push_back(std::move(feedback));
+  items.push_back({Kind::separator});
+  StatusMenuItem quit{Kind::action, "Quit Larchwise", Action::quit};
+  quit.symbol = "power";
+  items.push_back(std::move(quit));
+  return items;
+}
+
+}  // namespace lw

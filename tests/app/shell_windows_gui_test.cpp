@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/status_bar_manager.h"
+#include "base/json.h"
+#include "platform/apps/fake_running_applications.h"
+#include "platform/displays/display_source.h"
+#include "platform/filemanager/file_manager.h"
+#include "platform/windows/fake_window_system.h"
+#include "spaces/monitor_manager.h"
+#include "store/store_fixture.h"
+#include "ui/main/profile_load_recovery_view.h"
+
+namespace lw::testing {
+namespace {
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "shell_windows_gui_test";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+struct ShellWindows : StoreFixture {
+  static void SetUpTestSuite() { ensureApplication(); }
+
+  FakeFileManager fileManager;
+  platform::FakeDisplaySource displays;
+  platform::FakeWindowSystem windows;
+  platform::FakeRunningApplications apps;
+  std::unique_ptr<MonitorManager> monitors;
+  std::unique_ptr<ProfileManager> store;
+
+  void SetUp() override {
+    monitors = std::make_unique<MonitorManager>(*settings, displays, windows, mainThread, clock, apps);
+  }
+
+  std::unique_ptr<MainWindow> makeWindow() {
+    store = makeStore();
+    return std::make_unique<MainWindow>(MainWindowServices{*store, fileManager, *monitors, [] {}, [] {}},
+                                        MainWindow::Commands{[this] { store->createNewProfile(); }, {}, {}, {}});
+  }
+};
+
+TEST_F(ShellWindows, MainWindowIsTitledLarchwiseAndNoSmallerThan800By600) {
+  auto window = makeWindow();
+  window->show();
+  EXPECT_EQ(window->windowTitle(), "Larchwise");
+  EXPECT_EQ(window->objectName(), "main");
+  window->resize(300, 200);
+  EXPECT_GE(window->width(), 800);
+  EXPECT_GE(window->height(), 600);
+  EXPECT_EQ(window->findChildren<ProfileLoadRecoveryView*>().size(), 0);
+  // Without the capture window the command cannot be chosen; updates have no service.
+  EXPECT_FALSE(window->captureAction()->isEnabled());
+  EXPECT_FALSE(window->checkForUpdatesAction()->isEnabled());
+  EXPECT_EQ(window->newProfileAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  window->newProfileAction()->trigger();
+  ASSERT_EQ(store->profiles().size(), 1u);
+  EXPECT_EQ(store->profiles()[0].name, "New Profile");
+}
+
+TEST_F(ShellWindows, AFailedLoadShowsTheRecoveryScreenUntilStartingEmpty) {
+  write(syncableFile(), "{ not json");
+  auto window = makeWindow();
+  ASSERT_TRUE(store->lastLoadStatus().isFailed());
+  EXPECT_EQ(window->findChildren<ProfileLoadRecoveryView*>().size(), 1);
+  store->startWithEmptyProfiles();
+  // The old content goes once its own handlers have returned.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window->findChildren<ProfileLoadRecoveryView*>().size(), 0);
+}
+
+struct CaptureCycle : ShellWindows {
+  std::unique_ptr<AppState> state;
+  int viewsBuilt = 0;
+
+  std::unique_ptr<StatusBarManager> makeTray(bool withCaptureView) {
+    store = makeStore();
+    state = std::make_unique<AppState>(*settings);
+    StatusBarManager::Dependencies deps{*store, *state};
+    if (withCaptureView) {
+      deps.makeCaptureView = [this] {
+        ++viewsBuilt;
+        return std::make_unique<QLabel>("capture");
+      };
+    }
+    deps.showTrayIcon = false;
+    return std::make_unique<StatusBarManager>(std::move(deps));
+  }
+};
+
+TEST_F(CaptureCycle, EachRequestOpensAFreshPanelAndClosingClearsTheFlag) {
+  auto tray = makeTray(true);
+  EXPECT_EQ(tray->captureWindow(), nullptr);
+  state->setShowCaptureDialog(true);
+  QPointer<QWidget> first = tray->captureWindow();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size(), QSize(480, 320));
+  EXPECT_TRUE(first->windowFlags() & Qt::FramelessWindowHint);
+  // The same value again reopens: the old panel goes, a new one comes.
+  state->setShowCaptureDialog(true);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
+  ASSERT_TRUE(tray->captureWindow());
+  EXPECT_EQ(viewsBuilt, 2);
+  // The panel closing by itself turns the request off.
+  tray->captureWindow()->close();
+  EXPECT_EQ(tray->captureWindow(), nullptr);
+  EXPECT_FALSE(state->showCaptureDialog());
+  // Turning the request off closes an open panel.
+  state->setShowCaptureDialog(true);
+  ASSERT_TRUE(tray->captureWindow());
+  state->setShowCaptureDialog(false);
+  EXPECT_EQ(tray->captureWindow(), nullptr);
+}
+
+TEST_F(CaptureCycle, WithoutACaptureViewTheRequestIsTurnedBackOffAndTheItemDisabled) {
+  auto tray = makeTray(false);
+  state->setShowCaptureDialog(true);
+  EXPECT_EQ(tray->captureWindow(), nullptr);
+  EXPECT_FALSE(state->showCaptureDialog());
+  bool found = false;
+  for (QAction* action : tray->menu()->actions()) {
+    if (action->text() == QString::fromUtf8("Capture current setup\u2026")) {
+      found = true;
+      EXPECT_FALSE(action->isEnabled());
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(CaptureCycle, AppStatePublishesEveryAssignment) {
+  auto tray = makeTray(true);
+  EXPECT_TRUE(state->showOnboarding());
+  EXPECT_FALSE(state->settingsInitialTab().has_value());
+  std::vector<bool> seen;
+  auto sub = state->subscribeShowCaptureDialog([&](bool v) { seen.push_back(v); });
+  state->setShowCaptureDialog(true);
+  state->setShowCaptureDialog(true);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, true}));
+  settings->setBool("hasCompletedOnboarding", true);
+  EXPECT_FALSE(AppState(*settings).showOnboarding());
+}
+
+}  // namespace
+}  // namespace lw::testing
