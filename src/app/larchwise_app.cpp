@@ -43,6 +43,7 @@
 #include "platform/power/linux/logind_wake_notifier.h"
 #include "platform/process/linux/posix_process_runner.h"
 #include "platform/system/os_release.h"
+#include "platform/windows/x11/compositing.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/desktop_snapshot_service.h"
@@ -207,6 +208,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   // The launch card and the launcher.
   QtHudSurface::Options hudOptions;
   hudOptions.settings = s.settings.get();
+  hudOptions.compositingManagerRunning = [x11 = s.x11] { return platform::x11::compositingManagerRunning(*x11); };
   s.hudSurface = std::make_unique<QtHudSurface>(std::move(hudOptions));
   s.hud = std::make_unique<LaunchHUD>(LaunchHUD::Dependencies{*s.hudSurface,
                                                               s.main,
@@ -320,6 +322,7 @@ void LarchwiseApp::buildWindows() {
 
 void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
   s_->mainWindow->show();
+  scheduleAnalyticsOptInPrompt();
   s_->delegate->applicationDidFinishLaunching();
   FirefoxCaptureBridge::ManifestLocations locations =
       FirefoxCaptureBridge::ManifestLocations::forThisApplication(s_->dirs.home);
@@ -332,6 +335,14 @@ void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
     log::event("\u26A0\uFE0F", kTag, "Firefox native-messaging manifest not written: " + written.error().message);
   }
   if (!urls.empty()) openURLs(urls);
+}
+
+void LarchwiseApp::scheduleAnalyticsOptInPrompt() {
+  if (s_->settings->boolValue("analytics_prompt_shown")) return;
+  s_->main.postAfter(Seconds(0.8), [] {
+    // Nothing is sent until the user opts in, so without the prompt analytics simply stays off.
+    log::event("\u26A0\uFE0F", kTag, "the analytics opt-in prompt is not available in this build yet");
+  });
 }
 
 void LarchwiseApp::openURLs(const std::vector<std::string>& urls) {

@@ -47,6 +47,7 @@ class LarchwiseApp final : public QObject, public AppShellHooks {
   struct Services;
   void handleCaptureSetupHotkey();
   void focusApplication();
+  void scheduleAnalyticsOptInPrompt();
   void buildWindows();
 
   std::unique_ptr<Services> s_;
