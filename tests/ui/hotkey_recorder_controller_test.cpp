@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/log.h"
 
 namespace lw {
 namespace {
@@ -75,6 +76,26 @@ TEST(HotkeyRecorderController, RefusedKeysAndEscapeKeepTheOldHotkey) {
   rig.field.processKey(HotkeyRecorderController::kEscape, 0);
   rig.main.advanceBy(Seconds(1));
   EXPECT_TRUE(rig.written.empty());
+}
+
+TEST(HotkeyRecorderController, LinesNeverNameAKeyUntilACombinationIsSaved) {
+  Rig rig;
+  log::Capture capture;
+  rig.field.startRecording();
+  rig.field.processKey('p', 0);              // text typed into the wrong field
+  rig.field.processKey('w', mod::shift);     // a capital letter: accepted, but not yet saved
+  rig.field.processKey(0xff50, mod::super);  // Home: unknown
+  for (const auto& line : capture.lines()) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.find("W"), std::string::npos);
+    EXPECT_EQ(line.find("119"), std::string::npos);    // 'w'
+    EXPECT_EQ(line.find("65360"), std::string::npos);  // Home
+  }
+  EXPECT_TRUE(capture.contains("No modifier keys - ignoring"));
+  EXPECT_TRUE(capture.contains("Unknown key - ignoring"));
+  rig.main.advanceBy(Seconds(0.6));
+  EXPECT_TRUE(capture.contains("💾 HotkeyRecorderView: Saving shortcut: ⇧W"));
+  EXPECT_TRUE(capture.contains("✋ HotkeyRecorderView: Recording session ended"));
 }
 
 TEST(HotkeyRecorderController, TimeoutEndsOnlyTheSessionThatStartedIt) {

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/log.h"
 #include "base/settings.h"
 
 namespace lw {
@@ -31,6 +32,21 @@ struct Rig {
 };
 
 const AppShortcut kAltSuperJ{'j', flag::option | flag::command};
+
+TEST(ShortcutRecorderCoordinator, LinesShowShortcutsButNeverKeysThatMayBeText) {
+  Rig rig;
+  rig.field.initialLoad(std::nullopt);
+  log::Capture capture;
+  rig.field.userChanged(AppShortcut{'p', 0});
+  rig.field.userChanged(AppShortcut{'w', flag::shift});
+  for (const auto& line : capture.lines()) {
+    EXPECT_FALSE(line.ends_with(": P")) << line;
+    EXPECT_EQ(line.find("⇧W"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(capture.contains("   - New value: (keys not shown)"));
+  rig.field.userChanged(kAltSuperJ);
+  EXPECT_TRUE(capture.contains("✅ Saved shortcut to UserDefaults: quickSwitchHotkey = " + kAltSuperJ.displayText()));
+}
 
 TEST(ShortcutRecorderCoordinator, ReservedShortcutsAreRefusedAndTheEarlierOneStays) {
   struct Case {

@@ -1,6 +1,7 @@
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 
 #include "base/executor.h"
+#include "base/log.h"
 #include "hotkeys/hotkey_text.h"
 
 namespace lw {
@@ -47,7 +48,11 @@ void HotkeyRecorderController::changed() {
   if (onChange) onChange();
 }
 
+// Keys pressed while recording may be text typed into the wrong field, so no line names a key:
+// only a combination being saved, which the field then shows, is written out.
+
 void HotkeyRecorderController::toggleRecording() {
+  log::line(std::string("🎬 Toggle recording: current=") + (recording_ ? "true" : "false"));
   if (recording_)
     stopRecording();
   else
@@ -55,39 +60,68 @@ void HotkeyRecorderController::toggleRecording() {
 }
 
 void HotkeyRecorderController::startRecording() {
-  if (recording_) return;
+  log::line("🎯 HotkeyRecorderView: Starting recording session...");
+  if (recording_) {
+    log::line("⚠️ HotkeyRecorderView: Already recording, ignoring start request");
+    return;
+  }
   recording_ = true;
   recordedKeys_.clear();
   std::uint64_t session = ++session_;
+  log::line("🔧 HotkeyRecorderView: Calling HotkeyManager.startRecordingMode()");
   if (hooks_.startRecordingMode) hooks_.startRecordingMode();
+  log::line("✅ HotkeyRecorderView: Recording mode started in HotkeyManager");
   if (hooks_.clearFocus) hooks_.clearFocus();
   after(kTimeout, [this, session] {
-    if (recording_ && session_ == session) stopRecording();
+    if (recording_ && session_ == session) {
+      log::line("⏰ HotkeyRecorderView: Recording timeout");
+      stopRecording();
+    }
   });
+  log::line("🎪 HotkeyRecorderView: Recording session active");
   changed();
 }
 
 void HotkeyRecorderController::stopRecording() {
-  if (!recording_) return;
+  log::line("🛑 HotkeyRecorderView: Stopping recording session...");
+  if (!recording_) {
+    log::line("⚠️ HotkeyRecorderView: Not recording, ignoring stop request");
+    return;
+  }
   recording_ = false;
   recordedKeys_.clear();
+  log::line("🔧 HotkeyRecorderView: Calling HotkeyManager.stopRecordingMode()");
   if (hooks_.stopRecordingMode) hooks_.stopRecordingMode();
   // Runs even when the field is gone by then: the desktop needs its hotkeys back.
   main_.postAfter(Seconds(kRefreshDelay), [refresh = hooks_.refreshAll] {
+    log::line("🔄 HotkeyRecorderView: Triggering full hotkey refresh from ProfileManager");
     if (refresh) refresh();
   });
+  log::line("✅ HotkeyRecorderView: Recording mode stopped, will refresh hotkeys");
+  log::line("✋ HotkeyRecorderView: Recording session ended");
   changed();
 }
 
 void HotkeyRecorderController::processKey(Keysym keysym, std::uint32_t modifiers) {
-  if (!recording_) return;
+  if (!recording_) {
+    log::line("🚫 HotkeyRecorderView: Not recording, ignoring key event");
+    return;
+  }
   if (keysym == kEscape) {
+    log::line("❌ HotkeyRecorderView: Escape pressed - canceling");
     stopRecording();
     return;
   }
-  if ((modifiers & hotkey_modifier::all) == 0) return;
+  if ((modifiers & hotkey_modifier::all) == 0) {
+    log::line("⚠️ HotkeyRecorderView: No modifier keys - ignoring");
+    return;
+  }
   auto text = codec_(keysym, modifiers & hotkey_modifier::all);
-  if (!text) return;
+  if (!text) {
+    log::line("❓ HotkeyRecorderView: Unknown key - ignoring");
+    return;
+  }
+  log::line("✨ HotkeyRecorderView: Built shortcut, saving it if no other follows");
   recordedKeys_ = *text;
   after(kSaveDelay, [this, session = session_, t = *text] { save(session, t); });
   changed();
@@ -95,20 +129,27 @@ void HotkeyRecorderController::processKey(Keysym keysym, std::uint32_t modifiers
 
 void HotkeyRecorderController::save(std::uint64_t session, const std::string& text) {
   if (!recording_ || session_ != session || recordedKeys_ != text) return;
+  log::line("💾 HotkeyRecorderView: Saving shortcut: " + text);
   shortcut_ = text;
   if (onShortcutChanged_) onShortcutChanged_(shortcut_);
+  log::line("📤 HotkeyRecorderView: Shortcut saved, stopping recording");
   stopRecording();
 }
 
 void HotkeyRecorderController::clearShortcut() {
-  stopRecording();
+  log::line("🧹 Clearing shortcut...");
+  if (recording_) stopRecording();
   shortcut_.reset();
   recordedKeys_.clear();
   if (onShortcutChanged_) onShortcutChanged_(shortcut_);
+  log::line("✨ Shortcut cleared");
   changed();
 }
 
-void HotkeyRecorderController::disappear() { stopRecording(); }
+void HotkeyRecorderController::disappear() {
+  log::line("👋 HotkeyRecorderView disappearing");
+  if (recording_) stopRecording();
+}
 
 void HotkeyRecorderController::setShortcut(std::optional<std::string> shortcut) {
   if (shortcut == shortcut_) return;

@@ -4,9 +4,25 @@
 #include <array>
 
 #include "base/executor.h"
+#include "base/log.h"
 #include "base/settings.h"
 
 namespace lw {
+
+namespace {
+
+// What the lines show of a value. Keys pressed without Control, Alt or Super may be text typed into
+// the wrong field, so they are not written out.
+std::string loggable(const ShortcutRecorderCoordinator::Value& value) {
+  if (!value) return "nil";
+  using namespace app_shortcut_flag;
+  if ((value->modifierFlags & (command | option | control)) == 0) return "(keys not shown)";
+  return value->displayText();
+}
+
+const char* tf(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
 
 ShortcutRecorderCoordinator::ShortcutRecorderCoordinator(Settings& settings, Executor& main, std::string defaultsKey,
                                                          std::function<void(const Value&)> setBinding)
@@ -21,21 +37,38 @@ void ShortcutRecorderCoordinator::store(const Value& value) {
 
 ShortcutRecorderCoordinator::Value ShortcutRecorderCoordinator::initialLoad(const Value& binding) {
   isProgrammaticUpdate_ = true;
+  log::line("📥 [makeNSView] Loading initial value for " + key_);
+  log::line("   - Binding value: " + loggable(binding));
+  Value stored;
+  if (auto object = settings_.object(key_)) stored = AppShortcut::fromJson(*object);
   if (binding) {
     // A built-in default passed in by the row reaches the settings this way.
+    log::line("   - Using binding value: " + loggable(binding));
     current_ = binding;
     store(binding);
-  } else if (auto stored = settings_.object(key_)) {
-    current_ = AppShortcut::fromJson(*stored);  // unreadable counts as none and stays untouched
+  } else if (stored) {
+    log::line("   - Loaded from UserDefaults: " + loggable(stored));
+    current_ = stored;  // unreadable counts as none and stays untouched
+  } else {
+    log::line("   - No saved value found");
   }
   isProgrammaticUpdate_ = false;
   isInitialLoad_ = false;
+  log::line("✅ [makeNSView] Initial load complete for " + key_ + ", current value: " + loggable(current_));
   return current_;
 }
 
 ShortcutRecorderCoordinator::Value ShortcutRecorderCoordinator::userChanged(const Value& value) {
-  if (isInitialLoad_ || isProgrammaticUpdate_) return current_;
+  log::line("🔔 [changeHandler] Triggered for " + key_);
+  log::line("   - New value: " + loggable(value));
+  log::line(std::string("   - isInitialLoad: ") + tf(isInitialLoad_));
+  log::line(std::string("   - isProgrammaticUpdate: ") + tf(isProgrammaticUpdate_));
+  if (isInitialLoad_ || isProgrammaticUpdate_) {
+    log::line("   ⏭️ Skipping (initial load or programmatic update)");
+    return current_;
+  }
   if (value && isSystemShortcut(*value)) {
+    log::line("🚫 Rejecting system shortcut: " + loggable(value));
     // The earlier shortcut stays in the field, the settings and the binding.
     main_.post([this, refused = *value] {
       if (onRefused) onRefused(refused);
@@ -44,6 +77,12 @@ ShortcutRecorderCoordinator::Value ShortcutRecorderCoordinator::userChanged(cons
   }
   current_ = value;
   store(value);
+  if (value) {
+    log::line("✅ Saved shortcut to UserDefaults: " + key_ + " = " + loggable(value));
+  } else {
+    log::line("🗑️ Cleared shortcut from UserDefaults: " + key_);
+  }
+  log::line("   📤 Updating binding to: " + loggable(value));
   main_.post([set = setBinding_, value] {
     if (set) set(value);
   });
@@ -51,12 +90,25 @@ ShortcutRecorderCoordinator::Value ShortcutRecorderCoordinator::userChanged(cons
 }
 
 std::optional<ShortcutRecorderCoordinator::Value> ShortcutRecorderCoordinator::bindingChanged(const Value& binding) {
-  if (binding == current_) return std::nullopt;
-  if (!binding) return std::nullopt;  // an empty binding never clears the field
+  log::line("🔄 [updateNSView] Called for " + key_);
+  log::line("   - Current view value: " + loggable(current_));
+  log::line("   - New binding value: " + loggable(binding));
+  if (binding == current_) {
+    log::line("   ⏭️ Skipping (values are equivalent)");
+    return std::nullopt;
+  }
+  if (!binding) {
+    // An empty binding never clears the field.
+    log::line("   ⚠️ Skipping nil binding update - view already has value from UserDefaults");
+    log::line("      (this keeps a shortcut from being cleared while the field is being set up)");
+    return std::nullopt;
+  }
+  log::line("   ⚙️ Updating view (setting isProgrammaticUpdate = true)");
   isProgrammaticUpdate_ = true;
   current_ = binding;
   store(binding);
   isProgrammaticUpdate_ = false;
+  log::line("   ✅ View updated (isProgrammaticUpdate = false)");
   return current_;
 }
 
