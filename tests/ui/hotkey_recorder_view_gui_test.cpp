@@ -45,6 +45,7 @@ TEST(HotkeyRecorderView, RecordsTheFieldsOwnKeysAndSavesAfterAPause) {
 
   QTest::mouseClick(view->field(), Qt::LeftButton);
   ASSERT_TRUE(rig.controller.isRecording());
+  EXPECT_TRUE(view->recordingDot()->isVisible());
   EXPECT_EQ(view->field()->text(), "Press keys...");
   EXPECT_FALSE(view->clearButton()->isVisibleTo(view));
   QTest::keyClick(view->field(), Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier);
@@ -54,6 +55,7 @@ TEST(HotkeyRecorderView, RecordsTheFieldsOwnKeysAndSavesAfterAPause) {
   rig.main.advanceBy(Seconds(0.6));
   EXPECT_EQ(rig.stored, "⇧⌘K");
   EXPECT_FALSE(rig.controller.isRecording());
+  EXPECT_FALSE(view->recordingDot()->isVisible());
   EXPECT_EQ(view->field()->text(), "⇧⌘K");
   EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
   rig.main.advanceBy(Seconds(0.1));

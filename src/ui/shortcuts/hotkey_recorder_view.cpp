@@ -4,8 +4,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
+#include <QSequentialAnimationGroup>
 #include <QStyle>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 
@@ -47,6 +50,51 @@ std::optional<Keysym> recorderKeysym(int qtKey, Qt::KeyboardModifiers modifiers)
   }
 }
 
+namespace {
+
+// A red circle of 10 × 10 that grows to 1.2 and back, 0.8 s each way, for as long as it is shown.
+class RecordingDot final : public QWidget {
+ public:
+  explicit RecordingDot(QWidget* parent) : QWidget(parent), pulse_(new QSequentialAnimationGroup(this)) {
+    setObjectName("recordingDot");
+    setFixedSize(14, 14);  // room for the largest scale
+    for (auto [from, to] : {std::pair{1.0, 1.2}, std::pair{1.2, 1.0}}) {
+      auto* step = new QVariantAnimation(pulse_);
+      step->setStartValue(from);
+      step->setEndValue(to);
+      step->setDuration(800);
+      step->setEasingCurve(QEasingCurve::InOutQuad);
+      connect(step, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        scale_ = v.toDouble();
+        update();
+      });
+      pulse_->addAnimation(step);
+    }
+    pulse_->setLoopCount(-1);
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { pulse_->start(); }
+  void hideEvent(QHideEvent*) override {
+    pulse_->stop();
+    scale_ = 1.0;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 59, 48));
+    const double d = 10 * scale_;
+    painter.drawEllipse(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
+  }
+
+ private:
+  QSequentialAnimationGroup* pulse_;
+  double scale_ = 1.0;
+};
+
+}  // namespace
+
 std::uint32_t recorderModifiers(Qt::KeyboardModifiers modifiers) {
   std::uint32_t bits = 0;
   if (modifiers & Qt::ControlModifier) bits |= hotkey_modifier::control;
@@ -57,7 +105,11 @@ std::uint32_t recorderModifiers(Qt::KeyboardModifiers modifiers) {
 }
 
 HotkeyRecorderView::HotkeyRecorderView(HotkeyRecorderController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller), field_(new QPushButton(this)), clear_(new QToolButton(this)) {
+    : QWidget(parent),
+      controller_(controller),
+      field_(new QPushButton(this)),
+      clear_(new QToolButton(this)),
+      dot_(new RecordingDot(this)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
@@ -66,6 +118,7 @@ HotkeyRecorderView::HotkeyRecorderView(HotkeyRecorderController& controller, QWi
   clear_->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
   clear_->setToolTip(HotkeyRecorderController::kClearToolTip);
   clear_->setAutoRaise(true);
+  row->addWidget(dot_);
   row->addWidget(field_);
   row->addWidget(clear_);
   row->addStretch();
@@ -115,6 +168,7 @@ void HotkeyRecorderView::refresh() {
                                     "border-radius: 6px; padding: 8px 14px; }"
                                   : QString());
   clear_->setVisible(controller_.showsClearButton());
+  dot_->setVisible(recording);
   if (recording && QWidget::keyboardGrabber() != field_) {
     field_->setFocus();
     field_->grabKeyboard();

@@ -29,6 +29,8 @@ class HotkeyRecorderView : public QWidget {
 
   QPushButton* field() const { return field_; }
   QToolButton* clearButton() const { return clear_; }
+  // The pulsing red dot shown while recording.
+  QWidget* recordingDot() const { return dot_; }
 
   // Asks "Clear Hotkey" and clears on "Clear". Overridable so tests can answer the question.
   virtual bool confirmClear();
@@ -42,6 +44,7 @@ class HotkeyRecorderView : public QWidget {
   HotkeyRecorderController& controller_;
   QPushButton* field_;
   QToolButton* clear_;
+  QWidget* dot_;
 };
 
 }  // namespace lw
