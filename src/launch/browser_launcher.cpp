@@ -602,14 +602,15 @@ void BrowserLauncher::fireAutoRunDeeplinks(const BrowserProfile& profile, std::i
     if (firing->next >= firing->links.size()) return;
     const QuickLink& link = firing->links[firing->next++];
     auto self = weakStep.lock();
-    deps_.deeplinks.fire(link, firing->apps, [this, name = link.name, self](std::optional<std::string> error) {
-      if (error)
-        log::event("🔗", "DEEPLINK", "'" + name + "' failed on workspace launch: " + *error);
-      else
-        log::event("🔗", "DEEPLINK", "fired '" + name + "' on workspace launch");
-      // The next link starts only after this one finished.
-      deps_.main.post(guarded([self] { (*self)(); }));
-    });
+    deps_.deeplinks.fire(link, firing->apps, DeeplinkTrigger::workspaceLaunch,
+                         [this, name = link.name, self](std::optional<std::string> error) {
+                           if (error)
+                             log::event("🔗", "DEEPLINK", "'" + name + "' failed on workspace launch: " + *error);
+                           else
+                             log::event("🔗", "DEEPLINK", "fired '" + name + "' on workspace launch");
+                           // The next link starts only after this one finished.
+                           deps_.main.post(guarded([self] { (*self)(); }));
+                         });
   };
   deps_.main.post(guarded([this, generation, step] {
     if (isSuperseded(generation)) {

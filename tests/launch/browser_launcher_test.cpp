@@ -288,6 +288,7 @@ TEST_F(BrowserLauncherTest, AutoRunLinks) {
   deeplinks.held.front()();
   settle();
   EXPECT_EQ(deeplinks.fired, (std::vector<std::string>{"Broken", "Standup"}));
+  EXPECT_EQ(deeplinks.triggers, std::vector<DeeplinkTrigger>(2, DeeplinkTrigger::workspaceLaunch));
   deeplinks.held.back()();
   EXPECT_TRUE(lines.contains("🔗 [DEEPLINK] 'Broken' failed on workspace launch: The link's address is empty"));
   EXPECT_TRUE(lines.contains("🔗 [DEEPLINK] fired 'Standup' on workspace launch"));

@@ -50,18 +50,21 @@ class RecordingLaunchStages final : public LaunchStages {
 // Fails links whose URL is empty; keeps each completion until the test runs it when `holdCompletions`.
 class RecordingDeeplinkLauncher final : public DeeplinkLauncher {
  public:
-  void fire(const QuickLink& link, const std::vector<ApplicationInfo>&,
-            std::function<void(std::optional<std::string>)> completion) override {
+  DeeplinkFiring fire(const QuickLink& link, const std::vector<ApplicationInfo>&, DeeplinkTrigger trigger,
+                      Completion completion) override {
     fired.push_back(link.name);
+    triggers.push_back(trigger);
     std::optional<std::string> error;
     if (link.url.empty()) error = "The link's address is empty or not valid";
     if (holdCompletions)
       held.push_back([completion, error] { completion(error); });
     else
       completion(error);
+    return {};
   }
 
   std::vector<std::string> fired;
+  std::vector<DeeplinkTrigger> triggers;
   bool holdCompletions = false;
   std::vector<std::function<void()>> held;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Opening a URL with the desktop's handler for its scheme.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class UrlOpener {
   virtual ~UrlOpener() = default;
   // Blocks its caller for a bounded time.
   virtual Result open(const std::string& url) = 0;
+  // Whether the desktop names a default application for links of this scheme ("slack", "https").
+  // Blocks its caller for a bounded time.
+  virtual bool hasHandler(const std::string& scheme) = 0;
 };
 
 class FakeUrlOpener final : public UrlOpener {
@@ -24,8 +28,14 @@ class FakeUrlOpener final : public UrlOpener {
     opened.push_back(url);
     return answer;
   }
+  bool hasHandler(const std::string& scheme) override {
+    queriedSchemes.push_back(scheme);
+    return !unhandledSchemes.contains(scheme);
+  }
   std::vector<std::string> opened;
   Result answer = Result::opened;
+  std::vector<std::string> queriedSchemes;
+  std::set<std::string> unhandledSchemes;
 };
 
 }  // namespace lw::platform

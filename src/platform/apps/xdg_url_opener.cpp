@@ -1,5 +1,7 @@
 #include "platform/apps/xdg_url_opener.h"
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -42,6 +44,24 @@ UrlOpener::Result XdgUrlOpener::open(const std::string& url) {
     return Result::pending;
   }
   return wait->exit->succeeded() ? Result::opened : Result::failed;
+}
+
+bool XdgUrlOpener::hasHandler(const std::string& scheme) {
+  // An RFC 3986 scheme only: the text becomes part of a MIME type on xdg-mime's command line.
+  auto isSchemeChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+  };
+  if (scheme.empty() || std::isalpha(static_cast<unsigned char>(scheme.front())) == 0 ||
+      !std::all_of(scheme.begin(), scheme.end(), isSchemeChar))
+    return false;
+  std::string lower = scheme;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto outcome = runner_.run({"xdg-mime", "query", "default", "x-scheme-handler/" + lower}, {}, Seconds(10.0));
+  if (!outcome.succeeded() || !outcome.output) return false;
+  // The answer is a desktop-file id; anything else (an empty answer, a complaint) is no handler.
+  std::string answer = *outcome.output;
+  while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back())) != 0) answer.pop_back();
+  return answer.size() > 8 && answer.ends_with(".desktop") && answer.find('\n') == std::string::npos;
 }
 
 }  // namespace lw::platform

@@ -1,6 +1,6 @@
 #pragma once
-// UrlOpener through xdg-open, started detached. Where no desktop environment is detected xdg-open
-// runs the handler in the foreground, so it is never killed: after the wait its result is "pending".
+// UrlOpener through xdg-open, started detached, and xdg-mime for the scheme handlers. Where no desktop environment is
+// detected xdg-open runs the handler in the foreground, so it is never killed: after the wait its result is "pending".
 
 #include "base/clock.h"
 #include "platform/apps/url_opener.h"
@@ -14,6 +14,7 @@ class XdgUrlOpener final : public UrlOpener {
   XdgUrlOpener(ProcessRunner& runner, Clock& clock, Seconds wait = Seconds(10.0))
       : runner_(runner), clock_(clock), wait_(wait) {}
   Result open(const std::string& url) override;
+  bool hasHandler(const std::string& scheme) override;
 
  private:
   ProcessRunner& runner_;

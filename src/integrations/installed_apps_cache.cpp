@@ -1,0 +1,46 @@
+#include "integrations/installed_apps_cache.h"
+
+#include "integrations/app_presets.h"
+#include "model/application_info.h"
+#include "platform/apps/app_identity.h"
+#include "platform/apps/application_index.h"
+
+namespace lw {
+
+std::optional<std::string> installedApplicationPath(const apps::ApplicationIndex& index, std::string_view bundleId) {
+  if (bundleId.empty()) return std::nullopt;
+  std::vector<std::string> candidates;
+  if (const auto* known = apps::wellKnownApp(bundleId))
+    for (auto id : known->appIds) candidates.emplace_back(id);
+  for (auto& id : applicationIdentities(bundleId)) candidates.push_back(std::move(id));
+  for (const auto& id : candidates)
+    if (const auto* entry = index.find(id)) return entry->path.string();
+  return std::nullopt;
+}
+
+void InstalledAppsCache::prefetch(const std::vector<std::string>& bundleIds) {
+  for (const auto& id : bundleIds)
+    if (!urlCache_.contains(id)) urlCache_[id] = lookup_(id);
+}
+
+std::optional<std::string> InstalledAppsCache::appURL(const std::string& bundleId) {
+  if (auto it = urlCache_.find(bundleId); it != urlCache_.end()) return it->second;
+  return urlCache_[bundleId] = lookup_(bundleId);
+}
+
+std::optional<ApplicationInfo> InstalledAppsCache::makeApplicationInfo(const std::string& bundleId,
+                                                                       const std::string& displayName) {
+  auto path = appURL(bundleId);
+  if (!path) return std::nullopt;
+  ApplicationInfo app;
+  app.id = Uuid::random();
+  app.name = displayName;
+  app.path = *path;
+  app.isEnabled = true;
+  app.windowArrangement = WindowArrangement::none;
+  app.preferredMonitor = std::string(kAnyMonitor);
+  app.ensureStartupCommandOption();
+  return app;
+}
+
+}  // namespace lw

@@ -1,0 +1,113 @@
+#pragma once
+// The launcher index: one JSON file in the data folder that a keyboard launcher's extension reads to
+// list the workspaces and their quick links. The exporter rewrites it a second after the workspaces
+// stop changing, while the integration is switched on, and deletes it when it is switched off.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json_fwd.h"
+#include "base/observers.h"
+
+namespace lw {
+
+class AnalyticsService;
+class Clock;
+class Executor;
+class ProfileManager;
+class Settings;
+struct BrowserProfile;
+enum class ProfileColor;
+
+struct RaycastQuickLinkEntry {
+  std::string id;
+  std::string title;
+  std::string url;
+  std::optional<std::string> appPath;
+  std::optional<std::string> badgeLabel;
+  bool isPreset = false;
+  json::Json toJson() const;
+  bool operator==(const RaycastQuickLinkEntry&) const = default;
+};
+
+struct RaycastProfileEntry {
+  std::string id;
+  std::string name;
+  std::string color;
+  std::string icon;
+  std::string browserType;
+  std::int64_t appCount = 0;
+  std::vector<RaycastQuickLinkEntry> quickLinks;
+  json::Json toJson() const;
+  bool operator==(const RaycastProfileEntry&) const = default;
+};
+
+struct RaycastIndex {
+  static constexpr std::int64_t currentSchemaVersion = 2;
+  std::int64_t schemaVersion = currentSchemaVersion;
+  std::string exportedAt;  // ISO 8601, UTC, whole seconds
+  std::string appVersion;
+  std::vector<RaycastProfileEntry> profiles;
+  json::Json toJson() const;
+  // Two-space indentation, every object's keys in ascending order. Throws when a text is not UTF-8.
+  std::string encoded() const;
+  bool operator==(const RaycastIndex&) const = default;
+};
+
+class RaycastIndexExporter {
+ public:
+  static constexpr const char* enabledKey = "raycast.enabled";
+  static constexpr const char* lastHashKey = "raycast.lastIndexHash";
+  static constexpr const char* fileName = "raycast-index.json";
+  static constexpr const char* exportedEvent = "raycast_index_exported";
+
+  struct Dependencies {
+    Settings& settings;
+    Clock& clock;
+    Executor& main;
+    AnalyticsService& analytics;
+    std::filesystem::path appDataDirectory;
+    // The desktop file of the installed application with a bundle identifier, if any.
+    std::function<std::optional<std::string>(const std::string& bundleId)> applicationPath;
+    std::string appVersion;  // "unknown" when empty
+  };
+
+  explicit RaycastIndexExporter(Dependencies deps);
+  ~RaycastIndexExporter();
+  RaycastIndexExporter(const RaycastIndexExporter&) = delete;
+  RaycastIndexExporter& operator=(const RaycastIndexExporter&) = delete;
+
+  // Follows the store's workspace list from now on (its current list counts as a change).
+  void startObserving(ProfileManager& store);
+  // A new workspace list: exported once no newer list arrived for a second. Main thread.
+  void profilesChanged(std::vector<BrowserProfile> profiles);
+
+  // Writes the index when the integration is on and, unless forced, when its content changed.
+  // Answers whether the file was written. Main thread.
+  bool exportIndex(const std::vector<BrowserProfile>& profiles, bool force);
+  void deleteIndex();
+
+  RaycastIndex buildIndex(const std::vector<BrowserProfile>& profiles) const;
+  RaycastProfileEntry makeProfileEntry(const BrowserProfile& profile) const;
+  static std::string hexColor(ProfileColor color);
+
+  const std::optional<std::string>& lastHash() const { return lastHash_; }
+  std::filesystem::path indexFile() const { return deps_.appDataDirectory / fileName; }
+
+ private:
+  void report(bool success, bool force, std::optional<std::size_t> count, const char* reason);
+
+  Dependencies deps_;
+  std::optional<std::string> lastHash_;
+  Subscription subscription_;
+  std::uint64_t pendingGeneration_ = 0;
+  std::shared_ptr<std::vector<BrowserProfile>> pendingList_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace lw
