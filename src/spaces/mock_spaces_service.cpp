@@ -48,4 +48,11 @@ bool MockSpacesService::setCurrentSpace(const DisplayIdentifier& display, SpaceI
   return true;
 }
 
+bool MockSpacesService::moveWindowToSpace(WindowNumber window, SpaceID space) {
+  recordedWindowMoves.emplace_back(window, space);
+  if (refusedWindowMoves.contains(window)) return false;
+  stubbedSpacesForWindow[window] = {space};
+  return true;
+}
+
 }  // namespace lw

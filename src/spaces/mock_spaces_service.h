@@ -3,6 +3,7 @@
 // so the Desktop logic runs without a window server. One thread at a time.
 
 #include <map>
+#include <set>
 #include <utility>
 
 #include "base/json.h"
@@ -39,6 +40,10 @@ class MockSpacesService : public SpacesService {
   SpaceID currentSpace(const DisplayIdentifier& display) override;
   // Records the switch and makes it the display's current Desktop, so a later read sees it.
   bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) override;
+  // Records the move; unless the window is refused, it is then on that Desktop alone.
+  bool moveWindowToSpace(WindowNumber window, SpaceID space) override;
+  std::vector<std::pair<WindowNumber, SpaceID>> recordedWindowMoves;
+  std::set<WindowNumber> refusedWindowMoves;
 };
 
 }  // namespace lw

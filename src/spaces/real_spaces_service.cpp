@@ -146,4 +146,12 @@ bool RealSpacesService::setCurrentSpace(const DisplayIdentifier& display, SpaceI
   });
 }
 
+bool RealSpacesService::moveWindowToSpace(WindowNumber window, SpaceID space) {
+  if (mainConnectionID() == kNoConnection) return false;
+  return guarded<bool>("moveWindowToSpace", false, [&] {
+    auto desktop = desktopOf(space);
+    return desktop && desktops_.moveWindowToDesktop(window, *desktop);
+  });
+}
+
 }  // namespace lw

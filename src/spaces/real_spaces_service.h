@@ -33,6 +33,7 @@ class RealSpacesService final : public SpacesService {
   std::optional<DisplayIdentifier> displayForSpace(SpaceID space) override;
   SpaceID currentSpace(const DisplayIdentifier& display) override;
   bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) override;
+  bool moveWindowToSpace(WindowNumber window, SpaceID space) override;
 
   // The stable UUID text of the desktop at a 0-based position.
   static std::string desktopUuid(std::uint32_t position);

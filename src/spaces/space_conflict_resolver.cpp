@@ -44,13 +44,10 @@ const std::set<std::string> kKnownStateful{
     "company.thebrowser.Browser",
 };
 
-const std::set<std::string> kStubbornAppleApps{
-    "com.apple.reminders", "com.apple.iCal",    "com.apple.Notes",    "com.apple.Maps", "com.apple.Music",
-    "com.apple.Stocks",    "com.apple.weather", "com.apple.podcasts", "com.apple.TV",   "com.apple.News",
-};
-
 void gate(const std::string& message) { log::event("🛠", "CONFLICT-GATE", message); }
 void scan(const std::string& message) { log::event("🛠", "CONFLICT-SCAN", message); }
+void conflictLine(const std::string& message) { log::event("🛠", "CONFLICT", message); }
+void postRelaunch(const std::string& message) { log::event("🔬", "POSTRELAUNCH", message); }
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
 
@@ -149,8 +146,9 @@ SpaceConflictResolver::SpaceConflictResolver(SpacesService& service, std::string
     : service_(service),
       ownBundleID_(std::move(ownBundleID)),
       knownStateful_(kKnownStateful),
-      stubbornAppleApps_(kStubbornAppleApps),
       env_(std::move(environment)) {}
+
+SpaceConflictResolver::~SpaceConflictResolver() { *alive_ = false; }
 
 // ---- split ----
 
@@ -351,6 +349,7 @@ std::optional<std::pair<std::string, int>> SpaceConflictResolver::currentDisplay
 }
 
 UnsavedIndicator SpaceConflictResolver::unsavedIndicator(const platform::RunningApplication& app) const {
+  if (env_.movesNeedNoQuit) return UnsavedIndicator::clean;
   std::optional<bool> edited = env_.hasEditedWindow ? env_.hasEditedWindow(app.pid) : std::nullopt;
   if (edited == true) return UnsavedIndicator::definitelyUnsaved;
   if (app.bundleIdentifier && knownStateful_.contains(*app.bundleIdentifier)) return UnsavedIndicator::maybeUnsaved;
@@ -440,8 +439,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
   if (!managed) return {};
   auto live = SpaceTargetResolver::parseLiveSpaces(*managed);
 
-  std::set<std::string> failed;
-  if (auto list = env_.settings.stringArray(kFailedBundleIDsKey)) failed.insert(list->begin(), list->end());
+  const auto failed = previouslyFailedBundleIDs(env_.settings);
 
   std::map<DisplayIdentifier, std::vector<SpaceID>> desktopIDs;
   std::map<SpaceID, std::string> uuidBySpaceID;
@@ -591,6 +589,165 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
 
   sortByName(conflicts);
   return conflicts;
+}
+
+// ---- moving a conflict to its Desktop ----
+
+void SpaceConflictResolver::relaunchOnTargetSpace(const SpaceConflict& conflict, SwitchToTarget switchToTarget,
+                                                  Seconds switchTimeout,
+                                                  std::function<void(RelaunchResult)> completion) {
+  if (conflict.bundleIdentifier == ownBundleID_) {
+    completion(RelaunchResult::of(RelaunchResult::Kind::skippedSelf));
+    return;
+  }
+  std::vector<WindowNumber> toMove;
+  for (const auto& w : cgWindowsOfProcess(env_.windows, conflict.runningApp.pid)) {
+    auto spaces = service_.spacesForWindow(w.windowNumber);
+    // A window on every Desktop is there already; one on none cannot be placed on one.
+    if (!spaces || spaces->size() != 1 || spaces->front() == conflict.targetSpaceID) continue;
+    toMove.push_back(w.windowNumber);
+  }
+  if (toMove.empty()) {
+    conflictLine("'" + conflict.bundleIdentifier + "' has no window to move to Space " +
+                 std::to_string(conflict.targetSpaceIndex));
+    completion(RelaunchResult::of(RelaunchResult::Kind::declined));
+    return;
+  }
+  struct Once {
+    bool started = false;
+  };
+  auto once = std::make_shared<Once>();
+  auto proceed = [this, alive = alive_, once, conflict, toMove, completion](bool switched) {
+    if (!*alive || once->started) return;
+    once->started = true;
+    if (!switched)
+      conflictLine("Space " + std::to_string(conflict.targetSpaceIndex) + " did not become current in time — moving '" +
+                   conflict.bundleIdentifier + "' anyway");
+    moveWindows(conflict, toMove, completion);
+  };
+  env_.main.postAfter(switchTimeout, [proceed] { proceed(false); });
+  switchToTarget([main = &env_.main, proceed] { main->post([proceed] { proceed(true); }); });
+}
+
+void SpaceConflictResolver::moveWindows(const SpaceConflict& conflict, const std::vector<WindowNumber>& windows,
+                                        std::function<void(RelaunchResult)> completion) {
+  std::optional<WindowNumber> refused;
+  for (WindowNumber w : windows)
+    if (!service_.moveWindowToSpace(w, conflict.targetSpaceID) && !refused) refused = w;
+  if (refused) {
+    conflictLine("'" + conflict.bundleIdentifier + "' window " + std::to_string(*refused) + " did not move to Space " +
+                 std::to_string(conflict.targetSpaceIndex));
+    recordMoveFailure(conflict.bundleIdentifier);
+    completion(RelaunchResult::relaunchFailed("the window manager did not move " + std::to_string(*refused)));
+    return;
+  }
+  if (!env_.runningApplications.application(conflict.runningApp.pid)) {
+    postRelaunch("'" + conflict.bundleIdentifier + "' could not be located in NSRunningApplications post-relaunch");
+    completion(RelaunchResult::of(RelaunchResult::Kind::relaunchedElsewhere));
+    return;
+  }
+  Instant deadline = env_.clock.monotonicNow() + toSteady(Seconds(relaunchSettleTimeout_));
+  auto first = isOnTargetSpace(conflict.runningApp.pid, conflict.targetSpaceID);
+  if (env_.clock.monotonicNow() >= deadline) {
+    finishMove(conflict, first.first, std::move(completion));
+    return;
+  }
+  watchSettle(conflict, deadline, first.second, std::move(completion));
+}
+
+// Settled: on the target with as many windows as at the reading before.
+void SpaceConflictResolver::watchSettle(const SpaceConflict& conflict, Instant deadline, int previousCount,
+                                        std::function<void(RelaunchResult)> completion) {
+  env_.main.postAfter(kSettlePollInterval, [this, alive = alive_, conflict, deadline, previousCount,
+                                            completion = std::move(completion)]() mutable {
+    if (!*alive) return;
+    auto [onTarget, count] = isOnTargetSpace(conflict.runningApp.pid, conflict.targetSpaceID);
+    if (env_.clock.monotonicNow() >= deadline || (onTarget && count == previousCount)) {
+      finishMove(conflict, onTarget, std::move(completion));
+      return;
+    }
+    watchSettle(conflict, deadline, count, std::move(completion));
+  });
+}
+
+void SpaceConflictResolver::finishMove(const SpaceConflict& conflict, bool verdict,
+                                       std::function<void(RelaunchResult)> completion) {
+  if (!verdict) {
+    if (auto app = env_.runningApplications.application(conflict.runningApp.pid))
+      logPostRelaunchDiagnostics(*app, conflict.targetSpaceID);
+    conflictLine("'" + conflict.bundleIdentifier + "' has not reached Space " +
+                 std::to_string(conflict.targetSpaceIndex) + " yet — deciding after the restore");
+  }
+  pendingRelaunchChecks_.push_back(
+      {conflict.bundleIdentifier, conflict.appName, conflict.targetSpaceID, conflict.targetSpaceIndex});
+  completion(RelaunchResult::of(RelaunchResult::Kind::relaunched));
+}
+
+std::pair<bool, int> SpaceConflictResolver::isOnTargetSpace(pid_t pid, SpaceID space) const {
+  bool onTarget = false;
+  int count = 0;
+  for (const auto& w : cgWindowsOfProcess(env_.windows, pid)) {
+    ++count;
+    auto spaces = service_.spacesForWindow(w.windowNumber);
+    if (spaces && std::find(spaces->begin(), spaces->end(), space) != spaces->end()) onTarget = true;
+  }
+  return {onTarget, count};
+}
+
+void SpaceConflictResolver::logPostRelaunchDiagnostics(const platform::RunningApplication& app, SpaceID space) const {
+  const std::string bundle = app.bundleIdentifier.value_or("?");
+  auto windows = cgWindowsOfProcess(env_.windows, app.pid);
+  std::vector<WindowNumber> numbers;
+  for (const auto& w : windows) numbers.push_back(w.windowNumber);
+  postRelaunch("'" + bundle + "' pid=" + std::to_string(app.pid) + " AX kAXWindows=" + std::to_string(windows.size()) +
+               " (status=0)");
+  postRelaunch("'" + bundle + "' SLS layer-0 windows: " + std::to_string(numbers.size()) + " (" + numberList(numbers) +
+               ")");
+  for (WindowNumber w : numbers) {
+    auto spaces = service_.spacesForWindow(w);
+    if (!spaces || spaces->empty()) {
+      postRelaunch("  wid=" + std::to_string(w) + " SLSCopySpacesForWindows returned nil/empty");
+      continue;
+    }
+    bool there = std::find(spaces->begin(), spaces->end(), space) != spaces->end();
+    postRelaunch("  wid=" + std::to_string(w) + " on space(s)=" + numberList(*spaces) + " — " +
+                 (there ? std::string("✅ target") : "❌ NOT on target id=" + std::to_string(space)));
+  }
+}
+
+std::vector<SpaceConflictResolver::MisplacedApp> SpaceConflictResolver::checkPendingRelaunches() {
+  std::vector<MisplacedApp> misplaced;
+  auto checks = std::exchange(pendingRelaunchChecks_, {});
+  if (checks.empty()) return misplaced;
+  auto running = env_.runningApplications.runningApplications();
+  for (const auto& check : checks) {
+    auto app = std::find_if(running.begin(), running.end(), [&](const platform::RunningApplication& a) {
+      return a.bundleIdentifier == check.bundleID;
+    });
+    if (app == running.end()) continue;  // quit meanwhile: nothing to say about it
+    if (isOnTargetSpace(app->pid, check.targetSpaceID).first) {
+      conflictLine("  ✅ " + check.appName + " is on Space " + std::to_string(check.targetSpaceIndex));
+      continue;
+    }
+    conflictLine("  ⚠ " + check.appName + " came back, but not on Space " + std::to_string(check.targetSpaceIndex) +
+                 " — the move did not hold");
+    recordMoveFailure(check.bundleID);
+    misplaced.push_back({check.appName, check.bundleID, check.targetSpaceIndex});
+  }
+  return misplaced;
+}
+
+std::set<std::string> SpaceConflictResolver::previouslyFailedBundleIDs(const Settings& settings) {
+  auto list = settings.stringArray(kFailedBundleIDsKey);
+  if (!list) return {};
+  return {list->begin(), list->end()};
+}
+
+void SpaceConflictResolver::recordMoveFailure(const std::string& bundleID) {
+  auto failed = previouslyFailedBundleIDs(env_.settings);
+  if (!failed.insert(bundleID).second) return;
+  env_.settings.setStringArray(kFailedBundleIDsKey, {failed.begin(), failed.end()});
+  conflictLine("'" + bundleID + "' recorded as not movable — it will not be pre-selected again");
 }
 
 }  // namespace lw

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/geometry.h"
 #include "base/uuid.h"
 #include "launch/process_windows.h"
@@ -42,7 +44,8 @@ enum class UnsavedIndicator { clean, maybeUnsaved, definitelyUnsaved };
 // The dialog's text for the indicator; empty for `clean`.
 std::string_view label(UnsavedIndicator indicator);
 
-// The outcome of moving one conflict by quitting and reopening it.
+// The outcome of moving one conflict to its Desktop. Moves never quit an application, so
+// `userCancelledQuit` does not occur; `declined` means it had no window to move.
 struct RelaunchResult {
   enum class Kind { relaunchFailed, relaunched, relaunchedElsewhere, declined, userCancelledQuit, skippedSelf };
   Kind kind = Kind::relaunched;
@@ -134,15 +137,33 @@ class SpaceConflictResolver {
     // Whether a window of the process reports unsaved changes; absent when that cannot be told,
     // which is always the case for other programs' windows on X11.
     std::function<std::optional<bool>(pid_t)> hasEditedWindow = [](pid_t) { return std::optional<bool>(); };
+    // Set by the app shell where moving an application to a Desktop moves its windows and never
+    // quits it: no work can be lost by a move then.
+    bool movesNeedNoQuit = false;
   };
 
+  // An application that the pending check found on another Desktop than its own.
+  struct MisplacedApp {
+    std::string appName;
+    std::string bundleID;
+    int targetSpaceIndex = 0;
+    bool operator==(const MisplacedApp&) const = default;
+  };
+
+  // Makes the conflict's target Desktop the current one and calls `done` (on the main thread).
+  using SwitchToTarget = std::function<void(std::function<void()> done)>;
+  static constexpr Seconds kSettlePollInterval{0.25};
+
   SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment);
+  ~SpaceConflictResolver();
+  SpaceConflictResolver(const SpaceConflictResolver&) = delete;
+  SpaceConflictResolver& operator=(const SpaceConflictResolver&) = delete;
 
   SpacesService& service() const { return service_; }
   const std::string& ownBundleID() const { return ownBundleID_; }
   // Terminals, editors and browsers: quitting them is assumed to lose work or end processes.
   const std::set<std::string>& knownStateful() const { return knownStateful_; }
-  // Their saved window state is deleted before a reopen so they open a fresh window where asked.
+  // Applications whose saved window state a reopen must clear; none, since moves reopen nothing.
   const std::set<std::string>& stubbornAppleApps() const { return stubbornAppleApps_; }
   // Emptied by every scan.
   const std::vector<PendingRelaunchCheck>& pendingRelaunchChecks() const { return pendingRelaunchChecks_; }
@@ -171,6 +192,23 @@ class SpaceConflictResolver {
   std::vector<SpaceConflict> scanForConflicts(const BrowserProfile& workspace, const std::vector<SpaceLayout>& layouts,
                                               const std::optional<Evidence>& evidence);
 
+  // ---- moving a conflict to its Desktop ----
+
+  // Main thread. Moves the application's windows that are not on the target Desktop there, once
+  // `switchToTarget` has made it current (or `switchTimeout` passed), then watches for the windows
+  // to settle; `completion` gets the outcome on the main thread. Nothing is quit.
+  void relaunchOnTargetSpace(const SpaceConflict& conflict, SwitchToTarget switchToTarget, Seconds switchTimeout,
+                             std::function<void(RelaunchResult)> completion);
+  // The pending moves whose application now runs elsewhere than its Desktop; empties the queue.
+  std::vector<MisplacedApp> checkPendingRelaunches();
+  void recordMoveFailure(const std::string& bundleID);
+  static std::set<std::string> previouslyFailedBundleIDs(const Settings& settings);
+  // Whether any layer-0 window of the process is on the Desktop, and how many such windows it has.
+  std::pair<bool, int> isOnTargetSpace(pid_t pid, SpaceID space) const;
+  void logPostRelaunchDiagnostics(const platform::RunningApplication& app, SpaceID space) const;
+  // Saved window state needs no clearing here: windows are moved, not reopened.
+  void clearSavedStateIfStubborn(const std::string&) const {}
+
   // ---- probes ----
 
   std::string primaryMonitorLabel() const;
@@ -191,6 +229,11 @@ class SpaceConflictResolver {
 
  private:
   std::optional<std::string> displayUUIDForDisplayID(std::uint32_t displayID) const;
+  void moveWindows(const SpaceConflict& conflict, const std::vector<WindowNumber>& windows,
+                   std::function<void(RelaunchResult)> completion);
+  void watchSettle(const SpaceConflict& conflict, Instant deadline, int previousCount,
+                   std::function<void(RelaunchResult)> completion);
+  void finishMove(const SpaceConflict& conflict, bool verdict, std::function<void(RelaunchResult)> completion);
 
   SpacesService& service_;
   std::string ownBundleID_;
@@ -199,6 +242,8 @@ class SpaceConflictResolver {
   std::vector<PendingRelaunchCheck> pendingRelaunchChecks_;
   double relaunchSettleTimeout_ = 6.0;
   Environment env_;
+  // Tasks of the settle watch find the resolver gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace lw

@@ -66,6 +66,9 @@ class SpacesService {
   virtual SpaceID currentSpace(const DisplayIdentifier& display) = 0;
   // Asks for the switch; true when the Desktop shown then reads back as the one asked for.
   virtual bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) = 0;
+  // Puts a window on the Desktop without quitting its application; true when the window then reads
+  // back as being there.
+  virtual bool moveWindowToSpace(WindowNumber window, SpaceID space) = 0;
 };
 
 }  // namespace lw

@@ -185,7 +185,7 @@ TEST(ConflictProbes, QuitRiskIsCleanOnlyWhenTheWindowsSayNothingIsUnsaved) {
                                w.evidenceQueue, w.environment().bundleIdentifierForPath});
   EXPECT_EQ(plain.unsavedIndicator({.pid = 5, .bundleIdentifier = "org.ex.app"}), UnsavedIndicator::maybeUnsaved);
   EXPECT_EQ(plain.knownStateful().size(), 14u);
-  EXPECT_EQ(plain.stubbornAppleApps().size(), 10u);
+  EXPECT_TRUE(plain.stubbornAppleApps().empty());
   EXPECT_EQ(plain.relaunchSettleTimeout(), 6.0);
 }
 

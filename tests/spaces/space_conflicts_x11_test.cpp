@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/json.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
 #include "model/browser_profile.h"
@@ -28,58 +29,75 @@ using testing::waitFor;
 
 constexpr const char* kXtermDesktopFile = "/usr/share/applications/debian-xterm.desktop";
 
-TEST(X11SpaceConflicts, AnXtermOnTheWrongDesktopIsAConflictThatNeedsConfirmation) {
+struct X11SpaceConflicts : ::testing::Test {
   platform::x11::EwmhDesktopSystem desktops;
   platform::x11::RandrDisplaySource displays;
   platform::x11::X11WindowSystem windows;
-  ASSERT_TRUE(windows.isTrusted());
-  RealSpacesService service(desktops, displays, windows);
+  RealSpacesService service{desktops, displays, windows};
   const std::string primary = displays.displays().at(0).identity;
-  auto folders = apps::ApplicationFolders::fromEnvironment();
-  platform::LinuxRunningApplications running(
+  apps::ApplicationFolders folders = apps::ApplicationFolders::fromEnvironment();
+  platform::LinuxRunningApplications running{
       windows, std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
-      folders.executableSearchPath);
+      folders.executableSearchPath};
   platform::ProcProcessTable processes;
-  auto settings = Settings::inMemory();
+  std::unique_ptr<Settings> settings = Settings::inMemory();
   FakeClock clock;
-  ManualExecutor main(clock);
-  SerialQueue evidenceQueue(std::string(SpaceConflictResolver::kEvidenceQueueLabel), clock);
-  MonitorManager monitors(*settings, displays, windows, main, clock, running);
-  SpaceConflictResolver resolver(service, "app.larchwise.Larchwise",
+  ManualExecutor main{clock};
+  SerialQueue evidenceQueue{std::string(SpaceConflictResolver::kEvidenceQueueLabel), clock};
+  MonitorManager monitors{*settings, displays, windows, main, clock, running};
+  SpaceConflictResolver resolver{service,
+                                 "app.larchwise.Larchwise",
                                  {running, windows, displays, monitors, processes, *settings, clock, main,
-                                  evidenceQueue, apps::bundleIdentifierAtPath});
+                                  evidenceQueue, apps::bundleIdentifierAtPath}};
 
+  // An xterm started while `desktop` is current, once it shows there.
+  WindowNumber startXterm(ChildProcess& xterm, SpaceID desktop) {
+    std::optional<WindowNumber> window;
+    EXPECT_TRUE(waitFor([&] {
+      auto owned = windows.windowsOfProcess(xterm.pid());
+      if (!owned.empty()) window = owned.front();
+      if (!window || service.spacesForWindow(*window) != std::vector<SpaceID>{desktop}) return false;
+      // The manager names the Desktop before it shows the window; the evidence counts shown windows.
+      auto entries = windows.describeWindows({*window});
+      return !entries.empty() && entries[0].isOnscreen;
+    }));
+    return window.value_or(0);
+  }
+
+  std::vector<SpaceConflict> scan(BrowserProfile& workspace, std::vector<SpaceLayout>& layouts) {
+    auto screens = displays.displays();
+    std::vector<Rect> frames;
+    for (const auto& d : screens) frames.push_back(d.frame);
+    std::optional<SpaceConflictResolver::Evidence> evidence;
+    resolver.gatherWindowEvidence(frames, primaryScreenHeight(screens), [&](auto e) { evidence = std::move(e); });
+    EXPECT_TRUE(main.runUntil([&] { return evidence.has_value(); }));
+    return resolver.scanForConflicts(workspace, layouts, evidence);
+  }
+
+  // A workspace captured with its terminal on Desktop `desktop`.
+  BrowserProfile workspaceWanting(int desktop, std::vector<SpaceLayout>& layouts) {
+    auto live = SpaceTargetResolver::parseLiveSpaces(service.copyManagedDisplaySpaces().value());
+    layouts = {{primary, desktop, SpaceType::user, {{"com.apple.Terminal", "larchwise-conflict"}}}};
+    BrowserProfile workspace;
+    ApplicationInfo terminal;
+    terminal.name = "XTerm";
+    terminal.path = kXtermDesktopFile;
+    terminal.preferredDesktop = desktop;
+    workspace.applications = {terminal};
+    workspace.spaceMapsByDisplay = SpaceTargetResolver::bindSpaceMaps(layouts, live, clock.now());
+    return workspace;
+  }
+};
+
+TEST_F(X11SpaceConflicts, AnXtermOnTheWrongDesktopIsAConflictThatNeedsConfirmation) {
   service.setCurrentSpace(primary, 1);
   ChildProcess xterm({"xterm", "-T", "larchwise-conflict"});
-  std::optional<WindowNumber> window;
-  ASSERT_TRUE(waitFor([&] {
-    auto owned = windows.windowsOfProcess(xterm.pid());
-    if (!owned.empty()) window = owned.front();
-    if (!window || service.spacesForWindow(*window) != std::vector<SpaceID>{1}) return false;
-    // The manager names the Desktop before it shows the window; the evidence counts shown windows.
-    auto entries = windows.describeWindows({*window});
-    return !entries.empty() && entries[0].isOnscreen;
-  }));
+  ASSERT_NE(startXterm(xterm, 1), 0u);
 
   // The workspace was captured with its terminal on Desktop 2; the terminal now runs on Desktop 1.
-  auto live = SpaceTargetResolver::parseLiveSpaces(service.copyManagedDisplaySpaces().value());
-  std::vector<SpaceLayout> layouts{{primary, 2, SpaceType::user, {{"com.apple.Terminal", "larchwise-conflict"}}}};
-  BrowserProfile workspace;
-  ApplicationInfo terminal;
-  terminal.name = "XTerm";
-  terminal.path = kXtermDesktopFile;
-  terminal.preferredDesktop = 2;
-  workspace.applications = {terminal};
-  workspace.spaceMapsByDisplay = SpaceTargetResolver::bindSpaceMaps(layouts, live, clock.now());
-
-  auto screens = displays.displays();
-  std::vector<Rect> frames;
-  for (const auto& d : screens) frames.push_back(d.frame);
-  std::optional<SpaceConflictResolver::Evidence> evidence;
-  resolver.gatherWindowEvidence(frames, primaryScreenHeight(screens), [&](auto e) { evidence = std::move(e); });
-  ASSERT_TRUE(main.runUntil([&] { return evidence.has_value(); }));
-
-  auto conflicts = resolver.scanForConflicts(workspace, layouts, evidence);
+  std::vector<SpaceLayout> layouts;
+  auto workspace = workspaceWanting(2, layouts);
+  auto conflicts = scan(workspace, layouts);
   ASSERT_EQ(conflicts.size(), 1u);
   const auto& c = conflicts[0];
   EXPECT_EQ(c.bundleIdentifier, "com.apple.Terminal");
@@ -94,10 +112,40 @@ TEST(X11SpaceConflicts, AnXtermOnTheWrongDesktopIsAConflictThatNeedsConfirmation
   EXPECT_EQ(SpaceConflictResolver::conflictsNeedingConfirmation(conflicts).size(), 1u);
 
   // Asked for the Desktop it is on, the terminal is where it belongs.
-  layouts[0].spaceIndex = 1;
-  workspace.applications[0].preferredDesktop = 1;
-  workspace.spaceMapsByDisplay = SpaceTargetResolver::bindSpaceMaps(layouts, live, clock.now());
+  workspace = workspaceWanting(1, layouts);
   EXPECT_TRUE(resolver.scanForConflicts(workspace, layouts, std::nullopt).empty());
+}
+
+TEST_F(X11SpaceConflicts, MovingAnXtermToItsDesktopKeepsTheProcess) {
+  service.setCurrentSpace(primary, 2);
+  ChildProcess xterm({"xterm", "-T", "larchwise-conflict"});
+  WindowNumber window = startXterm(xterm, 2);
+  ASSERT_NE(window, 0u);
+  std::vector<SpaceLayout> layouts;
+  auto workspace = workspaceWanting(1, layouts);
+  auto conflicts = scan(workspace, layouts);
+  ASSERT_EQ(conflicts.size(), 1u);
+
+  std::optional<RelaunchResult> result;
+  resolver.relaunchOnTargetSpace(
+      conflicts[0],
+      [&](std::function<void()> done) {
+        EXPECT_TRUE(service.setCurrentSpace(primary, conflicts[0].targetSpaceID));
+        done();
+      },
+      Seconds(5), [&](RelaunchResult r) { result = r; });
+  for (int tick = 0; tick < 30 && !result; ++tick) main.advanceBy(SpaceConflictResolver::kSettlePollInterval);
+  EXPECT_EQ(result, RelaunchResult::of(RelaunchResult::Kind::relaunched));
+  EXPECT_EQ(desktops.desktopOfWindow(window), 0u);
+  EXPECT_TRUE(resolver.checkPendingRelaunches().empty());
+  EXPECT_TRUE(xterm.running());
+  EXPECT_EQ(windows.windowsOfProcess(xterm.pid()), std::vector<WindowNumber>{window});
+
+  // Sticky for the dialog and the card: on every desktop, and back.
+  EXPECT_TRUE(desktops.moveWindowToDesktop(window, platform::kAllDesktops));
+  EXPECT_EQ(desktops.desktopOfWindow(window), platform::kAllDesktops);
+  EXPECT_TRUE(desktops.moveWindowToDesktop(window, 0));
+  EXPECT_FALSE(desktops.moveWindowToDesktop(window, 999));
 }
 
 }  // namespace

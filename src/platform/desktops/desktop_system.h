@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/windows/window_system.h"
@@ -26,6 +27,9 @@ class DesktopSystem {
   // Asks the window manager to switch and waits for its answer (at most a second overall, ending
   // as soon as the current desktop reads back as the one asked for); true when it does.
   virtual bool requestCurrentDesktop(std::uint32_t desktop) = 0;
+  // Asks the window manager to put the window on the desktop (kAllDesktops: on every desktop) and
+  // waits for its answer the same way; true only when the window's desktop reads back as asked.
+  virtual bool moveWindowToDesktop(WindowNumber window, std::uint32_t desktop) = 0;
   // kAllDesktops for a sticky window; absent for an unknown window or one with no desktop.
   virtual std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const = 0;
   virtual bool isManaged(WindowNumber window) const = 0;
@@ -41,6 +45,13 @@ class FakeDesktopSystem final : public DesktopSystem {
   bool switchesTakeEffect = true;  // false: requests are recorded and ignored, as a stubborn manager would
   std::map<WindowNumber, std::uint32_t> windowDesktops;
   std::vector<std::uint32_t> requestedDesktops;
+  struct Move {
+    WindowNumber window = 0;
+    std::uint32_t desktop = 0;
+    bool operator==(const Move&) const = default;
+  };
+  std::vector<Move> requestedMoves;
+  std::set<WindowNumber> refusedMoves;  // windows the manager leaves where they are
 
   bool isAvailable() const override { return available; }
   std::optional<std::uint32_t> desktopCount() const override {
@@ -56,6 +67,12 @@ class FakeDesktopSystem final : public DesktopSystem {
     requestedDesktops.push_back(desktop);
     if (switchesTakeEffect) current = desktop;
     return current == desktop;
+  }
+  bool moveWindowToDesktop(WindowNumber window, std::uint32_t desktop) override {
+    if (!available || (desktop >= count && desktop != kAllDesktops) || !windowDesktops.contains(window)) return false;
+    requestedMoves.push_back({window, desktop});
+    if (!refusedMoves.contains(window)) windowDesktops[window] = desktop;
+    return windowDesktops[window] == desktop;
   }
   std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const override {
     auto it = windowDesktops.find(window);

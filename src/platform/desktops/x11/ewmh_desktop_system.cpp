@@ -3,6 +3,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 #include "platform/windows/x11/client_lists.h"
 #include "platform/windows/x11/xcb_connection.h"
@@ -13,6 +15,27 @@ namespace {
 
 // How long a switch may take the manager; it usually answers within milliseconds.
 constexpr Seconds kSwitchDeadline{1.0};
+
+// Waits for the property change a request causes on `events`, which selected it: true once
+// `readBack` holds. One overall deadline, however many unrelated changes wake the wait meanwhile.
+bool awaitReadBack(XcbConnection& events, Clock& clock, const std::function<bool()>& readBack) {
+  Instant deadline = clock.monotonicNow() + toSteady(kSwitchDeadline);
+  int fd = xcb_get_file_descriptor(events.conn());
+  for (;;) {
+    bool any = false;
+    while (auto* ev = xcb_poll_for_event(events.conn())) {
+      Reply<xcb_generic_event_t> owned(ev);
+      any = true;
+    }
+    if (any && readBack()) return true;
+    if (xcb_connection_has_error(events.conn())) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.monotonicNow()).count();
+    if (left <= 0) break;
+    pollfd wait{fd, POLLIN, 0};
+    ::poll(&wait, 1, static_cast<int>(left));
+  }
+  return readBack();
+}
 
 }  // namespace
 
@@ -60,23 +83,35 @@ bool EwmhDesktopSystem::requestCurrentDesktop(std::uint32_t desktop) {
   if (readBack()) return true;
   xcb_ewmh_request_change_current_desktop(events.ewmh(), events.screenNumber(), desktop, XCB_CURRENT_TIME);
   events.flush();
-  // One overall deadline, however many unrelated property changes wake the wait meanwhile.
-  Instant deadline = clock_.monotonicNow() + toSteady(kSwitchDeadline);
-  int fd = xcb_get_file_descriptor(events.conn());
-  for (;;) {
-    bool any = false;
-    while (auto* ev = xcb_poll_for_event(events.conn())) {
-      Reply<xcb_generic_event_t> owned(ev);
-      any = true;
-    }
-    if (any && readBack()) return true;
-    if (xcb_connection_has_error(events.conn())) return false;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_.monotonicNow()).count();
-    if (left <= 0) break;
-    pollfd wait{fd, POLLIN, 0};
-    ::poll(&wait, 1, static_cast<int>(left));
+  return awaitReadBack(events, clock_, readBack);
+}
+
+bool EwmhDesktopSystem::moveWindowToDesktop(WindowNumber window, std::uint32_t desktop) {
+  if (!x_->ok() || !x_->supports(x_->ewmh()->_NET_WM_DESKTOP)) return false;
+  auto count = desktopCount();
+  if (desktop != kAllDesktops && (!count || desktop >= *count)) return false;
+  XcbConnection events;
+  if (!events.ok()) return false;
+  // Property changes of another client's window reach whoever selects them on it.
+  std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  auto selected = xcb_request_check(
+      events.conn(), xcb_change_window_attributes_checked(events.conn(), window, XCB_CW_EVENT_MASK, &mask));
+  if (selected) {
+    std::free(selected);  // the window is gone
+    return false;
   }
-  return readBack();
+  auto readBack = [&] {
+    std::uint32_t now = 0;
+    return xcb_ewmh_get_wm_desktop_reply(events.ewmh(), xcb_ewmh_get_wm_desktop(events.ewmh(), window), &now,
+                                         nullptr) &&
+           now == desktop;
+  };
+  if (readBack()) return true;
+  // Source 2: a pager-like request, which managers honour for windows they did not place.
+  xcb_ewmh_request_change_wm_desktop(events.ewmh(), events.screenNumber(), window, desktop,
+                                     XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+  events.flush();
+  return awaitReadBack(events, clock_, readBack);
 }
 
 std::optional<std::uint32_t> EwmhDesktopSystem::desktopOfWindow(WindowNumber window) const {
