@@ -77,7 +77,8 @@ TEST_F(MoveTest, WindowsMoveAfterTheSwitchAndSettle) {
   EXPECT_TRUE(w.service.recordedWindowMoves.empty());  // not before the target is current
   pendingSwitch();
   w.main.runUntilIdle();
-  EXPECT_EQ(w.service.recordedWindowMoves, (std::vector<std::pair<WindowNumber, SpaceID>>{{701, 11}, {702, 11}}));
+  // In the window list's order, front to back.
+  EXPECT_EQ(w.service.recordedWindowMoves, (std::vector<std::pair<WindowNumber, SpaceID>>{{702, 11}, {701, 11}}));
   EXPECT_FALSE(result);
   w.main.advanceBy(Seconds(0.25));
   EXPECT_EQ(result, RelaunchResult::of(Kind::relaunched));
