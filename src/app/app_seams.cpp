@@ -18,10 +18,11 @@ void UnavailableLauncherIndexExporter::startObserving() {
   log::event(kWarning, "App", "launcher index export is not available in this build");
 }
 
-void UnavailableDeeplinkLauncher::fire(const QuickLink&, const std::vector<ApplicationInfo>&,
-                                       std::function<void(std::optional<std::string> error)> completion) {
+DeeplinkFiring UnavailableDeeplinkLauncher::fire(const QuickLink&, const std::vector<ApplicationInfo>&, DeeplinkTrigger,
+                                                 Completion completion) {
   log::event(kWarning, "App", kUnavailable);
   if (completion) completion(std::string(kUnavailable));
+  return {};
 }
 
 void UnavailableBrowserActivation::activateBrowser(const BrowserProfile& profile) {

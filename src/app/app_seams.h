@@ -33,8 +33,8 @@ class UnavailableLauncherIndexExporter final : public LauncherIndexExporter {
 class UnavailableDeeplinkLauncher final : public DeeplinkLauncher {
  public:
   static constexpr const char* kUnavailable = "opening quick links is not available in this build";
-  void fire(const QuickLink& link, const std::vector<ApplicationInfo>& apps,
-            std::function<void(std::optional<std::string> error)> completion) override;
+  DeeplinkFiring fire(const QuickLink& link, const std::vector<ApplicationInfo>& apps, DeeplinkTrigger trigger,
+                      Completion completion) override;
 };
 
 class UnavailableBrowserActivation final : public BrowserActivation {

@@ -183,15 +183,17 @@ void UrlRouter::handleQuickLinkRoute(const std::map<std::string, std::string>& q
   deps_.main.post([this, link = *link, apps = profile->applications, source] {
     deps_.analytics.track("quick_link_fired",
                           {{"source", std::string("raycast")}, {"is_preset", link.presetActionId.has_value()}});
-    deps_.deeplinks.fire(link, apps, [this, name = link.name, source](std::optional<std::string> error) {
-      if (!error) {
-        log::line(std::string(kDone) + "quick-link" + kDash + "opened " + name);
-        trackRaycastInvocation("quick-link", true, source);
-      } else {
-        log::line(std::string(kWarn) + "quick-link" + kDash + "failed to open " + name + ": " + *error);
-        trackRaycastInvocation("quick-link", false, source);
-      }
-    });
+    // Asked for from outside by the user, so it counts as a click.
+    deps_.deeplinks.fire(
+        link, apps, DeeplinkTrigger::click, [this, name = link.name, source](std::optional<std::string> error) {
+          if (!error) {
+            log::line(std::string(kDone) + "quick-link" + kDash + "opened " + name);
+            trackRaycastInvocation("quick-link", true, source);
+          } else {
+            log::line(std::string(kWarn) + "quick-link" + kDash + "failed to open " + name + ": " + *error);
+            trackRaycastInvocation("quick-link", false, source);
+          }
+        });
   });
 }
 

@@ -11,10 +11,11 @@ namespace {
 
 class ScriptedDeeplinks final : public DeeplinkLauncher {
  public:
-  void fire(const QuickLink& link, const std::vector<ApplicationInfo>&,
-            std::function<void(std::optional<std::string>)> completion) override {
+  DeeplinkFiring fire(const QuickLink& link, const std::vector<ApplicationInfo>&, DeeplinkTrigger,
+                      Completion completion) override {
     fired.push_back(link.name);
     completion(error);
+    return {};
   }
   std::optional<std::string> error;
   std::vector<std::string> fired;
