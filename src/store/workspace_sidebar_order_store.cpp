@@ -18,8 +18,13 @@ std::vector<Uuid> WorkspaceSidebarOrderStore::readPreferredIDs(const std::filesy
   } catch (const json::DecodingError&) {
     return {};
   }
-  std::vector<Uuid> out;
   std::unordered_set<Uuid> seen;
+  return uniqueWorkspaceIDs(texts, seen);
+}
+
+std::vector<Uuid> WorkspaceSidebarOrderStore::uniqueWorkspaceIDs(const std::vector<std::string>& texts,
+                                                                 std::unordered_set<Uuid>& seen) {
+  std::vector<Uuid> out;
   for (const auto& text : texts) {
     auto id = Uuid::parse(text);
     if (id && seen.insert(*id).second) out.push_back(*id);

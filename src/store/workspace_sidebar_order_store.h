@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/uuid.h"
@@ -19,6 +21,9 @@ class WorkspaceSidebarOrderStore {
   // Reads the order from the file. A missing, unreadable or malformed file gives an empty order;
   // texts that are not UUIDs and repeated ids are skipped.
   static std::vector<Uuid> readPreferredIDs(const std::filesystem::path& file);
+  // The ids the texts name, in order: texts that are not UUIDs and ids already in `seen` are
+  // skipped; `seen` gains every id returned. The main window and the menu read the file with it.
+  static std::vector<Uuid> uniqueWorkspaceIDs(const std::vector<std::string>& texts, std::unordered_set<Uuid>& seen);
   static WorkspaceSidebarOrderStore load(const std::filesystem::path& file) { return {file, readPreferredIDs(file)}; }
 
   const std::filesystem::path& storageURL() const { return storageURL_; }

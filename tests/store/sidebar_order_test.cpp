@@ -145,5 +145,20 @@ TEST_F(SidebarOrderFile, AFailedWriteIsLoggedAndTheOrderKeptInMemory) {
   EXPECT_EQ(store.preferredIDs(), (std::vector<Uuid>{B, A}));
 }
 
+TEST_F(SidebarOrderFile, UniqueIdsSkipWordsAndRepeatsAndShareTheSeenSet) {
+  std::unordered_set<Uuid> seen;
+  EXPECT_EQ(WorkspaceSidebarOrderStore::uniqueWorkspaceIDs({"word", A.str(), A.lowerStr(), B.str()}, seen),
+            (std::vector<Uuid>{A, B}));
+  EXPECT_EQ(seen, (std::unordered_set<Uuid>{A, B}));
+  // A second list read against the same set yields only ids not seen before.
+  EXPECT_EQ(WorkspaceSidebarOrderStore::uniqueWorkspaceIDs({B.str(), C.str()}, seen), std::vector<Uuid>{C});
+
+  for (const char* text : {"[1, 2]", "", "[]"}) {
+    SCOPED_TRACE(text);
+    writeOrder(text);
+    EXPECT_TRUE(WorkspaceSidebarOrderStore::readPreferredIDs(file).empty());
+  }
+}
+
 }  // namespace
 }  // namespace lw

@@ -1,0 +1,17 @@
+#pragma once
+// The detail pane when there is no workspace at all: capture the desktop, or start empty.
+
+#include <QWidget>
+#include <functional>
+
+namespace lw {
+
+class FirstWorkspaceEmptyState : public QWidget {
+  Q_OBJECT
+
+ public:
+  FirstWorkspaceEmptyState(std::function<void()> onCaptureCurrentSetup, std::function<void()> onCreateManually,
+                           QWidget* parent = nullptr);
+};
+
+}  // namespace lw

@@ -1,0 +1,48 @@
+#include "ui/common/symbol_catalogue.h"
+
+#include <array>
+
+namespace lw {
+
+namespace {
+
+constexpr std::array<SymbolEntry, 26> kSymbols{{
+    {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
+    {"arrow.up", "go-up", ":/symbols/arrow.up.svg"},
+    {"bolt", "weather-storm", ":/symbols/bolt.svg"},
+    {"briefcase", "applications-office", ":/symbols/briefcase.svg"},
+    {"camera", "camera-photo", ":/symbols/camera.svg"},
+    {"checkmark", "object-select", ":/symbols/checkmark.svg"},
+    {"chevron.down", "pan-down", ":/symbols/chevron.down.svg"},
+    {"doc.text", "text-x-generic", ":/symbols/doc.text.svg"},
+    {"envelope", "mail-unread", ":/symbols/envelope.svg"},
+    {"exclamationmark.triangle", "dialog-warning", ":/symbols/exclamationmark.triangle.svg"},
+    {"folder", "folder", ":/symbols/folder.svg"},
+    {"folder.fill", "folder", ":/symbols/folder.fill.svg"},
+    {"gearshape", "preferences-system", ":/symbols/gearshape.svg"},
+    {"globe", "applications-internet", ":/symbols/globe.svg"},
+    {"house", "go-home", ":/symbols/house.svg"},
+    {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
+    {"magnifyingglass", "system-search", ":/symbols/magnifyingglass.svg"},
+    {"person.2", "system-users", ":/symbols/person.2.svg"},
+    {"pin.fill", "view-pin", ":/symbols/pin.fill.svg"},
+    {"plus", "list-add", ":/symbols/plus.svg"},
+    {"plus.circle", "list-add", ":/symbols/plus.circle.svg"},
+    {"star", "starred", ":/symbols/star.svg"},
+    {"terminal", "utilities-terminal", ":/symbols/terminal.svg"},
+    {"trash", "user-trash", ":/symbols/trash.svg"},
+    {"video", "camera-video", ":/symbols/video.svg"},
+    {"xmark", "window-close", ":/symbols/xmark.svg"},
+}};
+
+}  // namespace
+
+std::span<const SymbolEntry> symbolCatalogue() { return kSymbols; }
+
+const SymbolEntry* findSymbol(std::string_view name) {
+  for (const auto& entry : kSymbols)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+}  // namespace lw

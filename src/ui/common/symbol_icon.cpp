@@ -1,0 +1,39 @@
+#include "ui/common/symbol_icon.h"
+
+#include <QPainter>
+#include <QString>
+
+#include "ui/common/symbol_catalogue.h"
+
+// Resources of a static library are registered by hand; outside any namespace, as Qt requires.
+static void registerSymbolResources() { Q_INIT_RESOURCE(symbols); }
+
+namespace lw {
+
+namespace {
+
+QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QIcon symbolIcon(std::string_view name) {
+  static const bool registered = (registerSymbolResources(), true);
+  (void)registered;
+  const SymbolEntry* entry = findSymbol(name);
+  if (!entry) return {};
+  return QIcon::fromTheme(qtext(entry->themeIcon), QIcon(qtext(entry->resource)));
+}
+
+QPixmap tintedSymbol(std::string_view name, int size, const QColor& color, qreal devicePixelRatio) {
+  QIcon icon = symbolIcon(name);
+  if (icon.isNull() || size <= 0) return {};
+  QPixmap pixmap = icon.pixmap(QSize(size, size), devicePixelRatio);
+  if (pixmap.isNull()) return {};
+  // Symbols are drawn in one colour: keep the shape, replace its colour.
+  QPainter painter(&pixmap);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(pixmap.rect(), color);
+  return pixmap;
+}
+
+}  // namespace lw

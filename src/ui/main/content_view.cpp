@@ -1,0 +1,447 @@
+#include "ui/main/content_view.h"
+
+#include <QAbstractItemModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "onboarding/first_workspace_empty_state.h"
+#include "store/profile_manager.h"
+#include "ui/common/symbol_icon.h"
+#include "ui/editor/workspace_detail_factory.h"
+#include "ui/main/profile_sidebar_row.h"
+
+namespace lw {
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole + 1;
+
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* sectionHeader(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setPointSizeF(11);
+  font.setWeight(QFont::DemiBold);
+  label->setFont(font);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  label->setContentsMargins(12, 6, 12, 2);
+  return label;
+}
+
+std::optional<Uuid> idOf(const QListWidgetItem* item) {
+  if (!item) return std::nullopt;
+  return Uuid::parse(item->data(kIdRole).toString().toStdString());
+}
+
+// The placeholder of a pane with nothing to show.
+QWidget* unavailablePlaceholder(const QString& title, const char* symbol, const QString& description, QWidget* parent) {
+  auto* pane = new QWidget(parent);
+  pane->setObjectName("noWorkspaceSelected");
+  auto* layout = new QVBoxLayout(pane);
+  layout->addStretch();
+  auto* icon = new QLabel(pane);
+  icon->setPixmap(tintedSymbol(symbol, 48, pane->palette().color(QPalette::PlaceholderText)));
+  icon->setAlignment(Qt::AlignCenter);
+  layout->addWidget(icon);
+  auto* heading = new QLabel(title, pane);
+  heading->setObjectName("title");
+  heading->setAlignment(Qt::AlignCenter);
+  QFont font = heading->font();
+  font.setPointSizeF(font.pointSizeF() * 1.4);
+  font.setBold(true);
+  heading->setFont(font);
+  layout->addWidget(heading);
+  auto* text = new QLabel(description, pane);
+  text->setObjectName("description");
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  text->setForegroundRole(QPalette::PlaceholderText);
+  layout->addWidget(text);
+  layout->addStretch();
+  return pane;
+}
+
+}  // namespace
+
+ContentView::ContentView(Dependencies deps, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent), model_(std::move(deps.model)), detailFactory_(deps.detailFactory) {
+  setObjectName("contentView");
+  setChildrenCollapsible(false);
+  QWidget* sidebar = buildSidebar();
+  addWidget(sidebar);
+  detailHost_ = new QWidget(this);
+  detailHost_->setObjectName("detailHost");
+  auto* hostLayout = new QVBoxLayout(detailHost_);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  addWidget(detailHost_);
+  // The user can fold the sidebar away; the detail pane always stays.
+  setCollapsible(0, true);
+  setCollapsible(1, false);
+  setStretchFactor(1, 1);
+  setSizes({240, 660});
+
+  storeSubscription_ = model_.store().observeDidChange([this](ProfileManager::Property property) {
+    using P = ProfileManager::Property;
+    if (property == P::profiles || property == P::selectedProfileId || property == P::pendingEnvVarMigrationBanner)
+      scheduleRefresh();
+  });
+  refresh();
+}
+
+ContentView::~ContentView() = default;
+
+QWidget* ContentView::buildSidebar() {
+  auto* sidebar = new QWidget(this);
+  sidebar->setObjectName("sidebar");
+  sidebar->setMinimumWidth(220);
+  sidebar->setMaximumWidth(300);
+  auto* layout = new QVBoxLayout(sidebar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+
+  auto* toolbar = new QHBoxLayout;
+  toolbar->setContentsMargins(12, 6, 8, 0);
+  auto* title = new QLabel(tr("Workspaces"), sidebar);
+  title->setObjectName("columnTitle");
+  QFont titleFont = title->font();
+  titleFont.setBold(true);
+  title->setFont(titleFont);
+  toolbar->addWidget(title, 1);
+  auto* add = new QToolButton(sidebar);
+  add->setObjectName("addWorkspaceButton");
+  add->setIcon(symbolIcon("plus"));
+  add->setText(tr("Add Workspace"));
+  add->setToolTip(tr("Add Workspace"));
+  add->setAutoRaise(true);
+  add->setPopupMode(QToolButton::InstantPopup);
+  auto* addMenu = new QMenu(add);
+  addMenu->setObjectName("addWorkspaceMenu");
+  addMenu->addAction(symbolIcon("plus.circle"), tr("New Workspace..."), this, [this] { model_.newWorkspace(); });
+  addMenu->addAction(symbolIcon("camera"), tr("Capture current setup..."), this,
+                     [this] { model_.captureCurrentSetup(); });
+  add->setMenu(addMenu);
+  toolbar->addWidget(add);
+  layout->addLayout(toolbar);
+
+  search_ = new QLineEdit(sidebar);
+  search_->setObjectName("searchField");
+  search_->setPlaceholderText(tr("Search Workspaces"));
+  search_->setClearButtonEnabled(true);
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    model_.setSearchText(text.toStdString());
+    refreshRows();
+  });
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(8, 0, 8, 0);
+  searchRow->addWidget(search_);
+  layout->addLayout(searchRow);
+
+  layout->addWidget(sectionHeader(tr("Workspaces"), sidebar));
+  list_ = new QListWidget(sidebar);
+  list_->setObjectName("workspaceList");
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setDefaultDropAction(Qt::MoveAction);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_->installEventFilter(this);
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (rebuildingList_) return;
+    const auto selected = list_->selectedItems();
+    model_.select(selected.isEmpty() ? std::nullopt : idOf(selected.front()));
+  });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (auto id = idOf(item))
+      if (auto* row = rowFor(*id)) row->model().handleDoubleTap();
+  });
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    auto id = idOf(list_->itemAt(at));
+    if (!id) return;
+    QMenu* menu = makeContextMenu(*id, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(list_->viewport()->mapToGlobal(at));
+  });
+  // A drag in the list: the order store takes the move; the rows follow from it.
+  connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
+          [this](const QModelIndex&, int start, int end, const QModelIndex&, int destination) {
+            if (rebuildingList_) return;
+            std::set<int> positions;
+            for (int row = start; row <= end; ++row) positions.insert(row);
+            model_.moveRows(positions, destination);
+            scheduleRefresh();
+          });
+  layout->addWidget(list_, 1);
+
+  quickLinksHeader_ = sectionHeader(tr("Quick Links").toUpper(), sidebar);
+  layout->addWidget(quickLinksHeader_);
+  quickLinks_ = new QListWidget(sidebar);
+  quickLinks_->setObjectName("quickLinkList");
+  quickLinks_->setFrameShape(QFrame::NoFrame);
+  quickLinks_->setSelectionMode(QAbstractItemView::NoSelection);
+  quickLinks_->setMaximumHeight(160);
+  layout->addWidget(quickLinks_);
+
+  layout->addWidget(buildFooter());
+  return sidebar;
+}
+
+QWidget* ContentView::buildFooter() {
+  auto* footer = new QWidget(this);
+  auto* layout = new QVBoxLayout(footer);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* divider = new QFrame(footer);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Sunken);
+  layout->addWidget(divider);
+
+  auto* button = new QPushButton(footer);
+  button->setObjectName("settingsButton");
+  button->setFlat(true);
+  button->setFixedHeight(34);
+  button->setToolTip(tr("Open Settings (Ctrl+,)"));
+  auto* label = new QHBoxLayout(button);
+  label->setContentsMargins(12, 0, 12, 0);
+  label->setSpacing(8);
+  auto* gear = new QLabel(button);
+  gear->setPixmap(tintedSymbol("gearshape", 13, palette().color(QPalette::PlaceholderText)));
+  label->addWidget(gear);
+  auto* text = new QLabel(tr("Settings"), button);
+  label->addWidget(text);
+  label->addStretch();
+  auto* keys = new QLabel(tr("Ctrl+,"), button);
+  QFont small = keys->font();
+  small.setPointSizeF(11);
+  keys->setFont(small);
+  keys->setForegroundRole(QPalette::PlaceholderText);
+  label->addWidget(keys);
+  for (QWidget* part : {static_cast<QWidget*>(gear), static_cast<QWidget*>(text), static_cast<QWidget*>(keys)})
+    part->setAttribute(Qt::WA_TransparentForMouseEvents);
+  connect(button, &QPushButton::clicked, this, [this] { model_.openSettings(); });
+  layout->addWidget(button);
+
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+  shortcut->setObjectName("settingsShortcut");
+  shortcut->setContext(Qt::WindowShortcut);
+  connect(shortcut, &QShortcut::activated, this, [this] { model_.openSettings(); });
+  return footer;
+}
+
+QMenu* ContentView::makeContextMenu(const Uuid& id, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName("workspaceContextMenu");
+  menu->addAction(tr("Launch Workspace"), this, [this, id] { model_.launchWorkspace(id); });
+  menu->addSeparator();
+  menu->addAction(tr("Rename"), this, [this, id] {
+    model_.startRename(id);
+    applyRenaming();
+  });
+  menu->addAction(tr("Duplicate"), this, [this, id] { model_.duplicate(id); });
+  menu->addSeparator();
+  QAction* up = menu->addAction(symbolIcon("arrow.up"), tr("Move Up"), this, [this, id] {
+    model_.moveStep(id, -1);
+    scheduleRefresh();
+  });
+  up->setEnabled(model_.canMoveWorkspace(id, -1));
+  QAction* down = menu->addAction(symbolIcon("arrow.down"), tr("Move Down"), this, [this, id] {
+    model_.moveStep(id, 1);
+    scheduleRefresh();
+  });
+  down->setEnabled(model_.canMoveWorkspace(id, 1));
+  menu->addSeparator();
+  menu->addAction(tr("Delete"), this, [this, id] {
+    model_.requestDelete(id);
+    presentDeleteAlertIfNeeded();
+  });
+  return menu;
+}
+
+ProfileSidebarRow* ContentView::rowFor(const Uuid& id) const {
+  for (int i = 0; i < list_->count(); ++i) {
+    QListWidgetItem* item = list_->item(i);
+    if (idOf(item) == id) return qobject_cast<ProfileSidebarRow*>(list_->itemWidget(item));
+  }
+  return nullptr;
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+  QSplitter::showEvent(event);
+  if (event->spontaneous()) return;  // the window manager re-showing it is no new appearance
+  model_.onAppear();
+  presentMigrationNoticeIfNeeded();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (model_.handleReturnKey()) {
+        applyRenaming();
+        return true;
+      }
+      return false;
+    }
+  }
+  return QSplitter::eventFilter(watched, event);
+}
+
+// Store changes can arrive from inside a row's own signal (a rename): rebuild afterwards.
+void ContentView::scheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        refreshPending_ = false;
+        refresh();
+      },
+      Qt::QueuedConnection);
+}
+
+void ContentView::refresh() {
+  refreshRows();
+  refreshQuickLinks();
+  refreshDetail();
+  if (isVisible()) presentMigrationNoticeIfNeeded();
+}
+
+void ContentView::refreshRows() {
+  rebuildingList_ = true;
+  // A row being renamed keeps what was typed across the rebuild.
+  std::optional<std::string> typed;
+  if (auto renaming = model_.renamingProfileId())
+    if (auto* row = rowFor(*renaming); row && row->isRenaming()) typed = row->model().editingName();
+
+  list_->clear();
+  const auto& selected = model_.store().selectedProfileId();
+  for (const BrowserProfile& profile : model_.filteredProfiles()) {
+    auto* item = new QListWidgetItem(list_);
+    item->setData(kIdRole, qtext(profile.id.str()));
+    const Uuid id = profile.id;
+    ProfileSidebarRowModel::Bindings bindings{[this, id] { return model_.renamingProfileId() == id; },
+                                              [this] {
+                                                model_.setRenamingProfileId(std::nullopt);
+                                                scheduleRefresh();
+                                              },
+                                              [this, id](const std::string& name) { model_.rename(id, name); },
+                                              [this, id] {
+                                                model_.startRename(id);
+                                                applyRenaming();
+                                              }};
+    auto* row = new ProfileSidebarRow(profile, selected == id, std::move(bindings), model_.executor());
+    row->setContentsMargins(12, 0, 12, 0);
+    item->setSizeHint(QSize(0, std::max(48, row->sizeHint().height())));
+    list_->setItemWidget(item, row);
+    if (selected == id) item->setSelected(true);
+  }
+  // Rows move only when every workspace is listed in the sidebar's own order.
+  list_->setDragDropMode(model_.canReorder() ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+  rebuildingList_ = false;
+
+  applyRenaming();
+  if (typed)
+    if (auto* row = rowFor(*model_.renamingProfileId())) {
+      row->model().setEditingName(*typed);
+      row->renameField()->setText(qtext(*typed));
+    }
+}
+
+void ContentView::applyRenaming() {
+  for (int i = 0; i < list_->count(); ++i) {
+    auto id = idOf(list_->item(i));
+    if (auto* row = qobject_cast<ProfileSidebarRow*>(list_->itemWidget(list_->item(i))))
+      row->setRenaming(id && model_.renamingProfileId() == id);
+  }
+}
+
+void ContentView::refreshQuickLinks() {
+  quickLinks_->clear();
+  const auto links = model_.selectedProfileQuickLinks();
+  for (const QuickLink& link : links) {
+    auto* item = new QListWidgetItem(symbolIcon(link.iconName()), qtext(link.name), quickLinks_);
+    item->setData(kIdRole, qtext(link.id.str()));
+  }
+  quickLinksHeader_->setVisible(!links.empty());
+  quickLinks_->setVisible(!links.empty());
+}
+
+void ContentView::refreshDetail() {
+  const auto kind = model_.detail();
+  std::optional<BrowserProfile> profile;
+  if (const BrowserProfile* p = model_.selectedProfile(); kind == ContentViewModel::Detail::editor) profile = *p;
+  if (shownDetail_ && shownDetail_->first == kind && shownDetail_->second == profile) return;
+  shownDetail_.emplace(kind, profile);
+
+  if (detail_) {
+    // Possibly inside one of its own buttons' signals: let it finish first.
+    detail_->hide();
+    detail_->deleteLater();
+  }
+  switch (kind) {
+    case ContentViewModel::Detail::editor:
+      detail_ = detailFactory_.makeDetailView(*profile, detailHost_);
+      break;
+    case ContentViewModel::Detail::noSelection:
+      detail_ = unavailablePlaceholder(tr("No Workspace Selected"), "folder",
+                                       tr("Select a workspace from the sidebar to view its details"), detailHost_);
+      break;
+    case ContentViewModel::Detail::firstWorkspace:
+      detail_ = new FirstWorkspaceEmptyState([this] { model_.captureCurrentSetup(); },
+                                             [this] { model_.createFirstWorkspaceManually(); }, detailHost_);
+      break;
+  }
+  detailHost_->layout()->addWidget(detail_);
+}
+
+void ContentView::presentDeleteAlertIfNeeded() {
+  auto message = model_.deleteMessage();
+  if (!message || deleteAlert_) return;
+  deleteAlert_ = new QMessageBox(QMessageBox::Warning, tr(ContentViewModel::kDeleteTitle), qtext(*message),
+                                 QMessageBox::NoButton, this);
+  deleteAlert_->setObjectName("deleteAlert");
+  deleteAlert_->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* remove = deleteAlert_->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+  remove->setObjectName("deleteButton");
+  QPushButton* cancel = deleteAlert_->addButton(tr("Cancel"), QMessageBox::RejectRole);
+  cancel->setObjectName("cancelButton");
+  deleteAlert_->setDefaultButton(cancel);
+  deleteAlert_->setEscapeButton(cancel);
+  connect(deleteAlert_, &QMessageBox::finished, this, [this, remove] {
+    // Delete decides; Cancel, Escape or closing the alert leave the workspace.
+    const bool confirmed = deleteAlert_->clickedButton() == remove;
+    deleteAlert_ = nullptr;
+    if (confirmed)
+      model_.confirmDelete();
+    else
+      model_.cancelDelete();
+  });
+  deleteAlert_->open();
+}
+
+void ContentView::presentMigrationNoticeIfNeeded() {
+  const auto& banner = model_.migrationBanner();
+  if (!banner || migrationNotice_) return;
+  migrationNotice_ = new QMessageBox(QMessageBox::Information, tr(ContentViewModel::kMigrationTitle),
+                                     qtext(banner->message()), QMessageBox::NoButton, this);
+  migrationNotice_->setObjectName("migrationNotice");
+  migrationNotice_->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* gotIt = migrationNotice_->addButton(tr("Got it"), QMessageBox::RejectRole);
+  gotIt->setObjectName("gotItButton");
+  migrationNotice_->setEscapeButton(gotIt);
+  connect(migrationNotice_, &QMessageBox::finished, this, [this] {
+    migrationNotice_ = nullptr;
+    model_.dismissMigrationBanner();
+  });
+  migrationNotice_->open();
+}
+
+}  // namespace lw

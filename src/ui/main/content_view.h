@@ -1,0 +1,83 @@
+#pragma once
+// The main window's content: the workspace sidebar and the detail pane in a splitter whose sidebar
+// can be collapsed. Every decision is ContentViewModel's; this widget draws it and forwards input.
+
+#include <QSplitter>
+#include <memory>
+#include <optional>
+
+#include "base/observers.h"
+#include "ui/main/content_view_model.h"
+
+class QLineEdit;
+class QListWidget;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QToolButton;
+class QPushButton;
+
+namespace lw {
+
+class WorkspaceDetailFactory;
+class ProfileSidebarRow;
+
+class ContentView : public QSplitter {
+  Q_OBJECT
+
+ public:
+  struct Dependencies {
+    ContentViewModel::Dependencies model;
+    WorkspaceDetailFactory& detailFactory;
+  };
+
+  // The store, settings, executor, launcher, What's New manager and detail factory outlive the view.
+  explicit ContentView(Dependencies deps, QWidget* parent = nullptr);
+  ~ContentView() override;
+
+  static std::vector<Uuid> uniqueWorkspaceIDs(const std::vector<std::string>& texts, std::unordered_set<Uuid>& seen) {
+    return ContentViewModel::uniqueWorkspaceIDs(texts, seen);
+  }
+
+  ContentViewModel& model() { return model_; }
+
+  // The context menu of a workspace row (also what a right click opens).
+  QMenu* makeContextMenu(const Uuid& id, QWidget* parent);
+  QListWidget* workspaceList() const { return list_; }
+  ProfileSidebarRow* rowFor(const Uuid& id) const;
+  QWidget* detailPane() const { return detail_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* buildSidebar();
+  QWidget* buildFooter();
+  void scheduleRefresh();
+  void refresh();
+  void refreshRows();
+  void refreshQuickLinks();
+  void refreshDetail();
+  void presentDeleteAlertIfNeeded();
+  void presentMigrationNoticeIfNeeded();
+  void applyRenaming();
+
+  ContentViewModel model_;
+  WorkspaceDetailFactory& detailFactory_;
+  Subscription storeSubscription_;
+  QLineEdit* search_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QLabel* quickLinksHeader_ = nullptr;
+  QListWidget* quickLinks_ = nullptr;
+  QWidget* detailHost_ = nullptr;
+  QWidget* detail_ = nullptr;
+  // What the detail pane shows now, so unchanged state keeps the same widget.
+  std::optional<std::pair<ContentViewModel::Detail, std::optional<BrowserProfile>>> shownDetail_;
+  QMessageBox* deleteAlert_ = nullptr;
+  QMessageBox* migrationNotice_ = nullptr;
+  bool refreshPending_ = false;
+  bool rebuildingList_ = false;
+};
+
+}  // namespace lw

@@ -1,0 +1,30 @@
+#pragma once
+// Draws WorkspaceSubtitle: the summary, truncated first, then "·" and the hotkey kept whole.
+
+#include <QWidget>
+
+namespace lw {
+
+struct BrowserProfile;
+
+class WorkspaceSubtitleView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WorkspaceSubtitleView(const BrowserProfile& profile, QWidget* parent = nullptr);
+  void setProfile(const BrowserProfile& profile);
+
+  QString summary() const { return summary_; }
+  QString hotkey() const { return hotkey_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ private:
+  QString summary_;
+  QString hotkey_;  // empty when none
+};
+
+}  // namespace lw

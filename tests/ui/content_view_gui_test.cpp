@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "onboarding/first_workspace_empty_state.h"
+#include "store/store_fixture.h"
+#include "support/whats_new_fake.h"
+#include "ui/editor/workspace_detail_factory.h"
+#include "ui/main/content_view.h"
+#include "ui/main/profile_sidebar_row.h"
+
+namespace lw {
+namespace {
+
+using testing::workspace;
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "content_view_gui_test";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+struct MainWindow : testing::StoreFixture {
+  static void SetUpTestSuite() { ensureApplication(); }
+
+  RecordingWhatsNewManager whatsNew;
+  WorkspaceSummaryDetailFactory details;
+  std::unique_ptr<ProfileManager> store;
+
+  std::unique_ptr<ContentView> open(const std::vector<BrowserProfile>& profiles) {
+    writeStore(profiles);
+    store = makeStore();
+    return openAgain();
+  }
+
+  std::unique_ptr<ContentView> openAgain() {
+    auto view = std::make_unique<ContentView>(ContentView::Dependencies{
+        {*store, *settings, mainThread, launcher, whatsNew, [] {}, [] {}, [](const std::string&) {}}, details});
+    view->resize(900, 600);
+    view->show();
+    settle();
+    return view;
+  }
+
+  static void settle() { QApplication::processEvents(); }
+
+  static void trigger(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+      if (action->text() == text) {
+        ASSERT_TRUE(action->isEnabled()) << text.toStdString();
+        action->trigger();
+        return;
+      }
+    FAIL() << "no action " << text.toStdString();
+  }
+
+  static QMessageBox* deleteAlert(ContentView& view) { return view.findChild<QMessageBox*>("deleteAlert"); }
+
+  static std::vector<std::string> rowNames(ContentView& view) {
+    std::vector<std::string> names;
+    for (int i = 0; i < view.workspaceList()->count(); ++i) {
+      auto* row = qobject_cast<ProfileSidebarRow*>(view.workspaceList()->itemWidget(view.workspaceList()->item(i)));
+      names.push_back(row->findChild<QLabel*>("name")->text().toStdString());
+    }
+    return names;
+  }
+};
+
+TEST_F(MainWindow, DeleteGoesThroughTheAlertAndTheLastOneLeavesTheFirstWorkspaceScreen) {
+  auto work = workspace("Work");
+  auto view = open({work});
+  store->setSelectedProfileId(work.id);
+  settle();
+  EXPECT_NE(view->detailPane()->findChild<QLabel*>("workspaceName"), nullptr);
+
+  // Cancel, then Escape: nothing goes.
+  for (bool escape : {false, true}) {
+    std::unique_ptr<QMenu> menu(view->makeContextMenu(work.id, view.get()));
+    trigger(menu.get(), "Delete");
+    QMessageBox* alert = deleteAlert(*view);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), "Delete Workspace");
+    EXPECT_EQ(alert->text(), "\"Work\" will be permanently deleted.");
+    if (escape)
+      QTest::keyClick(alert, Qt::Key_Escape);
+    else
+      QTest::mouseClick(alert->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store->profiles().size(), 1u);
+    EXPECT_EQ(view->model().profileToDelete(), std::nullopt);
+  }
+
+  std::unique_ptr<QMenu> menu(view->makeContextMenu(work.id, view.get()));
+  trigger(menu.get(), "Delete");
+  QTest::mouseClick(deleteAlert(*view)->findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(store->profiles().empty());
+  EXPECT_EQ(view->workspaceList()->count(), 0);
+  EXPECT_NE(qobject_cast<FirstWorkspaceEmptyState*>(view->detailPane()), nullptr);
+
+  // Its manual button makes "New Profile" and shows it.
+  QTest::mouseClick(view->detailPane()->findChild<QPushButton*>("createManuallyButton"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(rowNames(*view), std::vector<std::string>{"New Profile"});
+  EXPECT_NE(view->detailPane()->findChild<QLabel*>("workspaceName"), nullptr);
+}
+
+TEST_F(MainWindow, DraggingIsOffWhileSearchingAndAMovePersistsOtherwise) {
+  auto a = workspace("Alpha"), b = workspace("Gamma"), c = workspace("Kappa");
+  auto view = open({a, b, c});
+  QListWidget* list = view->workspaceList();
+  EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+
+  view->findChild<QLineEdit*>("searchField")->setText("gam");
+  settle();
+  EXPECT_EQ(rowNames(*view), std::vector<std::string>{"Gamma"});
+  EXPECT_EQ(list->dragDropMode(), QAbstractItemView::NoDragDrop);
+
+  view->findChild<QLineEdit*>("searchField")->clear();
+  settle();
+  // What the list does when a row is dropped below the last one.
+  ASSERT_TRUE(list->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+  settle();
+  EXPECT_EQ(rowNames(*view), (std::vector<std::string>{"Gamma", "Kappa", "Alpha"}));
+  EXPECT_EQ(WorkspaceSidebarOrderStore::readPreferredIDs(dataDir() / ContentViewModel::kOrderFileName),
+            (std::vector<Uuid>{b.id, c.id, a.id}));
+
+  // A new window reads the same order.
+  auto second = openAgain();
+  EXPECT_EQ(rowNames(*second), (std::vector<std::string>{"Gamma", "Kappa", "Alpha"}));
+}
+
+TEST_F(MainWindow, ReturnRenamesTheSelectedRowInPlace) {
+  auto work = workspace("Work");
+  auto view = open({work, workspace("Home")});
+  store->setSelectedProfileId(work.id);
+  settle();
+  QListWidget* list = view->workspaceList();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Return);
+  settle();
+  ProfileSidebarRow* row = view->rowFor(work.id);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->isRenaming());
+  EXPECT_EQ(row->renameField()->text(), "Work");
+  mainThread.advanceBy(Seconds(0.1));
+  EXPECT_TRUE(row->model().isFocused());
+
+  row->renameField()->selectAll();
+  QTest::keyClicks(row->renameField(), " Deep Work");
+  QTest::keyClick(row->renameField(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(store->profile(work.id)->name, " Deep Work");
+  EXPECT_EQ(view->model().renamingProfileId(), std::nullopt);
+  EXPECT_FALSE(view->rowFor(work.id)->isRenaming());
+
+  // A double click starts it too; Escape leaves the name.
+  emit list->itemDoubleClicked(list->item(0));
+  settle();
+  row = view->rowFor(work.id);
+  ASSERT_TRUE(row->isRenaming());
+  QTest::keyClicks(row->renameField(), "zzz");
+  QTest::keyClick(row->renameField(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(store->profile(work.id)->name, " Deep Work");
+  EXPECT_FALSE(view->rowFor(work.id)->isRenaming());
+}
+
+TEST_F(MainWindow, TheMigrationNoticeComesOnce) {
+  auto view = open({workspace("Work")});
+  EXPECT_EQ(view->findChild<QMessageBox*>("migrationNotice"), nullptr);
+  store->setPendingEnvVarMigrationBanner(EnvVarMigrationBanner{Uuid::random(), {"Work"}, 1});
+  settle();
+  auto* notice = view->findChild<QMessageBox*>("migrationNotice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->windowTitle(), "Larchwise reorganized");
+  EXPECT_EQ(notice->text().toStdString(), store->pendingEnvVarMigrationBanner()->message());
+  QTest::mouseClick(notice->findChild<QPushButton*>("gotItButton"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(store->pendingEnvVarMigrationBanner(), std::nullopt);
+
+  auto second = openAgain();
+  EXPECT_EQ(second->findChild<QMessageBox*>("migrationNotice"), nullptr);
+  EXPECT_EQ(view->findChild<QMessageBox*>("migrationNotice"), nullptr);
+}
+
+TEST_F(MainWindow, WhatsNewIsNotLookedUpBeforeTheAnalyticsQuestion) {
+  auto view = open({});
+  mainThread.advanceBy(Seconds(2));
+  EXPECT_EQ(whatsNew.checks, 0);
+  settings->setBool("analytics_prompt_shown", true);
+  view->hide();
+  view->show();
+  mainThread.advanceBy(Seconds(0.8));
+  EXPECT_EQ(whatsNew.checks, 1);
+}
+
+TEST_F(MainWindow, LaunchFromTheContextMenuIsAManualLaunch) {
+  auto work = workspace("Work");
+  auto view = open({work, workspace("Home")});
+  std::unique_ptr<QMenu> menu(view->makeContextMenu(work.id, view.get()));
+  trigger(menu.get(), "Launch Workspace");
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0].id, work.id);
+  EXPECT_EQ(launcher.launches[0].source, "manual");
+  // The first row cannot move up.
+  for (QAction* action : menu->actions())
+    if (action->text() == "Move Up") {
+      EXPECT_FALSE(action->isEnabled());
+    }
+}
+
+}  // namespace
+}  // namespace lw

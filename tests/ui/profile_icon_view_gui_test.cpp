@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include "ui/common/profile_icon_view.h"
+#include "ui/common/symbol_catalogue.h"
+#include "ui/common/symbol_icon.h"
+
+namespace lw {
+namespace {
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "profile_icon_view_gui_test";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+TEST(ProfileIconView, EmojiAsTextKnownSymbolAsImageAnythingElseEmpty) {
+  ensureApplication();
+  EXPECT_EQ(ProfileIconView("\U0001F680", 21, Qt::red).content(), ProfileIconView::Content::emoji);
+  EXPECT_EQ(ProfileIconView("7", 21, Qt::red).content(), ProfileIconView::Content::emoji);
+  EXPECT_EQ(ProfileIconView("folder", 20, Qt::red).content(), ProfileIconView::Content::symbol);
+  EXPECT_EQ(ProfileIconView("\U0001F680\uFE0F", 20, Qt::red).content(), ProfileIconView::Content::empty);
+  EXPECT_EQ(ProfileIconView("no.such.symbol", 20, Qt::red).content(), ProfileIconView::Content::empty);
+}
+
+TEST(SymbolCatalogue, EveryEntryDrawsInTheAskedColourWithoutATheme) {
+  ensureApplication();
+  for (const auto& entry : symbolCatalogue()) {
+    SCOPED_TRACE(std::string(entry.name));
+    QImage image = tintedSymbol(entry.name, 24, QColor(0, 128, 255)).toImage();
+    ASSERT_FALSE(image.isNull());
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+      for (int x = 0; x < image.width() && !drawn; ++x) {
+        QColor c = image.pixelColor(x, y);
+        if (c.alpha() > 200) {
+          drawn = true;
+          EXPECT_EQ(c.rgb(), QColor(0, 128, 255).rgb());
+        }
+      }
+    EXPECT_TRUE(drawn);
+  }
+  EXPECT_TRUE(symbolIcon("no.such.symbol").isNull());
+  EXPECT_TRUE(tintedSymbol("no.such.symbol", 24, Qt::red).isNull());
+}
+
+}  // namespace
+}  // namespace lw
