@@ -1,28 +1,16 @@
 #include "app/status_menu_model.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "model/browser_profile.h"
 #include "store/workspace_sidebar_order_store.h"
+#include "ui/common/single_emoji.h"
 
 namespace lw {
-
-bool isSingleEmojiScalar(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t offset = 0;
-  UChar32 c = 0;
-  if (length == 0) return false;
-  U8_NEXT(bytes, offset, length, c);
-  return c >= 0 && offset == length && u_hasBinaryProperty(c, UCHAR_EMOJI);
-}
 
 WorkspaceMenuIcon workspaceMenuIcon(const BrowserProfile& profile,
                                     const std::function<bool(const std::string& name)>& symbolExists) {
   WorkspaceMenuIcon icon;
   icon.color = profile.profileColor;
-  if (isSingleEmojiScalar(profile.iconSymbol)) {
+  if (isSingleEmoji(profile.iconSymbol)) {
     icon.kind = WorkspaceMenuIcon::Kind::emoji;
     icon.text = profile.iconSymbol;
   } else if (!profile.iconSymbol.empty() && symbolExists && symbolExists(profile.iconSymbol)) {

@@ -29,9 +29,6 @@ struct WorkspaceMenuIcon {
 WorkspaceMenuIcon workspaceMenuIcon(const BrowserProfile& profile,
                                     const std::function<bool(const std::string& name)>& symbolExists);
 
-// True when the text is exactly one Unicode scalar with the Emoji property.
-bool isSingleEmojiScalar(const std::string& text);
-
 struct StatusMenuItem {
   enum class Kind { header, workspace, placeholder, separator, action };
   enum class Action { none, activateWorkspace, captureSetup, settings, showApp, sendFeedback, quit };
