@@ -8,6 +8,7 @@
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
+#include "tiling-extras/application_toggle.h"
 
 namespace lw {
 

@@ -1,13 +1,13 @@
 #pragma once
-// Records shared with the tiling engine's executor: the request to run one action, the last action
-// executed on each window, and the front-application value of the per-application toggle. The
-// application's own placement path never writes them, so they keep their initial values there.
+// Records shared with the tiling engine's executor: the request to run one action and the last
+// action executed on each window. The application's own placement path never writes them.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/geometry.h"
 #include "base/json_fwd.h"
@@ -42,10 +42,13 @@ struct ExecutionParameters {
   std::optional<std::uint32_t> windowId;
   ExecutionSource source = ExecutionSource::keyboardShortcut;
 
-  // The notification payload: the action by raw value and the plain fields; the screen and the
-  // element are live objects and do not travel.
+  // The notification payload: the action by raw value, the plain fields, the screen (id, frame,
+  // visible frame) and the element as {"pid", "window"}. Reading remakes the screen; the element
+  // needs a context, so its handler remakes it with `elementOf`.
   json::Json toJson() const;
   static ExecutionParameters fromJson(const json::Json& j, const std::string& path);
+  // The element's pid and window of a payload, when it names one.
+  static std::optional<std::pair<std::int64_t, std::uint32_t>> elementOf(const json::Json& j);
 };
 
 // The last action executed on one window; `rect` is in top-left (window) coordinates.
@@ -61,13 +64,6 @@ struct TilvaneAction {
 struct WindowHistory {
   std::map<std::uint32_t, Rect> restoreRects;
   std::map<std::uint32_t, TilvaneAction> lastTilvaneActions;
-};
-
-// The engine's per-application toggle is never created here, so the front application stays the
-// engine's own identifier.
-struct ApplicationToggle {
-  static constexpr const char* kEngineBundleIdentifier = "com.vaspreth.Tilvane";
-  static std::optional<std::string> frontAppId() { return std::string(kEngineBundleIdentifier); }
 };
 
 }  // namespace lw

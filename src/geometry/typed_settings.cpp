@@ -1,5 +1,8 @@
 #include "geometry/typed_settings.h"
 
+#include <cmath>
+#include <limits>
+
 #include "base/json.h"
 #include "base/settings.h"
 
@@ -12,7 +15,9 @@ CodableDefault CodableDefault::fromJson(const json::Json& j, const std::string& 
   CodableDefault out;
   out.boolValue = r.optional<bool>("bool");
   out.intValue = r.optional<std::int64_t>("int");
-  if (auto f = r.optional<double>("float")) out.floatValue = static_cast<float>(*f);
+  if (auto f = r.optional<double>("float");
+      f && std::isfinite(*f) && std::fabs(*f) <= std::numeric_limits<float>::max())
+    out.floatValue = static_cast<float>(*f);
   out.stringValue = r.optional<std::string>("string");
   return out;
 }

@@ -1,5 +1,7 @@
 #include "geometry/window_action.h"
 
+#include "geometry/ordered_window_actions.h"
+
 #include <algorithm>
 #include <array>
 
@@ -124,6 +126,96 @@ WindowAction json::Coder<WindowAction>::decode(const Json& j, const std::string&
 json::Json json::Coder<WindowAction>::encode(WindowAction a) { return static_cast<int>(a); }
 
 std::span<const WindowAction> allWindowActions() { return kAllActions; }
+
+std::span<const WindowAction> orderedWindowActions() {
+  using A = WindowAction;
+  static constexpr A kOrdered[] = {
+      A::leftHalf,
+      A::rightHalf,
+      A::centerHalf,
+      A::topHalf,
+      A::bottomHalf,
+      A::topLeft,
+      A::topRight,
+      A::bottomLeft,
+      A::bottomRight,
+      A::firstThird,
+      A::centerThird,
+      A::lastThird,
+      A::firstTwoThirds,
+      A::centerTwoThirds,
+      A::lastTwoThirds,
+      A::maximize,
+      A::almostMaximize,
+      A::maximizeHeight,
+      A::larger,
+      A::smaller,
+      A::largerWidth,
+      A::smallerWidth,
+      A::largerHeight,
+      A::smallerHeight,
+      A::center,
+      A::centerProminently,
+      A::restore,
+      A::nextDisplay,
+      A::previousDisplay,
+      A::moveLeft,
+      A::moveRight,
+      A::moveUp,
+      A::moveDown,
+      A::firstFourth,
+      A::secondFourth,
+      A::thirdFourth,
+      A::lastFourth,
+      A::firstThreeFourths,
+      A::centerThreeFourths,
+      A::lastThreeFourths,
+      A::topLeftSixth,
+      A::topCenterSixth,
+      A::topRightSixth,
+      A::bottomLeftSixth,
+      A::bottomCenterSixth,
+      A::bottomRightSixth,
+      A::specified,
+      A::reverseAll,
+      A::topLeftNinth,
+      A::topCenterNinth,
+      A::topRightNinth,
+      A::middleLeftNinth,
+      A::middleCenterNinth,
+      A::middleRightNinth,
+      A::bottomLeftNinth,
+      A::bottomCenterNinth,
+      A::bottomRightNinth,
+      A::topLeftThird,
+      A::topRightThird,
+      A::bottomLeftThird,
+      A::bottomRightThird,
+      A::topLeftEighth,
+      A::topCenterLeftEighth,
+      A::topCenterRightEighth,
+      A::topRightEighth,
+      A::bottomLeftEighth,
+      A::bottomCenterLeftEighth,
+      A::bottomCenterRightEighth,
+      A::bottomRightEighth,
+      A::doubleHeightUp,
+      A::doubleHeightDown,
+      A::doubleWidthLeft,
+      A::doubleWidthRight,
+      A::halveHeightUp,
+      A::halveHeightDown,
+      A::halveWidthLeft,
+      A::halveWidthRight,
+      A::tileAll,
+      A::cascadeAll,
+      A::leftTodo,
+      A::rightTodo,
+      A::cascadeActiveApp,
+  };
+  static_assert(std::size(kOrdered) == 82);
+  return kOrdered;
+}
 
 std::optional<WindowAction> windowActionFromRaw(std::int64_t raw) {
   for (WindowAction a : kAllActions)

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "hotkeys/hotkey_text.h"
+#include "platform/hotkeys/mac_key_codes.h"
 
 namespace lw {
 
@@ -89,14 +90,7 @@ GlobalHotKeyManager::~GlobalHotKeyManager() {
 
 std::string_view GlobalHotKeyManager::key(Id id) { return kNames[id - 1].key; }
 
-std::uint32_t GlobalHotKeyManager::carbonModifiers(std::uint64_t flags) {
-  std::uint32_t m = 0;
-  if (flags & flag::command) m |= hotkey_modifier::super;
-  if (flags & flag::option) m |= hotkey_modifier::alt;
-  if (flags & flag::control) m |= hotkey_modifier::control;
-  if (flags & flag::shift) m |= hotkey_modifier::shift;
-  return m;
-}
+std::uint32_t GlobalHotKeyManager::carbonModifiers(std::uint64_t flags) { return modifiersFromMacFlags(flags); }
 
 std::optional<AppShortcut> GlobalHotKeyManager::readShortcut(std::string_view key) const {
   auto value = settings_.object(key);

@@ -1,9 +1,13 @@
-// Action execution and tile all against the test display: real openbox, real xterms.
+// Action execution, tile all and a stored shortcut against the test display: real openbox, real
+// xterms, keys typed through XTEST.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "base/executor.h"
+#include "base/json.h"
+#include "base/notification_center.h"
 #include "base/settings.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
@@ -11,11 +15,16 @@
 #include "geometry/window_util.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/hotkeys/shortcut_binder.h"
+#include "platform/hotkeys/x11/xcb_hotkey_backend.h"
+#include "platform/windows/x11/active_window_watcher.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/process.h"
 #include "support/randr_monitors.h"
+#include "support/x_keyboard.h"
 #include "tiling-extras/engine_log.h"
 #include "tiling-extras/multi_window_manager.h"
+#include "tiling-extras/shortcut_manager.h"
 #include "tiling-extras/window_manager.h"
 
 namespace lw {
@@ -111,6 +120,50 @@ TEST_F(TilingX11Test, TileAllWithThreeXtermsFillsThreeQuarters) {
     EXPECT_NEAR(f->size.width, w, kCell);
     EXPECT_NEAR(f->size.height, h, kCell);
   }
+}
+
+TEST_F(TilingX11Test, AStoredShortcutPressedOnTheKeyboardSendsTheFocusedWindowLeft) {
+  constexpr Keysym kSuperL = 0xffeb, kControlL = 0xffe3, kH = 0x68;
+  testing::XKeyboard keyboard;
+  ASSERT_TRUE(keyboard.ok());
+  FakeClock clock;
+  ManualExecutor main{clock};
+  XcbHotkeyBackend backend{main, {}};
+  ASSERT_TRUE(backend.available());
+  NotificationCenter center;
+  ShortcutBinder binder{backend, *settings, main};
+  ShortcutManager shortcuts{context, manager, history, center};
+  settings->setJson("leftHalf", json::Json{{"keyCode", 4}, {"modifierFlags", 1310720}});  // ⌘⌃H
+  ShortcutManager::bindShortcuts(binder, center);
+
+  auto child = xterm(300, 200);
+  auto window = elementOf(*child);
+  ASSERT_TRUE(window);
+  apps.setActive(child->pid());
+  windows.activate(*window->windowId());
+
+  keyboard.chord({kSuperL, kControlL, kH});
+  EXPECT_TRUE(main.runUntil(
+      [&] {
+        auto f = window->frame();
+        return f && std::abs(f->origin.x - visible.minX()) <= 2 &&
+               std::abs(f->size.width - std::floor(visible.width() / 2)) <= kCell;
+      },
+      std::chrono::seconds(5)));
+}
+
+TEST_F(TilingX11Test, TheActiveWindowWatcherHearsAnActivation) {
+  FakeClock clock;
+  ManualExecutor main{clock};
+  platform::x11::X11ActiveWindowWatcher watcher;
+  int changes = 0;
+  auto sub = watcher.observeActiveWindow(main, [&] { ++changes; });
+  auto first = xterm(100, 100);
+  auto second = xterm(400, 300);
+  main.runUntil([] { return false; }, std::chrono::milliseconds(300));  // the starts' own activations
+  changes = 0;
+  windows.activate(*elementOf(*first)->windowId());
+  EXPECT_TRUE(main.runUntil([&] { return changes > 0; }, std::chrono::seconds(5)));
 }
 
 }  // namespace

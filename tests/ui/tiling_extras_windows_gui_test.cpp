@@ -7,13 +7,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 
+#include "base/log.h"
 #include "platform/windows/fake_window_system.h"
 #include "tiling-extras/engine_log.h"
 #include "ui/tiling-extras/accessibility_prompt.h"
 #include "ui/tiling-extras/log_window.h"
 #include "ui/tiling-extras/message_popover.h"
+#include "ui/tiling-extras/status_item.h"
 
 namespace lw {
 namespace {
@@ -84,6 +87,23 @@ TEST_F(TilingWindows, MessageViewShowsItsMessageOnlyWhenItAppears) {
   view.hide();
   view.show();
   EXPECT_EQ(view.messageField()->text(), "later");
+}
+
+TEST_F(TilingWindows, StatusItemWithoutATrayIsOnlyALogLine) {
+  TilvaneStatusItem item;
+  log::Capture capture;
+  item.add();
+  item.add();
+  EXPECT_TRUE(item.added());
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    EXPECT_EQ(item.item(), nullptr);
+    EXPECT_EQ(capture.count("No system tray"), 2u);
+  } else {
+    ASSERT_NE(item.item(), nullptr);
+    EXPECT_TRUE(item.item()->isVisible());
+  }
+  item.remove();
+  EXPECT_FALSE(item.added());
 }
 
 }  // namespace
