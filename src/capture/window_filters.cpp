@@ -1,8 +1,15 @@
 #include "capture/window_filters.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
+#include "base/log.h"
+#include "geometry/screen_detection.h"
+#include "geometry/screens.h"
+#include "model/application_info.h"
 #include "platform/displays/display_source.h"
+#include "spaces/screen_geometry.h"
 
 namespace lw {
 
@@ -40,6 +47,97 @@ std::vector<std::uint32_t> credibleWindowNumbers(const std::vector<ProcessWindow
   }
   onScreen.insert(onScreen.end(), offScreen.begin(), offScreen.end());
   return onScreen;
+}
+
+std::vector<Rect> CaptureScreens::frames() const {
+  std::vector<Rect> out;
+  for (const auto& s : screens) out.push_back(s.frame);
+  return out;
+}
+
+double CaptureScreens::primaryHeight() const { return primaryScreenHeight(screens); }
+
+CaptureScreens readCaptureScreens(const MonitorManager& monitors, const platform::DisplaySource& displays,
+                                  const platform::WindowSystem* windows) {
+  CaptureScreens out;
+  out.connectedDisplays = monitors.connectedDisplays();
+  out.screens = displays.displays();
+  out.mainScreenIdentity = mainDisplayIdentity(out.screens, windows);
+  return out;
+}
+
+namespace {
+std::string whole(double v) {
+  return std::isfinite(v) ? std::to_string(static_cast<long long>(std::trunc(v))) : std::string("0");
+}
+
+std::string monitorName(std::size_t index) { return "Monitor " + std::to_string(index + 1); }
+}  // namespace
+
+WindowScreenMatch convertAXFrame(const CaptureScreens& screens, double x, double y, double width, double height) {
+  const double primaryHeight = screens.primaryHeight();
+  log::line("  \U0001F501 convertAXFrame: AX in=(" + whole(x) + "," + whole(y) + ") size=" + whole(width) + "\u00D7" +
+            whole(height) + " primaryHeight=" + whole(primaryHeight));
+  const double bottomLeftY = primaryHeight - y - height;
+  log::line("  \U0001F4CD Window NS position (bottom-left): (" + describeNumber(x) + ", " +
+            describeNumber(bottomLeftY) + ")");
+  const Rect window{x, bottomLeftY, width, height};
+
+  const auto frames = screens.frames();
+  for (const auto& s : screens.screens) {
+    double area = s.frame.intersects(window) ? s.frame.intersection(window).area() : 0;
+    log::line("  \U0001F5A5\uFE0F Checking screen '" + s.name + "' frame=" + describeRect(s.frame) +
+              " intersectArea=" + describeNumber(area));
+  }
+  const platform::Display* target = nullptr;
+  if (auto index = largestOverlapScreenIndex(frames, window)) {
+    target = &screens.screens[static_cast<std::size_t>(*index)];
+  } else {
+    for (const auto& s : screens.screens)
+      if (screens.mainScreenIdentity && s.identity == *screens.mainScreenIdentity) target = &s;
+    if (!target && !screens.screens.empty()) target = &screens.screens.front();
+  }
+
+  const auto& displays = screens.connectedDisplays;
+  std::optional<std::string> name;
+  if (target) {
+    log::line("  \U0001F3AF Window on screen: '" + target->name + "'");
+    for (std::size_t i = 0; i < displays.size() && !name; ++i)
+      if (displays[i].frame == target->frame) {
+        name = monitorName(i);
+        log::line("  \u2705 Window is on Monitor " + std::to_string(i + 1) + " (matched by screen frame)");
+      }
+  }
+  if (!name) {
+    const Point centre{x + width / 2, bottomLeftY + height / 2};
+    for (std::size_t i = 0; i < displays.size() && !name; ++i)
+      if (displays[i].frame.contains(centre)) {
+        name = monitorName(i);
+        log::line("  \u2705 Window is on Monitor " + std::to_string(i + 1) + " (matched by center point)");
+      }
+  }
+  if (!name) {
+    log::line("  \u26A0\uFE0F Could not determine monitor - defaulting to 'Any Monitor'");
+    name = std::string(kAnyMonitor);
+  }
+  return {*name, {x, bottomLeftY}};
+}
+
+std::map<std::string, std::string> monitorNamesByDisplayUUID(const CaptureScreens& screens) {
+  std::map<std::string, std::string> out;
+  const auto& displays = screens.connectedDisplays;
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const std::string& id = displays[i].id;
+    std::uint32_t number = 0;
+    auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), number);
+    if (ec != std::errc() || end != id.data() + id.size() || number == 0) continue;
+    for (const auto& s : screens.screens)
+      if (s.displayID == number && !s.identity.empty()) {
+        out[s.identity] = monitorName(i);
+        break;
+      }
+  }
+  return out;
 }
 
 }  // namespace lw

@@ -4,10 +4,15 @@
 // placeholder some applications keep in a corner. Pure functions of their arguments.
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/geometry.h"
 #include "launch/process_windows.h"
+#include "platform/displays/display_source.h"
+#include "spaces/monitor_manager.h"
 
 namespace lw {
 
@@ -20,5 +25,35 @@ std::vector<int> realWindowIndices(const std::vector<Rect>& windowFrames, const 
 // Screen frames are bottom-left; the entries' bounds top-left against the primary height.
 std::vector<std::uint32_t> credibleWindowNumbers(const std::vector<ProcessWindow>& entries,
                                                  const std::vector<Rect>& screenFrames, double primaryHeight);
+
+// The screens as one capture sees them: the monitor manager's numbered displays (the numbers
+// workspaces store), the monitors themselves, and which of them is the main screen.
+struct CaptureScreens {
+  std::vector<DisplayInfo> connectedDisplays;
+  std::vector<platform::Display> screens;
+  std::optional<std::string> mainScreenIdentity;
+
+  std::vector<Rect> frames() const;  // bottom-left
+  double primaryHeight() const;
+};
+
+CaptureScreens readCaptureScreens(const MonitorManager& monitors, const platform::DisplaySource& displays,
+                                  const platform::WindowSystem* windows);
+
+// Where a window lies: "Monitor N" (N counting the connected displays from 1) or "Any Monitor",
+// and its bottom-left origin.
+struct WindowScreenMatch {
+  std::string monitorName;
+  Point bottomLeftOrigin;
+  bool operator==(const WindowScreenMatch&) const = default;
+};
+
+// Names the monitor of a top-left window frame: the screen it overlaps most (else the main screen,
+// else the first), matched to a connected display by frame; failing that, the display holding the
+// window's centre (the display list may be stale); else "Any Monitor". Logs each step.
+WindowScreenMatch convertAXFrame(const CaptureScreens& screens, double x, double y, double width, double height);
+
+// Each numbered display's identity → "Monitor N"; displays whose number no monitor carries are left out.
+std::map<std::string, std::string> monitorNamesByDisplayUUID(const CaptureScreens& screens);
 
 }  // namespace lw

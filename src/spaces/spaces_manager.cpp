@@ -10,7 +10,8 @@ namespace {
 void say(const std::string& message) { log::event("\U0001F30C", "SpacesManager", message); }
 }  // namespace
 
-SpacesManager::SpacesManager(SpacesService& service) : service_(service), connection_(service.mainConnectionID()) {
+SpacesManager::SpacesManager(SpacesService& service, bool verbose)
+    : verboseLogging(verbose), service_(service), connection_(service.mainConnectionID()) {
   if (verboseLogging) say("\u2705 SpacesManager initialized with connection ID: " + std::to_string(connection_));
 }
 

@@ -11,7 +11,8 @@ namespace lw {
 
 class SpacesManager {
  public:
-  explicit SpacesManager(SpacesService& service);
+  // A quiet manager (verbose false) does not even announce itself.
+  explicit SpacesManager(SpacesService& service, bool verbose = true);
 
   ConnectionID connection() const { return connection_; }
   bool verboseLogging = true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
+
 namespace lw {
 namespace {
 
@@ -56,6 +58,89 @@ TEST(CredibleWindowNumbers, ConvertsToScreenCoordinatesBeforeTestingScreens) {
   EXPECT_EQ(credibleWindowNumbers(below, screens, 800), (std::vector<std::uint32_t>{7}));
   EXPECT_TRUE(credibleWindowNumbers(below, {screens[0]}, 800).empty());
   EXPECT_TRUE(credibleWindowNumbers({}, screens, 800).empty());
+}
+
+// Two monitors side by side, 1000 × 800 each, numbered 11 and 22.
+CaptureScreens sideBySide() {
+  CaptureScreens s;
+  s.screens = platform::arrangeDisplays({platform::FakeDisplaySource::make("ID-LEFT", {0, 0, 1000, 800}, "Left"),
+                                         platform::FakeDisplaySource::make("ID-RIGHT", {1000, 0, 1000, 800}, "Right")});
+  s.screens[0].displayID = 11;
+  s.screens[1].displayID = 22;
+  s.mainScreenIdentity = "ID-RIGHT";
+  for (std::size_t i = 0; i < s.screens.size(); ++i)
+    s.connectedDisplays.push_back({.id = std::to_string(s.screens[i].displayID), .frame = s.screens[i].frame});
+  return s;
+}
+
+TEST(ConvertAXFrame, NamesTheMonitorByScreenFrameThenByCentre) {
+  struct Case {
+    const char* name;
+    std::function<void(CaptureScreens&)> change;
+    Rect window;  // top-left
+    std::string monitor;
+    const char* how;
+  };
+  std::vector<Case> cases{
+      {"on the right screen", [](CaptureScreens&) {}, {1200, 100, 400, 300}, "Monitor 2", "matched by screen frame"},
+      {"equal overlap: the first screen",
+       [](CaptureScreens&) {},
+       {900, 100, 200, 200},
+       "Monitor 1",
+       "matched by screen frame"},
+      {"stale list: the display holding the centre",
+       [](CaptureScreens& s) {
+         s.connectedDisplays = {{.id = "22", .frame = {1000, 0, 1000, 800}}, {.id = "11", .frame = {0, 0, 500, 800}}};
+       },
+       {100, 100, 200, 200},
+       "Monitor 2",
+       "matched by center point"},
+      {"stale list, centre on no display",
+       [](CaptureScreens& s) {
+         s.connectedDisplays = {{.id = "33", .frame = {5000, 0, 10, 10}}};
+       },
+       {100, 100, 200, 200},
+       "Any Monitor",
+       "defaulting to 'Any Monitor'"},
+      {"off every screen: the main screen",
+       [](CaptureScreens&) {},
+       {3000, 100, 200, 200},
+       "Monitor 2",
+       "matched by screen frame"},
+      {"no screens, a display still listed",
+       [](CaptureScreens& s) { s.screens.clear(); },
+       {100, -800, 200, 200},
+       "Monitor 1",
+       "matched by center point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screens = sideBySide();
+    c.change(screens);
+    log::Capture lines;
+    auto match =
+        convertAXFrame(screens, c.window.origin.x, c.window.origin.y, c.window.size.width, c.window.size.height);
+    EXPECT_EQ(match.monitorName, c.monitor);
+    EXPECT_TRUE(lines.contains(c.how));
+    double height = screens.screens.empty() ? 0 : 800;
+    EXPECT_EQ(match.bottomLeftOrigin, (Point{c.window.origin.x, height - c.window.origin.y - c.window.size.height}));
+  }
+}
+
+TEST(ConvertAXFrame, LogsTheInputAndEachScreen) {
+  log::Capture lines;
+  convertAXFrame(sideBySide(), 1200.7, 100.5, 400, 300);
+  EXPECT_TRUE(lines.contains("convertAXFrame: AX in=(1200,100) size=400\u00D7300 primaryHeight=800"));
+  EXPECT_TRUE(lines.contains("Window NS position (bottom-left): (1200.7, 399.5)"));
+  EXPECT_TRUE(lines.contains("Checking screen 'Left' frame=(0.0, 0.0, 1000.0, 800.0) intersectArea=0.0"));
+  EXPECT_TRUE(lines.contains("Window on screen: 'Right'"));
+}
+
+TEST(MonitorNamesByDisplayUUID, NumbersDisplaysThatAMonitorCarries) {
+  auto screens = sideBySide();
+  screens.connectedDisplays = {{.id = "unknown-1234"}, {.id = "22"}, {.id = "0"}, {.id = "11"}, {.id = "99"}};
+  EXPECT_EQ(monitorNamesByDisplayUUID(screens),
+            (std::map<std::string, std::string>{{"ID-RIGHT", "Monitor 2"}, {"ID-LEFT", "Monitor 4"}}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/apps/linux/proc_process_table.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,10 +52,16 @@ bool ProcProcessTable::isRunning(pid_t pid) const {
 std::vector<std::string> ProcProcessTable::openFilePaths(pid_t pid) const {
   std::vector<std::string> out;
   if (pid <= 0) return out;
-  // Another user's fd folder cannot be listed: the error ends the loop with nothing read.
+  // Only this user's processes, even where the fd folder of another one could be listed (root).
+  struct stat owner {};
+  const auto processFolder = procRoot_ / std::to_string(pid);
+  if (::stat(processFolder.c_str(), &owner) != 0 || owner.st_uid != ::geteuid()) return out;
+  // A process may hold many thousands of descriptors; the profile lock is among the first.
+  constexpr std::size_t kMaximumLinks = 4096;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(procRoot_ / std::to_string(pid) / "fd", ec), end; !ec && it != end;
-       it.increment(ec)) {
+  std::size_t visited = 0;
+  for (std::filesystem::directory_iterator it(processFolder / "fd", ec), end;
+       !ec && it != end && visited < kMaximumLinks; it.increment(ec), ++visited) {
     std::error_code linkError;
     std::string target = std::filesystem::read_symlink(it->path(), linkError).string();
     // Sockets, pipes and anonymous files read "socket:[…]" and the like, never an absolute path.

@@ -1,0 +1,82 @@
+#include "capture/open_documents.h"
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+#include "base/log.h"
+#include "platform/apps/running_applications.h"
+
+namespace lw {
+
+namespace {
+// The path of a file URL ("file:///a%20b/", "file://localhost/a"); none for any other text.
+std::optional<std::string> filePathOfUrl(const std::string& text) {
+  constexpr std::string_view scheme = "file:";
+  if (text.size() < scheme.size()) return std::nullopt;
+  for (std::size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return std::nullopt;
+  std::string_view rest(text);
+  rest.remove_prefix(scheme.size());
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    auto slash = rest.find('/');
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+  }
+  if (auto cut = rest.find_first_of("?#"); cut != std::string_view::npos) rest = rest.substr(0, cut);
+  std::string path = percentDecoded(rest);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string lastComponent(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+bool documentOptionIsFile(const std::string& path, bool isDirectory) {
+  return !isDirectory || !std::filesystem::path(path).extension().empty();
+}
+
+PathKindProbe filesystemPathKind() {
+  return [](const std::string& path) -> std::optional<bool> {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return std::nullopt;
+    return std::filesystem::is_directory(status);
+  };
+}
+
+std::vector<AppOption> documentOptions(const std::vector<std::string>& documentTexts, const PathKindProbe& kindOf) {
+  std::vector<AppOption> out;
+  std::set<std::string> seen;
+  for (const auto& text : documentTexts) {
+    std::string path = filePathOfUrl(text).value_or(text);
+    if (path.empty() || seen.contains(path)) continue;
+    auto isDirectory = kindOf(path);
+    if (!isDirectory) continue;
+    seen.insert(path);
+    out.push_back({Uuid::random(), lastComponent(path),
+                   documentOptionIsFile(path, *isDirectory) ? AppOptionType::file : AppOptionType::folder, path, true});
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> UnavailableOpenDocumentSource::documentTexts(pid_t) {
+  if (!said_) {
+    said_ = true;
+    log::event("\U0001F4F8", "CAPTURE",
+               "open documents are not captured: windows here do not tell which document they show");
+  }
+  return std::nullopt;
+}
+
+std::vector<AppOption> collectOpenDocuments(OpenDocumentSource& source, const platform::RunningApplication& app,
+                                            const PathKindProbe& kindOf) {
+  auto texts = source.documentTexts(app.pid);
+  if (!texts) return {};
+  return documentOptions(*texts, kindOf);
+}
+
+}  // namespace lw
