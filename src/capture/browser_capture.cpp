@@ -1,0 +1,295 @@
+#include "capture/browser_capture.h"
+
+#include <algorithm>
+
+#include "base/json.h"
+#include "base/log.h"
+#include "capture/app_capture.h"
+#include "capture/desktop_capture.h"
+#include "geometry/screen_detection.h"
+#include "launch/browser_profile_detector.h"
+#include "platform/apps/process_table.h"
+#include "platform/apps/running_applications.h"
+
+namespace lw {
+
+const std::array<CapturableBrowser, 10> capturableBrowsers{{
+    {BrowserType::chrome, "com.google.Chrome"},
+    {BrowserType::arc, "company.thebrowser.Browser"},
+    {BrowserType::brave, "com.brave.Browser"},
+    {BrowserType::safari, "com.apple.Safari"},
+    {BrowserType::edge, "com.microsoft.edgemac"},
+    {BrowserType::firefox, "org.mozilla.firefox"},
+    {BrowserType::vivaldi, "com.vivaldi.Vivaldi"},
+    {BrowserType::opera, "com.operasoftware.Opera"},
+    {BrowserType::duckduckgo, "com.duckduckgo.macos.browser"},
+    {BrowserType::orion, "com.kagi.kagimacOS.orion"},
+}};
+
+namespace {
+constexpr char kWindowSeparator = '\x1E';
+constexpr char kTabSeparator = '\x1F';
+
+std::string trimmed(std::string_view text) {
+  const char* space = " \t\n\r\v\f";
+  auto first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  auto last = text.find_last_not_of(space);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    auto at = text.find(separator, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+bool isChromiumFamily(BrowserType type) {
+  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
+         type == BrowserType::vivaldi;
+}
+
+std::string pointText(const std::optional<Point>& p) {
+  return p ? "(" + describeNumber(p->x) + ", " + describeNumber(p->y) + ")" : std::string("none");
+}
+std::string sizeText(const std::optional<Size>& s) {
+  return s ? "(" + describeNumber(s->width) + ", " + describeNumber(s->height) + ")" : std::string("none");
+}
+}  // namespace
+
+const std::set<std::string>& excludedTabURLs() {
+  static const std::set<std::string> urls{"favorites://", "topsites://", "about:blank", "chrome://newtab/",
+                                          "chrome://new-tab-page/"};
+  return urls;
+}
+
+TabWindows parseTabCaptureOutput(const std::string& output) {
+  TabWindows windows;
+  for (const auto& window : split(trimmed(output), kWindowSeparator)) {
+    std::vector<std::string> tabs;
+    for (const auto& tab : split(window, kTabSeparator)) {
+      std::string url = trimmed(tab);
+      if (!url.empty() && !excludedTabURLs().contains(url)) tabs.push_back(std::move(url));
+    }
+    if (!tabs.empty()) windows.push_back(std::move(tabs));
+  }
+  return windows;
+}
+
+std::optional<std::string> scriptingAppNameForBrowser(BrowserType type) {
+  switch (type) {
+    case BrowserType::safari:
+    case BrowserType::arc:
+    case BrowserType::chrome:
+    case BrowserType::brave:
+    case BrowserType::edge:
+    case BrowserType::vivaldi:
+    case BrowserType::opera:
+      return std::string(json::enumText(type));
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string tabCaptureScript(const std::string& scriptingName) {
+  static const std::array<std::string_view, 28> body{
+      "    set out to \"\"",
+      "    set firstWin to true",
+      "    repeat with w in windows",
+      "        set winPart to \"\"",
+      "        set firstTab to true",
+      "        repeat with t in tabs of w",
+      "            set u to \"\"",
+      "            try",
+      "                set u to (URL of t) as text",
+      "            end try",
+      "            if u is not \"\" then",
+      "                if firstTab then",
+      "                    set firstTab to false",
+      "                else",
+      "                    set winPart to winPart & (character id 31)",
+      "                end if",
+      "                set winPart to winPart & u",
+      "            end if",
+      "        end repeat",
+      "        if firstWin then",
+      "            set firstWin to false",
+      "        else",
+      "            set out to out & (character id 30)",
+      "        end if",
+      "        set out to out & winPart",
+      "    end repeat",
+      "    return out",
+      "end tell",
+  };
+  std::string script = "tell application \"" + scriptingName + "\"";
+  for (auto line : body) script += "\n" + std::string(line);
+  return script;
+}
+
+std::optional<std::string> runOsascript(const std::string&, CaptureReport& report) {
+  log::event("\U0001F4F8", "CAPTURE", "browser scripting is unavailable on Linux \u2014 tabs not read");
+  report.addWarningOnce(kUnreadableTabsOrFoldersWarning);
+  return std::nullopt;
+}
+
+TabWindows runTabCaptureScript(const std::string& scriptingName, CaptureReport& report) {
+  auto output = runOsascript(tabCaptureScript(scriptingName), report);
+  if (!output) return {};
+  auto windows = parseTabCaptureOutput(*output);
+  std::size_t tabs = 0;
+  for (const auto& w : windows) tabs += w.size();
+  log::line("  \U0001F4D1 Captured " + std::to_string(tabs) + " " + scriptingName + " tab(s) across " +
+            std::to_string(windows.size()) + " window(s)");
+  return windows;
+}
+
+TabWindows captureBrowserTabs(BrowserType type, CaptureReport& report) {
+  if (auto name = scriptingAppNameForBrowser(type)) return runTabCaptureScript(*name, report);
+  log::line("  \u26A0\uFE0F Tab capture not yet implemented for " + std::string(json::enumText(type)));
+  return {};
+}
+
+std::string resolveChromiumProfileDirectory(const std::vector<std::string>& detectedIds, bool chromiumFamily,
+                                            const std::vector<std::string>& lastActive) {
+  if (!chromiumFamily) return "Default";
+  if (lastActive.size() == 1 && (detectedIds.empty() || std::find(detectedIds.begin(), detectedIds.end(),
+                                                                  lastActive.front()) != detectedIds.end()))
+    return lastActive.front();
+  if (detectedIds.empty()) return "Default";
+  if (detectedIds.size() == 1) return detectedIds.front();
+  return "";
+}
+
+std::string defaultFirefoxProfileName(const std::optional<LoadedFirefoxProfiles>& loaded) {
+  if (!loaded) return "Default";
+  const auto& profiles = loaded->profiles;
+  if (profiles.size() == 1) return profiles.front().name;
+  for (const auto& p : profiles)
+    if (p.isDefault) return p.name;
+  return "";
+}
+
+BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& deps, bool includeFirefoxTabs,
+                                            CaptureReport& report) {
+  const CaptureSources& sources = deps.sources;
+  BrowserCaptureResult result;
+  for (const auto& row : capturableBrowsers) {
+    const bool firefox = row.type == BrowserType::firefox;
+    const std::string browser(json::enumText(row.type));
+
+    std::vector<platform::RunningApplication> processes;
+    if (firefox) {
+      for (auto pid : deps.processes.firefoxMainProcesses())
+        processes.push_back(sources.apps.application(pid).value_or(platform::RunningApplication{
+            .pid = pid, .bundleIdentifier = std::string(row.bundleIdentifier), .localizedName = browser}));
+    } else {
+      for (const auto& app : sources.apps.runningApplications())
+        if (app.bundleIdentifier == row.bundleIdentifier) {
+          processes.push_back(app);
+          break;  // one process speaks for the browser
+        }
+    }
+    if (processes.empty()) continue;
+    std::optional<LoadedFirefoxProfiles> loaded;
+    if (firefox) loaded = deps.profiles.loadFirefoxProfiles();
+
+    for (const auto& process : processes) {
+      std::optional<std::string> byProcess;
+      if (loaded) {
+        byProcess = deps.profiles.firefoxProfilePathForPID(process.pid, *loaded);
+        if (!byProcess) {
+          log::event("\U0001F98A", "FIREFOX/PID", "profile lookup unavailable; retrying once");
+          byProcess = deps.profiles.firefoxProfilePathForPID(process.pid, *loaded);
+        }
+      }
+      if (firefox && !byProcess && processes.size() >= 2) {
+        report.failureMessage =
+            "Could not identify one of the running Firefox profiles. Nothing was saved. Please "
+            "try Capture again.";
+        log::line("  \u26A0\uFE0F [FIREFOX/CAPTURE] PID " + std::to_string(process.pid) + " profile unknown among " +
+                  std::to_string(processes.size()) +
+                  " processes \u2014 not attributing its window to a guessed profile");
+        continue;
+      }
+      log::line("  \U0001F310 Found running browser: " + browser + " PID=" + std::to_string(process.pid) +
+                " profile=" + byProcess.value_or("unknown"));
+
+      TabWindows windows;
+      if (!firefox) {
+        windows = captureBrowserTabs(row.type, report);
+      } else {
+        std::optional<TabWindows> answered;
+        if (includeFirefoxTabs && deps.firefoxTabs) {
+          auto capture = deps.firefoxTabs(process.pid, Seconds(4.0));
+          answered = capture.windows;
+          if (answered && capture.excluded >= 1)
+            report.informationalMessage =
+                "Firefox internal pages weren\u2019t saved. Your regular web tabs were included.";
+        }
+        if (answered) {
+          windows = std::move(*answered);
+        } else {
+          report.environmentWarnings.push_back("Firefox tabs weren\u2019t included for " +
+                                               byProcess.value_or("this profile") +
+                                               ". Connect the Firefox extension or add URLs manually.");
+        }
+      }
+
+      auto state = captureAppWindows(sources, process);
+      auto desktop = captureAppDesktop(process, sources.windows, sources.screens, sources.spaces);
+      log::line("  \U0001F4BE " + browser + " monitor=" + state.monitorName +
+                " desktop=" + (desktop ? std::to_string(*desktop) : std::string("nil")) +
+                " pos=" + pointText(state.position) + " size=" + sizeText(state.size));
+
+      const auto lastActive = deps.profiles.lastActiveChromiumProfiles(row.type);
+      std::string profile;
+      if (firefox) {
+        profile = byProcess ? *byProcess : defaultFirefoxProfileName(loaded);
+      } else {
+        std::vector<std::string> ids;
+        for (const auto& detected : deps.profiles.detectProfiles(row.type)) ids.push_back(detected.id);
+        profile = resolveChromiumProfileDirectory(ids, isChromiumFamily(row.type), lastActive);
+      }
+      if (!profile.empty() && lastActive.size() == 1)
+        log::line("  \u2705 " + browser + ": only '" + profile +
+                  "' has windows open \u2014 attributing the captured tabs to it");
+      if (profile.empty())
+        log::line("  \u26A0\uFE0F " + browser + ": " + std::to_string(lastActive.size()) +
+                  " profiles have windows open \u2014 cannot tell which window's tabs belong to which. Saved "
+                  "unattributed; the user picks in the workspace editor.");
+
+      BrowserGroup group;
+      group.browserType = row.type;
+      group.profileDirectory = profile;
+      if (windows.empty()) {
+        group.setURLs({});
+      } else {
+        group.setWindowURLs(windows);
+      }
+      group.windowArrangement = WindowArrangement::none;
+      group.preferredMonitor = state.monitorName;
+      if (desktop) group.preferredDesktop = *desktop;
+      group.savedWindowPosition = state.position;
+      group.savedWindowSize = state.size;
+      result.browsers.push_back(std::move(group));
+    }
+  }
+  if (result.browsers.empty()) {
+    log::line("  \u26A0\uFE0F No browser detected");
+    return result;
+  }
+  const auto& first = result.browsers.front();
+  result.preferredMonitor = first.preferredMonitor;
+  result.preferredDesktop = first.preferredDesktop;
+  result.savedWindowPosition = first.savedWindowPosition;
+  result.savedWindowSize = first.savedWindowSize;
+  return result;
+}
+
+}  // namespace lw

@@ -1,0 +1,87 @@
+// The folder capture over a scripted folder-window source.
+
+#include "capture/finder_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/log.h"
+#include "capture/window_filters.h"
+#include "platform/displays/display_source.h"
+
+namespace lw {
+namespace {
+
+struct ScriptedFolders final : FolderWindowSource {
+  std::optional<std::string> count;
+  std::map<int, std::string> folders;
+  std::vector<Rect> frames;
+  std::optional<std::string> windowCountText(CaptureReport&) override { return count; }
+  std::optional<std::string> folderText(int number) override {
+    auto it = folders.find(number);
+    return it == folders.end() ? std::nullopt : std::optional(it->second);
+  }
+  std::vector<Rect> windowFrames() override { return frames; }
+};
+
+CaptureScreens screen() {
+  CaptureScreens s;
+  s.screens = platform::arrangeDisplays({platform::FakeDisplaySource::make("MAIN", {0, 0, 1000, 800})});
+  return s;
+}
+
+TEST(CaptureFinderFolders, FoldersInWindowOrderWithFramesWhereKnown) {
+  ScriptedFolders source;
+  source.count = " 4\n";
+  source.folders = {{1, "/home/someone/Documents/\n"}, {3, "/home/someone/Music"}, {4, "relative/path"}};
+  source.frames = {{100, 100, 400, 300}};
+  CaptureReport report;
+  log::Capture lines;
+  auto folders = captureFinderFolders(source, screen(), report);
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(folders[0].path, "/home/someone/Documents");
+  EXPECT_EQ(folders[0].name, "Documents");
+  EXPECT_EQ(folders[0].savedWindowFrame, (Rect{100, 400, 400, 300}));
+  EXPECT_EQ(folders[1].path, "/home/someone/Music");
+  EXPECT_EQ(folders[1].savedWindowFrame, std::nullopt) << "more folder windows than known frames";
+  EXPECT_TRUE(folders[0].openInFinder && folders[0].isEnabled);
+  EXPECT_EQ(report.environmentWarnings, (std::vector<std::string>{kUnreadableTabsOrFoldersWarning}))
+      << "window 2 showed no folder";
+  EXPECT_TRUE(lines.contains("  \U0001F4C1 Captured folder: 'Music' frame=none"));
+}
+
+TEST(CaptureFinderFolders, AFrameFarBelowThePrimaryScreenIsDropped) {
+  for (auto [y, kept] : std::vector<std::pair<double, bool>>{{550, true}, {550.5, false}}) {
+    SCOPED_TRACE(y);
+    ScriptedFolders source;
+    source.count = "1";
+    source.folders = {{1, "/srv"}};
+    source.frames = {{0, y, 300, 300}};  // bottom-left y = 800 - y - 300
+    CaptureReport report;
+    auto folders = captureFinderFolders(source, screen(), report);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].savedWindowFrame.has_value(), kept);
+  }
+}
+
+TEST(CaptureFinderFolders, NoWindowsOrNoAnswer) {
+  for (std::optional<std::string> count : {std::optional<std::string>("0"), std::optional<std::string>(""),
+                                           std::optional<std::string>("many"), std::optional<std::string>()}) {
+    ScriptedFolders source;
+    source.count = count;
+    CaptureReport report;
+    log::Capture lines;
+    EXPECT_TRUE(captureFinderFolders(source, screen(), report).empty());
+    EXPECT_TRUE(lines.contains("  \u26A0\uFE0F No Finder windows open"));
+  }
+  UnavailableFolderWindowSource unavailable;
+  CaptureReport report;
+  log::Capture lines;
+  EXPECT_TRUE(captureFinderFolders(unavailable, screen(), report).empty());
+  EXPECT_TRUE(report.environmentWarnings.empty()) << "nothing is known to be lost";
+  EXPECT_TRUE(lines.contains("open folders are not captured"));
+}
+
+}  // namespace
+}  // namespace lw
