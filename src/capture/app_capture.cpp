@@ -7,8 +7,8 @@
 #include "base/log.h"
 #include "capture/desktop_capture.h"
 #include "capture/open_documents.h"
+#include "capture/window_filters.h"
 #include "geometry/accessibility_element.h"
-#include "geometry/screen_detection.h"
 #include "model/browser_type.h"
 #include "platform/apps/running_applications.h"
 #include "platform/windows/window_system.h"
@@ -120,7 +120,7 @@ CapturedWindowState captureAppWindows(const CaptureSources& sources, const platf
   axLine("begin PID=" + std::to_string(app.pid) + " " + name);
   auto finish = [&](CapturedWindowState state) {
     Seconds elapsed = sources.clock.monotonicNow() - started;
-    axLine("end PID=" + std::to_string(app.pid) + " elapsed=" + describeNumber(elapsed.count()) + "s");
+    axLine("end PID=" + std::to_string(app.pid) + " elapsed=" + decimalText(elapsed.count()) + "s");
     return state;
   };
 

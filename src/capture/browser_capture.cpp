@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "capture/app_capture.h"
 #include "capture/desktop_capture.h"
-#include "geometry/screen_detection.h"
+#include "capture/window_filters.h"
 #include "launch/browser_profile_detector.h"
 #include "platform/apps/process_table.h"
 #include "platform/apps/running_applications.h"
@@ -55,10 +55,10 @@ bool isChromiumFamily(BrowserType type) {
 }
 
 std::string pointText(const std::optional<Point>& p) {
-  return p ? "(" + describeNumber(p->x) + ", " + describeNumber(p->y) + ")" : std::string("none");
+  return p ? "(" + decimalText(p->x) + ", " + decimalText(p->y) + ")" : std::string("none");
 }
 std::string sizeText(const std::optional<Size>& s) {
-  return s ? "(" + describeNumber(s->width) + ", " + describeNumber(s->height) + ")" : std::string("none");
+  return s ? "(" + decimalText(s->width) + ", " + decimalText(s->height) + ")" : std::string("none");
 }
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "base/uuid.h"
-#include "geometry/screen_detection.h"
+#include "capture/window_filters.h"
 #include "platform/process/process_runner.h"
 
 namespace lw {
@@ -30,8 +30,8 @@ std::optional<std::string> runSubprocessWithTimeout(platform::ProcessRunner& run
       processLine("failed: " + outcome.error);
       return std::nullopt;
     case platform::RunOutcome::End::timedOut:
-      processLine(std::filesystem::path(path).filename().string() + " timed out after " +
-                  describeNumber(limit.count()) + "s");
+      processLine(std::filesystem::path(path).filename().string() + " timed out after " + decimalText(limit.count()) +
+                  "s");
       return std::nullopt;
     case platform::RunOutcome::End::exited:
       break;

@@ -10,6 +10,27 @@
 namespace lw {
 
 namespace {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "%XX" escapes as their bytes; a malformed escape stays as it is.
+std::string unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // The path of a file URL ("file:///a%20b/", "file://localhost/a"); none for any other text.
 std::optional<std::string> filePathOfUrl(const std::string& text) {
   constexpr std::string_view scheme = "file:";
@@ -24,7 +45,7 @@ std::optional<std::string> filePathOfUrl(const std::string& text) {
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
   }
   if (auto cut = rest.find_first_of("?#"); cut != std::string_view::npos) rest = rest.substr(0, cut);
-  std::string path = percentDecoded(rest);
+  std::string path = unescaped(rest);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "base/log.h"
-#include "geometry/screen_detection.h"
 #include "geometry/screens.h"
 #include "model/application_info.h"
 #include "platform/displays/display_source.h"
@@ -66,7 +65,20 @@ CaptureScreens readCaptureScreens(const MonitorManager& monitors, const platform
   return out;
 }
 
+std::string decimalText(double value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  std::string out(buffer, ec == std::errc() ? end : buffer);
+  if (std::isfinite(value) && out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
 namespace {
+std::string frameText(const Rect& r) {
+  return "(" + decimalText(r.origin.x) + ", " + decimalText(r.origin.y) + ", " + decimalText(r.size.width) + ", " +
+         decimalText(r.size.height) + ")";
+}
+
 std::string whole(double v) {
   return std::isfinite(v) ? std::to_string(static_cast<long long>(std::trunc(v))) : std::string("0");
 }
@@ -79,15 +91,15 @@ WindowScreenMatch convertAXFrame(const CaptureScreens& screens, double x, double
   log::line("  \U0001F501 convertAXFrame: AX in=(" + whole(x) + "," + whole(y) + ") size=" + whole(width) + "\u00D7" +
             whole(height) + " primaryHeight=" + whole(primaryHeight));
   const double bottomLeftY = primaryHeight - y - height;
-  log::line("  \U0001F4CD Window NS position (bottom-left): (" + describeNumber(x) + ", " +
-            describeNumber(bottomLeftY) + ")");
+  log::line("  \U0001F4CD Window NS position (bottom-left): (" + decimalText(x) + ", " + decimalText(bottomLeftY) +
+            ")");
   const Rect window{x, bottomLeftY, width, height};
 
   const auto frames = screens.frames();
   for (const auto& s : screens.screens) {
     double area = s.frame.intersects(window) ? s.frame.intersection(window).area() : 0;
-    log::line("  \U0001F5A5\uFE0F Checking screen '" + s.name + "' frame=" + describeRect(s.frame) +
-              " intersectArea=" + describeNumber(area));
+    log::line("  \U0001F5A5\uFE0F Checking screen '" + s.name + "' frame=" + frameText(s.frame) +
+              " intersectArea=" + decimalText(area));
   }
   const platform::Display* target = nullptr;
   if (auto index = largestOverlapScreenIndex(frames, window)) {

@@ -26,6 +26,9 @@ std::vector<int> realWindowIndices(const std::vector<Rect>& windowFrames, const 
 std::vector<std::uint32_t> credibleWindowNumbers(const std::vector<ProcessWindow>& entries,
                                                  const std::vector<Rect>& screenFrames, double primaryHeight);
 
+// A number in the shortest plain decimal form that reads back the same ("5.0", "0.3"), for log lines.
+std::string decimalText(double value);
+
 // The screens as one capture sees them: the monitor manager's numbered displays (the numbers
 // workspaces store), the monitors themselves, and which of them is the main screen.
 struct CaptureScreens {

@@ -20,13 +20,15 @@ Rect flipRect(const Rect& r, double flipLine) {
   return {r.origin.x, flipLine - r.maxY(), r.size.width, r.size.height};
 }
 
+namespace {
 std::string describeNumber(double v) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   std::string out(buf, ec == std::errc() ? end : buf);
   if (std::isfinite(v) && out.find_first_of(".e") == std::string::npos) out += ".0";
   return out;
 }
+}  // namespace
 
 std::string describeRect(const Rect& r) {
   return "(" + describeNumber(r.origin.x) + ", " + describeNumber(r.origin.y) + ", " + describeNumber(r.size.width) +

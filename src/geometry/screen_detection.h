@@ -37,8 +37,6 @@ Rect nullRect();
 bool isNull(const Rect& r);
 // Converts between window (top-left) and screen (bottom-left) coordinates; the same in both ways.
 Rect flipRect(const Rect& r, double flipLine);
-// A number in the shortest plain decimal form that reads back the same: "5.0", "0.3", "300000.0".
-std::string describeNumber(double v);
 // "(x, y, width, height)" with each number in decimal floating-point form, e.g. "(0.0, 25.0, 1440.0, 875.0)".
 std::string describeRect(const Rect& r);
 

@@ -66,9 +66,6 @@ extern const std::array<std::string_view, 16> terminalAppNames;
 // Folder names shown with their parent in folder display names.
 extern const std::array<std::string_view, 8> developerFolderNames;
 
-// "%XX" escapes replaced by their bytes; malformed escapes stay as they are.
-std::string percentDecoded(std::string_view text);
-
 // The short text shown for an option's value.
 std::string displayValue(std::string_view value, AppOptionType type);
 

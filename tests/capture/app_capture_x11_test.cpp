@@ -61,7 +61,6 @@ TEST(X11AppCapture, AnXtermAndAMinimisedOneAreCapturedWithTheirFramesAndDesktops
   ASSERT_TRUE(windows.setFrame(shownWindow, {40, 60, 700, 500}));
   ASSERT_TRUE(windows.setMinimized(minimisedWindow, true));
   const Rect expected = *windows.frame(shownWindow);  // what the manager granted, read back
-  spaces.setCurrentSpace(primary, 1);
 
   auto captured = collectOpenDocumentsOfRunningApps(sources);
   auto find = [&](pid_t pid) -> const ApplicationInfo* {
@@ -85,6 +84,7 @@ TEST(X11AppCapture, AnXtermAndAMinimisedOneAreCapturedWithTheirFramesAndDesktops
   const ApplicationInfo* second = find(minimised.pid());
   ASSERT_NE(second, nullptr) << "the minimised xterm is captured, disabled";
   EXPECT_EQ(second->preferredDesktop, 2);
+  spaces.setCurrentSpace(primary, 1);
 }
 
 }  // namespace
