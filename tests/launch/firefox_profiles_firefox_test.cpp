@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/files.h"
 #include "base/settings.h"
 #include "launch/browser_profile_detector.h"
@@ -35,6 +37,9 @@ TEST(FirefoxProfiles, RealFirefoxIsFoundByItsProfileNameAndFolderName) {
       testing::waitFor([&] { return detector.runningFirefoxProfilesByPID("Larch Test") == firefox.pid(); }, 60s))
       << "Firefox never held its profile's lock";
   EXPECT_EQ(detector.runningFirefoxProfilesByPID("k3x9.larch-test"), firefox.pid());
+  auto open = processes.openFilePaths(firefox.pid());
+  EXPECT_NE(std::find(open.begin(), open.end(), fs::canonical(profile / ".parentlock").string()), open.end())
+      << "the main process holds its profile's lock";
   EXPECT_EQ(detector.firefoxProfilePathForPID(firefox.pid(), *detector.loadFirefoxProfiles()), "Larch Test");
   EXPECT_EQ(detector.runningFirefoxProfilesByPID("other"), std::nullopt) << "listed, held by no Firefox";
   ASSERT_TRUE(firefox.quit());
