@@ -25,8 +25,4 @@ DeeplinkFiring UnavailableDeeplinkLauncher::fire(const QuickLink&, const std::ve
   return {};
 }
 
-void UnavailableBrowserActivation::activateBrowser(const BrowserProfile& profile) {
-  log::event(kWarning, "App", "bringing the browser of '" + profile.name + "' forward is not available in this build");
-}
-
 }  // namespace lw

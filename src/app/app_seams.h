@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "integrations/deeplink_launcher.h"
-#include "launch/browser_activation.h"
 
 namespace lw {
 
@@ -35,11 +34,6 @@ class UnavailableDeeplinkLauncher final : public DeeplinkLauncher {
   static constexpr const char* kUnavailable = "opening quick links is not available in this build";
   DeeplinkFiring fire(const QuickLink& link, const std::vector<ApplicationInfo>& apps, DeeplinkTrigger trigger,
                       Completion completion) override;
-};
-
-class UnavailableBrowserActivation final : public BrowserActivation {
- public:
-  void activateBrowser(const BrowserProfile& profile) override;
 };
 
 }  // namespace lw

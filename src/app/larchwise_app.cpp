@@ -1,5 +1,6 @@
 #include "app/larchwise_app.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 #include "app/app_icon.h"
 #include "app/app_seams.h"
 #include "app/app_state.h"
+#include "app/launch_wiring.h"
 #include "app/main_window.h"
 #include "app/qt_main_executor.h"
 #include "app/startup_sequence.h"
@@ -19,6 +21,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/main_thread_stall_monitor.h"
+#include "base/notification_center.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
 #include "capture/firefox_capture_bridge.h"
@@ -28,11 +31,12 @@
 #include "launch/browser_launcher.h"
 #include "launch/launch_rules.h"
 #include "launch/launch_services.h"
-#include "launch/launch_stages.h"
 #include "model/browser_profile.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/bundle_at_path.h"
+#include "platform/apps/linux/desktop_application_launcher.h"
 #include "platform/apps/linux/linux_running_applications.h"
+#include "platform/apps/linux/proc_process_table.h"
 #include "platform/apps/xdg_url_opener.h"
 #include "platform/cloud/unbuilt_sync_container_factory.h"
 #include "platform/crash/crash_capture.h"
@@ -69,6 +73,8 @@ namespace {
 
 constexpr const char* kTag = "App";
 constexpr const char* kFeedbackURLKey = "feedbackURL";
+// The desktop-file id this application is installed under.
+constexpr const char* kOwnBundleIdentifier = "larchwise";
 
 class MainWindowOwnWindow final : public OwnWindow {
  public:
@@ -112,6 +118,9 @@ struct LarchwiseApp::Services {
   ConcurrentQueue global{"app.larchwise.browser-launch", clock};
   SerialQueue worker{"app.larchwise.shell", clock};
   platform::PosixProcessRunner processes{clock};
+  platform::PosixProcessRunner credentialCommands{
+      clock, platform::PosixProcessRunner::Timings{.terminationGrace = LaunchWiring::credentialCommandGrace}};
+  platform::ProcProcessTable processTable;
   platform::XdgUrlOpener urlOpener{processes, clock};
   std::unique_ptr<FileManager> fileManager;
 
@@ -130,15 +139,16 @@ struct LarchwiseApp::Services {
   std::unique_ptr<platform::x11::RandrDisplaySource> displays;
   std::unique_ptr<platform::x11::EwmhDesktopSystem> desktops;
   std::unique_ptr<platform::LinuxRunningApplications> apps;
+  std::unique_ptr<platform::DesktopApplicationLauncher> applications;
   std::unique_ptr<XcbHotkeyBackend> hotkeyBackend;
 
   // Launching.
   std::unique_ptr<QtHudSurface> hudSurface;
   std::unique_ptr<LaunchHUD> hud;
   std::unique_ptr<ProbingStallMonitor> stallMonitor;
-  UnbuiltLaunchStages stages;
+  NotificationCenter notifications;
+  std::unique_ptr<LaunchWiring> launchWiring;
   UnavailableDeeplinkLauncher deeplinks;
-  UnavailableBrowserActivation browserActivation;
   UnavailableLauncherIndexExporter indexExporter;
   std::unique_ptr<MainWindowOwnWindow> ownWindow;
   std::unique_ptr<QtErrorAlerts> alerts;
@@ -203,6 +213,8 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.apps = std::make_unique<platform::LinuxRunningApplications>(
       *s.windows, std::make_shared<const apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
       folders.executableSearchPath);
+  s.applications =
+      std::make_unique<platform::DesktopApplicationLauncher>(s.processes, *s.apps, folders.executableSearchPath);
   s.hotkeyBackend = std::make_unique<XcbHotkeyBackend>(s.main, XcbHotkeyBackend::Options::fromEnvironment());
 
   // The launch card and the launcher.
@@ -230,12 +242,39 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.ownWindow = std::make_unique<MainWindowOwnWindow>([this]() -> QWidget* { return s_->mainWindow.get(); });
   s.alerts = std::make_unique<QtErrorAlerts>(s.main);
   s.monitors = std::make_unique<MonitorManager>(*s.settings, *s.displays, *s.windows, s.main, s.clock, *s.apps);
-  s.launcher = std::make_unique<BrowserLauncher>(
-      BrowserLauncher::Dependencies{*s.settings, s.clock, s.main, s.global, *s.hud, *s.apps, *s.windows, *s.displays,
-                                    *s.launchTelemetry, *s.stallMonitor, s.stages, s.deeplinks, *s.ownWindow, *s.alerts,
-                                    [this] { s_->monitors->applyMonitorPreferencesToRunningApps(); },
-                                    [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
-  s.hotkeys = std::make_unique<HotkeyManager>(*s.hotkeyBackend, *s.launcher, s.browserActivation, s.main);
+  const auto shell = s.environment.find("SHELL");
+  s.launchWiring = std::make_unique<LaunchWiring>(LaunchWiring::Dependencies{
+      *s.settings,
+      s.clock,
+      s.main,
+      s.global,
+      s.dirs,
+      s.processes,
+      s.credentialCommands,
+      s.urlOpener,
+      *s.applications,
+      s.processTable,
+      *s.windows,
+      *s.displays,
+      *s.apps,
+      *s.fileManager,
+      *s.ownWindow,
+      *s.alerts,
+      *s.launchTelemetry,
+      *s.hud,
+      s.notifications,
+      folders.executableSearchPath,
+      shell == s.environment.end() ? std::nullopt : std::optional<std::string>(shell->second),
+      ::getpid(),
+      kOwnBundleIdentifier});
+  s.launcher = std::make_unique<BrowserLauncher>(BrowserLauncher::Dependencies{
+      *s.settings, s.clock, s.main, s.global, *s.hud, *s.apps, *s.windows, *s.displays, *s.launchTelemetry,
+      *s.stallMonitor, s.launchWiring->stages(), s.deeplinks, *s.ownWindow, *s.alerts,
+      [this] { s_->monitors->applyMonitorPreferencesToRunningApps(); },
+      [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
+  s.launchWiring->attach(*s.launcher);
+  s.hotkeys =
+      std::make_unique<HotkeyManager>(*s.hotkeyBackend, *s.launcher, s.launchWiring->browserActivation(), s.main);
 
   // The store: creating it loads and migrates the workspace files.
   s.store = std::make_unique<ProfileManager>(ProfileManager::Dependencies{

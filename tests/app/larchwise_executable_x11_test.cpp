@@ -1,15 +1,18 @@
-// The real executable on the private display: its window appears, and a second start hands its URL
-// to the first and exits.
+// The real executable on the private display: its window appears, a second start hands its URL
+// to the first and exits, and a workspace activated through the URL scheme starts its application.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
+#include "store/profile_manager.h"
 #include "support/process.h"
 
 namespace lw::testing {
@@ -55,6 +58,36 @@ struct LarchwiseExecutable : ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+
+  // The workspace files as the application finds them in the scratch home.
+  void writeWorkspaces(const std::vector<BrowserProfile>& profiles) {
+    files::XdgDirs dirs;
+    dirs.home = home;
+    dirs.dataHome = home / ".local/share";
+    const auto folder = ProfileStorePaths::fromXdg(dirs).appDataDirectory();
+    std::vector<SyncableProfile> synced;
+    std::map<Uuid, DeviceOverlay> overlays;
+    for (const auto& p : profiles) {
+      auto [record, overlay] = p.splitForSync();
+      synced.push_back(record);
+      overlays.emplace(p.id, overlay);
+    }
+    ASSERT_TRUE(files::writeAtomically(folder / "syncable_profiles.json", json::dumpCompact(json::encode(synced))));
+    ASSERT_TRUE(files::writeAtomically(folder / "device_overlay.json", json::dumpCompact(json::encode(overlays))));
+  }
+
+  // A NUL-separated /proc file of the process as one text per entry.
+  static std::vector<std::string> procEntries(pid_t pid, const char* name) {
+    std::vector<std::string> out;
+    std::string text = read(fs::path("/proc") / std::to_string(pid) / name);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\0') {
+        out.push_back(text.substr(start, i - start));
+        start = i + 1;
+      }
+    return out;
+  }
 };
 
 TEST_F(LarchwiseExecutable, StartsItsWindowAndTakesOverALaterStartsURL) {
@@ -90,6 +123,50 @@ TEST_F(LarchwiseExecutable, RefusesASocketFolderOpenToOthersAndRunsUnguarded) {
                       std::chrono::seconds(20)))
       << read(output);
   EXPECT_FALSE(fs::exists(runtime / "larchwise" / "instance"));
+  EXPECT_TRUE(first->terminate());
+}
+
+TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLStartsItsApplicationWithItsCredentials) {
+  const std::string title = "larchwise-launched-" + std::to_string(::getpid());
+  const fs::path entry = home / ".local/share/applications/larchwise-scratch-term.desktop";
+  ASSERT_TRUE(files::writeAtomically(entry, "[Desktop Entry]\nType=Application\nName=Scratch Term\nExec=xterm -T " +
+                                                title + " -geometry 40x10+60+60\n"));
+  BrowserProfile work = ProfileManager::makeDefaultProfile();
+  work.name = "Terminals";
+  work.browsers.clear();
+  ApplicationInfo term;
+  term.name = "Scratch Term";
+  term.path = entry.string();
+  work.applications = {term};
+  AppOption token;
+  token.name = "LARCHWISE_TEST_TOKEN";
+  token.type = AppOptionType::secretField;
+  token.value = "s3cret-value";
+  work.environmentCredentials = {token};
+  writeWorkspaces({work});
+
+  auto first = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  pid_t launched = 0;
+  const bool appeared = waitFor(
+      [&] {
+        for (const auto& w : windows.windowList(false))
+          if (w.title == title) launched = w.ownerPid;
+        return launched > 0;
+      },
+      std::chrono::seconds(30));
+  ASSERT_TRUE(appeared) << read(output);
+  // The credential reaches the application through its environment only, and the application's
+  // environment is not the shell's own.
+  const auto environment = procEntries(launched, "environ");
+  EXPECT_NE(std::find(environment.begin(), environment.end(), "LARCHWISE_TEST_TOKEN=s3cret-value"), environment.end());
+  for (const auto& argument : procEntries(launched, "cmdline")) EXPECT_EQ(argument.find("s3cret"), std::string::npos);
+  EXPECT_EQ(read(output).find("s3cret"), std::string::npos);
+  for (const auto& variable : procEntries(first->pid(), "environ"))
+    EXPECT_EQ(variable.find("LARCHWISE_TEST_TOKEN"), std::string::npos);
+  ::kill(launched, SIGTERM);
   EXPECT_TRUE(first->terminate());
 }
 

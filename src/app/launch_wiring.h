@@ -1,0 +1,91 @@
+#pragma once
+// The steps of a workspace launch wired over the platform: starting applications and browsers,
+// quitting, credentials, folders and the launch on the current Desktop, plus what a browser
+// shortcut calls. The launcher and its steps need each other: the launcher is made with
+// `stages()`, which does nothing until `attach` has built the steps over that launcher.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/process_id.h"
+
+namespace lw {
+
+class BrowserActivation;
+class BrowserLauncher;
+class ErrorAlerts;
+class Executor;
+class FileManager;
+class LaunchHUD;
+class LaunchStages;
+class LaunchTelemetry;
+class NotificationCenter;
+class OwnWindow;
+class Settings;
+
+namespace files {
+struct XdgDirs;
+}
+
+namespace platform {
+class ApplicationLauncher;
+class DisplaySource;
+class ProcessRunner;
+class ProcessTable;
+class RunningApplications;
+class UrlOpener;
+class WindowSystem;
+}  // namespace platform
+
+class LaunchWiring {
+ public:
+  struct Dependencies {
+    const Settings& settings;
+    Clock& clock;
+    Executor& main;
+    Executor& global;  // concurrent: the application launches wait for work they post there
+    const files::XdgDirs& dirs;
+    platform::ProcessRunner& processes;
+    // Runs the credential setup commands; its grace after SIGTERM is `credentialCommandGrace`.
+    platform::ProcessRunner& credentialCommands;
+    platform::UrlOpener& urlOpener;
+    platform::ApplicationLauncher& applications;
+    platform::ProcessTable& processTable;
+    platform::WindowSystem& windows;
+    platform::DisplaySource& displays;
+    platform::RunningApplications& apps;
+    FileManager& fileManager;
+    OwnWindow& ownWindow;
+    ErrorAlerts& alerts;
+    LaunchTelemetry& telemetry;
+    LaunchHUD& hud;
+    NotificationCenter& notifications;
+    std::vector<std::filesystem::path> executableSearchPath;  // $PATH
+    std::optional<std::string> shell;                         // $SHELL
+    pid_t ownPid = 0;
+    std::string ownBundleIdentifier;
+  };
+
+  // How long a credential setup command that overran its limit gets between SIGTERM and SIGKILL.
+  static constexpr Seconds credentialCommandGrace{2.0};
+
+  explicit LaunchWiring(Dependencies deps);
+  ~LaunchWiring();
+
+  // For the launcher's construction.
+  LaunchStages& stages();
+  BrowserActivation& browserActivation();
+  // Builds the steps that work through the launcher; before it, a launch only logs.
+  void attach(BrowserLauncher& launcher);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> p_;
+};
+
+}  // namespace lw
