@@ -1,16 +1,13 @@
 #pragma once
-// The services of subsystems that this build does not have yet, as the shell uses them, with
-// stand-ins that say in one line that they are unavailable and never report success.
+// The launcher index as the URL scheme's "export-index" route uses it, over the integrations'
+// exporter.
 
-#include <functional>
-#include <optional>
-#include <string>
 #include <vector>
-
-#include "integrations/deeplink_launcher.h"
 
 namespace lw {
 
+class ProfileManager;
+class RaycastIndexExporter;
 struct BrowserProfile;
 
 // The launcher index: one file listing every workspace and its quick links for keyboard launchers.
@@ -23,17 +20,16 @@ class LauncherIndexExporter {
   virtual void startObserving() = 0;
 };
 
-class UnavailableLauncherIndexExporter final : public LauncherIndexExporter {
+// The exporter following the store's workspace list.
+class StoreIndexExporter final : public LauncherIndexExporter {
  public:
+  StoreIndexExporter(RaycastIndexExporter& exporter, ProfileManager& store) : exporter_(exporter), store_(store) {}
   bool exportIndex(const std::vector<BrowserProfile>& profiles, bool force) override;
   void startObserving() override;
-};
 
-class UnavailableDeeplinkLauncher final : public DeeplinkLauncher {
- public:
-  static constexpr const char* kUnavailable = "opening quick links is not available in this build";
-  DeeplinkFiring fire(const QuickLink& link, const std::vector<ApplicationInfo>& apps, DeeplinkTrigger trigger,
-                      Completion completion) override;
+ private:
+  RaycastIndexExporter& exporter_;
+  ProfileManager& store_;
 };
 
 }  // namespace lw

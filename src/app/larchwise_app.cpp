@@ -28,6 +28,9 @@
 #include "hotkeys/global_hotkey_manager.h"
 #include "hotkeys/hotkey_manager.h"
 #include "hud/launch_hud.h"
+#include "integrations/deeplink_launcher.h"
+#include "integrations/installed_apps_cache.h"
+#include "integrations/raycast_index_exporter.h"
 #include "launch/browser_launcher.h"
 #include "launch/launch_rules.h"
 #include "launch/launch_services.h"
@@ -148,8 +151,9 @@ struct LarchwiseApp::Services {
   std::unique_ptr<ProbingStallMonitor> stallMonitor;
   NotificationCenter notifications;
   std::unique_ptr<LaunchWiring> launchWiring;
-  UnavailableDeeplinkLauncher deeplinks;
-  UnavailableLauncherIndexExporter indexExporter;
+  std::unique_ptr<AppDeeplinkLauncher> deeplinks;
+  std::unique_ptr<RaycastIndexExporter> raycastExporter;
+  std::unique_ptr<StoreIndexExporter> indexExporter;
   std::unique_ptr<MainWindowOwnWindow> ownWindow;
   std::unique_ptr<QtErrorAlerts> alerts;
   std::unique_ptr<MonitorManager> monitors;
@@ -210,9 +214,8 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.displays = std::make_unique<platform::x11::RandrDisplaySource>(s.x11);
   s.desktops = std::make_unique<platform::x11::EwmhDesktopSystem>(s.x11, s.clock);
   auto folders = apps::ApplicationFolders::fromEnvironment();
-  s.apps = std::make_unique<platform::LinuxRunningApplications>(
-      *s.windows, std::make_shared<const apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
-      folders.executableSearchPath);
+  auto appIndex = std::make_shared<const apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders));
+  s.apps = std::make_unique<platform::LinuxRunningApplications>(*s.windows, appIndex, folders.executableSearchPath);
   s.applications =
       std::make_unique<platform::DesktopApplicationLauncher>(s.processes, *s.apps, folders.executableSearchPath);
   s.hotkeyBackend = std::make_unique<XcbHotkeyBackend>(s.main, XcbHotkeyBackend::Options::fromEnvironment());
@@ -267,9 +270,21 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       shell == s.environment.end() ? std::nullopt : std::optional<std::string>(shell->second),
       ::getpid(),
       kOwnBundleIdentifier});
+  s.deeplinks = std::make_unique<AppDeeplinkLauncher>(AppDeeplinkLauncher::Dependencies{
+      s.main,
+      s.global,
+      *s.apps,
+      s.urlOpener,
+      [this](const ApplicationInfo& app, std::function<void(std::optional<std::string>)> done) {
+        s_->global.post([this, path = app.path, done = std::move(done)] {
+          const auto opened = s_->applications->open(path, {});
+          done(opened ? std::nullopt : std::optional<std::string>(opened.error().message));
+        });
+      },
+      {}});
   s.launcher = std::make_unique<BrowserLauncher>(BrowserLauncher::Dependencies{
       *s.settings, s.clock, s.main, s.global, *s.hud, *s.apps, *s.windows, *s.displays, *s.launchTelemetry,
-      *s.stallMonitor, s.launchWiring->stages(), s.deeplinks, *s.ownWindow, *s.alerts,
+      *s.stallMonitor, s.launchWiring->stages(), *s.deeplinks, *s.ownWindow, *s.alerts,
       [this] { s_->monitors->applyMonitorPreferencesToRunningApps(); },
       [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
   s.launchWiring->attach(*s.launcher);
@@ -314,11 +329,16 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.syncForwarder.setTarget(s.engine.get());
   s.delegate = std::make_unique<SyncAppDelegate>(SyncAppDelegate::Dependencies{
       *s.settings, s.main, *this, *s.syncLog, [this] { s_->store->scheduleStartupWorkspace(); }, *s.engine});
+  s.raycastExporter = std::make_unique<RaycastIndexExporter>(RaycastIndexExporter::Dependencies{
+      *s.settings, s.clock, s.main, *s.analytics, s.store->paths().appDataDirectory(),
+      [appIndex](const std::string& bundleId) { return installedApplicationPath(*appIndex, bundleId); },
+      build::appVersion()});
+  s.indexExporter = std::make_unique<StoreIndexExporter>(*s.raycastExporter, *s.store);
   s.router = std::make_unique<UrlRouter>(UrlRouter::Dependencies{*s.store, *s.settings, s.main, *s.launcher,
-                                                                 s.deeplinks, s.indexExporter, *s.analytics,
+                                                                 *s.deeplinks, *s.indexExporter, *s.analytics,
                                                                  [this] { focusApplication(); }});
   buildWindows();
-  s.indexExporter.startObserving();
+  s.indexExporter->startObserving();
   s.main.post([this] { applyDockIconPreference(*s_->settings); });
 }
 

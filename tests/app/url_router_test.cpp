@@ -4,6 +4,8 @@
 
 #include "app/app_seams.h"
 #include "base/log.h"
+#include "integrations/deeplink_launcher.h"
+#include "integrations/raycast_index_exporter.h"
 #include "store/store_fixture.h"
 
 namespace lw::testing {
@@ -203,18 +205,22 @@ TEST_F(UrlRouterTest, ExportWithTheIntegrationOffSaysNothingWasWritten) {
   EXPECT_EQ(invocations(), std::vector{invocation("export-index", false, "unknown")});
 }
 
-TEST_F(UrlRouterTest, StandInsNeverReportSuccess) {
-  UnavailableDeeplinkLauncher deeplinkStandIn;
-  UnavailableLauncherIndexExporter exporterStandIn;
-  UrlRouter standIns({*store, *settings, mainThread, launcher, deeplinkStandIn, exporterStandIn, analytics, {}});
+TEST_F(UrlRouterTest, TheShellsExporterWritesTheIndexOnlyWhileTheIntegrationIsOn) {
+  RaycastIndexExporter raycast({*settings, clock, mainThread, analytics, dataDir(), {}, "1.0"});
+  StoreIndexExporter exporter(raycast, *store);
+  UrlRouter withExporter({*store, *settings, mainThread, launcher, deeplinks, exporter, analytics, {}});
+  settings->setBool(RaycastIndexExporter::enabledKey, false);
   log::Capture capture;
-  standIns.handleIncomingURL("larchwise://export-index");
-  standIns.handleIncomingURL("larchwise://quick-link?profileId=" + workID +
-                             "&linkId=AAAAAAAA-0000-0000-0000-000000000001");
+  withExporter.handleIncomingURL("larchwise://export-index");
   mainThread.runUntilIdle();
   EXPECT_TRUE(capture.contains("integration off, nothing written"));
-  EXPECT_TRUE(capture.contains("failed to open Board: "));
-  EXPECT_FALSE(capture.contains("\u2705"));
+  EXPECT_FALSE(fs::exists(raycast.indexFile()));
+
+  settings->setBool(RaycastIndexExporter::enabledKey, true);
+  withExporter.handleIncomingURL("larchwise://export-index");
+  mainThread.runUntilIdle();
+  EXPECT_TRUE(capture.contains("\u2705 larchwise://export-index \u2014 triggered force export"));
+  EXPECT_NE(read(raycast.indexFile()).find("\"name\": \"Work\""), std::string::npos);
 }
 
 }  // namespace
