@@ -308,19 +308,19 @@ void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const Plac
   deps_.main.postAfter(delay, [this, app, generation] { deps_.placement.applyArrangementIfCurrent(generation, app); });
 }
 
-void ConfiguredAppLauncher::launchEnabledApps(const BrowserProfile& profile, std::int64_t generation) {
-  DispatchGroup group;
+void ConfiguredAppLauncher::launchEnabledApps(const BrowserProfile& profile, std::int64_t generation,
+                                              std::function<void()> completion) {
+  auto group = std::make_shared<DispatchGroup>();
   for (const auto& app : profile.applications) {
     if (!app.isEnabled) continue;
-    group.enter();
-    deps_.global.post([this, app, generation, &group] {
+    group->enter();
+    deps_.global.post([this, app, generation, group] {
       launchConfiguredApp(app, generation);
-      group.leave();
+      group->leave();
     });
   }
   // Each call returns once its application was started; the placements follow on their own.
-  while (!group.wait(deps_.clock, Seconds(3600))) {
-  }
+  if (completion) group->notify(deps_.global, std::move(completion));
 }
 
 }  // namespace lw

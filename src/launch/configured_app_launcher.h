@@ -98,9 +98,10 @@ class ConfiguredAppLauncher {
   void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation);
   void scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation,
                                   Seconds initialDelay);
-  // Launches every enabled application at once on the global queue and returns when each launch
-  // call has returned. Blocks: never call it on the main thread.
-  void launchEnabledApps(const BrowserProfile& profile, std::int64_t generation);
+  // Launches every enabled application at once on the global queue and returns at once;
+  // `completion` runs on that queue once each launch call has returned. No worker waits for the
+  // others, so a queue that is saturated or shutting down strands nothing.
+  void launchEnabledApps(const BrowserProfile& profile, std::int64_t generation, std::function<void()> completion);
 
  private:
   void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation, bool withDesktop);

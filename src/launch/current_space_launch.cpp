@@ -36,10 +36,7 @@ void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, con
 
   auto group = std::make_shared<DispatchGroup>();
   group->enter();
-  deps_.global.post([this, group, profile, generation] {
-    deps_.apps.launchEnabledApps(profile, generation);
-    group->leave();
-  });
+  deps_.apps.launchEnabledApps(profile, generation, [group] { group->leave(); });
   group->enter();
   deps_.global.post([this, group, profile] {
     if (deps_.openFolders) deps_.openFolders(profile);

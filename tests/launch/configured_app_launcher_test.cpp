@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "launch/browser_url_delivery.h"
@@ -300,7 +302,7 @@ TEST_F(ConfiguredAppFixture, NoPreferencesOrLeftMinimizedSchedulesNothing) {
   EXPECT_TRUE(placement.calls().empty());
 }
 
-TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCallReturnsWhenEachStarted) {
+TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCompletionComesWhenEachStarted) {
   SerialQueue worker("test.global", rig.clock);
   ConfiguredAppLauncher onWorker{{rig.launcher, rig.clock, rig.main, worker, applications, terminals, urls, placement,
                                   [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
@@ -308,12 +310,16 @@ TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCallReturnsWhenEachSt
   BrowserProfile p;
   p.applications = {app("A", "/apps/a.desktop"), app("B", "/apps/b.desktop"), app("C", "/apps/c.desktop")};
   p.applications[1].isEnabled = false;
-  onWorker.launchEnabledApps(p, 1);
+  std::promise<void> started;
+  onWorker.launchEnabledApps(p, 1, [&] { started.set_value(); });
+  started.get_future().wait();
   auto calls = applications.calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].arguments.front(), "/apps/a.desktop");
   EXPECT_EQ(calls[1].arguments.front(), "/apps/c.desktop");
-  onWorker.launchEnabledApps(BrowserProfile{}, 1);  // nothing to wait for
+  std::promise<void> none;
+  onWorker.launchEnabledApps(BrowserProfile{}, 1, [&] { none.set_value(); });  // nothing to wait for
+  none.get_future().wait();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "base/concurrent_queue.h"
@@ -26,7 +27,9 @@ namespace lw {
 namespace {
 
 struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
-  ConcurrentQueue global{"test.global", rig.clock};
+  // Stopped first at teardown: its workers may still be inside the launchers below.
+  std::unique_ptr<ConcurrentQueue> globalQueue = std::make_unique<ConcurrentQueue>("test.global", rig.clock);
+  ConcurrentQueue& global = *globalQueue;
   NotificationCenter notifications;
   TerminalLauncher terminals{runner, {.searchPath = {}, .shell = "/bin/sh"}};
   testing::RecordingPlacementSteps steps;
@@ -50,6 +53,8 @@ struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
   Subscription observer = notifications.addObserver(
       BrowserLauncher::browserProfilesMayHaveChanged,
       [this](const NotificationCenter::Payload& p) { notified.push_back(p.at("browserType").get<std::string>()); });
+
+  ~CurrentSpaceFixture() override { globalQueue.reset(); }
 
   static BrowserProfile workspace(std::vector<BrowserGroup> groups, int apps) {
     BrowserProfile p;
@@ -147,9 +152,7 @@ TEST_F(CurrentSpaceFixture, NoBrowsersFinishesAfterTheNotificationAndAFailedPlac
   EXPECT_EQ(std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "launch_succeeded:manual"), 0);
 }
 
-// Hangs in about one run of three: a worker of the global queue is left waiting when the launch
-// ends early. Off until that wait is found.
-TEST_F(CurrentSpaceFixture, DISABLED_AFirstBrowserThatIsNotInstalledStartsNoBrowserAndFiresNoLinks) {
+TEST_F(CurrentSpaceFixture, AFirstBrowserThatIsNotInstalledStartsNoBrowserAndFiresNoLinks) {
   BrowserGroup firefox;
   firefox.browserType = BrowserType::firefox;  // no executable in the tree
   firefox.profileDirectory = "work";
