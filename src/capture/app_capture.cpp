@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "base/log.h"
+#include "capture/browser_capture.h"
 #include "capture/desktop_capture.h"
 #include "capture/open_documents.h"
 #include "capture/window_filters.h"
@@ -28,10 +28,6 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-std::string whole(double v) {
-  return std::isfinite(v) ? std::to_string(static_cast<long long>(std::trunc(v))) : std::string("0");
-}
-
 std::string nameOf(const platform::RunningApplication& app) {
   return app.localizedName.empty() ? std::string("app") : app.localizedName;
 }
@@ -39,8 +35,9 @@ std::string nameOf(const platform::RunningApplication& app) {
 void axLine(const std::string& message) { log::event("\U0001F4F8", "CAPTURE/AX", message); }
 
 std::string arrow(Rect topLeft, Point bottomLeft) {
-  return "AX=(" + whole(topLeft.origin.x) + "," + whole(topLeft.origin.y) + ") size=" + whole(topLeft.size.width) +
-         "\u00D7" + whole(topLeft.size.height) + " \u2192 NS=(" + whole(bottomLeft.x) + "," + whole(bottomLeft.y) + ")";
+  return "AX=(" + wholeText(topLeft.origin.x) + "," + wholeText(topLeft.origin.y) +
+         ") size=" + wholeText(topLeft.size.width) + "\u00D7" + wholeText(topLeft.size.height) + " \u2192 NS=(" +
+         wholeText(bottomLeft.x) + "," + wholeText(bottomLeft.y) + ")";
 }
 
 bool skipped(const platform::RunningApplication& app) {
@@ -59,9 +56,7 @@ bool skipped(const platform::RunningApplication& app) {
 const std::set<std::string>& browserBundleIdentifiers() {
   static const std::set<std::string> identifiers = [] {
     std::set<std::string> out;
-    for (auto type :
-         {BrowserType::safari, BrowserType::arc, BrowserType::chrome, BrowserType::brave, BrowserType::edge,
-          BrowserType::vivaldi, BrowserType::opera, BrowserType::firefox, BrowserType::duckduckgo, BrowserType::orion})
+    for (auto type : capturableBrowsers)
       if (auto id = bundleIdentifier(type)) out.insert(std::string(*id));
     return out;
   }();
@@ -150,13 +145,13 @@ CapturedWindowState captureAppWindows(const CaptureSources& sources, const platf
     frames.push_back(frame);
     log::line("  \U0001F4CD Window[" + std::to_string(i) + "] " + arrow({p, s}, match.bottomLeftOrigin));
     log::line("  \U0001F9ED [FRAME/CAPTURE] Window[" + std::to_string(i) +
-              "] bestDisplayCoverage=" + whole(largestScreenOverlapFraction(screenFrames, frame) * 100) + "%");
+              "] bestDisplayCoverage=" + wholeText(largestScreenOverlapFraction(screenFrames, frame) * 100) + "%");
   }
   auto real = realWindowIndices(frames, screenFrames);
   for (std::size_t i = 0; i < frames.size(); ++i)
     if (std::find(real.begin(), real.end(), static_cast<int>(i)) == real.end())
-      log::line("  \U0001F4CD Window[" + std::to_string(i) + "] " + whole(frames[i].size.width) + "\u00D7" +
-                whole(frames[i].size.height) +
+      log::line("  \U0001F4CD Window[" + std::to_string(i) + "] " + wholeText(frames[i].size.width) + "\u00D7" +
+                wholeText(frames[i].size.height) +
                 " \u2014 SKIPPED (off-screen, thin bar, or too small to be a real window)");
   if (real.empty()) {
     log::line("  \u26A0\uFE0F No usable AX window for '" + name + "' \u2014 trying CGWindowList fallback");

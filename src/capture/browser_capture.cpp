@@ -5,6 +5,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "capture/app_capture.h"
+#include "capture/capture_subprocess.h"
 #include "capture/desktop_capture.h"
 #include "capture/window_filters.h"
 #include "launch/browser_profile_detector.h"
@@ -13,30 +14,15 @@
 
 namespace lw {
 
-const std::array<CapturableBrowser, 10> capturableBrowsers{{
-    {BrowserType::chrome, "com.google.Chrome"},
-    {BrowserType::arc, "company.thebrowser.Browser"},
-    {BrowserType::brave, "com.brave.Browser"},
-    {BrowserType::safari, "com.apple.Safari"},
-    {BrowserType::edge, "com.microsoft.edgemac"},
-    {BrowserType::firefox, "org.mozilla.firefox"},
-    {BrowserType::vivaldi, "com.vivaldi.Vivaldi"},
-    {BrowserType::opera, "com.operasoftware.Opera"},
-    {BrowserType::duckduckgo, "com.duckduckgo.macos.browser"},
-    {BrowserType::orion, "com.kagi.kagimacOS.orion"},
-}};
+// In the order their groups are captured; the first one found gives the workspace its browser frame.
+const std::array<BrowserType, 10> capturableBrowsers{
+    BrowserType::chrome,  BrowserType::arc,     BrowserType::brave, BrowserType::safari,     BrowserType::edge,
+    BrowserType::firefox, BrowserType::vivaldi, BrowserType::opera, BrowserType::duckduckgo, BrowserType::orion,
+};
 
 namespace {
 constexpr char kWindowSeparator = '\x1E';
 constexpr char kTabSeparator = '\x1F';
-
-std::string trimmed(std::string_view text) {
-  const char* space = " \t\n\r\v\f";
-  auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -47,11 +33,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
     if (at == std::string::npos) return out;
     start = at + 1;
   }
-}
-
-bool isChromiumFamily(BrowserType type) {
-  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
-         type == BrowserType::vivaldi;
 }
 
 std::string pointText(const std::optional<Point>& p) {
@@ -70,10 +51,10 @@ const std::set<std::string>& excludedTabURLs() {
 
 TabWindows parseTabCaptureOutput(const std::string& output) {
   TabWindows windows;
-  for (const auto& window : split(trimmed(output), kWindowSeparator)) {
+  for (const auto& window : split(trimmedOutput(output), kWindowSeparator)) {
     std::vector<std::string> tabs;
     for (const auto& tab : split(window, kTabSeparator)) {
-      std::string url = trimmed(tab);
+      std::string url = trimmedOutput(tab);
       if (!url.empty() && !excludedTabURLs().contains(url)) tabs.push_back(std::move(url));
     }
     if (!tabs.empty()) windows.push_back(std::move(tabs));
@@ -82,18 +63,8 @@ TabWindows parseTabCaptureOutput(const std::string& output) {
 }
 
 std::optional<std::string> scriptingAppNameForBrowser(BrowserType type) {
-  switch (type) {
-    case BrowserType::safari:
-    case BrowserType::arc:
-    case BrowserType::chrome:
-    case BrowserType::brave:
-    case BrowserType::edge:
-    case BrowserType::vivaldi:
-    case BrowserType::opera:
-      return std::string(json::enumText(type));
-    default:
-      return std::nullopt;
-  }
+  if (!hasTabScripting(type)) return std::nullopt;
+  return std::string(json::enumText(type));
 }
 
 std::string tabCaptureScript(const std::string& scriptingName) {
@@ -179,18 +150,19 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
                                             CaptureReport& report) {
   const CaptureSources& sources = deps.sources;
   BrowserCaptureResult result;
-  for (const auto& row : capturableBrowsers) {
-    const bool firefox = row.type == BrowserType::firefox;
-    const std::string browser(json::enumText(row.type));
+  for (const auto type : capturableBrowsers) {
+    const bool firefox = type == BrowserType::firefox;
+    const std::string browser(json::enumText(type));
+    const std::string identity(bundleIdentifier(type).value_or(""));
 
     std::vector<platform::RunningApplication> processes;
     if (firefox) {
       for (auto pid : deps.processes.firefoxMainProcesses())
-        processes.push_back(sources.apps.application(pid).value_or(platform::RunningApplication{
-            .pid = pid, .bundleIdentifier = std::string(row.bundleIdentifier), .localizedName = browser}));
+        processes.push_back(sources.apps.application(pid).value_or(
+            platform::RunningApplication{.pid = pid, .bundleIdentifier = identity, .localizedName = browser}));
     } else {
       for (const auto& app : sources.apps.runningApplications())
-        if (app.bundleIdentifier == row.bundleIdentifier) {
+        if (app.bundleIdentifier == identity) {
           processes.push_back(app);
           break;  // one process speaks for the browser
         }
@@ -222,7 +194,7 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
 
       TabWindows windows;
       if (!firefox) {
-        windows = captureBrowserTabs(row.type, report);
+        windows = captureBrowserTabs(type, report);
       } else {
         std::optional<TabWindows> answered;
         if (includeFirefoxTabs && deps.firefoxTabs) {
@@ -247,14 +219,14 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
                 " desktop=" + (desktop ? std::to_string(*desktop) : std::string("nil")) +
                 " pos=" + pointText(state.position) + " size=" + sizeText(state.size));
 
-      const auto lastActive = deps.profiles.lastActiveChromiumProfiles(row.type);
+      const auto lastActive = deps.profiles.lastActiveChromiumProfiles(type);
       std::string profile;
       if (firefox) {
         profile = byProcess ? *byProcess : defaultFirefoxProfileName(loaded);
       } else {
         std::vector<std::string> ids;
-        for (const auto& detected : deps.profiles.detectProfiles(row.type)) ids.push_back(detected.id);
-        profile = resolveChromiumProfileDirectory(ids, isChromiumFamily(row.type), lastActive);
+        for (const auto& detected : deps.profiles.detectProfiles(type)) ids.push_back(detected.id);
+        profile = resolveChromiumProfileDirectory(ids, isChromiumBrowser(type), lastActive);
       }
       if (!profile.empty() && lastActive.size() == 1)
         log::line("  \u2705 " + browser + ": only '" + profile +
@@ -265,7 +237,7 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
                   "unattributed; the user picks in the workspace editor.");
 
       BrowserGroup group;
-      group.browserType = row.type;
+      group.browserType = type;
       group.profileDirectory = profile;
       if (windows.empty()) {
         group.setURLs({});

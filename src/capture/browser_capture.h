@@ -28,11 +28,7 @@ namespace platform {
 class ProcessTable;
 }
 
-struct CapturableBrowser {
-  BrowserType type;
-  std::string_view bundleIdentifier;
-};
-extern const std::array<CapturableBrowser, 10> capturableBrowsers;
+extern const std::array<BrowserType, 10> capturableBrowsers;
 
 struct BrowserCaptureResult {
   std::vector<BrowserGroup> browsers;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
@@ -24,5 +25,8 @@ std::filesystem::path captureTemporaryFolder();
 std::optional<std::string> runSubprocessWithTimeout(
     platform::ProcessRunner& runner, const std::string& path, const std::vector<std::string>& arguments, Seconds limit,
     const std::filesystem::path& temporaryFolder = captureTemporaryFolder());
+
+// An answer without ASCII white space at either end.
+std::string trimmedOutput(std::string_view text);
 
 }  // namespace lw

@@ -1,26 +1,14 @@
 #include "capture/finder_capture.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "base/log.h"
+#include "capture/capture_subprocess.h"
 #include "capture/window_filters.h"
 
 namespace lw {
 
 namespace {
-std::string trimmed(std::string_view text) {
-  const char* space = " \t\n\r\v\f";
-  auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string whole(double v) {
-  return std::isfinite(v) ? std::to_string(static_cast<long long>(std::trunc(v))) : std::string("0");
-}
-
 std::optional<long long> integerOf(const std::string& text) {
   std::string_view digits(text);
   if (digits.starts_with('+')) digits.remove_prefix(1);
@@ -41,7 +29,7 @@ std::optional<std::string> UnavailableFolderWindowSource::windowCountText(Captur
 std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const CaptureScreens& screens,
                                              CaptureReport& report) {
   auto countText = source.windowCountText(report);
-  auto count = countText ? integerOf(trimmed(*countText)) : std::nullopt;
+  auto count = countText ? integerOf(trimmedOutput(*countText)) : std::nullopt;
   if (!count || *count <= 0) {
     log::line("  \u26A0\uFE0F No Finder windows open");
     return {};
@@ -57,7 +45,7 @@ std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const C
       report.addWarningOnce(kUnreadableTabsOrFoldersWarning);
       continue;
     }
-    std::string path = trimmed(*text);
+    std::string path = trimmedOutput(*text);
     if (path.ends_with('/')) path.pop_back();
     if (path.empty() || !path.starts_with('/')) continue;
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -69,9 +57,10 @@ std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const C
       auto match = convertAXFrame(screens, ax.origin.x, ax.origin.y, ax.size.width, ax.size.height);
       if (match.bottomLeftOrigin.y >= -50) {
         frame = Rect{match.bottomLeftOrigin, ax.size};
-        log::line("  \U0001F4C1 Finder window[" + std::to_string(i) + "] AX=(" + whole(ax.origin.x) + "," +
-                  whole(ax.origin.y) + ") \u2192 NS=(" + whole(match.bottomLeftOrigin.x) + "," +
-                  whole(match.bottomLeftOrigin.y) + ") " + whole(ax.size.width) + "\u00D7" + whole(ax.size.height));
+        log::line("  \U0001F4C1 Finder window[" + std::to_string(i) + "] AX=(" + wholeText(ax.origin.x) + "," +
+                  wholeText(ax.origin.y) + ") \u2192 NS=(" + wholeText(match.bottomLeftOrigin.x) + "," +
+                  wholeText(match.bottomLeftOrigin.y) + ") " + wholeText(ax.size.width) + "\u00D7" +
+                  wholeText(ax.size.height));
       }
     }
     FolderItem item;

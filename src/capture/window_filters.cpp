@@ -73,14 +73,14 @@ std::string decimalText(double value) {
   return out;
 }
 
+std::string wholeText(double value) {
+  return std::isfinite(value) ? std::to_string(static_cast<long long>(std::trunc(value))) : std::string("0");
+}
+
 namespace {
 std::string frameText(const Rect& r) {
   return "(" + decimalText(r.origin.x) + ", " + decimalText(r.origin.y) + ", " + decimalText(r.size.width) + ", " +
          decimalText(r.size.height) + ")";
-}
-
-std::string whole(double v) {
-  return std::isfinite(v) ? std::to_string(static_cast<long long>(std::trunc(v))) : std::string("0");
 }
 
 std::string monitorName(std::size_t index) { return "Monitor " + std::to_string(index + 1); }
@@ -88,8 +88,8 @@ std::string monitorName(std::size_t index) { return "Monitor " + std::to_string(
 
 WindowScreenMatch convertAXFrame(const CaptureScreens& screens, double x, double y, double width, double height) {
   const double primaryHeight = screens.primaryHeight();
-  log::line("  \U0001F501 convertAXFrame: AX in=(" + whole(x) + "," + whole(y) + ") size=" + whole(width) + "\u00D7" +
-            whole(height) + " primaryHeight=" + whole(primaryHeight));
+  log::line("  \U0001F501 convertAXFrame: AX in=(" + wholeText(x) + "," + wholeText(y) + ") size=" + wholeText(width) +
+            "\u00D7" + wholeText(height) + " primaryHeight=" + wholeText(primaryHeight));
   const double bottomLeftY = primaryHeight - y - height;
   log::line("  \U0001F4CD Window NS position (bottom-left): (" + decimalText(x) + ", " + decimalText(bottomLeftY) +
             ")");

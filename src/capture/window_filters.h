@@ -28,6 +28,8 @@ std::vector<std::uint32_t> credibleWindowNumbers(const std::vector<ProcessWindow
 
 // A number in the shortest plain decimal form that reads back the same ("5.0", "0.3"), for log lines.
 std::string decimalText(double value);
+// A number cut to its whole part ("12" for 12.7; "0" when not finite), for log lines.
+std::string wholeText(double value);
 
 // The screens as one capture sees them: the monitor manager's numbered displays (the numbers
 // workspaces store), the monitors themselves, and which of them is the main screen.

@@ -21,13 +21,6 @@ namespace {
 
 std::string browserName(BrowserType type) { return std::string(json::enumText(type)); }
 
-bool isChromiumWithProfile(BrowserType type) {
-  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
-         type == BrowserType::vivaldi;
-}
-
-bool needsProfile(BrowserType type) { return isChromiumWithProfile(type) || type == BrowserType::firefox; }
-
 std::string joined(const std::vector<std::string>& parts) {
   std::string out;
   for (const auto& p : parts) out += (out.empty() ? "" : " ") + p;
@@ -208,7 +201,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       std::string("launch running on ") + (deps_.main.isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
   log::line("🚀 Launching " + name + " with profile directory: " + group.profileDirectory);
 
-  if (needsProfile(kind) && group.profileDirectory.empty()) {
+  if (takesProfileDirectory(kind) && group.profileDirectory.empty()) {
     log::event("⚠️", "LAUNCH",
                name + ": no profile chosen for this group — skipping its " + std::to_string(group.urls().size()) +
                    " URL(s). Pick a profile in the workspace editor.");
@@ -282,7 +275,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
         scheduleIfAsked();
         return finish();
       }
-    } else if (!isChromiumWithProfile(kind)) {
+    } else if (!isChromiumBrowser(kind)) {
       log::line("📱 Browser already running - opening URLs in existing window");
       deps_.urls.openURLsInRunningBrowser(kind, windows);
       scheduleIfAsked();

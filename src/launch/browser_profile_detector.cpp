@@ -25,11 +25,6 @@ namespace {
 constexpr std::string_view kBookmarkKeyPrefix = "BrowserDataBaseBookmark.";
 constexpr std::string_view kPathKeyPrefix = "BrowserDataBasePath.";
 
-bool isChromiumFour(BrowserType type) {
-  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
-         type == BrowserType::vivaldi;
-}
-
 std::string rawValue(BrowserType type) { return std::string(json::enumText(type)); }
 
 // The tab and the Unicode space separators, as UTF-8 sequences.
@@ -305,7 +300,7 @@ std::vector<DetectedProfile> BrowserProfileDetector::detectProfiles(BrowserType 
 
 std::optional<bool> BrowserProfileDetector::nestedUserDataPath(std::string_view profileDirectory,
                                                                BrowserType type) const {
-  if (!isChromiumFour(type) || profileDirectory.empty()) return std::nullopt;
+  if (!isChromiumBrowser(type) || profileDirectory.empty()) return std::nullopt;
   // The directory comes from synced workspaces: it must not lead out of the data folder.
   if (!isSingleFolderName(profileDirectory)) {
     log::line("⚠️ Ignoring a " + rawValue(type) + " profile directory that is not a single folder name");
@@ -421,7 +416,7 @@ std::optional<std::string> BrowserProfileDetector::preferencesProfileName(const 
 }
 
 std::vector<std::string> BrowserProfileDetector::lastActiveChromiumProfiles(BrowserType type) const {
-  if (!isChromiumFour(type)) return {};
+  if (!isChromiumBrowser(type)) return {};
   std::string ignored;
   auto state = readJsonFile(baseDataPath(type) / "Local State", &ignored);
   if (!state) return {};

@@ -120,18 +120,19 @@ void ConfiguredAppLauncher::openDeeplinksLater(const std::vector<std::string>& l
   deps_.global.postAfter(deeplinkDelay, [urls = &deps_.urls, links] { urls->openDeeplinks(links); });
 }
 
-void ConfiguredAppLauncher::openPlainly(const ApplicationInfo& app,
-                                        const std::map<std::string, std::string>& environment) {
+bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
+                                            const std::map<std::string, std::string>& environment, bool withOptions) {
   auto opened = deps_.applications.open(app.path, environment);
   if (!opened) {
-    log::line("❌ Failed to launch " + app.name + ": " + opened.error().message);
+    log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + opened.error().message);
     recordFailure(app, opened.error().message);
-    return;
+    return false;
   }
   if (opened.value().wasRunning)
     log::line("↩️ " + app.name + " is already running — brought it to the front; its environment stays as it was");
   else
-    log::line("✅ Launched " + app.name);
+    log::line(withOptions ? "✅ Successfully launched " + app.name + " with custom options" : "✅ Launched " + app.name);
+  return true;
 }
 
 void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app) {
@@ -142,7 +143,7 @@ void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app) {
     launchAppWithOptions(app, options);
     return;
   }
-  openPlainly(app, deps_.launcher.launchEnvironment.overlay());
+  openApplication(app, deps_.launcher.launchEnvironment.overlay(), false);
 }
 
 void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options) {
@@ -166,7 +167,7 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
         return;
       case TerminalLaunchOutcome::openedWithoutCommand:
         recordFailure(app, "its commands could not be run: this terminal takes no command from Larchwise");
-        openPlainly(app, environment);
+        openApplication(app, environment, false);
         return;
       case TerminalLaunchOutcome::refused:
         recordFailure(app, "an environment variable name is not valid");
@@ -195,17 +196,7 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       log::line("   " + key + "=" + (sorted.secretKeys.count(key) ? "<hidden>" : value));
   }
   // Links alone take this road too: the application starts once and its links open once.
-  auto opened = deps_.applications.open(app.path, environment);
-  if (!opened) {
-    log::line("❌ Failed to launch " + name + " with options: " + opened.error().message);
-    recordFailure(app, opened.error().message);
-    return;
-  }
-  if (opened.value().wasRunning)
-    log::line("↩️ " + name + " is already running — brought it to the front; its environment stays as it was");
-  else
-    log::line("✅ Successfully launched " + name + " with custom options");
-  openDeeplinksLater(sorted.deeplinks);
+  if (openApplication(app, environment, true)) openDeeplinksLater(sorted.deeplinks);
 }
 
 // ---- Configured applications and their placement ----

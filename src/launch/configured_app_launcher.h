@@ -106,7 +106,9 @@ class ConfiguredAppLauncher {
  private:
   void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation, bool withDesktop);
   void openDeeplinksLater(const std::vector<std::string>& links);
-  void openPlainly(const ApplicationInfo& app, const std::map<std::string, std::string>& environment);
+  // Opens the application or brings its running instance forward; false (recorded) when it failed.
+  bool openApplication(const ApplicationInfo& app, const std::map<std::string, std::string>& environment,
+                       bool withOptions);
   void recordFailure(const ApplicationInfo& app, const std::string& reason);
 
   Dependencies deps_;

@@ -13,18 +13,10 @@
 #include "launch/browser_process_launcher.h"
 #include "launch/configured_app_launcher.h"
 #include "model/browser_profile.h"
+#include "model/browser_type.h"
 #include "telemetry/telemetry_seams.h"
 
 namespace lw {
-
-namespace {
-
-bool takesProfileDirectory(BrowserType type) {
-  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
-         type == BrowserType::vivaldi || type == BrowserType::firefox;
-}
-
-}  // namespace
 
 void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source,
                                               std::int64_t generation) {

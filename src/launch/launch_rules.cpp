@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/files.h"
+
 namespace lw::launch {
 
 namespace {
@@ -71,15 +73,9 @@ bool isValidVariableName(std::string_view name) {
 }
 
 std::filesystem::path chooseShell(const std::optional<std::string>& shellVariable) {
-  namespace fs = std::filesystem;
   if (shellVariable && !shellVariable->empty()) {
-    fs::path shell(*shellVariable);
-    std::error_code ec;
-    auto status = fs::status(shell, ec);
-    constexpr auto anyExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    if (!ec && shell.is_absolute() && fs::is_regular_file(status) &&
-        (status.permissions() & anyExec) != fs::perms::none)
-      return shell;
+    std::filesystem::path shell(*shellVariable);
+    if (shell.is_absolute() && files::isExecutableFile(shell)) return shell;
   }
   return "/bin/sh";
 }

@@ -56,37 +56,24 @@ OpenTabReader::OpenTabReader(const BrowserProfileDetector& profiles, FirefoxCapt
     : profiles_(profiles), firefoxTabs_(firefoxTabs), running_(running) {}
 
 std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& group) {
-  switch (group.browserType) {
-    case BrowserType::firefox: {
-      auto pid = profiles_.runningFirefoxProfilesByPID(group.profileDirectory);
-      if (!pid) return {};
-      auto capture = firefoxTabs_.captureTabs(*pid, Seconds(4.0));
-      if (!capture.windows) {
-        log::line("⚠️ [FIREFOX/DEDUP] Live tabs unavailable; cannot check existing URLs in this profile");
-        return {};
-      }
-      std::vector<std::string> tabs;
-      for (const auto& window : *capture.windows) tabs.insert(tabs.end(), window.begin(), window.end());
-      log::line("🦊 [FIREFOX/DEDUP] PID=" + std::to_string(*pid) + " liveTabs=" + std::to_string(tabs.size()));
-      return tabs;
+  if (group.browserType == BrowserType::firefox) {
+    auto pid = profiles_.runningFirefoxProfilesByPID(group.profileDirectory);
+    if (!pid) return {};
+    auto capture = firefoxTabs_.captureTabs(*pid, Seconds(4.0));
+    if (!capture.windows) {
+      log::line("⚠️ [FIREFOX/DEDUP] Live tabs unavailable; cannot check existing URLs in this profile");
+      return {};
     }
-    case BrowserType::safari:
-    case BrowserType::arc:
-    case BrowserType::chrome:
-    case BrowserType::brave:
-    case BrowserType::edge:
-    case BrowserType::vivaldi:
-    case BrowserType::opera:
-      // These browsers answer tab questions only through scripting, which does not exist here.
-      log::line("  ⚠️ Tab detection unavailable for " + displayName(group.browserType) +
-                " on this platform — opening every URL");
-      return {};
-    case BrowserType::duckduckgo:
-    case BrowserType::orion:
-    case BrowserType::none:
-      log::line("  ⚠️ Tab detection not yet implemented for " + displayName(group.browserType));
-      return {};
+    std::vector<std::string> tabs;
+    for (const auto& window : *capture.windows) tabs.insert(tabs.end(), window.begin(), window.end());
+    log::line("🦊 [FIREFOX/DEDUP] PID=" + std::to_string(*pid) + " liveTabs=" + std::to_string(tabs.size()));
+    return tabs;
   }
+  if (hasTabScripting(group.browserType))
+    log::line("  ⚠️ Tab detection unavailable for " + displayName(group.browserType) +
+              " on this platform — opening every URL");
+  else
+    log::line("  ⚠️ Tab detection not yet implemented for " + displayName(group.browserType));
   return {};
 }
 

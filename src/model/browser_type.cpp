@@ -78,6 +78,32 @@ std::string_view symbolName(BrowserType type) { return rowOf(type).symbol; }
 
 bool hasLinuxBuild(BrowserType type) { return linuxRow(type) != nullptr; }
 
+bool hasTabScripting(BrowserType type) {
+  switch (type) {
+    case BrowserType::safari:
+    case BrowserType::arc:
+    case BrowserType::chrome:
+    case BrowserType::brave:
+    case BrowserType::edge:
+    case BrowserType::vivaldi:
+    case BrowserType::opera:
+      return true;
+    case BrowserType::none:
+    case BrowserType::firefox:
+    case BrowserType::duckduckgo:
+    case BrowserType::orion:
+      return false;
+  }
+  return false;
+}
+
+bool isChromiumBrowser(BrowserType type) {
+  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
+         type == BrowserType::vivaldi;
+}
+
+bool takesProfileDirectory(BrowserType type) { return isChromiumBrowser(type) || type == BrowserType::firefox; }
+
 BrowserLocator::Places BrowserLocator::Places::fromEnvironment() {
   return Places{"/", apps::ApplicationFolders::fromEnvironment()};
 }

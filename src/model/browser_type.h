@@ -35,6 +35,13 @@ std::string defaultApplicationPath(BrowserType type);
 std::string_view symbolName(BrowserType type);
 // Whether the browser is built for this platform at all.
 bool hasLinuxBuild(BrowserType type);
+// Whether the browser tells its open tabs only through its scripting interface, which does not
+// exist here (Firefox tells them through its companion; the others not at all).
+bool hasTabScripting(BrowserType type);
+// Chrome, Brave, Edge and Vivaldi: their profiles are folders of one user-data folder.
+bool isChromiumBrowser(BrowserType type);
+// The browsers a group has to name a profile for: the Chromium ones and Firefox.
+bool takesProfileDirectory(BrowserType type);
 
 // An icon to draw: a theme icon name, an image file, or a symbol name of the application's own set.
 struct AppIcon {

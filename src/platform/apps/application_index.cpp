@@ -21,14 +21,6 @@ std::string withSuffix(std::string_view id) {
   return out;
 }
 
-bool isExecutableFile(const fs::path& path) {
-  std::error_code ec;
-  auto st = fs::status(path, ec);
-  if (ec || !fs::is_regular_file(st)) return false;
-  constexpr auto anyExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-  return (st.permissions() & anyExec) != fs::perms::none;
-}
-
 bool passesTryExec(const DesktopEntry& entry, const std::vector<fs::path>& searchPath) {
   return entry.tryExec.empty() || findExecutable(entry.tryExec, searchPath).has_value();
 }
@@ -87,12 +79,12 @@ std::optional<fs::path> findExecutable(std::string_view program, const std::vect
   if (program.empty()) return std::nullopt;
   if (program.find('/') != std::string_view::npos) {
     fs::path p(program);
-    if (p.is_absolute() && isExecutableFile(p)) return p;
+    if (p.is_absolute() && files::isExecutableFile(p)) return p;
     return std::nullopt;
   }
   for (const auto& dir : searchPath) {
     fs::path candidate = dir / program;
-    if (isExecutableFile(candidate)) return candidate;
+    if (files::isExecutableFile(candidate)) return candidate;
   }
   return std::nullopt;
 }
