@@ -47,4 +47,9 @@ ScreenContext readScreens(const platform::DisplaySource& displays, const Accessi
   return context;
 }
 
+ScreenContext readScreens(const AccessibilityContext& accessibility) {
+  if (!accessibility.displays) return {};
+  return readScreens(*accessibility.displays, accessibility);
+}
+
 }  // namespace lw

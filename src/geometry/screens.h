@@ -25,5 +25,7 @@ std::optional<std::string> mainDisplayIdentity(const std::vector<platform::Displ
 ScreenContext readScreens(const platform::DisplaySource& displays, const platform::WindowSystem* windows);
 // The same with the todo sidebar's state: reserved only while todo mode runs and its window exists.
 ScreenContext readScreens(const platform::DisplaySource& displays, const AccessibilityContext& accessibility);
+// The same from the context's own displays layer; no screens without one.
+ScreenContext readScreens(const AccessibilityContext& accessibility);
 
 }  // namespace lw

@@ -9,6 +9,7 @@
 #include "geometry/screens.h"
 #include "geometry/window_action.h"
 #include "platform/displays/display_source.h"
+#include "platform/hotkeys/mac_key_codes.h"
 
 namespace lw {
 
@@ -38,13 +39,7 @@ AccessibilityElementPtr TodoManager::getTodoWindowElement(const AccessibilityCon
 }
 
 namespace {
-// The modifier mask of the default todo shortcuts: Control + Option.
-constexpr std::uint64_t kControlOption = 0xC0000;
-
-ScreenContext screensOf(const AccessibilityContext& context) {
-  if (!context.displays) return {};
-  return readScreens(*context.displays, context);
-}
+constexpr std::uint64_t kControlOption = mac_modifier_flag::control | mac_modifier_flag::option;
 }  // namespace
 
 void TodoManager::moveAllWindows(const AccessibilityContext& context, bool bringToFront) {
@@ -52,7 +47,7 @@ void TodoManager::moveAllWindows(const AccessibilityContext& context, bool bring
   ScreenDetection detection(d);
   auto todoWindow = getTodoWindowElement(context);
   Rect todoFrame = todoWindow ? todoWindow->frame().value_or(nullRect()) : Rect{0, 0, 0, 0};
-  ScreenContext screens = screensOf(context);
+  ScreenContext screens = readScreens(context);
   auto usable = detection.detectScreens(todoFrame, screens);
   todoScreen_ = usable ? std::make_shared<const Screen>(usable->currentScreen) : nullptr;
 
@@ -70,7 +65,7 @@ void TodoManager::moveAllWindows(const AccessibilityContext& context, bool bring
     return;
   }
   const Screen todoScreen = *todoScreen_;
-  screens = screensOf(context);  // now with the strip reserved on the todo screen
+  screens = readScreens(context);  // now with the strip reserved on the todo screen
   Rect allowed = adjustedVisibleFrame(todoScreen, false, false, screens, d);
   auto todoId = todoWindow->getWindowId();
   for (auto& w : windows) {

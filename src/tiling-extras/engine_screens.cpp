@@ -1,15 +1,9 @@
 #include "tiling-extras/engine_screens.h"
 
 #include "geometry/accessibility_element.h"
-#include "geometry/screens.h"
 #include "platform/displays/display_source.h"
 
 namespace lw {
-
-ScreenContext engineScreens(const AccessibilityContext& context) {
-  if (!context.displays) return {};
-  return readScreens(*context.displays, context);
-}
 
 bool sameScreen(const Screen& a, const Screen& b) { return a.id == b.id; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers the engine's actions share: one read of the screens, screen identity, names.
+// Small helpers the engine's actions share: screen identity and names.
 
 #include <string>
 
@@ -9,8 +9,6 @@ namespace lw {
 
 struct AccessibilityContext;
 
-// The screens with the todo sidebar's state; none without a displays layer.
-ScreenContext engineScreens(const AccessibilityContext& context);
 bool sameScreen(const Screen& a, const Screen& b);
 // The monitor's name for log lines, else its identity.
 std::string screenName(const AccessibilityContext& context, const Screen& screen);

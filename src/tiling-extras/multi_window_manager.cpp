@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/defaults.h"
+#include "geometry/screens.h"
 #include "geometry/todo_manager.h"
 #include "platform/windows/window_system.h"
 #include "tiling-extras/engine_screens.h"
@@ -43,7 +44,7 @@ std::optional<MultiWindowManager::WindowsOnScreen> MultiWindowManager::allWindow
     context.windows.beep();
     return std::nullopt;
   }
-  ScreenContext screens = engineScreens(context);
+  ScreenContext screens = readScreens(context);
   ScreenDetection detection(context.defaults);
   auto usable = detection.detectScreens(window->frame().value_or(nullRect()), screens);
   if (!usable) {
@@ -56,7 +57,7 @@ std::optional<MultiWindowManager::WindowsOnScreen> MultiWindowManager::allWindow
     std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return pidOf(a) > pidOf(b); });
   }
   auto todoId = todoWindowId(context);
-  WindowsOnScreen out{*usable, {}};
+  WindowsOnScreen out{*usable, screens, {}};
   for (auto& w : all) {
     if (isTodoWindow(*w, todoId)) continue;
     auto frame = w->frame();
@@ -74,7 +75,7 @@ std::optional<MultiWindowManager::WindowsOnScreen> MultiWindowManager::allWindow
 void MultiWindowManager::tileAllWindows(const AccessibilityContext& context, AccessibilityElementPtr window) {
   auto gathered = allWindowsOnScreen(context, std::move(window), true);
   if (!gathered) return;
-  auto area = workArea(context, gathered->screens.currentScreen, engineScreens(context));
+  auto area = workArea(context, gathered->screens.currentScreen, gathered->allScreens);
   if (!area) return context.windows.beep();
   auto n = static_cast<double>(gathered->windows.size());
   if (n == 0) return;
@@ -91,7 +92,7 @@ void MultiWindowManager::tileAllWindows(const AccessibilityContext& context, Acc
 void MultiWindowManager::cascadeAllWindows(const AccessibilityContext& context, AccessibilityElementPtr window) {
   auto gathered = allWindowsOnScreen(context, std::move(window), true);
   if (!gathered) return;
-  auto area = workArea(context, gathered->screens.currentScreen, engineScreens(context));
+  auto area = workArea(context, gathered->screens.currentScreen, gathered->allScreens);
   if (!area) return context.windows.beep();
   double d = cascadeStep(context);
   for (std::size_t i = 0; i < gathered->windows.size(); ++i) {
@@ -109,7 +110,7 @@ void MultiWindowManager::cascadeActiveAppWindows(const AccessibilityContext& con
   if (!gathered) return;
   auto front = AccessibilityElement::getFrontWindowElement(context);
   if (!front) return;
-  auto area = workArea(context, gathered->screens.currentScreen, engineScreens(context));
+  auto area = workArea(context, gathered->screens.currentScreen, gathered->allScreens);
   if (!area) return context.windows.beep();
   double d = cascadeStep(context);
   auto frontPid = front->pid();
@@ -139,7 +140,7 @@ void MultiWindowManager::cascadeActiveAppWindows(const AccessibilityContext& con
 
 void ReverseAllManager::reverseAll(const AccessibilityContext& context, AccessibilityElementPtr window) {
   if (!window) window = AccessibilityElement::getFrontWindowElement(context);
-  ScreenContext screens = engineScreens(context);
+  ScreenContext screens = readScreens(context);
   ScreenDetection detection(context.defaults);
   Rect frame = window ? window->frame().value_or(nullRect()) : Rect{0, 0, 0, 0};
   auto usable = detection.detectScreens(frame, screens);

@@ -15,6 +15,7 @@ class MultiWindowManager {
  public:
   struct WindowsOnScreen {
     UsableScreens screens;
+    ScreenContext allScreens;  // the read the screens came from
     std::vector<AccessibilityElementPtr> windows;
   };
 

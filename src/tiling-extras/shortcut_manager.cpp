@@ -4,6 +4,7 @@
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
 #include "geometry/ordered_window_actions.h"
+#include "geometry/screens.h"
 #include "geometry/todo_manager.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "platform/windows/window_system.h"
@@ -85,8 +86,8 @@ void ShortcutManager::windowActionTriggered(const NotificationCenter::Payload& p
     auto windowId = params.windowId ? params.windowId : window->getWindowId();
     if (!windowId) return context_.windows.beep();
     if (isRepeatedCommand(params.action, *window, *windowId)) {
-      auto usable = ScreenDetection(context_.defaults)
-                        .detectScreens(window->frame().value_or(nullRect()), engineScreens(context_));
+      auto usable =
+          ScreenDetection(context_.defaults).detectScreens(window->frame().value_or(nullRect()), readScreens(context_));
       if (usable && usable->adjacentScreens) {
         params = ExecutionParameters{params.action,
                                      params.updateRestoreRect,
@@ -106,7 +107,7 @@ bool ShortcutManager::isRepeatedCommand(WindowAction action, const Accessibility
   if (action == WindowAction::maximize) {
     auto frame = window.frame();
     auto usable =
-        frame ? ScreenDetection(context_.defaults).detectScreens(*frame, engineScreens(context_)) : std::nullopt;
+        frame ? ScreenDetection(context_.defaults).detectScreens(*frame, readScreens(context_)) : std::nullopt;
     if (usable && frame->size == usable->currentScreen.visibleFrame.size) return true;
   }
   auto it = history_.lastTilvaneActions.find(windowId);

@@ -3,6 +3,7 @@
 #include "geometry/accessibility_element.h"
 #include "geometry/browser_window_manager.h"
 #include "geometry/defaults.h"
+#include "geometry/screens.h"
 #include "geometry/todo_manager.h"
 #include "platform/windows/window_system.h"
 #include "tiling-extras/engine_log.h"
@@ -63,7 +64,7 @@ void WindowManager::execute(const ExecutionParameters& params) {
     return;
   }
 
-  ScreenContext screens = engineScreens(context_);
+  ScreenContext screens = readScreens(context_);
   std::optional<UsableScreens> usable;
   if (params.screen) {
     const Screen& s = *params.screen;

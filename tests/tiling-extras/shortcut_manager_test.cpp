@@ -6,6 +6,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/notification_center.h"
+#include "geometry/screens.h"
 #include "geometry/window_calculation.h"
 #include "platform/hotkeys/fake_hotkey_backend.h"
 #include "platform/hotkeys/shortcut_binder.h"
@@ -62,7 +63,7 @@ TEST(ShortcutRouting, ARequestCarriesItsScreenAndWindow) {
   r.start();
   r.window(1, 10, {100, 100, 400, 300});
   r.window(2, 20, {100, 100, 400, 300});  // in front
-  auto screens = engineScreens(r.context);
+  auto screens = readScreens(r.context);
   ExecutionParameters request{.action = WindowAction::leftHalf,
                               .updateRestoreRect = false,
                               .screen = std::make_shared<const Screen>(screens.screens[1]),

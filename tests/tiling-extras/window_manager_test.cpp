@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/browser_window_manager.h"
+#include "geometry/screens.h"
 #include "geometry/window_calculation.h"
 #include "tiling-extras/engine_fixture.h"
 #include "tiling-extras/engine_log.h"
@@ -154,7 +155,7 @@ TEST(WindowManagerExecute, AHandMovedWindowStartsAFreshHistory) {
 TEST(WindowManagerExecute, ANamedScreenIsTheOnlyScreenTheCalculationSees) {
   Engine e({{0, 0, 1000, 800}, {1000, 0, 600, 800}});
   e.window(1, 10, {100, 100, 400, 300});
-  ScreenContext screens = engineScreens(e.context);
+  ScreenContext screens = readScreens(e.context);
   auto right = std::make_shared<const Screen>(screens.screens[1]);
   // nextDisplay with one screen has nowhere to go: the window stays on the named screen.
   e.engine().execute({.action = WindowAction::leftHalf, .screen = right});

@@ -1,14 +1,10 @@
 #include "platform/displays/x11/randr_display_source.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <optional>
-#include <thread>
 
 #include "platform/windows/x11/xcb_connection.h"
+#include "platform/windows/x11/xcb_event_thread.h"
 
 namespace lw::platform::x11 {
 
@@ -125,52 +121,25 @@ Rect boundedBy(const Rect& visible, const std::optional<Rect>& area) {
 struct RandrDisplaySource::Impl {
   std::shared_ptr<XcbConnection> x;
   ObserverList<> changed;
-  std::mutex watchMutex;
-  std::thread watcher;
-  int wakePipe[2] = {-1, -1};
+  XcbEventThread watcher;  // last, so its thread stops before the observers go
 
-  ~Impl() {
-    if (watcher.joinable()) {
-      [[maybe_unused]] auto n = ::write(wakePipe[1], "x", 1);
-      watcher.join();
-    }
-    for (int fd : wakePipe)
-      if (fd >= 0) ::close(fd);
-  }
-
-  // A connection of its own: events must not mix with the replies other threads wait for.
   void startWatching() {
-    std::lock_guard lock(watchMutex);
-    if (watcher.joinable() || ::pipe(wakePipe) != 0) return;
-    watcher = std::thread([this] {
-      XcbConnection events;
-      if (!events.ok()) return;
-      if (events.hasRandr())
-        xcb_randr_select_input(events.conn(), events.root(),
-                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE);
-      std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-      xcb_change_window_attributes(events.conn(), events.root(), XCB_CW_EVENT_MASK, &mask);
-      events.flush();
-      xcb_atom_t workArea = events.ewmh()->_NET_WORKAREA;
-      pollfd fds[2] = {{xcb_get_file_descriptor(events.conn()), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-      for (;;) {
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
-        bool notify = false;
-        while (auto* ev = xcb_poll_for_event(events.conn())) {
-          Reply<xcb_generic_event_t> owned(ev);
-          auto type = ev->response_type & 0x7F;
-          if (type == XCB_PROPERTY_NOTIFY) {
-            notify |= reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom == workArea;
-          } else if (type != 0) {
-            notify = true;  // a RandR notification
-          }
-        }
-        if (xcb_connection_has_error(events.conn())) return;
-        if (notify) changed.notify();
-      }
-    });
+    watcher.start(
+        [](XcbConnection& x) {
+          if (x.hasRandr())
+            xcb_randr_select_input(x.conn(), x.root(),
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE);
+          std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+          xcb_change_window_attributes(x.conn(), x.root(), XCB_CW_EVENT_MASK, &mask);
+        },
+        [](XcbConnection& x, const xcb_generic_event_t& ev) {
+          auto type = ev.response_type & 0x7F;
+          if (type == XCB_PROPERTY_NOTIFY)
+            return reinterpret_cast<const xcb_property_notify_event_t&>(ev).atom == x.ewmh()->_NET_WORKAREA;
+          return type != 0;  // a RandR notification
+        },
+        [this] { changed.notify(); });
   }
 };
 
