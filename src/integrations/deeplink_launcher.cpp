@@ -1,7 +1,6 @@
 #include "integrations/deeplink_launcher.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/executor.h"
 #include "base/log.h"
@@ -50,11 +49,7 @@ struct AppDeeplinkLauncher::Firing {
 
 namespace {
 
-std::string schemeOf(const std::string& url) {
-  std::string scheme = url.substr(0, url.find(':'));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme;
-}
+std::string schemeOf(std::string_view url) { return launch::asciiLowercased(url.substr(0, url.find(':'))); }
 
 }  // namespace
 

@@ -143,12 +143,16 @@ std::string_view label(UnsavedIndicator indicator) {
 }
 
 SpaceConflictResolver::SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment)
-    : service_(service),
-      ownBundleID_(std::move(ownBundleID)),
-      knownStateful_(kKnownStateful),
-      env_(std::move(environment)) {}
+    : service_(service), ownBundleID_(std::move(ownBundleID)), env_(std::move(environment)) {}
 
 SpaceConflictResolver::~SpaceConflictResolver() { *alive_ = false; }
+
+const std::set<std::string>& SpaceConflictResolver::knownStateful() const { return kKnownStateful; }
+
+const std::set<std::string>& SpaceConflictResolver::stubbornAppleApps() const {
+  static const std::set<std::string> none;
+  return none;
+}
 
 // ---- split ----
 
@@ -352,7 +356,7 @@ UnsavedIndicator SpaceConflictResolver::unsavedIndicator(const platform::Running
   if (env_.movesNeedNoQuit) return UnsavedIndicator::clean;
   std::optional<bool> edited = env_.hasEditedWindow ? env_.hasEditedWindow(app.pid) : std::nullopt;
   if (edited == true) return UnsavedIndicator::definitelyUnsaved;
-  if (app.bundleIdentifier && knownStateful_.contains(*app.bundleIdentifier)) return UnsavedIndicator::maybeUnsaved;
+  if (app.bundleIdentifier && kKnownStateful.contains(*app.bundleIdentifier)) return UnsavedIndicator::maybeUnsaved;
   if (app.pid > 0 && env_.processes.hasChildProcess(app.pid)) return UnsavedIndicator::maybeUnsaved;
   // Clean only when the windows could be asked and none holds unsaved changes.
   if (!edited) return UnsavedIndicator::maybeUnsaved;
@@ -631,9 +635,22 @@ void SpaceConflictResolver::relaunchOnTargetSpace(const SpaceConflict& conflict,
 
 void SpaceConflictResolver::moveWindows(const SpaceConflict& conflict, const std::vector<WindowNumber>& windows,
                                         std::function<void(RelaunchResult)> completion) {
-  std::optional<WindowNumber> refused;
-  for (WindowNumber w : windows)
-    if (!service_.moveWindowToSpace(w, conflict.targetSpaceID) && !refused) refused = w;
+  // Each move waits for the window manager's answer, so the moves run on the evidence queue; the
+  // outcome is judged back on the main thread.
+  SpacesService* svc = &service_;
+  Executor* main = &env_.main;
+  env_.evidenceQueue.post([this, alive = alive_, svc, main, conflict, windows, completion = std::move(completion)] {
+    std::optional<WindowNumber> refused;
+    for (WindowNumber w : windows)
+      if (!svc->moveWindowToSpace(w, conflict.targetSpaceID) && !refused) refused = w;
+    main->post([this, alive, conflict, refused, completion] {
+      if (*alive) windowsMoved(conflict, refused, completion);
+    });
+  });
+}
+
+void SpaceConflictResolver::windowsMoved(const SpaceConflict& conflict, std::optional<WindowNumber> refused,
+                                         std::function<void(RelaunchResult)> completion) {
   if (refused) {
     conflictLine("'" + conflict.bundleIdentifier + "' window " + std::to_string(*refused) + " did not move to Space " +
                  std::to_string(conflict.targetSpaceIndex));
@@ -646,7 +663,7 @@ void SpaceConflictResolver::moveWindows(const SpaceConflict& conflict, const std
     completion(RelaunchResult::of(RelaunchResult::Kind::relaunchedElsewhere));
     return;
   }
-  Instant deadline = env_.clock.monotonicNow() + toSteady(Seconds(relaunchSettleTimeout_));
+  Instant deadline = env_.clock.monotonicNow() + toSteady(Seconds(kRelaunchSettleTimeout));
   auto first = isOnTargetSpace(conflict.runningApp.pid, conflict.targetSpaceID);
   if (env_.clock.monotonicNow() >= deadline) {
     finishMove(conflict, first.first, std::move(completion));

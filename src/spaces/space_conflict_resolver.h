@@ -131,7 +131,8 @@ class SpaceConflictResolver {
     Settings& settings;
     Clock& clock;
     Executor& main;
-    Executor& evidenceQueue;  // the one "app.larchwise.conflict-evidence" queue of the application
+    // The one "app.larchwise.conflict-evidence" queue of the application; window moves wait there too.
+    Executor& evidenceQueue;
     // The identity a workspace application's path stands for.
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierForPath;
     // Whether a window of the process reports unsaved changes; absent when that cannot be told,
@@ -153,6 +154,7 @@ class SpaceConflictResolver {
   // Makes the conflict's target Desktop the current one and calls `done` (on the main thread).
   using SwitchToTarget = std::function<void(std::function<void()> done)>;
   static constexpr Seconds kSettlePollInterval{0.25};
+  static constexpr double kRelaunchSettleTimeout = 6.0;
 
   SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment);
   ~SpaceConflictResolver();
@@ -162,13 +164,13 @@ class SpaceConflictResolver {
   SpacesService& service() const { return service_; }
   const std::string& ownBundleID() const { return ownBundleID_; }
   // Terminals, editors and browsers: quitting them is assumed to lose work or end processes.
-  const std::set<std::string>& knownStateful() const { return knownStateful_; }
+  const std::set<std::string>& knownStateful() const;
   // Applications whose saved window state a reopen must clear; none, since moves reopen nothing.
-  const std::set<std::string>& stubbornAppleApps() const { return stubbornAppleApps_; }
+  const std::set<std::string>& stubbornAppleApps() const;
   // Emptied by every scan.
   const std::vector<PendingRelaunchCheck>& pendingRelaunchChecks() const { return pendingRelaunchChecks_; }
   void addPendingRelaunchCheck(PendingRelaunchCheck check) { pendingRelaunchChecks_.push_back(std::move(check)); }
-  double relaunchSettleTimeout() const { return relaunchSettleTimeout_; }
+  double relaunchSettleTimeout() const { return kRelaunchSettleTimeout; }
 
   // The split: safe when the indicator is clean, it never failed to move, and no other window may close.
   static std::vector<SpaceConflict> conflictsSafeToMove(const std::vector<SpaceConflict>& conflicts);
@@ -231,16 +233,15 @@ class SpaceConflictResolver {
   std::optional<std::string> displayUUIDForDisplayID(std::uint32_t displayID) const;
   void moveWindows(const SpaceConflict& conflict, const std::vector<WindowNumber>& windows,
                    std::function<void(RelaunchResult)> completion);
+  void windowsMoved(const SpaceConflict& conflict, std::optional<WindowNumber> refused,
+                    std::function<void(RelaunchResult)> completion);
   void watchSettle(const SpaceConflict& conflict, Instant deadline, int previousCount,
                    std::function<void(RelaunchResult)> completion);
   void finishMove(const SpaceConflict& conflict, bool verdict, std::function<void(RelaunchResult)> completion);
 
   SpacesService& service_;
   std::string ownBundleID_;
-  std::set<std::string> knownStateful_;
-  std::set<std::string> stubbornAppleApps_;
   std::vector<PendingRelaunchCheck> pendingRelaunchChecks_;
-  double relaunchSettleTimeout_ = 6.0;
   Environment env_;
   // Tasks of the settle watch find the resolver gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

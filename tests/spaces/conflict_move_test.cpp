@@ -42,6 +42,12 @@ struct MoveTest : ::testing::Test {
             pendingSwitch = std::move(done);
         },
         Seconds(5), [this](RelaunchResult r) { result = r; });
+    settle();
+  }
+  // Runs the main thread's tasks and the moves they hand to the evidence queue, with their answers.
+  void settle() {
+    w.main.runUntilIdle();
+    w.evidenceQueue.drain();
     w.main.runUntilIdle();
   }
   std::vector<std::string> failedList() const {
@@ -76,7 +82,7 @@ TEST_F(MoveTest, WindowsMoveAfterTheSwitchAndSettle) {
   move(c, false);
   EXPECT_TRUE(w.service.recordedWindowMoves.empty());  // not before the target is current
   pendingSwitch();
-  w.main.runUntilIdle();
+  settle();
   // In the window list's order, front to back.
   EXPECT_EQ(w.service.recordedWindowMoves, (std::vector<std::pair<WindowNumber, SpaceID>>{{702, 11}, {701, 11}}));
   EXPECT_FALSE(result);
@@ -96,6 +102,7 @@ TEST_F(MoveTest, SwitchThatNeverAnswersStillMovesAfterTheTimeout) {
   w.window(7, 701, 12);
   move(c, false);
   w.main.advanceBy(Seconds(5));
+  settle();
   EXPECT_EQ(w.service.recordedWindowMoves.size(), 1u);
   pendingSwitch();  // a late answer changes nothing
   w.main.advanceBy(Seconds(1));

@@ -134,6 +134,8 @@ TEST_F(X11SpaceConflicts, MovingAnXtermToItsDesktopKeepsTheProcess) {
         done();
       },
       Seconds(5), [&](RelaunchResult r) { result = r; });
+  main.runUntilIdle();
+  evidenceQueue.drain();  // the moves wait for the manager there
   for (int tick = 0; tick < 30 && !result; ++tick) main.advanceBy(SpaceConflictResolver::kSettlePollInterval);
   EXPECT_EQ(result, RelaunchResult::of(RelaunchResult::Kind::relaunched));
   EXPECT_EQ(desktops.desktopOfWindow(window), 0u);
