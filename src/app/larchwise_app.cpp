@@ -346,14 +346,16 @@ LarchwiseApp::~LarchwiseApp() = default;
 
 void LarchwiseApp::buildWindows() {
   Services& s = *s_;
+  const auto settingsUnavailable = [] {
+    log::event("\u26A0\uFE0F", kTag, "the settings window is not available in this build yet");
+  };
+  const auto quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
   StatusBarManager::Dependencies tray{*s.store, *s.appState};
   tray.activateWorkspace = [this](const BrowserProfile& profile) {
     s_->store->setSelectedProfileId(profile.id);
     s_->launcher->launchWorkspace(profile, "status_bar");
   };
-  tray.showPreferences = [] {
-    log::event("\u26A0\uFE0F", kTag, "the settings window is not available in this build yet");
-  };
+  tray.showPreferences = settingsUnavailable;
   tray.showMainWindow = [this] { showMainWindow(); };
   tray.sendFeedback = [this] {
     const auto url = s_->settings->string(kFeedbackURLKey).value_or("");
@@ -363,16 +365,14 @@ void LarchwiseApp::buildWindows() {
     }
     s_->worker.post([this, url] { (void)s_->urlOpener.open(url); });
   };
-  tray.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+  tray.quit = quit;
   s.statusBar = std::make_unique<StatusBarManager>(std::move(tray));
 
   MainWindow::Commands commands;
   commands.newProfile = [this] { s_->store->createNewProfile(); };
-  commands.showSettings = [] {
-    log::event("\u26A0\uFE0F", kTag, "the settings window is not available in this build yet");
-  };
-  commands.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-  s.mainWindow = std::make_unique<MainWindow>(MainWindowServices{*s.store, *s.fileManager, *s.monitors, commands.quit,
+  commands.showSettings = settingsUnavailable;
+  commands.quit = quit;
+  s.mainWindow = std::make_unique<MainWindow>(MainWindowServices{*s.store, *s.fileManager, *s.monitors, quit,
                                                                  [this] { s_->appState->setShowCaptureDialog(true); }},
                                               commands);
   s.mainWindow->setWindowIcon(applicationIcon());

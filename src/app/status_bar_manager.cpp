@@ -17,6 +17,9 @@
 #include "base/log.h"
 #include "model/browser_profile.h"
 #include "store/profile_manager.h"
+#include "ui/common/profile_icon_view.h"
+#include "ui/common/symbol_catalogue.h"
+#include "ui/common/symbol_icon.h"
 
 namespace lw {
 
@@ -29,18 +32,20 @@ QIcon menuIcon(const WorkspaceMenuIcon& icon) {
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  const RgbColor rgb = color(icon.color);
-  QColor fill(rgb.red, rgb.green, rgb.blue);
+  QColor fill = qColor(icon.color);
   fill.setAlphaF(0.25);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawEllipse(QRectF(0, 0, 16, 16));
+  const QColor ink = QApplication::palette().color(QPalette::Text);
   if (icon.kind == WorkspaceMenuIcon::Kind::emoji) {
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
-    painter.setPen(QApplication::palette().color(QPalette::Text));
+    painter.setPen(ink);
     painter.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString::fromStdString(icon.text));
+  } else if (icon.kind == WorkspaceMenuIcon::Kind::symbol) {
+    painter.drawPixmap(QRect(3, 3, 10, 10), tintedSymbol(icon.text, 10, ink, ratio));
   }
   painter.end();
   return QIcon(pixmap);
@@ -87,7 +92,7 @@ void StatusBarManager::rebuildMenu() {
   menu_->clear();
   const auto items = buildStatusMenu({deps_.store.profiles(), deps_.store.paths().sidebarOrderFile(),
                                       deps_.store.selectedProfileId(), static_cast<bool>(deps_.makeCaptureView),
-                                      /*symbolExists=*/{}});
+                                      [](const std::string& name) { return findSymbol(name) != nullptr; }});
   for (const auto& item : items) {
     using Kind = StatusMenuItem::Kind;
     using Action = StatusMenuItem::Action;
@@ -101,7 +106,11 @@ void StatusBarManager::rebuildMenu() {
     }
     QAction* action = menu_->addAction(QString::fromStdString(item.title));
     action->setEnabled(item.enabled);
-    if (item.icon) action->setIcon(menuIcon(*item.icon));
+    if (item.icon) {
+      action->setIcon(menuIcon(*item.icon));
+    } else if (!item.symbol.empty()) {
+      action->setIcon(symbolIcon(item.symbol));
+    }
     if (item.kind == Kind::workspace) {
       action->setCheckable(true);
       action->setChecked(item.checked);

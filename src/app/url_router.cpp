@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "app/app_seams.h"
 #include "base/executor.h"
@@ -17,13 +18,6 @@ namespace lw {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Percent-decodes; a broken escape, and an escaped control character (which would split a log
 // line), stay as written.
 std::string percentDecode(std::string_view text) {
@@ -31,10 +25,10 @@ std::string percentDecode(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hexValue(text[i + 1]);
-      const int lo = hexValue(text[i + 2]);
-      const int byte = hi * 16 + lo;
-      if (hi >= 0 && lo >= 0 && byte >= 0x20 && byte != 0x7F) {
+      const char* digits = text.data() + i + 1;
+      unsigned byte = 0;
+      const auto [end, error] = std::from_chars(digits, digits + 2, byte, 16);
+      if (error == std::errc() && end == digits + 2 && byte >= 0x20 && byte != 0x7F) {
         out.push_back(static_cast<char>(byte));
         i += 2;
         continue;
@@ -122,9 +116,9 @@ void UrlRouter::handleIncomingURL(std::string_view url) {
   }
 }
 
-void UrlRouter::activate(const std::string& route, const std::string& idText, const std::string& source) {
-  const BrowserProfile* profile = findProfile(deps_.store, *Uuid::parse(idText));
-  const BrowserProfile workspace = *profile;
+void UrlRouter::activate(const std::string& route, const BrowserProfile& profile, const std::string& idText,
+                         const std::string& source) {
+  const BrowserProfile workspace = profile;
   deps_.store.setSelectedProfileId(workspace.id);
   deps_.settings.setString(kLastActivatedKey, idText);
   deps_.launcher.launchWorkspace(workspace, "raycast");
@@ -139,23 +133,25 @@ void UrlRouter::handleActivateRoute(const std::map<std::string, std::string>& qu
     log::line(std::string(kWarn) + "activate" + kDash + "missing or invalid id");
     return;
   }
-  if (!findProfile(deps_.store, *id)) {
+  const BrowserProfile* profile = findProfile(deps_.store, *id);
+  if (!profile) {
     log::line(std::string(kWarn) + "activate" + kDash + "profile " + *idText + " not found");
     trackRaycastInvocation("activate", false, source);
     return;
   }
-  activate("activate", *idText, source);
+  activate("activate", *profile, *idText, source);
 }
 
 void UrlRouter::handleActivateLastRoute(const std::string& source) {
   const auto idText = deps_.settings.string(kLastActivatedKey);
   const auto id = idText ? Uuid::parse(*idText) : std::nullopt;
-  if (!id || !findProfile(deps_.store, *id)) {
+  const BrowserProfile* profile = id ? findProfile(deps_.store, *id) : nullptr;
+  if (!profile) {
     log::line(std::string(kWarn) + "activate-last" + kDash + "no last-activated profile found");
     trackRaycastInvocation("activate-last", false, source);
     return;
   }
-  activate("activate-last", *idText, source);
+  activate("activate-last", *profile, *idText, source);
 }
 
 void UrlRouter::handleQuickLinkRoute(const std::map<std::string, std::string>& query, const std::string& source) {

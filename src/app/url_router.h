@@ -12,6 +12,7 @@
 namespace lw {
 
 class AnalyticsService;
+struct BrowserProfile;
 class DeeplinkLauncher;
 class Executor;
 class LauncherIndexExporter;
@@ -57,7 +58,8 @@ class UrlRouter {
   void handleQuickLinkRoute(const std::map<std::string, std::string>& query, const std::string& source);
   void handleEditRoute(const std::map<std::string, std::string>& query, const std::string& source);
   void exportIndexFromURL(const std::string& source);
-  void activate(const std::string& route, const std::string& idText, const std::string& source);
+  void activate(const std::string& route, const BrowserProfile& profile, const std::string& idText,
+                const std::string& source);
   void trackRaycastInvocation(const std::string& route, bool success, const std::string& source);
 
   Dependencies deps_;

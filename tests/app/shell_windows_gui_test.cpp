@@ -137,6 +137,24 @@ TEST_F(CaptureCycle, WithoutACaptureViewTheRequestIsTurnedBackOffAndTheItemDisab
   EXPECT_TRUE(found);
 }
 
+TEST_F(CaptureCycle, MenuIconsDrawTheCatalogueSymbols) {
+  auto tray = makeTray(false);
+  for (const char* icon : {"folder", "no.such.symbol"}) {
+    BrowserProfile p = ProfileManager::makeDefaultProfile();
+    p.name = icon;
+    p.iconSymbol = icon;
+    p.profileColor = ProfileColor::teal;
+    store->addProfile(p, WorkspaceCreationSource::duplicate);
+  }
+  tray->rebuildMenu();
+  std::map<QString, QIcon> icons;
+  for (QAction* action : tray->menu()->actions()) icons[action->text()] = action->icon();
+  // A catalogued symbol is drawn inside the circle; an unknown name leaves the circle alone.
+  EXPECT_NE(icons.at("folder").pixmap(16, 16).toImage(), icons.at("no.such.symbol").pixmap(16, 16).toImage());
+  EXPECT_FALSE(icons.at(QString::fromUtf8("Settings\u2026")).isNull());
+  EXPECT_TRUE(icons.at("Show App").isNull()) << "a symbol outside the catalogue draws nothing";
+}
+
 TEST_F(CaptureCycle, AppStatePublishesEveryAssignment) {
   auto tray = makeTray(true);
   EXPECT_TRUE(state->showOnboarding());

@@ -131,7 +131,7 @@ TEST_F(MainWindow, DraggingIsOffWhileSearchingAndAMovePersistsOtherwise) {
   ASSERT_TRUE(list->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
   settle();
   EXPECT_EQ(rowNames(*view), (std::vector<std::string>{"Gamma", "Kappa", "Alpha"}));
-  EXPECT_EQ(WorkspaceSidebarOrderStore::readPreferredIDs(dataDir() / ContentViewModel::kOrderFileName),
+  EXPECT_EQ(WorkspaceSidebarOrderStore::readPreferredIDs(dataDir() / kSidebarOrderFileName),
             (std::vector<Uuid>{b.id, c.id, a.id}));
 
   // A new window reads the same order.

@@ -80,14 +80,14 @@ TEST_F(MainWindowModel, MovesAreOfferedOnlyInsideTheListAndNeverWhileSearching) 
   EXPECT_FALSE(model->canMoveWorkspace(b.id, -1));
   model->moveRows({0}, 2);
   model->moveStep(b.id, -1);
-  EXPECT_FALSE(fs::exists(dataDir() / ContentViewModel::kOrderFileName)) << "moves while searching are ignored";
+  EXPECT_FALSE(fs::exists(dataDir() / kSidebarOrderFileName)) << "moves while searching are ignored";
 
   model->setSearchText("");
   model->moveStep(c.id, -1);
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"A", "C", "B"}));
   model->moveRows({0}, 3);
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"C", "B", "A"}));
-  EXPECT_EQ(WorkspaceSidebarOrderStore::readPreferredIDs(dataDir() / ContentViewModel::kOrderFileName),
+  EXPECT_EQ(WorkspaceSidebarOrderStore::readPreferredIDs(dataDir() / kSidebarOrderFileName),
             (std::vector<Uuid>{c.id, b.id, a.id}));
 }
 

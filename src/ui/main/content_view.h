@@ -35,10 +35,6 @@ class ContentView : public QSplitter {
   explicit ContentView(Dependencies deps, QWidget* parent = nullptr);
   ~ContentView() override;
 
-  static std::vector<Uuid> uniqueWorkspaceIDs(const std::vector<std::string>& texts, std::unordered_set<Uuid>& seen) {
-    return ContentViewModel::uniqueWorkspaceIDs(texts, seen);
-  }
-
   ContentViewModel& model() { return model_; }
 
   // The context menu of a workspace row (also what a right click opens).

@@ -17,8 +17,7 @@ constexpr const char* kAnalyticsPromptShownKey = "analytics_prompt_shown";
 }  // namespace
 
 ContentViewModel::ContentViewModel(Dependencies deps)
-    : deps_(std::move(deps)),
-      order_(WorkspaceSidebarOrderStore::load(deps_.store.paths().appDataDirectory() / kOrderFileName)) {}
+    : deps_(std::move(deps)), order_(WorkspaceSidebarOrderStore::load(deps_.store.paths().sidebarOrderFile())) {}
 
 std::vector<BrowserProfile> ContentViewModel::filteredProfiles() const {
   std::vector<BrowserProfile> ordered = order_.orderProfilesBySidebarOrder(deps_.store.profiles());

@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "model/browser_profile.h"
@@ -40,15 +39,10 @@ class ContentViewModel {
     OpenWindowAction openWindow;
   };
 
-  static constexpr const char* kOrderFileName = "workspace_sidebar_order_v1.json";
   static constexpr double kWhatsNewDelaySeconds = 0.8;
 
   // Reads the sidebar order file.
   explicit ContentViewModel(Dependencies deps);
-
-  static std::vector<Uuid> uniqueWorkspaceIDs(const std::vector<std::string>& texts, std::unordered_set<Uuid>& seen) {
-    return WorkspaceSidebarOrderStore::uniqueWorkspaceIDs(texts, seen);
-  }
 
   ProfileManager& store() const { return deps_.store; }
   Executor& executor() const { return deps_.mainExecutor; }

@@ -9,6 +9,7 @@
 
 #include "model/browser_profile.h"
 #include "ui/common/profile_icon_view.h"
+#include "ui/common/single_emoji.h"
 #include "ui/main/workspace_subtitle_view.h"
 
 namespace lw {
@@ -22,8 +23,8 @@ ProfileSidebarRow::ProfileSidebarRow(const BrowserProfile& profile, bool isSelec
   layout->setSpacing(10);
 
   // Emoji at 21 points, symbols at 20, in a 24 × 24 frame.
-  const bool emoji = ProfileIconView(profile.iconSymbol, 21, {}).content() == ProfileIconView::Content::emoji;
-  icon_ = new ProfileIconView(profile.iconSymbol, emoji ? 21 : 20, qColor(profile.profileColor), this);
+  icon_ = new ProfileIconView(profile.iconSymbol, isSingleEmoji(profile.iconSymbol) ? 21 : 20,
+                              qColor(profile.profileColor), this);
   icon_->setFixedSize(24, 24);
   layout->addWidget(icon_);
 

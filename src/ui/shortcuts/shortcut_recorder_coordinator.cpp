@@ -22,6 +22,12 @@ std::string loggable(const ShortcutRecorderCoordinator::Value& value) {
 
 const char* tf(bool b) { return b ? "true" : "false"; }
 
+// An unreadable stored value counts as none and stays untouched.
+ShortcutRecorderCoordinator::Value storedShortcut(const Settings& settings, const std::string& key) {
+  if (auto object = settings.object(key)) return AppShortcut::fromJson(*object);
+  return std::nullopt;
+}
+
 }  // namespace
 
 ShortcutRecorderCoordinator::ShortcutRecorderCoordinator(Settings& settings, Executor& main, std::string defaultsKey,
@@ -39,16 +45,14 @@ ShortcutRecorderCoordinator::Value ShortcutRecorderCoordinator::initialLoad(cons
   isProgrammaticUpdate_ = true;
   log::line("📥 [makeNSView] Loading initial value for " + key_);
   log::line("   - Binding value: " + loggable(binding));
-  Value stored;
-  if (auto object = settings_.object(key_)) stored = AppShortcut::fromJson(*object);
   if (binding) {
     // A built-in default passed in by the row reaches the settings this way.
     log::line("   - Using binding value: " + loggable(binding));
     current_ = binding;
     store(binding);
-  } else if (stored) {
+  } else if (Value stored = storedShortcut(settings_, key_)) {
     log::line("   - Loaded from UserDefaults: " + loggable(stored));
-    current_ = stored;  // unreadable counts as none and stays untouched
+    current_ = stored;
   } else {
     log::line("   - No saved value found");
   }
