@@ -37,7 +37,17 @@ struct LarchwiseExecutable : ::testing::Test {
     std::string command = "exec \"$0\"";
     for (std::size_t i = 0; i < arguments.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
     command += " >'" + log.string() + "' 2>&1";
+    // Links open through the generic opener: no desktop environment's own tool, no browser fallback.
     std::vector<std::string> argv = {"/usr/bin/env",
+                                     "-u",
+                                     "XDG_CURRENT_DESKTOP",
+                                     "-u",
+                                     "DESKTOP_SESSION",
+                                     "-u",
+                                     "KDE_FULL_SESSION",
+                                     "-u",
+                                     "GNOME_DESKTOP_SESSION_ID",
+                                     "BROWSER=false",
                                      "HOME=" + home.string(),
                                      "XDG_RUNTIME_DIR=" + runtime.string(),
                                      "XDG_CONFIG_HOME=" + (home / ".config").string(),
@@ -167,6 +177,38 @@ TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLStartsItsApplicationWithItsC
   for (const auto& variable : procEntries(first->pid(), "environ"))
     EXPECT_EQ(variable.find("LARCHWISE_TEST_TOKEN"), std::string::npos);
   ::kill(launched, SIGTERM);
+  EXPECT_TRUE(first->terminate());
+}
+
+TEST_F(LarchwiseExecutable, AQuickLinkByURLReachesTheHandlerOfItsScheme) {
+  const fs::path received = tmp.path() / "received";
+  const fs::path handler = tmp.path() / "handler.sh";
+  ASSERT_TRUE(files::writeAtomically(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + received.string() +
+                                                  ".tmp' && mv '" + received.string() + ".tmp' '" + received.string() +
+                                                  "'\n"));
+  fs::permissions(handler, fs::perms::owner_all);
+  ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/larchwise-test-handler.desktop",
+                                     "[Desktop Entry]\nType=Application\nName=Test handler\nExec=" + handler.string() +
+                                         " %u\nMimeType=x-scheme-handler/x-larchwise-test;\n"));
+  ASSERT_TRUE(files::writeAtomically(
+      home / ".config/mimeapps.list",
+      "[Default Applications]\nx-scheme-handler/x-larchwise-test=larchwise-test-handler.desktop\n"));
+  BrowserProfile work = ProfileManager::makeDefaultProfile();
+  work.name = "Links";
+  work.browsers.clear();
+  QuickLink link;
+  link.id = Uuid::random();
+  link.name = "Ping";
+  link.url = "x-larchwise-test://ping?n=1&m=two";
+  work.quickLinks = {link};
+  writeWorkspaces({work});
+
+  auto first = start({"larchwise://quick-link?profileId=" + work.id.str() + "&linkId=" + link.id.str()}, output);
+  EXPECT_TRUE(waitFor([&] { return fs::exists(received); }, std::chrono::seconds(30))) << read(output);
+  EXPECT_EQ(read(received), link.url);
+  EXPECT_TRUE(waitFor([&] {
+    return read(output).find("\u2705 larchwise://quick-link \u2014 opened Ping") != std::string::npos;
+  })) << read(output);
   EXPECT_TRUE(first->terminate());
 }
 
