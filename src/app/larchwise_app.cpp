@@ -35,6 +35,7 @@
 #include "launch/launch_rules.h"
 #include "launch/launch_services.h"
 #include "model/browser_profile.h"
+#include "onboarding/whats_new_manager.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/linux/desktop_application_launcher.h"
@@ -176,6 +177,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<GlobalHotKeyManager> globalHotkeys;
   std::unique_ptr<UrlRouter> router;
   std::unique_ptr<StatusBarManager> statusBar;
+  NoWhatsNew whatsNew;
   std::unique_ptr<MainWindow> mainWindow;
 };
 
@@ -372,9 +374,13 @@ void LarchwiseApp::buildWindows() {
   commands.newProfile = [this] { s_->store->createNewProfile(); };
   commands.showSettings = settingsUnavailable;
   commands.quit = quit;
-  s.mainWindow = std::make_unique<MainWindow>(MainWindowServices{*s.store, *s.fileManager, *s.monitors, quit,
-                                                                 [this] { s_->appState->setShowCaptureDialog(true); }},
-                                              commands);
+  s.mainWindow = std::make_unique<MainWindow>(
+      MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, s.whatsNew, quit,
+                         [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,
+                         [this](const std::string& scene) {
+                           if (scene == "main") showMainWindow();
+                         }},
+      commands);
   s.mainWindow->setWindowIcon(applicationIcon());
   s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());
 }

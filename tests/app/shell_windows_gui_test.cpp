@@ -9,12 +9,14 @@
 #include "app/main_window.h"
 #include "app/status_bar_manager.h"
 #include "base/json.h"
+#include "onboarding/whats_new_manager.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/filemanager/file_manager.h"
 #include "platform/windows/fake_window_system.h"
 #include "spaces/monitor_manager.h"
 #include "store/store_fixture.h"
+#include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
 
 namespace lw::testing {
@@ -36,6 +38,8 @@ struct ShellWindows : StoreFixture {
   platform::FakeRunningApplications apps;
   std::unique_ptr<MonitorManager> monitors;
   std::unique_ptr<ProfileManager> store;
+  NoWhatsNew whatsNew;
+  int captureRequests = 0;
 
   void SetUp() override {
     monitors = std::make_unique<MonitorManager>(*settings, displays, windows, mainThread, clock, apps);
@@ -43,8 +47,10 @@ struct ShellWindows : StoreFixture {
 
   std::unique_ptr<MainWindow> makeWindow() {
     store = makeStore();
-    return std::make_unique<MainWindow>(MainWindowServices{*store, fileManager, *monitors, [] {}, [] {}},
-                                        MainWindow::Commands{[this] { store->createNewProfile(); }, {}, {}, {}});
+    return std::make_unique<MainWindow>(
+        MainWindowServices{*store, fileManager, *monitors, *settings, mainThread, launcher, whatsNew, [] {},
+                           [this] { ++captureRequests; }, [] {}, [](const std::string&) {}},
+        MainWindow::Commands{[this] { store->createNewProfile(); }, {}, {}, {}});
   }
 };
 
@@ -57,6 +63,7 @@ TEST_F(ShellWindows, MainWindowIsTitledLarchwiseAndNoSmallerThan800By600) {
   EXPECT_GE(window->width(), 800);
   EXPECT_GE(window->height(), 600);
   EXPECT_EQ(window->findChildren<ProfileLoadRecoveryView*>().size(), 0);
+  EXPECT_EQ(window->findChildren<ContentView*>().size(), 1);
   // Without the capture window the command cannot be chosen; updates have no service.
   EXPECT_FALSE(window->captureAction()->isEnabled());
   EXPECT_FALSE(window->checkForUpdatesAction()->isEnabled());
@@ -71,10 +78,30 @@ TEST_F(ShellWindows, AFailedLoadShowsTheRecoveryScreenUntilStartingEmpty) {
   auto window = makeWindow();
   ASSERT_TRUE(store->lastLoadStatus().isFailed());
   EXPECT_EQ(window->findChildren<ProfileLoadRecoveryView*>().size(), 1);
+  EXPECT_EQ(window->findChildren<ContentView*>().size(), 0);
   store->startWithEmptyProfiles();
   // The old content goes once its own handlers have returned.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window->findChildren<ProfileLoadRecoveryView*>().size(), 0);
+  EXPECT_EQ(window->findChildren<ContentView*>().size(), 1);
+}
+
+TEST_F(ShellWindows, TheWorkspaceListLaunchesAndCapturesThroughTheShellsServices) {
+  auto work = workspace("Work");
+  writeStore({work});
+  auto window = makeWindow();
+  window->show();
+  QApplication::processEvents();
+  auto* content = window->findChild<ContentView*>();
+  ASSERT_NE(content, nullptr);
+  std::unique_ptr<QMenu> menu(content->makeContextMenu(work.id, content));
+  for (QAction* action : menu->actions())
+    if (action->text() == "Launch Workspace") action->trigger();
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0].id, work.id);
+  EXPECT_EQ(launcher.launches[0].source, "manual");
+  content->model().captureCurrentSetup();
+  EXPECT_EQ(captureRequests, 1);
 }
 
 struct CaptureCycle : ShellWindows {

@@ -3,8 +3,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "base/log.h"
 #include "store/profile_manager.h"
+#include "ui/editor/workspace_detail_factory.h"
+#include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
 #include "ui/main/profile_load_recovery_view_model.h"
 
@@ -29,11 +30,13 @@ class RecoveryHost final : public QWidget {
 
 }  // namespace
 
-std::unique_ptr<QWidget> makeContentView(const MainWindowServices&) {
-  log::event("\u26A0\uFE0F", "App", "the workspace list is not available in this build yet");
-  auto view = std::make_unique<QWidget>();
-  view->setObjectName("contentViewPlaceholder");
-  return view;
+std::unique_ptr<QWidget> makeContentView(const MainWindowServices& services) {
+  // Read-only summaries until the workspace editor supplies the detail pane; it holds no state.
+  static WorkspaceSummaryDetailFactory summaries;
+  return std::make_unique<ContentView>(
+      ContentView::Dependencies{{services.store, services.settings, services.main, services.launcher, services.whatsNew,
+                                 services.requestCapture, services.showPreferences, services.openWindow},
+                                summaries});
 }
 
 std::unique_ptr<QWidget> makeMainWindowContent(const MainWindowServices& services) {

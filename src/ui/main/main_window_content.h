@@ -5,21 +5,33 @@
 #include <functional>
 #include <memory>
 
+#include "ui/main/open_main_window_handler.h"
+
 class QWidget;
 
 namespace lw {
 
+class Executor;
 class FileManager;
 class MonitorManager;
 class ProfileManager;
+class Settings;
+class WhatsNewManager;
+class WorkspaceLaunchService;
 
 // What the main window's views are built with; every reference outlives the views.
 struct MainWindowServices {
   ProfileManager& store;
   FileManager& fileManager;
   MonitorManager& monitors;
+  Settings& settings;
+  Executor& main;
+  WorkspaceLaunchService& launcher;
+  WhatsNewManager& whatsNew;
   std::function<void()> quit;
-  std::function<void()> requestCapture;  // asks for the capture window
+  std::function<void()> requestCapture;   // asks for the capture window
+  std::function<void()> showPreferences;  // the settings window, no tab asked for
+  OpenWindowAction openWindow;            // opens the window of a scene ("main")
 };
 
 // The workspace list and detail.
