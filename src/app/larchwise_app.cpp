@@ -14,6 +14,7 @@
 #include "app/qt_main_executor.h"
 #include "app/startup_sequence.h"
 #include "app/status_bar_manager.h"
+#include "app/sticky_window.h"
 #include "app/url_router.h"
 #include "base/build_info.h"
 #include "base/clock.h"
@@ -226,6 +227,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   QtHudSurface::Options hudOptions;
   hudOptions.settings = s.settings.get();
   hudOptions.compositingManagerRunning = [x11 = s.x11] { return platform::x11::compositingManagerRunning(*x11); };
+  hudOptions.makeSticky = stickyOnAllDesktops(*s.desktops, s.worker, s.clock);
   s.hudSurface = std::make_unique<QtHudSurface>(std::move(hudOptions));
   s.hud = std::make_unique<LaunchHUD>(LaunchHUD::Dependencies{*s.hudSurface,
                                                               s.main,

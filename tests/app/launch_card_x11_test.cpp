@@ -1,6 +1,6 @@
 // The launch card on the private display with openbox, which composites nothing: it appears
-// without taking the focus from the active program, dims nothing, and Escape in the application
-// asks whether to cancel the loading launch.
+// without taking the focus from the active program, on every desktop, dims nothing, and Escape in
+// the application asks whether to cancel the loading launch.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -10,9 +10,12 @@
 #include <cstdlib>
 
 #include "app/qt_main_executor.h"
+#include "app/sticky_window.h"
 #include "base/clock.h"
+#include "base/serial_queue.h"
 #include "hud/launch_hud.h"
 #include "platform/apps/fake_running_applications.h"
+#include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/windows/x11/compositing.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
@@ -64,8 +67,11 @@ TEST(LaunchCardOnOpenbox, AppearsWithoutTakingTheFocusAndEscapeAsksToCancel) {
 
   QtMainExecutor main;
   platform::FakeRunningApplications apps;
+  platform::x11::EwmhDesktopSystem desktops(connection, SystemClock::shared());
+  SerialQueue worker("test.sticky", SystemClock::shared());
   QtHudSurface::Options options;
   options.compositingManagerRunning = [connection] { return platform::x11::compositingManagerRunning(*connection); };
+  options.makeSticky = stickyOnAllDesktops(desktops, worker, SystemClock::shared());
   QtHudSurface surface(options);
   LaunchHUD hud({surface, main, SystemClock::shared(), apps, {}, {}, {}});
   surface.setHandlers(
@@ -75,6 +81,18 @@ TEST(LaunchCardOnOpenbox, AppearsWithoutTakingTheFocusAndEscapeAsksToCancel) {
   ASSERT_TRUE(waitWithEvents([&] { return surface.window() && surface.window()->isVisible(); }));
   const auto card = static_cast<xcb_window_t>(surface.window()->winId());
   ASSERT_TRUE(waitWithEvents([&] { return viewable(connection->conn(), card); }));
+  EXPECT_EQ(windows.activeWindow(), terminal);
+  // On every desktop (openbox reports it as the desktop 0xFFFFFFFF only, never as a sticky state),
+  // asked for again each time the card comes back.
+  for (int shown = 0; shown < 2; ++shown) {
+    EXPECT_TRUE(waitWithEvents([&] { return desktops.desktopOfWindow(card) == platform::kAllDesktops; }));
+    if (shown == 0) {
+      surface.orderOut();
+      ASSERT_TRUE(waitWithEvents([&] { return !viewable(connection->conn(), card); }));
+      surface.orderFront();
+      ASSERT_TRUE(waitWithEvents([&] { return viewable(connection->conn(), card); }));
+    }
+  }
   EXPECT_EQ(windows.activeWindow(), terminal);
   // Without a compositor a dim window would black the screen out.
   EXPECT_TRUE(surface.dimWindows().empty());

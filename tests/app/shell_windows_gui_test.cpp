@@ -8,9 +8,12 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/status_bar_manager.h"
+#include "app/sticky_window.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "onboarding/whats_new_manager.h"
 #include "platform/apps/fake_running_applications.h"
+#include "platform/desktops/desktop_system.h"
 #include "platform/displays/display_source.h"
 #include "platform/filemanager/file_manager.h"
 #include "platform/windows/fake_window_system.h"
@@ -102,6 +105,29 @@ TEST_F(ShellWindows, TheWorkspaceListLaunchesAndCapturesThroughTheShellsServices
   EXPECT_EQ(launcher.launches[0].source, "manual");
   content->model().captureCurrentSetup();
   EXPECT_EQ(captureRequests, 1);
+}
+
+TEST_F(ShellWindows, AShownWindowIsPutOnEveryDesktopFromAWorker) {
+  platform::FakeDesktopSystem desktops;
+  ManualExecutor worker{clock};
+  auto sticky = stickyOnAllDesktops(desktops, worker, clock);
+  QWidget managed;
+  managed.show();
+  const auto id = static_cast<platform::WindowNumber>(managed.winId());
+  desktops.windowDesktops[id] = 0;
+  sticky(managed);
+  EXPECT_TRUE(desktops.requestedMoves.empty());  // never on the caller's thread
+  worker.runUntilIdle();
+  EXPECT_EQ(desktops.requestedMoves, (std::vector<platform::FakeDesktopSystem::Move>{{id, platform::kAllDesktops}}));
+  EXPECT_EQ(desktops.desktopOfWindow(id), platform::kAllDesktops);
+
+  // A window the manager never takes on: the wait ends and the failure is said.
+  QWidget stray;
+  stray.show();
+  log::Capture capture;
+  sticky(stray);
+  worker.runUntilIdle();
+  EXPECT_TRUE(capture.contains("could not be put on every desktop"));
 }
 
 struct CaptureCycle : ShellWindows {

@@ -49,9 +49,8 @@ const HUDState kSuccess = HUDState::Success{"Work", 3, std::nullopt, false};
 
 TEST_F(QtHudSurfaceTest, ShowUpdateDismissHidesTheWindowAfterTheExit) {
   auto s = makeSurface(false);
-  EXPECT_EQ(stickyCalls, 1);
-  s->buildWindow();  // once per process
-  EXPECT_EQ(stickyCalls, 1);
+  s->buildWindow();           // once per process
+  EXPECT_EQ(stickyCalls, 0);  // a window manager takes a desktop only for a shown window
   const QWidget* w = s->window();
   EXPECT_TRUE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -59,6 +58,9 @@ TEST_F(QtHudSurfaceTest, ShowUpdateDismissHidesTheWindowAfterTheExit) {
 
   show(*s, kLoading);
   EXPECT_TRUE(s->isVisible());
+  EXPECT_EQ(stickyCalls, 1);
+  s->orderFront();  // already shown: nothing to renew
+  EXPECT_EQ(stickyCalls, 1);
   EXPECT_EQ(s->hostView()->contentSubview()->model()->title, "Opening \"Work\"");
   s->setContent(kSuccess, false);
   s->playTerminalBeat();
@@ -73,6 +75,8 @@ TEST_F(QtHudSurfaceTest, ShowUpdateDismissHidesTheWindowAfterTheExit) {
   QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
   EXPECT_FALSE(s->isVisible());
   EXPECT_EQ(s->hostView()->cardOpacity(), 0);
+  show(*s, kLoading);  // the hidden card's desktop was forgotten: asked for again
+  EXPECT_EQ(stickyCalls, 2);
 }
 
 TEST_F(QtHudSurfaceTest, ASecondShowDuringTheExitKeepsTheCardAtRest) {

@@ -98,8 +98,6 @@ void QtHudSurface::buildWindow() {
   host_->install(content_);
   animator_ = std::make_unique<LaunchHUDAnimationController>(*host_, [this] { return reduceMotion(); });
   window_ = std::move(card);
-  window_->winId();  // the native window exists before it is made sticky
-  if (options_.makeSticky) options_.makeSticky(*window_);
 }
 
 double QtHudSurface::setContent(const HUDState& state, bool confirmingCancel) {
@@ -116,8 +114,10 @@ void QtHudSurface::setFrame(const Rect& frame, bool redisplay) {
 
 void QtHudSurface::orderFront() {
   if (!window_) return;
+  const bool appearing = !window_->isVisible();
   window_->show();
   window_->raise();
+  if (appearing && options_.makeSticky) options_.makeSticky(*window_);
 }
 
 void QtHudSurface::orderOut() {

@@ -37,7 +37,8 @@ class QtHudSurface final : public QObject, public HudSurface {
     const Settings* settings = nullptr;
     // Without a compositor the card is opaque and the screens are not dimmed.
     std::function<bool()> compositingManagerRunning;
-    // Makes the card window show on every desktop.
+    // Makes the card window show on every desktop; called each time the hidden card is shown,
+    // since a window manager forgets a hidden window's desktop.
     std::function<void(QWidget& window)> makeSticky;
   };
 
