@@ -12,6 +12,7 @@
 #include "launch/browser_launcher.h"
 #include "launch/browser_url_delivery.h"
 #include "launch/launch_rules.h"
+#include "launch/log_numbers.h"
 #include "launch/placement_steps.h"
 #include "launch/terminal_launcher.h"
 #include "model/browser_profile.h"
@@ -23,19 +24,8 @@ namespace lw {
 
 namespace {
 
-// The shortest text that reads back to the value, with at least one fractional digit.
-std::string decimal(double v) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-  std::string out(buffer, ec == std::errc() ? end : buffer);
-  if (out.find_first_of(".en") == std::string::npos) out += ".0";
-  return out;
-}
-
-std::string wholeNumber(double v) {
-  if (!std::isfinite(v) || std::fabs(v) >= 9.0e15) return "?";
-  return std::to_string(static_cast<long long>(v));
-}
+using launch::decimal;
+using launch::wholeNumber;
 
 bool isUsable(const AppOption& option) { return option.isEnabled && !option.value.empty(); }
 

@@ -1,0 +1,21 @@
+#include "launch/log_numbers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace lw::launch {
+
+std::string decimal(double v) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  std::string out(buffer, ec == std::errc() ? end : buffer);
+  if (out.find_first_of(".en") == std::string::npos) out += ".0";
+  return out;
+}
+
+std::string wholeNumber(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 9.0e15) return "?";
+  return std::to_string(static_cast<long long>(v));
+}
+
+}  // namespace lw::launch

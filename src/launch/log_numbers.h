@@ -1,0 +1,13 @@
+#pragma once
+// Numbers in launch log lines.
+
+#include <string>
+
+namespace lw::launch {
+
+// The shortest text that reads back to the value, with at least one fractional digit ("100.0", "0.3").
+std::string decimal(double v);
+// Truncated towards zero ("?" for a value that is not a finite, representable integer).
+std::string wholeNumber(double v);
+
+}  // namespace lw::launch

@@ -1,0 +1,91 @@
+#pragma once
+// A workspace entry's monitor ("Any Monitor" or "Monitor N"), arrangement and saved frame turned
+// into one verified placement request, with the retries of an application on the placement queue,
+// and the hand-off of an application's arrangement to the launch-time arrangement.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "launch/placement_steps.h"
+#include "model/browser_group.h"
+#include "platform/displays/display_source.h"
+#include "platform/process_id.h"
+#include "spaces/monitor_manager.h"
+
+namespace lw {
+
+class BrowserLauncher;
+class VerifiedWindowPlacer;
+
+class MonitorPlacement final : public PlacementSteps {
+ public:
+  struct Dependencies {
+    BrowserLauncher& launcher;
+    VerifiedWindowPlacer& placer;
+    // The screens as the displays layer reports them (readable from any thread).
+    platform::DisplaySource& displays;
+    // The monitor manager's numbered displays: "Monitor N" is the N-th.
+    std::function<std::vector<DisplayInfo>()> connectedDisplays;
+    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    // The running Firefox that has the profile open.
+    std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefoxInstance;
+    // The launch-time arrangement (`BrowserWindowManager::scheduleArrangement`).
+    std::function<void(const ApplicationInfo& app, Seconds delay)> scheduleArrangement;
+    // The frame restore and the left-minimised test.
+    PlacementSteps& frames;
+  };
+
+  static constexpr int attempts = 6;
+  static constexpr Seconds arrangementDelay{0.05};
+
+  struct MonitorScreen {
+    std::size_t displayCount = 0;
+    std::string displayName;
+    std::optional<platform::Display> screen;
+  };
+
+  explicit MonitorPlacement(Dependencies deps);
+  ~MonitorPlacement() override;
+
+  // The monitor a label names: "Monitor N" gives N, anything else 1.
+  static long long monitorNumber(const std::string& preferredMonitor);
+  // 0.5 + 0.3 × attempt seconds.
+  static Seconds retryDelay(int attempt);
+
+  MonitorScreen screenForMonitorNumber(long long number) const;
+  // The screen containing a point (screen coordinates), else the main screen, with a description
+  // for the log ("<name>, height: <h>").
+  std::optional<std::pair<platform::Display, std::string>> screenContainingPoint(Point point) const;
+
+  // PlacementSteps. The application entry points run on the placement queue.
+  bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation) override;
+  void moveAppToMonitor(const ApplicationInfo& app, int attempt, std::int64_t generation) override;
+  void restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, std::int64_t generation) override;
+  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
+                                             std::int64_t generation, bool onOwnDesktop, bool skipWindowless) override;
+  void applyArrangementIfCurrent(std::int64_t generation, const ApplicationInfo& app) override;
+  void arrangeViaBrowserWindowManager(const ApplicationInfo& app);
+
+  // One attempt each; false when the window was not placed and a retry makes sense.
+  bool moveBrowserToMonitor(const BrowserGroup& group, std::int64_t generation);
+  bool restoreBrowserSavedPositionDirectly(const BrowserGroup& group, std::int64_t generation);
+
+ private:
+  // Retries an application's placement later on the placement queue, or gives up after the last attempt.
+  void retryOrGiveUp(const ApplicationInfo& app, int attempt, std::int64_t generation, bool direct);
+  // The application cannot be placed: the card must not show it as placed.
+  void recordUnplaced(const ApplicationInfo& app, std::int64_t generation);
+  // The running Firefox of the group's profile; none (with the refusing line): another profile's
+  // window must never be moved in its place.
+  std::optional<pid_t> firefoxInstanceOrRefuse(const BrowserGroup& group) const;
+
+  Dependencies deps_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace lw

@@ -1,0 +1,65 @@
+#pragma once
+// Placing a launched browser group's window: its monitor or saved position, then its arrangement;
+// failed attempts retried on the placement queue, and a browser left unplaced reported with the
+// cause the window list shows.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/clock.h"
+#include "launch/browser_placement.h"
+#include "platform/process_id.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+class BrowserLauncher;
+class Executor;
+class MonitorPlacement;
+namespace platform {
+class RunningApplications;
+}
+
+// A window of the process that can be placed at all: layer 0, at least 200 × 100.
+bool isPlaceableWindowInfo(const platform::WindowListEntry& entry, pid_t pid);
+
+class RetryingBrowserPlacement final : public BrowserPlacement {
+ public:
+  struct Dependencies {
+    BrowserLauncher& launcher;
+    Executor& main;
+    platform::WindowSystem& windows;
+    platform::RunningApplications& apps;
+    MonitorPlacement& monitors;
+    // The running Firefox that has the profile open.
+    std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefoxInstance;
+    // One arrangement attempt on the browser's window (`BrowserWindowManager::arrangeBrowserWindow`).
+    std::function<bool(const BrowserGroup& group, std::optional<pid_t> pid)> arrangeBrowserWindow;
+    // The left-minimised test; none: never left minimised.
+    std::function<bool(const BrowserGroup& group, std::int64_t generation, bool leaveMinimized)> leftMinimized;
+  };
+
+  static constexpr int attempts = 3;
+  static constexpr Seconds retryDelay{0.3};
+
+  explicit RetryingBrowserPlacement(Dependencies deps);
+  ~RetryingBrowserPlacement() override;
+
+  bool isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation, bool leaveMinimized) override;
+  bool placeBrowserWindows(const BrowserGroup& group, std::int64_t generation) override;
+  void placeBrowserWithRetry(const BrowserGroup& group, int attempt, std::int64_t generation) override;
+  void reportBrowserPlacementFailure(const BrowserGroup& group, int attempts) override;
+  // The work item of a retry: nothing once this placement is gone.
+  static void retryBrowserPlacementIfAlive(const std::weak_ptr<int>& alive, RetryingBrowserPlacement* placement,
+                                           const BrowserGroup& group, int attempt, std::int64_t generation);
+  std::optional<pid_t> pidOfRunningBundle(const std::string& bundleIdentifier) const;
+
+ private:
+  Dependencies deps_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace lw
