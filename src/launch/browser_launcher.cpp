@@ -497,6 +497,11 @@ std::vector<UnplacedApp> BrowserLauncher::pruneUnplacedApps(const std::set<std::
   return out;
 }
 
+void BrowserLauncher::withdrawIssuesOfPlacedApp(const std::string& name) {
+  std::lock_guard lock(unplacedLock);
+  unplacedApps_ = pruneUnplacedApps({name}, unplacedApps_);
+}
+
 void BrowserLauncher::recordFailedApp(const std::string& name, const std::string& reason) {
   std::lock_guard lock(unplacedLock);
   failedApps_.push_back({name, reason});

@@ -158,6 +158,8 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   void recordUnplacedApps(const std::vector<std::string>& names, UnplacedApp::Reason reason, bool isBrowser);
   static std::vector<UnplacedApp> pruneUnplacedApps(const std::set<std::string>& names,
                                                     const std::vector<UnplacedApp>& entries);
+  // A placed application's earlier placement issues go (not those of a wrong Desktop or a failed URL).
+  void withdrawIssuesOfPlacedApp(const std::string& name);
   // An application that was refused or failed to start: the card cannot show success.
   void recordFailedApp(const std::string& name, const std::string& reason);
   // A browser whose group was skipped for want of a profile; each name once.

@@ -25,8 +25,6 @@ constexpr Seconds kVerifyWait{0.5};
 constexpr Seconds kVerifyInterval{0.05};
 constexpr double kTolerance = 2.0;
 
-std::string integer(double v) { return std::to_string(static_cast<long long>(std::trunc(v))); }
-
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
   auto ua = icu::UnicodeString::fromUTF8(a);
   auto ub = icu::UnicodeString::fromUTF8(b);
@@ -43,11 +41,6 @@ std::string lastComponent(const std::string& path) {
 }
 
 }  // namespace
-
-std::string rectLogDescription(const Rect& frame) {
-  return "(" + integer(frame.origin.x) + "," + integer(frame.origin.y) + ") " + integer(frame.size.width) + "×" +
-         integer(frame.size.height);
-}
 
 FinderFolders::FinderFolders(Dependencies deps) : deps_(std::move(deps)) {}
 

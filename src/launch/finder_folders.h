@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "base/geometry.h"
+#include "launch/log_numbers.h"
 #include "model/browser_profile.h"
 #include "platform/windows/window_system.h"
 
@@ -30,9 +31,6 @@ struct FinderWindowMatch {
   std::map<std::size_t, std::size_t> alreadyOpen;
   bool operator==(const FinderWindowMatch&) const = default;
 };
-
-// "(x,y) w×h", each number truncated to an integer.
-std::string rectLogDescription(const Rect& frame);
 
 class FinderFolders {
  public:

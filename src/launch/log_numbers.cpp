@@ -19,3 +19,13 @@ std::string wholeNumber(double v) {
 }
 
 }  // namespace lw::launch
+
+namespace lw {
+
+std::string rectLogDescription(const Rect& frame) {
+  using launch::wholeNumber;
+  return "(" + wholeNumber(frame.origin.x) + "," + wholeNumber(frame.origin.y) + ") " + wholeNumber(frame.size.width) +
+         "×" + wholeNumber(frame.size.height);
+}
+
+}  // namespace lw

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/geometry.h"
+
 namespace lw::launch {
 
 // The shortest text that reads back to the value, with at least one fractional digit ("100.0", "0.3").
@@ -11,3 +13,12 @@ std::string decimal(double v);
 std::string wholeNumber(double v);
 
 }  // namespace lw::launch
+
+namespace lw {
+
+// "(x,y) w×h", each number truncated to an integer.
+std::string rectLogDescription(const Rect& frame);
+
+}  // namespace lw
+
+namespace lw::launch {}  // namespace lw::launch

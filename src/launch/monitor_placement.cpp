@@ -5,6 +5,7 @@
 #include "launch/browser_launcher.h"
 #include "launch/log_numbers.h"
 #include "launch/verified_placement.h"
+#include "launch/window_frame_restore.h"
 #include "model/arrangement.h"
 #include "model/browser_type.h"
 

@@ -21,6 +21,7 @@ namespace lw {
 
 class BrowserLauncher;
 class VerifiedWindowPlacer;
+class WindowFrameRestore;
 
 class MonitorPlacement final : public PlacementSteps {
  public:
@@ -37,7 +38,7 @@ class MonitorPlacement final : public PlacementSteps {
     // The launch-time arrangement (`BrowserWindowManager::scheduleArrangement`).
     std::function<void(const ApplicationInfo& app, Seconds delay)> scheduleArrangement;
     // The frame restore and the left-minimised test.
-    PlacementSteps& frames;
+    WindowFrameRestore& frames;
   };
 
   static constexpr int attempts = 6;

@@ -5,11 +5,15 @@
 #include "launch/browser_launcher.h"
 #include "launch/current_space_launch.h"
 #include "launch/environment_credentials.h"
+#include "launch/preflight_snapshots.h"
 
 namespace lw {
 
 void WorkspaceLaunchStages::capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation) {
-  deps_.unbuilt.capturePreflightSnapshot(profile, generation);
+  if (deps_.preflight)
+    deps_.preflight->capturePreflightSnapshot(profile, generation);
+  else
+    deps_.unbuilt.capturePreflightSnapshot(profile, generation);
 }
 
 void WorkspaceLaunchStages::quitPreviousWorkspaceApps(const BrowserProfile& profile) {

@@ -10,6 +10,7 @@ class AppQuitter;
 class BrowserLauncher;
 class CurrentSpaceLaunch;
 class EnvironmentCredentials;
+class PreflightSnapshots;
 
 class WorkspaceLaunchStages final : public LaunchStages {
  public:
@@ -18,6 +19,8 @@ class WorkspaceLaunchStages final : public LaunchStages {
     EnvironmentCredentials& credentials;
     CurrentSpaceLaunch& currentSpace;
     LaunchStages& unbuilt;
+    // The window snapshot taken before the launch changes anything; none: the stand-in's.
+    PreflightSnapshots* preflight = nullptr;
   };
 
   explicit WorkspaceLaunchStages(Dependencies deps) : deps_(deps) {}

@@ -11,8 +11,11 @@
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "launch/monitor_placement.h"
+#include "launch/preflight_snapshots.h"
 #include "launch/retrying_browser_placement.h"
 #include "launch/verified_placement.h"
+#include "launch/window_frame_restore.h"
+#include "spaces/mock_spaces_service.h"
 #include "support/launcher_rig.h"
 
 namespace lw {
@@ -404,7 +407,10 @@ TEST_F(PlacementFixture, SupersededOrMissingWorkTouchesNoWindow) {
 // ---- Monitors ----
 
 struct MonitorFixture : PlacementFixture {
-  testing::RecordingPlacementSteps frames;
+  MockSpacesService spaces;
+  PreflightSnapshots preflight{{rig.launcher, rig.windows, rig.apps, rig.displays, {}}};
+  WindowFrameRestore frames{
+      {rig.launcher, rig.clock, rig.windows, rig.apps, rig.displays, spaces, preflight, {}, {}, {}, {}, {}}};
   std::vector<std::pair<std::string, double>> arranged;
   std::optional<pid_t> firefoxPid;
   MonitorPlacement monitors{

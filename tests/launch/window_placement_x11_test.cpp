@@ -11,10 +11,13 @@
 #include "hud/launch_hud.h"
 #include "launch/browser_launcher.h"
 #include "launch/monitor_placement.h"
+#include "launch/preflight_snapshots.h"
 #include "launch/verified_placement.h"
+#include "launch/window_frame_restore.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
+#include "spaces/mock_spaces_service.h"
 #include "support/fake_hud_surface.h"
 #include "support/launch_fakes.h"
 #include "support/process.h"
@@ -89,7 +92,9 @@ struct PlacementX11 : ::testing::Test {
                             [](const std::string&) -> std::optional<std::string> { return kTerminal; }}};
   std::unique_ptr<MonitorManager> monitorManager;
   VerifiedWindowPlacer placer{{launcher, clock, windows, apps, displays, {}}};
-  testing::RecordingPlacementSteps frames;
+  MockSpacesService spaces;
+  PreflightSnapshots preflight{{launcher, windows, apps, displays, {}}};
+  WindowFrameRestore frames{{launcher, clock, windows, apps, displays, spaces, preflight, {}, {}, {}, {}, {}}};
   MonitorPlacement placement{{launcher, placer, displays, [this] { return monitorManager->connectedDisplays(); },
                               [](const std::string&) -> std::optional<std::string> { return kTerminal; },
                               [](const std::string&) { return std::nullopt; }, [](const ApplicationInfo&, Seconds) {},

@@ -1,0 +1,122 @@
+#include "launch/preflight_snapshots.h"
+
+#include <set>
+
+#include "base/log.h"
+#include "capture/window_filters.h"
+#include "launch/browser_launcher.h"
+#include "model/browser_profile.h"
+#include "platform/apps/running_applications.h"
+#include "platform/displays/display_source.h"
+#include "spaces/screen_geometry.h"
+
+namespace lw {
+
+using platform::WindowNumber;
+
+void PreflightSnapshots::capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation) {
+  deps_.launcher.recordLaunchPhase("preflight-read");
+  if (!deps_.windows.isTrusted()) {
+    log::event("🧩", "PREFLIGHT", "skipped — no window control (no X11 session with an EWMH window manager)");
+    return;
+  }
+  std::set<std::string> identities;
+  for (const auto& app : profile.applications) {
+    if (!app.isEnabled || !deps_.bundleIdentifierAtPath) continue;
+    if (auto id = deps_.bundleIdentifierAtPath(app.path)) identities.insert(*id);
+  }
+  for (const auto& group : profile.browsers)
+    if (auto id = bundleIdentifier(group.browserType)) identities.insert(std::string(*id));
+
+  const auto displays = deps_.displays.displays();
+  std::vector<Rect> screenFrames;
+  for (const auto& d : displays) screenFrames.push_back(d.frame);
+  const double primaryHeight = primaryScreenHeight(displays);
+  const auto running = deps_.apps.runningApplications();
+
+  for (const auto& identity : identities) {
+    auto app = std::find_if(running.begin(), running.end(),
+                            [&](const platform::RunningApplication& a) { return a.bundleIdentifier == identity; });
+    if (app == running.end()) continue;
+    std::vector<WindowNumber> windows;
+    for (WindowNumber w : deps_.windows.windowsOfProcess(app->pid))
+      if (deps_.windows.kind(w) == platform::WindowKind::standard) windows.push_back(w);
+    if (windows.empty()) continue;
+
+    std::vector<Rect> frames;
+    bool answered = true;
+    for (WindowNumber w : windows) {
+      auto frame = deps_.windows.frame(w);
+      if (!frame) {
+        answered = false;
+        break;
+      }
+      frames.push_back(platform::flipToScreen(*frame, primaryHeight));
+    }
+    if (!answered) {
+      log::event("🧩", "PREFLIGHT", identity + ": a window would not report its frame — not caching");
+      continue;
+    }
+    std::vector<WindowNumber> kept;
+    for (int i : realWindowIndices(frames, screenFrames)) kept.push_back(windows[static_cast<std::size_t>(i)]);
+    if (kept.empty()) kept = windows;
+    {
+      std::lock_guard lock(deps_.launcher.cacheLock);
+      deps_.launcher.preflightWindows[identity] = {app->pid, generation, kept};
+    }
+    log::event(
+        "🧩", "PREFLIGHT",
+        identity + ": cached " + std::to_string(kept.size()) + " of " + std::to_string(windows.size()) + " window(s)");
+  }
+  std::size_t count;
+  {
+    std::lock_guard lock(deps_.launcher.cacheLock);
+    count = deps_.launcher.preflightWindows.size();
+  }
+  log::event("🧩", "PREFLIGHT", "cached windows for " + std::to_string(count) + " app(s) before any mutation");
+}
+
+std::vector<WindowNumber> PreflightSnapshots::validatePreflightEntry(const std::string& bundleIdentifier, pid_t pid,
+                                                                     std::int64_t generation) {
+  BrowserLauncher::PreflightEntry entry;
+  {
+    std::lock_guard lock(deps_.launcher.cacheLock);
+    auto it = deps_.launcher.preflightWindows.find(bundleIdentifier);
+    if (it == deps_.launcher.preflightWindows.end()) return {};
+    entry = it->second;
+  }
+  if (entry.windows.empty()) return {};
+  bool allAnswer = true;
+  for (WindowNumber w : entry.windows) {
+    if (!deps_.windows.frame(w)) {
+      allAnswer = false;
+      break;
+    }
+  }
+  auto discard = [&] {
+    std::lock_guard lock(deps_.launcher.cacheLock);
+    deps_.launcher.preflightWindows.erase(bundleIdentifier);
+  };
+  if (entry.generation != generation) {
+    log::event("🧩", "PREFLIGHT",
+               bundleIdentifier + ": snapshot belongs to launch " + std::to_string(entry.generation) + ", this is " +
+                   std::to_string(generation) + " — ignoring");
+    return {};
+  }
+  if (entry.pid != pid) {
+    log::event("🧩", "PREFLIGHT",
+               bundleIdentifier + ": snapshot was read from pid " + std::to_string(entry.pid) + ", now pid " +
+                   std::to_string(pid) + " — discarding");
+    discard();
+    return {};
+  }
+  if (!allAnswer) {
+    log::event("🧩", "PREFLIGHT",
+               bundleIdentifier + ": a cached window no longer answers — discarding the whole entry");
+    discard();
+    return {};
+  }
+  return entry.windows;
+}
+
+}  // namespace lw

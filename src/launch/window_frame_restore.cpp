@@ -1,0 +1,467 @@
+#include "launch/window_frame_restore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "base/log.h"
+#include "capture/window_filters.h"
+#include "launch/log_numbers.h"
+#include "launch/preflight_snapshots.h"
+#include "launch/verified_placement.h"
+#include "launch/window_location.h"
+#include "model/arrangement.h"
+#include "platform/apps/running_applications.h"
+#include "platform/displays/display_source.h"
+#include "spaces/monitor_manager.h"
+#include "spaces/screen_geometry.h"
+
+namespace lw {
+
+using launch::wholeNumber;
+using platform::WindowNumber;
+using Reason = UnplacedApp::Reason;
+
+struct WindowFrameRestore::Call {
+  int maxAttempts = 1;
+  std::int64_t generation = -1;
+  bool onOwnDesktop = false;
+  bool skipWindowless = false;
+  BrowserLauncher::ScreenSnapshot snapshot;
+  std::set<SpaceID> startSpaces;
+  std::vector<std::string> notPlaced;
+
+  void addOnce(const std::string& name) {
+    if (std::find(notPlaced.begin(), notPlaced.end(), name) == notPlaced.end()) notPlaced.push_back(name);
+  }
+};
+
+namespace {
+
+void frameLine(const std::string& text) { log::line("🖼️ [FRAME] " + text); }
+
+// The hidden 500 × 500 placeholder at the primary's bottom-left corner.
+bool isPlaceholder(const Rect& f, double primaryHeight) {
+  return f.size.width == 500 && f.size.height == 500 && f.origin.x == 0 &&
+         primaryHeight - f.origin.y - f.size.height == primaryHeight - 500;
+}
+
+std::optional<std::size_t> firstIntersecting(const BrowserLauncher::ScreenSnapshot& snapshot, const Rect& frame) {
+  for (std::size_t i = 0; i < snapshot.displays.size(); ++i)
+    if (snapshot.displays[i].frame.intersects(frame)) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Rect> WindowFrameRestore::savedFrames(const ApplicationInfo& app, double primaryHeight,
+                                                  bool* onlyPlaceholder) {
+  std::vector<Rect> frames;
+  if (app.savedWindowFrames && !app.savedWindowFrames->empty())
+    frames = *app.savedWindowFrames;
+  else if (app.savedWindowPosition && app.savedWindowSize)
+    frames = {Rect(*app.savedWindowPosition, *app.savedWindowSize)};
+  const bool hadFrames = !frames.empty();
+  std::erase_if(frames, [&](const Rect& f) { return isPlaceholder(f, primaryHeight); });
+  if (onlyPlaceholder) *onlyPlaceholder = hadFrames && frames.empty();
+  return frames;
+}
+
+std::optional<Rect> WindowFrameRestore::pinnedMonitorFrame(const ApplicationInfo& app,
+                                                           const BrowserLauncher::ScreenSnapshot& snapshot) {
+  if (!app.monitorWasUserAssigned || !app.preferredMonitor.starts_with("Monitor ")) return std::nullopt;
+  auto n = preferredMonitorNumber(app.preferredMonitor);
+  if (!n || *n < 1 || static_cast<unsigned long long>(*n) > snapshot.displays.size()) return std::nullopt;
+  return snapshot.displays[static_cast<std::size_t>(*n - 1)].frame;
+}
+
+std::vector<std::string> WindowFrameRestore::faultInjectedIdentities() const {
+  std::vector<std::string> out;
+  auto it = deps_.environment.find(faultVariable);
+  if (it == deps_.environment.end()) return out;
+  std::string_view rest = it->second;
+  while (!rest.empty()) {
+    auto comma = rest.find(',');
+    auto piece = rest.substr(0, comma);
+    if (!piece.empty()) out.emplace_back(piece);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+Rect WindowFrameRestore::readLiveWindowFrame(WindowNumber window, double primaryHeight) const {
+  Rect f = deps_.windows.frame(window).value_or(Rect{});
+  return platform::flipToScreen(f, primaryHeight);
+}
+
+bool WindowFrameRestore::anyWindowMinimized(const std::vector<WindowNumber>& windows) const {
+  return std::any_of(windows.begin(), windows.end(),
+                     [&](WindowNumber w) { return deps_.windows.isMinimized(w).value_or(false); });
+}
+
+std::vector<WindowNumber> WindowFrameRestore::windowsOfRunningIdentity(const std::string& identity, pid_t* pid) const {
+  for (const auto& app : deps_.apps.runningApplications()) {
+    if (app.bundleIdentifier != identity) continue;
+    *pid = app.pid;
+    return deps_.windows.isTrusted() ? deps_.windows.windowsOfProcess(app.pid) : std::vector<WindowNumber>{};
+  }
+  return {};
+}
+
+bool WindowFrameRestore::isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation) {
+  if (!deps_.launcher.leaveMinimizedThisRestore() || !deps_.bundleIdentifierAtPath) return false;
+  auto identity = deps_.bundleIdentifierAtPath(app.path);
+  if (!identity) return false;
+  pid_t pid = 0;
+  auto windows = windowsOfRunningIdentity(*identity, &pid);
+  if (pid == 0) return false;
+  if (windows.empty()) windows = deps_.preflight.validatePreflightEntry(*identity, pid, generation);
+  if (deps_.launcher.leaveMinimizedThisRestore() && anyWindowMinimized(windows)) {
+    frameLine(app.name + ": left minimized by request — not placing, not reporting");
+    return true;
+  }
+  return false;
+}
+
+bool WindowFrameRestore::isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation,
+                                                bool leaveMinimized) {
+  if (!leaveMinimized || group.browserType == BrowserType::none) return false;
+  auto identity = bundleIdentifier(group.browserType);
+  if (!identity) return false;
+  pid_t pid = 0;
+  std::vector<WindowNumber> windows;
+  if (group.browserType == BrowserType::firefox) {
+    auto instance = deps_.runningFirefoxInstance ? deps_.runningFirefoxInstance(group.profileDirectory) : std::nullopt;
+    if (!instance) return false;
+    pid = *instance;
+    if (deps_.windows.isTrusted()) windows = deps_.windows.windowsOfProcess(pid);
+  } else {
+    windows = windowsOfRunningIdentity(std::string(*identity), &pid);
+    if (pid == 0) return false;
+  }
+  if (windows.empty()) windows = deps_.preflight.validatePreflightEntry(std::string(*identity), pid, generation);
+  if (!anyWindowMinimized(windows)) return false;
+  log::event("🪟", "BROWSER/MINIMIZED",
+             BrowserLauncher::browserGroupDisplayName(group) + " PID=" + std::to_string(pid) +
+                 ": left in Dock; no launch or placement");
+  return true;
+}
+
+std::vector<std::string> WindowFrameRestore::applyWindowFrames(const std::vector<ApplicationInfo>& apps,
+                                                               int maxAttempts, std::int64_t generation,
+                                                               bool onOwnDesktop, bool skipWindowless) {
+  Call call;
+  call.maxAttempts = maxAttempts;
+  call.generation = generation;
+  call.onOwnDesktop = onOwnDesktop;
+  call.skipWindowless = skipWindowless;
+  call.snapshot = BrowserLauncher::ScreenSnapshot::capture(deps_.displays);
+  if (onOwnDesktop) call.startSpaces = currentSpaceIDs(deps_.spaces);
+  if (deps_.launcher.isSuperseded(generation)) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
+    return {};
+  }
+  if (!apps.empty() && !deps_.windows.isTrusted()) {
+    std::vector<std::string> names;
+    std::string joined;
+    for (const auto& app : apps) {
+      names.push_back(app.name);
+      joined += (joined.empty() ? "" : ", ") + app.name;
+    }
+    frameLine("⛔️ SKIPPING window placement for " + std::to_string(apps.size()) +
+              " app(s) — Larchwise cannot control windows in this session: it needs an X11 session with an EWMH "
+              "window manager (Wayland is not supported). Apps affected: " +
+              joined);
+    deps_.launcher.recordUnplacedApps(names, Reason::noAccessibilityPermission, false);
+    return names;
+  }
+
+  const double primaryHeight = call.snapshot.primaryHeight;
+  frameLine("applyWindowFrames called for " + std::to_string(apps.size()) + " app(s)");
+  frameLine("screens: " + call.snapshot.logDescription() + " primaryHeight=" + wholeNumber(primaryHeight));
+  for (const auto& app : apps) {
+    auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
+    auto frames = savedFrames(app, primaryHeight, nullptr);
+    std::optional<Rect> first;
+    if (app.savedWindowFrames && !app.savedWindowFrames->empty())
+      first = app.savedWindowFrames->front();
+    else if (app.savedWindowPosition && app.savedWindowSize)
+      first = Rect(*app.savedWindowPosition, *app.savedWindowSize);
+    frameLine("  - '" + app.name + "' bundle=" + identity.value_or("?") +
+              " arrangement=" + std::string(displayName(app.windowArrangement)) + " monitor=" + app.preferredMonitor +
+              " preferredDesktop=" + (app.preferredDesktop ? std::to_string(*app.preferredDesktop) : "nil") +
+              " frames=" + std::to_string(app.savedWindowFrames ? app.savedWindowFrames->size() : 0) +
+              " firstFrame=" + (first ? rectLogDescription(*first) : "nil"));
+  }
+  for (const auto& app : apps) {
+    if (deps_.launcher.isSuperseded(generation)) {
+      log::event("⏭️", "PLACE",
+                 "restore " + std::to_string(generation) + " was superseded — stopping before '" + app.name + "'");
+      break;
+    }
+    restoreApp(app, call);
+  }
+  frameLine("applyWindowFrames done");
+  return call.notPlaced;
+}
+
+void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
+  const std::string& name = app.name;
+  const double primaryHeight = call.snapshot.primaryHeight;
+  if (isAppLeftMinimized(app, call.generation)) return;
+  if (app.windowArrangement != WindowArrangement::none) {
+    frameLine(name + ": arrangement=" + std::string(displayName(app.windowArrangement)) + " — overrides saved frame");
+    if (deps_.applyArrangementWithRetries) deps_.applyArrangementWithRetries(app, arrangementAttempts);
+    return;
+  }
+  bool onlyPlaceholder = false;
+  auto saved = savedFrames(app, primaryHeight, &onlyPlaceholder);
+  if (saved.empty()) {
+    frameLine(name + (onlyPlaceholder ? ": ⏭️ skip — the only saved frame is the phantom window, ignoring it"
+                                      : ": ⏭️ skip — no saved frames"));
+    return;
+  }
+  frameLine(name + ": " + std::to_string(saved.size()) + " saved frame(s), monitor=" + app.preferredMonitor);
+  auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
+  if (!identity) {
+    frameLine("  ❌ skip — could not resolve bundle ID for " + app.path);
+    return;
+  }
+  std::optional<pid_t> pid;
+  for (const auto& running : deps_.apps.runningApplications()) {
+    if (running.bundleIdentifier == *identity) {
+      pid = running.pid;
+      break;
+    }
+  }
+  if (!pid) {
+    frameLine("  ❌ skip — '" + *identity + "' not in runningApplications");
+    return;
+  }
+  if (call.skipWindowless &&
+      windowLocationOfProcess(deps_.windows, deps_.spaces, *pid, currentSpaceIDs(deps_.spaces), call.snapshot.frames(),
+                              primaryHeight) == WindowLocation::noWindow) {
+    frameLine(name + ": running with no window — nothing to place, not reporting");
+    return;
+  }
+  deps_.launcher.deminiaturizeWindowsPrePass(*identity);
+
+  // Reading: an empty list may still fill (the application is opening); a gone process or no
+  // window control will not change by waiting.
+  std::vector<WindowNumber> windows;
+  const int reads = std::max(call.maxAttempts, 1);
+  for (int j = 1; j <= reads; ++j) {
+    deps_.launcher.recordLaunchPhase("ax-read");
+    const bool gone = deps_.processExists && !deps_.processExists(*pid);
+    if (!deps_.windows.isTrusted() || gone) {
+      frameLine("  ⛔️ " + *identity + ": " + (gone ? "process gone" : "window control unavailable") +
+                " is permanent — not retrying");
+      break;
+    }
+    windows = deps_.windows.windowsOfProcess(*pid);
+    if (!windows.empty()) {
+      if (j >= 2) frameLine("  ⏳ got AX windows on attempt " + std::to_string(j));
+      break;
+    }
+    if (j < call.maxAttempts) {
+      frameLine("  ⏳ no AX windows yet for " + *identity + " (attempt " + std::to_string(j) + ") — waiting 1s");
+      deps_.clock.sleepFor(readPause);
+    }
+  }
+  auto faults = faultInjectedIdentities();
+  const bool faulted = std::find(faults.begin(), faults.end(), *identity) != faults.end();
+  if (faulted) {
+    frameLine("  🧪 " + *identity + ": pretending AX sees no window (" + faultVariable + ")");
+    windows.clear();
+  } else if (windows.empty()) {
+    windows = deps_.preflight.validatePreflightEntry(*identity, *pid, call.generation);
+    if (!windows.empty())
+      frameLine("  live AX read empty — using " + std::to_string(windows.size()) + " preflight window(s) for " +
+                *identity);
+  }
+  if (windows.empty()) {
+    noWindowVerdict(app, *identity, *pid, saved, call);
+    return;
+  }
+  std::vector<WindowNumber> standard;
+  for (WindowNumber w : windows)
+    if (deps_.windows.kind(w) == platform::WindowKind::standard) standard.push_back(w);
+  if (standard.empty()) {
+    frameLine("  ❌ no kAXWindowRole windows among " + std::to_string(windows.size()) + " AX element(s)");
+    return;
+  }
+
+  std::vector<Rect> liveFrames;
+  for (WindowNumber w : standard) liveFrames.push_back(readLiveWindowFrame(w, primaryHeight));
+  std::vector<WindowNumber> ranked;
+  for (int i : realWindowIndices(liveFrames, call.snapshot.frames()))
+    ranked.push_back(standard[static_cast<std::size_t>(i)]);
+  if (ranked.size() != standard.size())
+    frameLine("  ranked " + std::to_string(standard.size()) + " live window(s) → " + std::to_string(ranked.size()) +
+              " real one(s) for " + *identity);
+  frameLine("  screens: " + call.snapshot.logDescription());
+
+  auto pinned = pinnedMonitorFrame(app, call.snapshot);
+  if (ranked.size() < saved.size())
+    frameLine("  " + name + ": workspace saved " + std::to_string(saved.size()) + " window(s), the app has " +
+              std::to_string(ranked.size()) + " now — restoring what exists");
+  const std::size_t pairs = std::min(saved.size(), ranked.size());
+  std::size_t verified = 0;
+  for (std::size_t i = 0; i < pairs; ++i)
+    if (placeWindow(app, *identity, i, ranked[i], saved[i], pinned, call)) ++verified;
+
+  if (verified == pairs && pairs >= 1) {
+    {
+      std::lock_guard lock(deps_.launcher.unplacedLock);
+      deps_.launcher.placedAppNames.insert(name);
+    }
+    deps_.launcher.withdrawIssuesOfPlacedApp(name);
+    return;
+  }
+  frameLine("  " + name + ": " + std::to_string(verified) + "/" + std::to_string(pairs) +
+            " window(s) verified — not counting the app as placed");
+  deps_.launcher.recordUnplacedApps({name}, Reason::someWindowsUnverified, false);
+  call.addOnce(name);
+}
+
+bool WindowFrameRestore::placeWindow(const ApplicationInfo& app, const std::string& identity, std::size_t index,
+                                     WindowNumber window, Rect saved, const std::optional<Rect>& pinned, Call& call) {
+  const std::string& name = app.name;
+  const double primaryHeight = call.snapshot.primaryHeight;
+  const std::string tag = "  window[" + std::to_string(index) + "] ";
+  const auto screenFrames = call.snapshot.frames();
+  if (pinned) {
+    auto source = largestOverlapScreenIndex(screenFrames, saved);
+    if (source && screenFrames[static_cast<std::size_t>(*source)] != *pinned) {
+      Rect mapped = mapFrameBetweenScreens(saved, screenFrames[static_cast<std::size_t>(*source)], *pinned);
+      frameLine(tag + "user-pinned to " + app.preferredMonitor + " — moving captured frame " +
+                rectLogDescription(saved) + " → " + rectLogDescription(mapped));
+      saved = mapped;
+    }
+  }
+  Rect current = deps_.windows.frame(window).value_or(Rect{});
+  frameLine(tag + "current AX pos=(" + wholeNumber(current.origin.x) + "," + wholeNumber(current.origin.y) +
+            ") size=" + wholeNumber(current.size.width) + "×" + wholeNumber(current.size.height));
+  auto landing = firstIntersecting(call.snapshot, saved);
+  frameLine(tag + "savedPos (" + wholeNumber(saved.origin.x) + "," + wholeNumber(saved.origin.y) +
+            ") → landingScreen '" + (landing ? call.snapshot.displays[*landing].name : "?") + "'");
+  log::line("🧭 [FRAME/RESTORE] " + tag +
+            "bestDisplayCoverage=" + wholeNumber(largestScreenOverlapFraction(screenFrames, saved) * 100) +
+            "% across " + std::to_string(screenFrames.size()) + " connected display(s)");
+
+  const double x = saved.origin.x;
+  const double w = saved.size.width;
+  const double h = saved.size.height;
+  const double axY = primaryHeight - saved.origin.y - h;
+  frameLine(tag + "NS→AX: axPos=(" + wholeNumber(x) + "," + wholeNumber(axY) + ") size=" + wholeNumber(w) + "×" +
+            wholeNumber(h));
+  // Two passes of the whole frame: the second settles a window that changed monitor in the first.
+  const Rect target{x, axY, w, h};
+  const bool firstPass = deps_.windows.setFrame(window, target);
+  deps_.clock.sleepFor(writePause);
+  const bool secondPass = deps_.windows.setFrame(window, target);
+  frameLine(tag + "AXSetPosition=" + (firstPass ? "ok" : "off") + " AXSetSize=" + (secondPass ? "ok" : "off"));
+
+  auto actual = deps_.windows.frame(window);
+  if (!actual) {
+    frameLine(tag + "❌ could not read the window back — not counting it as placed");
+    deps_.launcher.recordUnplacedApps({name}, Reason::noWindowFound, false);
+    call.notPlaced.push_back(name);
+    return false;
+  }
+  const double dx = std::fabs(actual->origin.x - x);
+  const double dy = std::fabs(actual->origin.y - axY);
+  const double dw = actual->size.width - w;
+  const double dh = actual->size.height - h;
+  const Rect actualScreen = platform::flipToScreen(*actual, primaryHeight);
+  auto landed = firstIntersecting(call.snapshot, actualScreen);
+  const bool positionHeld = dx <= tolerance && dy <= tolerance;
+  // Terminals size themselves in whole cells: the size the window's hints allow counts as asked.
+  const bool sizeHeld = platform::sizeAnswers({w, h}, actual->size, deps_.windows.sizeHints(window), tolerance);
+
+  if (positionHeld && !landed) {
+    // On no display: a frame saved on a monitor that is gone is not a placed window.
+    frameLine(tag + "⚠️ OFF-SCREEN — does not intersect any NSScreen");
+  } else if (positionHeld && sizeHeld) {
+    frameLine(tag + "✅ verified AX pos=(" + wholeNumber(actual->origin.x) + "," + wholeNumber(actual->origin.y) +
+              ") size=" + wholeNumber(actual->size.width) + "×" + wholeNumber(actual->size.height) + " → NS=" +
+              rectLogDescription(actualScreen) + " actualLanding='" + call.snapshot.displays[*landed].name + "'");
+    return true;
+  } else if (positionHeld) {
+    // A dimension that came out short counts only when the display's visible area cannot hold the
+    // asked extent and the window fills it; one that came out larger needs no explanation.
+    const Rect& visible = call.snapshot.displays[*landed].visibleFrame;
+    auto explained = [&](double delta, double asked, double got, double extent) {
+      return delta >= -tolerance || (asked > extent + tolerance && got >= extent - tolerance);
+    };
+    if (explained(dw, w, actual->size.width, visible.width()) &&
+        explained(dh, h, actual->size.height, visible.height())) {
+      frameLine(tag + "✅ placed at the saved position; " + identity +
+                " refused the saved size (AXSetSize=" + (secondPass ? "ok" : "off") + ") and kept " +
+                wholeNumber(actual->size.width) + "×" + wholeNumber(actual->size.height));
+      return true;
+    }
+  }
+  frameLine(tag + "❌ landed off target by (" + wholeNumber(dx) + "," + wholeNumber(dy) + ") pos / (" +
+            wholeNumber(std::fabs(dw)) + "," + wholeNumber(std::fabs(dh)) + ") size — not counting it as placed");
+  deps_.launcher.recordUnplacedApps({name}, Reason::landedOffTarget, false);
+  call.notPlaced.push_back(name);
+  return false;
+}
+
+void WindowFrameRestore::noWindowVerdict(const ApplicationInfo& app, const std::string& identity, pid_t pid,
+                                         const std::vector<Rect>& saved, Call& call) {
+  const double primaryHeight = call.snapshot.primaryHeight;
+  auto location = windowLocationOfProcess(deps_.windows, deps_.spaces, pid, currentSpaceIDs(deps_.spaces),
+                                          call.snapshot.frames(), primaryHeight);
+  bool ownPass = call.onOwnDesktop;
+  if (ownPass && currentSpaceIDs(deps_.spaces) != call.startSpaces) {
+    frameLine("  · " + identity +
+              ": the display moved on while this was retrying — leaving the verdict to a later pass");
+    ownPass = false;
+  }
+  bool relaunched;
+  {
+    std::lock_guard lock(deps_.launcher.unplacedLock);
+    relaunched = deps_.launcher.relaunchedThisRestore.count(identity) > 0;
+  }
+  if (relaunched) {
+    frameLine("  · " + identity + ": just relaunched and still opening windows — deciding after the restore");
+    return;
+  }
+  std::optional<Reason> issue;
+  if (location == WindowLocation::noWindow) {
+    frameLine("  ❌ no AX windows for " + identity + " after " + std::to_string(call.maxAttempts) +
+              " attempt(s) (no window found on any Space either)");
+    issue = Reason::noWindowFound;
+  } else if (!ownPass) {
+    frameLine("  · " + identity +
+              ": not reachable from this Desktop, which is not its own — leaving the verdict to its "
+              "own pass");
+  } else if (location == WindowLocation::here) {
+    if (primaryHeight > 0 &&
+        framesMatchCGWindows(saved, credibleWindowsOfProcess(deps_.windows, pid, primaryHeight), primaryHeight)) {
+      frameLine("  ✅ " + identity +
+                ": AX could not reach it, and it is already on the right Desktop at the saved frame — nothing to "
+                "report.");
+    } else {
+      frameLine("  ⚠️ " + identity +
+                ": its window IS on this Desktop and AX still cannot reach it — leaving the frame alone. The app is on "
+                "the right Desktop.");
+      issue = Reason::unreachableOnThisDesktop;
+    }
+  } else if (location == WindowLocation::anotherSpace) {
+    frameLine("  ❌ " + identity + ": its window is on a Desktop other than the one this workspace asks for.");
+    issue = Reason::onWrongDesktop;
+  } else {
+    frameLine("  ⚠️ " + identity +
+              ": AX cannot reach its window and the window server will not say which Desktop it is on — leaving the "
+              "frame alone.");
+    issue = Reason::couldNotBeReached;
+  }
+  if (issue) deps_.launcher.recordUnplacedApps({app.name}, *issue, false);
+  call.notPlaced.push_back(app.name);
+}
+
+}  // namespace lw

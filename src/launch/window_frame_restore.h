@@ -1,0 +1,91 @@
+#pragma once
+// Puts the live windows of running applications back into the frames the workspace saved, one
+// saved frame to one window (largest window first), reads every window back and decides for each
+// application whether it counts as placed; an application whose windows cannot be reached gets a
+// verdict from where its windows are. Blocking (it waits for windows and between writes on the
+// clock): run it on the placement queue.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/geometry.h"
+#include "launch/browser_launcher.h"
+#include "model/application_info.h"
+#include "model/browser_group.h"
+#include "platform/process_id.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+class PreflightSnapshots;
+class SpacesService;
+namespace platform {
+class DisplaySource;
+class RunningApplications;
+}  // namespace platform
+
+class WindowFrameRestore {
+ public:
+  struct Dependencies {
+    BrowserLauncher& launcher;
+    Clock& clock;
+    platform::WindowSystem& windows;
+    platform::RunningApplications& apps;
+    platform::DisplaySource& displays;
+    SpacesService& spaces;
+    PreflightSnapshots& preflight;
+    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    // The launch-time arrangement with retries (`BrowserWindowManager::applyArrangementWithRetries`).
+    std::function<bool(const ApplicationInfo& app, int attempts)> applyArrangementWithRetries;
+    // The running Firefox that has the profile open.
+    std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefoxInstance;
+    // Whether a process still exists; none: every process is taken to exist.
+    std::function<bool(pid_t pid)> processExists;
+    // The process environment, for "LARCHWISE_FRAME_FAULT_NO_AX".
+    std::map<std::string, std::string> environment;
+  };
+
+  static constexpr double tolerance = 2;
+  static constexpr Seconds readPause{1.0};
+  static constexpr Seconds writePause{0.12};
+  static constexpr int arrangementAttempts = 4;
+  static constexpr const char* faultVariable = "LARCHWISE_FRAME_FAULT_NO_AX";
+
+  explicit WindowFrameRestore(Dependencies deps) : deps_(std::move(deps)) {}
+
+  // Answers the names of the applications it handled and did not place (once per failed window).
+  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
+                                             std::int64_t generation, bool onOwnDesktop, bool skipWindowless);
+
+  bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation);
+  bool isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation, bool leaveMinimized);
+  bool anyWindowMinimized(const std::vector<platform::WindowNumber>& windows) const;
+  // The window's frame in screen coordinates (an unreadable window: the empty frame).
+  Rect readLiveWindowFrame(platform::WindowNumber window, double primaryHeight) const;
+  // The frame of the monitor the user pinned the application to, if any.
+  static std::optional<Rect> pinnedMonitorFrame(const ApplicationInfo& app,
+                                                const BrowserLauncher::ScreenSnapshot& snapshot);
+  // The saved frames in their order of preference, the hidden 500 × 500 placeholder left out.
+  static std::vector<Rect> savedFrames(const ApplicationInfo& app, double primaryHeight, bool* onlyPlaceholder);
+  // The identities "LARCHWISE_FRAME_FAULT_NO_AX" names (split at ",", empty pieces dropped).
+  std::vector<std::string> faultInjectedIdentities() const;
+
+ private:
+  struct Call;
+  void restoreApp(const ApplicationInfo& app, Call& call);
+  // Places one window at one saved frame; true when it counts as placed.
+  bool placeWindow(const ApplicationInfo& app, const std::string& identity, std::size_t index,
+                   platform::WindowNumber window, Rect saved, const std::optional<Rect>& pinned, Call& call);
+  void noWindowVerdict(const ApplicationInfo& app, const std::string& identity, pid_t pid,
+                       const std::vector<Rect>& saved, Call& call);
+  std::vector<platform::WindowNumber> windowsOfRunningIdentity(const std::string& identity, pid_t* pid) const;
+
+  Dependencies deps_;
+};
+
+}  // namespace lw

@@ -1,0 +1,149 @@
+// Frame restore against the test display: real openbox with its four desktops, real xterms.
+
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "base/serial_queue.h"
+#include "base/settings.h"
+#include "hud/launch_hud.h"
+#include "launch/browser_launcher.h"
+#include "launch/preflight_snapshots.h"
+#include "launch/window_frame_restore.h"
+#include "launch/window_location.h"
+#include "model/browser_profile.h"
+#include "platform/apps/fake_running_applications.h"
+#include "platform/desktops/x11/ewmh_desktop_system.h"
+#include "platform/displays/x11/randr_display_source.h"
+#include "platform/windows/x11/x11_window_system.h"
+#include "spaces/real_spaces_service.h"
+#include "support/fake_hud_surface.h"
+#include "support/launch_fakes.h"
+#include "support/process.h"
+#include "support/telemetry_fakes.h"
+
+namespace lw {
+namespace {
+
+using testing::ChildProcess;
+using testing::waitFor;
+
+constexpr const char* kTerminal = "com.apple.Terminal";
+const std::string kPath = "/usr/share/applications/debian-xterm.desktop";
+
+struct FrameRestoreX11 : ::testing::Test {
+  std::unique_ptr<ChildProcess> xterm(int x, int y) {
+    auto child = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"xterm", "-geometry", "40x10+" + std::to_string(x) + "+" + std::to_string(y)});
+    apps.add({.pid = child->pid(), .bundleIdentifier = kTerminal, .localizedName = "XTerm"});
+    EXPECT_TRUE(waitFor([&] {
+      auto list = windows.windowsOfProcess(child->pid());
+      window = list.empty() ? std::nullopt : std::optional(list.front());
+      return window && windows.frame(*window);
+    }));
+    return child;
+  }
+  WindowFrameRestore makeRestore(std::map<std::string, std::string> environment = {}) {
+    return WindowFrameRestore({launcher,
+                               clock,
+                               windows,
+                               apps,
+                               displays,
+                               spaces,
+                               preflight,
+                               [](const std::string&) -> std::optional<std::string> { return kTerminal; },
+                               {},
+                               {},
+                               {},
+                               std::move(environment)});
+  }
+  static ApplicationInfo app(Rect saved) {
+    ApplicationInfo a;
+    a.name = "XTerm";
+    a.path = kPath;
+    a.savedWindowFrames = std::vector<Rect>{saved};
+    return a;
+  }
+  double primaryHeight() { return displays.displays().front().frame.height(); }
+
+  void TearDown() override { desktops.requestCurrentDesktop(0); }
+
+  platform::x11::X11WindowSystem windows;
+  platform::x11::RandrDisplaySource displays;
+  platform::x11::EwmhDesktopSystem desktops;
+  RealSpacesService spaces{desktops, displays, windows};
+  platform::FakeRunningApplications apps;
+  FakeClock clock;
+  ManualExecutor main{clock};
+  std::unique_ptr<Settings> settings = Settings::inMemory();
+  testing::FakeHudSurface surface;
+  testing::RecordingLaunchTelemetry telemetry;
+  testing::RecordingStallMonitor stall;
+  testing::RecordingLaunchStages stages;
+  testing::RecordingDeeplinkLauncher deeplinks;
+  testing::FakeOwnWindow ownWindow;
+  testing::RecordingErrorAlerts alerts;
+  LaunchHUD hud{{surface, main, clock, apps, {}, {}, {}}};
+  BrowserLauncher launcher{{*settings, clock, main, main, hud, apps, windows, displays, telemetry, stall, stages,
+                            deeplinks, ownWindow, alerts, [] {},
+                            [](const std::string&) -> std::optional<std::string> { return kTerminal; }}};
+  PreflightSnapshots preflight{
+      {launcher, windows, apps, displays, [](const std::string&) -> std::optional<std::string> { return kTerminal; }}};
+  std::optional<platform::WindowNumber> window;
+};
+
+TEST_F(FrameRestoreX11, SavedFrameIsRestoredAndVerified) {
+  auto child = xterm(40, 40);
+  ASSERT_TRUE(window);
+  auto hints = windows.sizeHints(*window);
+  ASSERT_TRUE(hints);
+  Size size = hints->fit({430, 250});  // whole cells: a size the terminal can take exactly
+  Rect saved{300, primaryHeight() - 200 - size.height, size.width, size.height};  // top-left (300, 200)
+  auto restore = makeRestore();
+  auto notPlaced = launcher.placementQueue().sync(
+      [&] { return restore.applyWindowFrames({app(saved)}, 4, launcher.currentGeneration(), true, false); });
+  EXPECT_TRUE(notPlaced.empty());
+  Rect landed = *windows.frame(*window);
+  EXPECT_NEAR(landed.origin.x, 300, 2);
+  EXPECT_NEAR(landed.origin.y, 200, 2);
+  std::lock_guard lock(launcher.unplacedLock);
+  EXPECT_TRUE(launcher.placedAppNames.count("XTerm"));
+}
+
+TEST_F(FrameRestoreX11, WindowOnAnotherDesktopIsOnTheWrongDesktopOnItsOwnPass) {
+  ASSERT_GE(desktops.desktopCount().value_or(0), 2u);
+  auto child = xterm(40, 40);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(desktops.moveWindowToDesktop(*window, 1));
+  auto snapshot = BrowserLauncher::ScreenSnapshot::capture(displays);
+  EXPECT_EQ(windowLocationOfProcess(windows, spaces, child->pid(), currentSpaceIDs(spaces), snapshot.frames(),
+                                    snapshot.primaryHeight),
+            WindowLocation::anotherSpace);
+
+  // The reading is told to see no window, so the verdict comes from where the window is.
+  auto restore = makeRestore({{WindowFrameRestore::faultVariable, kTerminal}});
+  log::Capture capture;
+  auto notPlaced = launcher.placementQueue().sync([&] {
+    return restore.applyWindowFrames({app({300, 300, 400, 300})}, 1, launcher.currentGeneration(), true, false);
+  });
+  EXPECT_EQ(notPlaced, std::vector<std::string>{"XTerm"});
+  EXPECT_EQ(launcher.unplacedApps(), (std::vector<UnplacedApp>{{"XTerm", UnplacedApp::Reason::onWrongDesktop, false}}));
+}
+
+TEST_F(FrameRestoreX11, PreflightEntryIsDiscardedOnceItsWindowClosed) {
+  auto child = xterm(40, 40);
+  ASSERT_TRUE(window);
+  BrowserProfile workspace;
+  workspace.applications = {app({0, 0, 400, 300})};
+  preflight.capturePreflightSnapshot(workspace, 4);
+  EXPECT_EQ(preflight.validatePreflightEntry(kTerminal, child->pid(), 4), std::vector<platform::WindowNumber>{*window});
+  ASSERT_TRUE(windows.close(*window));
+  ASSERT_TRUE(waitFor([&] { return !windows.frame(*window); }));
+  log::Capture capture;
+  EXPECT_TRUE(preflight.validatePreflightEntry(kTerminal, child->pid(), 4).empty());
+  EXPECT_TRUE(capture.contains("a cached window no longer answers — discarding the whole entry"));
+  std::lock_guard lock(launcher.cacheLock);
+  EXPECT_TRUE(launcher.preflightWindows.empty());
+}
+
+}  // namespace
+}  // namespace lw
