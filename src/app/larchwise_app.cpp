@@ -71,6 +71,7 @@
 #include "telemetry/telemetry_build_settings.h"
 #include "telemetry/telemetry_launch_reporter.h"
 #include "ui/hud/qt_hud_surface.h"
+#include "ui/main/qt_preferences_windows.h"
 
 namespace lw {
 
@@ -180,6 +181,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<StatusBarManager> statusBar;
   NoWhatsNew whatsNew;
   std::unique_ptr<MainWindow> mainWindow;
+  std::unique_ptr<QtPreferences> preferences;
 };
 
 LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std::move(options.environment))) {
@@ -350,16 +352,23 @@ LarchwiseApp::~LarchwiseApp() = default;
 
 void LarchwiseApp::buildWindows() {
   Services& s = *s_;
-  const auto settingsUnavailable = [] {
-    log::event("\u26A0\uFE0F", kTag, "the settings window is not available in this build yet");
-  };
   const auto quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+  s.preferences = std::make_unique<QtPreferences>(QtPreferences::Dependencies{
+      s.notifications, s.main,
+      [this](SettingsTab tab) { s_->appState->setSettingsInitialTab(std::string(rawValue(tab))); },
+      [this]() -> std::optional<SettingsTab> {
+        auto pending = s_->appState->settingsInitialTab();
+        if (!pending) return std::nullopt;
+        s_->appState->setSettingsInitialTab(std::nullopt);
+        return settingsTabFromRawValue(*pending);
+      },
+      [this] { QtApplicationWindows::bringToFront(*s_->mainWindow); }});
   StatusBarManager::Dependencies tray{*s.store, *s.appState};
   tray.activateWorkspace = [this](const BrowserProfile& profile) {
     s_->store->setSelectedProfileId(profile.id);
     s_->launcher->launchWorkspace(profile, "status_bar");
   };
-  tray.showPreferences = settingsUnavailable;
+  tray.showPreferences = [this] { s_->preferences->controller().showPreferences(); };
   tray.showMainWindow = [this] { showMainWindow(); };
   tray.sendFeedback = [this] {
     const auto url = s_->settings->string(kFeedbackURLKey).value_or("");
@@ -374,7 +383,7 @@ void LarchwiseApp::buildWindows() {
 
   MainWindow::Commands commands;
   commands.newProfile = [this] { s_->store->createNewProfile(); };
-  commands.showSettings = settingsUnavailable;
+  commands.showSettings = [this] { s_->preferences->controller().showPreferences(); };
   commands.quit = quit;
   s.mainWindow = std::make_unique<MainWindow>(
       MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, s.whatsNew, quit,
@@ -422,16 +431,7 @@ void LarchwiseApp::openURLs(const std::vector<std::string>& urls) {
 
 MainWindow& LarchwiseApp::mainWindow() { return *s_->mainWindow; }
 
-void LarchwiseApp::showMainWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->windowTitle() == MainWindow::kTitle) {
-      w->showNormal();
-      w->raise();
-      w->activateWindow();
-      return;
-    }
-  }
-}
+void LarchwiseApp::showMainWindow() { s_->preferences->controller().showMainWindow(); }
 
 void LarchwiseApp::focusApplication() {
   for (QWidget* w : QApplication::topLevelWidgets()) {

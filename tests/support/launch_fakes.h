@@ -47,15 +47,16 @@ class RecordingLaunchStages final : public LaunchStages {
   }
 };
 
-// Fails links whose URL is empty; keeps each completion until the test runs it when `holdCompletions`.
+// Fails links whose URL is empty (or every link, with `failWith`); keeps each completion until the test runs it when
+// `holdCompletions`.
 class RecordingDeeplinkLauncher final : public DeeplinkLauncher {
  public:
   DeeplinkFiring fire(const QuickLink& link, const std::vector<ApplicationInfo>&, DeeplinkTrigger trigger,
                       Completion completion) override {
     fired.push_back(link.name);
     triggers.push_back(trigger);
-    std::optional<std::string> error;
-    if (link.url.empty()) error = "The link's address is empty or not valid";
+    std::optional<std::string> error = failWith;
+    if (!error && link.url.empty()) error = "The link's address is empty or not valid";
     if (holdCompletions)
       held.push_back([completion, error] { completion(error); });
     else
@@ -65,6 +66,7 @@ class RecordingDeeplinkLauncher final : public DeeplinkLauncher {
 
   std::vector<std::string> fired;
   std::vector<DeeplinkTrigger> triggers;
+  std::optional<std::string> failWith;  // every firing fails with this text
   bool holdCompletions = false;
   std::vector<std::function<void()>> held;
 };

@@ -12,10 +12,12 @@
 
 #include "onboarding/first_workspace_empty_state.h"
 #include "store/store_fixture.h"
+#include "support/launch_fakes.h"
 #include "support/whats_new_fake.h"
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_sidebar_row.h"
+#include "ui/main/quick_link_sidebar_row.h"
 
 namespace lw {
 namespace {
@@ -34,6 +36,7 @@ struct MainWindow : testing::StoreFixture {
 
   RecordingWhatsNewManager whatsNew;
   WorkspaceSummaryDetailFactory details;
+  testing::RecordingDeeplinkLauncher deeplinks;
   std::unique_ptr<ProfileManager> store;
 
   std::unique_ptr<ContentView> open(const std::vector<BrowserProfile>& profiles) {
@@ -44,7 +47,9 @@ struct MainWindow : testing::StoreFixture {
 
   std::unique_ptr<ContentView> openAgain() {
     auto view = std::make_unique<ContentView>(ContentView::Dependencies{
-        {*store, *settings, mainThread, launcher, whatsNew, [] {}, [] {}, [](const std::string&) {}}, details});
+        {*store, *settings, mainThread, launcher, whatsNew, [] {}, [] {}, [](const std::string&) {}},
+        details,
+        deeplinks});
     view->resize(900, 600);
     view->show();
     settle();
@@ -217,6 +222,47 @@ TEST_F(MainWindow, LaunchFromTheContextMenuIsAManualLaunch) {
     if (action->text() == "Move Up") {
       EXPECT_FALSE(action->isEnabled());
     }
+}
+
+TEST_F(MainWindow, AQuickLinkClickMinimisesTheWindowAndAFailureBringsItBackWithTheReason) {
+  auto work = workspace("Work");
+  QuickLink standup;
+  standup.name = "Standup";
+  standup.url = "https://meet.example.com/standup";
+  standup.category = QuickLinkCategory::docs;
+  standup.isPinned = true;
+  QuickLink hidden = standup;
+  hidden.id = Uuid::random();
+  hidden.name = "Hidden";
+  hidden.isEnabled = false;
+  work.quickLinks = {standup, hidden};
+  auto view = open({work});
+  store->setSelectedProfileId(work.id);
+  mainThread.runUntilIdle();
+  settle();
+
+  auto rows = view->findChildren<QuickLinkSidebarRow*>();
+  ASSERT_EQ(rows.size(), 1);
+  QuickLinkSidebarRow* row = rows.front();
+  EXPECT_EQ(row->findChild<QLabel*>("name")->text(), "Standup");
+  EXPECT_EQ(row->findChild<QLabel*>("category")->text(), "Documents");
+  EXPECT_NE(row->findChild<QLabel*>("pin"), nullptr);
+
+  QTest::mouseClick(row, Qt::LeftButton);
+  EXPECT_TRUE(view->isMinimized());
+  mainThread.runUntilIdle();
+  EXPECT_EQ(deeplinks.fired, std::vector<std::string>{"Standup"});
+  EXPECT_TRUE(view->isMinimized());  // success leaves it so
+  EXPECT_EQ(row->alert(), nullptr);
+
+  deeplinks.failWith = DeeplinkError{DeeplinkError::Kind::appNotFound, "us.zoom.xos"}.description();
+  QTest::mouseClick(row, Qt::LeftButton);
+  mainThread.runUntilIdle();
+  settle();
+  EXPECT_FALSE(view->isMinimized());
+  ASSERT_NE(row->alert(), nullptr);
+  EXPECT_EQ(row->alert()->text(), "Couldn't open \"Standup\"");
+  EXPECT_EQ(row->alert()->informativeText(), "App with bundle ID us.zoom.xos not found in profile");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/main/profile_sidebar_row.h"
+#include "ui/main/quick_link_sidebar_row.h"
 
 namespace lw {
 
@@ -74,7 +75,10 @@ QWidget* unavailablePlaceholder(const QString& title, const char* symbol, const 
 }  // namespace
 
 ContentView::ContentView(Dependencies deps, QWidget* parent)
-    : QSplitter(Qt::Horizontal, parent), model_(std::move(deps.model)), detailFactory_(deps.detailFactory) {
+    : QSplitter(Qt::Horizontal, parent),
+      model_(std::move(deps.model)),
+      detailFactory_(deps.detailFactory),
+      deeplinks_(deps.deeplinks) {
   setObjectName("contentView");
   setChildrenCollapsible(false);
   QWidget* sidebar = buildSidebar();
@@ -364,11 +368,19 @@ void ContentView::applyRenaming() {
 }
 
 void ContentView::refreshQuickLinks() {
+  auto shown = std::make_pair(model_.selectedProfileQuickLinks(), model_.selectedProfileApplications());
+  if (shownQuickLinks_ == shown) return;
+  shownQuickLinks_ = shown;
+  const auto& links = shown.first;
+  // Item widgets go later, so a row inside its own click survives the call.
   quickLinks_->clear();
-  const auto links = model_.selectedProfileQuickLinks();
   for (const QuickLink& link : links) {
-    auto* item = new QListWidgetItem(symbolIcon(link.iconName()), qtext(link.name), quickLinks_);
+    auto* item = new QListWidgetItem(quickLinks_);
     item->setData(kIdRole, qtext(link.id.str()));
+    auto* row = new QuickLinkSidebarRow(link, shown.second, deeplinks_, model_.executor());
+    row->setContentsMargins(8, 0, 8, 0);
+    item->setSizeHint(QSize(0, std::max(36, row->sizeHint().height())));
+    quickLinks_->setItemWidget(item, row);
   }
   quickLinksHeader_->setVisible(!links.empty());
   quickLinks_->setVisible(!links.empty());

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace lw {
 
+class DeeplinkLauncher;
 class WorkspaceDetailFactory;
 class ProfileSidebarRow;
 
@@ -29,9 +30,10 @@ class ContentView : public QSplitter {
   struct Dependencies {
     ContentViewModel::Dependencies model;
     WorkspaceDetailFactory& detailFactory;
+    DeeplinkLauncher& deeplinks;  // opens the quick links
   };
 
-  // The store, settings, executor, launcher, What's New manager and detail factory outlive the view.
+  // The store, settings, executor, launchers, What's New manager and detail factory outlive the view.
   explicit ContentView(Dependencies deps, QWidget* parent = nullptr);
   ~ContentView() override;
 
@@ -61,11 +63,14 @@ class ContentView : public QSplitter {
 
   ContentViewModel model_;
   WorkspaceDetailFactory& detailFactory_;
+  DeeplinkLauncher& deeplinks_;
   Subscription storeSubscription_;
   QLineEdit* search_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* quickLinksHeader_ = nullptr;
   QListWidget* quickLinks_ = nullptr;
+  // The links and applications the quick-link rows show: unchanged ones keep their rows' state.
+  std::optional<std::pair<std::vector<QuickLink>, std::vector<ApplicationInfo>>> shownQuickLinks_;
   QWidget* detailHost_ = nullptr;
   QWidget* detail_ = nullptr;
   // What the detail pane shows now, so unchanged state keeps the same widget.
