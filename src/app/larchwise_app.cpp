@@ -390,7 +390,8 @@ void LarchwiseApp::buildWindows() {
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,
                          [this](const std::string& scene) {
                            if (scene == "main") showMainWindow();
-                         }},
+                         },
+                         *s.deeplinks},
       commands);
   s.mainWindow->setWindowIcon(applicationIcon());
   s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());

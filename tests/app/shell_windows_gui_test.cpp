@@ -19,6 +19,7 @@
 #include "platform/windows/fake_window_system.h"
 #include "spaces/monitor_manager.h"
 #include "store/store_fixture.h"
+#include "support/launch_fakes.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
 
@@ -42,6 +43,7 @@ struct ShellWindows : StoreFixture {
   std::unique_ptr<MonitorManager> monitors;
   std::unique_ptr<ProfileManager> store;
   NoWhatsNew whatsNew;
+  testing::RecordingDeeplinkLauncher deeplinks;
   int captureRequests = 0;
 
   void SetUp() override {
@@ -52,7 +54,7 @@ struct ShellWindows : StoreFixture {
     store = makeStore();
     return std::make_unique<MainWindow>(
         MainWindowServices{*store, fileManager, *monitors, *settings, mainThread, launcher, whatsNew, [] {},
-                           [this] { ++captureRequests; }, [] {}, [](const std::string&) {}},
+                           [this] { ++captureRequests; }, [] {}, [](const std::string&) {}, deeplinks},
         MainWindow::Commands{[this] { store->createNewProfile(); }, {}, {}, {}});
   }
 };

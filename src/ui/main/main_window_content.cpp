@@ -36,7 +36,8 @@ std::unique_ptr<QWidget> makeContentView(const MainWindowServices& services) {
   return std::make_unique<ContentView>(
       ContentView::Dependencies{{services.store, services.settings, services.main, services.launcher, services.whatsNew,
                                  services.requestCapture, services.showPreferences, services.openWindow},
-                                summaries});
+                                summaries,
+                                services.deeplinks});
 }
 
 std::unique_ptr<QWidget> makeMainWindowContent(const MainWindowServices& services) {

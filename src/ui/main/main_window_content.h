@@ -12,6 +12,7 @@ class QWidget;
 namespace lw {
 
 class Executor;
+class DeeplinkLauncher;
 class FileManager;
 class MonitorManager;
 class ProfileManager;
@@ -32,6 +33,7 @@ struct MainWindowServices {
   std::function<void()> requestCapture;   // asks for the capture window
   std::function<void()> showPreferences;  // the settings window, no tab asked for
   OpenWindowAction openWindow;            // opens the window of a scene ("main")
+  DeeplinkLauncher& deeplinks;            // opens the quick links
 };
 
 // The workspace list and detail.
