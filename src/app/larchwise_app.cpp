@@ -9,6 +9,7 @@
 #include "app/app_icon.h"
 #include "app/app_seams.h"
 #include "app/app_state.h"
+#include "app/capture_services.h"
 #include "app/launch_wiring.h"
 #include "app/main_window.h"
 #include "app/qt_main_executor.h"
@@ -178,6 +179,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<AppState> appState;
   std::unique_ptr<GlobalHotKeyManager> globalHotkeys;
   std::unique_ptr<UrlRouter> router;
+  std::unique_ptr<CaptureServices> capture;
   std::unique_ptr<StatusBarManager> statusBar;
   NoWhatsNew whatsNew;
   std::unique_ptr<MainWindow> mainWindow;
@@ -363,7 +365,14 @@ void LarchwiseApp::buildWindows() {
         return settingsTabFromRawValue(*pending);
       },
       [this] { QtApplicationWindows::bringToFront(*s_->mainWindow); }});
+  s.capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
+      *s.settings, s.clock, s.main, s.worker, s.dirs, *s.analytics, *s.monitors, *s.displays, *s.windows, *s.desktops,
+      *s.apps, s.processTable, s.urlOpener, *s.store});
   StatusBarManager::Dependencies tray{*s.store, *s.appState};
+  tray.makeCaptureView = [this] {
+    return s_->capture->makeView([this] { return s_->appState->showCaptureDialog(); },
+                                 [this] { s_->appState->setShowCaptureDialog(false); });
+  };
   tray.activateWorkspace = [this](const BrowserProfile& profile) {
     s_->store->setSelectedProfileId(profile.id);
     s_->launcher->launchWorkspace(profile, "status_bar");
@@ -383,6 +392,7 @@ void LarchwiseApp::buildWindows() {
 
   MainWindow::Commands commands;
   commands.newProfile = [this] { s_->store->createNewProfile(); };
+  commands.captureSetup = [this] { s_->appState->setShowCaptureDialog(true); };
   commands.showSettings = [this] { s_->preferences->controller().showPreferences(); };
   commands.quit = quit;
   s.mainWindow = std::make_unique<MainWindow>(

@@ -20,6 +20,9 @@ namespace lw {
 
 class FirefoxCaptureBridge {
  public:
+  // The companion setup sheet's answer: capture with Firefox tabs, without them, or not at all.
+  enum class Choice { connected, withoutTabs, cancel };
+
   // The host's heartbeat file.
   struct Connection {
     std::string session;

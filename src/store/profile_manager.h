@@ -144,7 +144,8 @@ class ProfileManager final : public SyncProfileStore {
   void startWithEmptyProfiles();
 
   // ---- edits ----
-  void addProfile(BrowserProfile profile, WorkspaceCreationSource source);
+  // Whether the workspace was added (an unstorable one is refused and nothing changes).
+  bool addProfile(BrowserProfile profile, WorkspaceCreationSource source);
   void createNewProfile();
   void updateProfile(const BrowserProfile& profile);
   void renameProfile(const Uuid& id, const std::string& name);

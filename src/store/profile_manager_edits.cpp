@@ -57,8 +57,8 @@ AnalyticsProperties ProfileManager::creationProperties(const BrowserProfile& p, 
   };
 }
 
-void ProfileManager::addProfile(BrowserProfile profile, WorkspaceCreationSource source) {
-  if (refusedAsUnstorable(profile)) return;
+bool ProfileManager::addProfile(BrowserProfile profile, WorkspaceCreationSource source) {
+  if (refusedAsUnstorable(profile)) return false;
   AnalyticsProperties properties = creationProperties(profile, source);
   willChange();
   profiles_.push_back(std::move(profile));
@@ -68,6 +68,7 @@ void ProfileManager::addProfile(BrowserProfile profile, WorkspaceCreationSource 
   deps_.mainExecutor.post([this, alive, properties = std::move(properties)] {
     if (!alive.expired()) deps_.analytics.track("workspace_created", properties);
   });
+  return true;
 }
 
 void ProfileManager::createNewProfile() {

@@ -6,22 +6,30 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 26> kSymbols{{
+constexpr std::array<SymbolEntry, 34> kSymbols{{
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
     {"arrow.up", "go-up", ":/symbols/arrow.up.svg"},
+    {"arrow.up.right", "go-next", ":/symbols/arrow.up.right.svg"},
     {"bolt", "weather-storm", ":/symbols/bolt.svg"},
     {"briefcase", "applications-office", ":/symbols/briefcase.svg"},
     {"camera", "camera-photo", ":/symbols/camera.svg"},
+    {"camera.viewfinder", "camera-photo", ":/symbols/camera.viewfinder.svg"},
     {"checkmark", "object-select", ":/symbols/checkmark.svg"},
+    {"checkmark.circle.fill", "emblem-ok", ":/symbols/checkmark.circle.fill.svg"},
     {"chevron.down", "pan-down", ":/symbols/chevron.down.svg"},
+    {"circle.dotted", "content-loading-symbolic", ":/symbols/circle.dotted.svg"},
+    {"cursorarrow.click", "input-mouse", ":/symbols/cursorarrow.click.svg"},
     {"doc.text", "text-x-generic", ":/symbols/doc.text.svg"},
     {"envelope", "mail-unread", ":/symbols/envelope.svg"},
+    {"exclamationmark.circle.fill", "dialog-error", ":/symbols/exclamationmark.circle.fill.svg"},
     {"exclamationmark.triangle", "dialog-warning", ":/symbols/exclamationmark.triangle.svg"},
+    {"exclamationmark.triangle.fill", "dialog-warning", ":/symbols/exclamationmark.triangle.fill.svg"},
     {"folder", "folder", ":/symbols/folder.svg"},
     {"folder.fill", "folder", ":/symbols/folder.fill.svg"},
     {"gearshape", "preferences-system", ":/symbols/gearshape.svg"},
     {"globe", "applications-internet", ":/symbols/globe.svg"},
     {"house", "go-home", ":/symbols/house.svg"},
+    {"info.circle", "dialog-information", ":/symbols/info.circle.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
     {"magnifyingglass", "system-search", ":/symbols/magnifyingglass.svg"},
     {"person.2", "system-users", ":/symbols/person.2.svg"},

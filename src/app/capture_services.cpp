@@ -1,0 +1,115 @@
+#include "app/capture_services.h"
+
+#include "base/clock.h"
+#include "base/serial_queue.h"
+#include "base/settings.h"
+#include "capture/capture_attempt.h"
+#include "capture/capture_setup_controller.h"
+#include "capture/current_setup_capture.h"
+#include "capture/firefox_capture_bridge.h"
+#include "capture/firefox_setup_sheet_model.h"
+#include "geometry/accessibility_element.h"
+#include "geometry/defaults.h"
+#include "geometry/window_util.h"
+#include "launch/browser_profile_detector.h"
+#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/process_table.h"
+#include "platform/apps/url_opener.h"
+#include "spaces/desktop_snapshot_service.h"
+#include "spaces/real_spaces_service.h"
+#include "ui/capture/capture_notice_toast.h"
+#include "ui/capture/capture_setup_view.h"
+
+namespace lw {
+
+struct CaptureServices::Parts {
+  explicit Parts(const Dependencies& d)
+      : bridge(FirefoxCaptureBridge::Dependencies{
+            d.clock, FirefoxCaptureBridge::defaultCacheRoot(d.dirs.home),
+            [&table = d.processTable] { return table.firefoxMainProcesses(); },
+            [&table = d.processTable](std::int32_t pid) { return table.isRunning(pid); }}),
+        detector(d.settings, d.dirs, d.processTable),
+        defaults(d.settings),
+        windowUtil(d.windows, d.clock),
+        accessibility{d.windows, d.apps, defaults, windowUtil, &d.displays},
+        spaces(d.desktops, d.displays, d.windows),
+        capture({d.clock,
+                 d.mainExecutor,
+                 d.analytics,
+                 d.monitors,
+                 d.displays,
+                 d.apps,
+                 d.windows,
+                 accessibility,
+                 spaces,
+                 detector,
+                 d.processTable,
+                 [this](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); },
+                 makeDesktopSnapshotFactory(d.desktops, d.displays, d.windows, d.apps),
+                 [](const std::string& path) { return apps::bundleIdentifierAtPath(path); },
+                 {},
+                 {},
+                 {}}),
+        toast(d.mainExecutor),
+        queue(kCaptureQueueLabel, d.clock) {}
+
+  FirefoxCaptureBridge bridge;
+  BrowserProfileDetector detector;
+  Defaults defaults;
+  WindowUtil windowUtil;
+  AccessibilityContext accessibility;
+  RealSpacesService spaces;
+  CurrentSetupCapture capture;
+  CaptureNoticeToast toast;
+  // Last, so that it is destroyed first: a running capture finishes before what it reads goes.
+  SerialQueue queue;
+};
+
+CaptureServices::CaptureServices(Dependencies deps) : deps_(std::move(deps)), parts_(std::make_unique<Parts>(deps_)) {}
+
+CaptureServices::~CaptureServices() = default;
+
+CapturedSetup CaptureServices::captureCurrentSetup(const std::string& name, bool includeFirefoxTabs) {
+  return parts_->capture.captureCurrentSetup(name, includeFirefoxTabs);
+}
+
+FirefoxCaptureBridge& CaptureServices::firefoxBridge() { return parts_->bridge; }
+
+Executor& CaptureServices::captureQueue() { return parts_->queue; }
+
+std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown, std::function<void()> requestClose) {
+  Parts& p = *parts_;
+  CaptureSetupController::Dependencies controller{
+      deps_.store,
+      deps_.settings,
+      deps_.mainExecutor,
+      p.queue,
+      [this](const std::string& name, bool tabs) { return captureCurrentSetup(name, tabs); },
+      [&bridge = p.bridge] { return bridge.needsCompanionSetup(); },
+      [&toast = p.toast](const std::string& message) { toast.showSaved(message); },
+      [&toast = p.toast](const std::string& message) { toast.showReplaced(message); },
+      std::move(isShown),
+      std::move(requestClose)};
+  FirefoxSetupSheetModel::Dependencies sheet{
+      deps_.settings,
+      deps_.mainExecutor,
+      [&table = deps_.processTable] { return static_cast<int>(table.firefoxMainProcesses().size()); },
+      [&bridge = p.bridge] { return bridge.needsCompanionSetup(); },
+      [home = deps_.dirs.home]() -> Result<std::filesystem::path> {
+        auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home);
+        auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
+        // Without the bundled companion the manifest is still written: that is all the sheet needs.
+        if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram))
+          return locations.manifestFolder;
+        return written;
+      },
+      [&worker = deps_.worker, &opener = deps_.urlOpener](const std::string& url) {
+        // Handed to the desktop's opener as one argument; the address was checked first.
+        worker.post([&opener, url] { (void)opener.open(url); });
+      },
+      firefoxCompanionURL(),
+      {}};
+  return std::make_unique<CaptureSetupView>(CaptureSetupView::Dependencies{std::move(controller), std::move(sheet)});
+}
+
+}  // namespace lw

@@ -1,0 +1,12 @@
+#include <string>
+
+#include "capture/firefox_setup_sheet_model.h"
+
+namespace lw {
+
+const std::string& firefoxCompanionURL() {
+  static const std::string url = LARCHWISE_FIREFOX_COMPANION_URL;
+  return url;
+}
+
+}  // namespace lw

@@ -1,0 +1,158 @@
+#include "capture/firefox_setup_sheet_model.h"
+
+#include "base/executor.h"
+#include "base/settings.h"
+#include "capture/capture_setup_controller.h"
+
+namespace lw {
+
+bool isUsableCompanionURL(std::string_view url) {
+  constexpr std::string_view scheme = "https://";
+  if (!url.starts_with(scheme)) return false;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '\\') return false;
+  std::string_view rest = url.substr(scheme.size());
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  // No user part: "https://addons.mozilla.org@elsewhere/" names another host.
+  if (authority.find('@') != std::string_view::npos) return false;
+  std::string_view host = authority.substr(0, authority.find(':'));
+  if (host.size() < authority.size()) {
+    std::string_view port = authority.substr(host.size() + 1);
+    if (port.empty()) return false;
+    for (char c : port)
+      if (c < '0' || c > '9') return false;
+  }
+  return host == kFirefoxAddonSiteHost;
+}
+
+FirefoxSetupSheetModel::FirefoxSetupSheetModel(Dependencies deps) : deps_(std::move(deps)) {}
+
+FirefoxSetupSheetModel::~FirefoxSetupSheetModel() = default;
+
+FirefoxSetupSheetModel::State FirefoxSetupSheetModel::state() const {
+  if (!settingUp_) return State::intro;
+  return connected_ ? State::ready : State::connecting;
+}
+
+bool FirefoxSetupSheetModel::hidePrompt() const {
+  return deps_.settings.boolValue(CaptureSetupController::kHideFirefoxPromptKey);
+}
+
+void FirefoxSetupSheetModel::setHidePrompt(bool hide) {
+  deps_.settings.setBool(CaptureSetupController::kHideFirefoxPromptKey, hide);
+  changed_.notify();
+}
+
+void FirefoxSetupSheetModel::primaryAction() {
+  if (!settingUp_) {
+    beginSetup();
+    return;
+  }
+  checkConnection();
+  if (connected_) {
+    complete(FirefoxCaptureBridge::Choice::connected);
+    return;
+  }
+  message_ = kNoConnection;
+  changed_.notify();
+}
+
+void FirefoxSetupSheetModel::captureWithoutTabs() { complete(FirefoxCaptureBridge::Choice::withoutTabs); }
+
+void FirefoxSetupSheetModel::cancel() { complete(FirefoxCaptureBridge::Choice::cancel); }
+
+void FirefoxSetupSheetModel::complete(FirefoxCaptureBridge::Choice choice) {
+  if (deps_.complete) deps_.complete(choice);
+}
+
+void FirefoxSetupSheetModel::beginSetup() {
+  settingUp_ = true;
+  if (!isUsableCompanionURL(deps_.companionURL)) {
+    message_ = kNotAvailable;
+  } else if (auto installed = deps_.installNativeMessagingManifest
+                                  ? deps_.installNativeMessagingManifest()
+                                  : Result<std::filesystem::path>(Error{"no installer", 0});
+             !installed) {
+    message_ = kPreparationFailed;
+  } else if (deps_.openURL) {
+    deps_.openURL(deps_.companionURL);
+  }
+  changed_.notify();
+  // The poll starts with the setup: one check now, then one a second.
+  checkConnection();
+  schedulePoll();
+}
+
+void FirefoxSetupSheetModel::checkConnection() {
+  const int count = deps_.runningFirefoxCount ? deps_.runningFirefoxCount() : 0;
+  connected_ = count > 0 && !(deps_.needsCompanionSetup && deps_.needsCompanionSetup());
+  if (connected_) message_.reset();
+  changed_.notify();
+}
+
+void FirefoxSetupSheetModel::schedulePoll() {
+  std::weak_ptr<int> alive = alive_;
+  deps_.mainExecutor.postAfter(Seconds(kPollSeconds), [this, alive] {
+    if (alive.expired() || !settingUp_) return;
+    checkConnection();
+    schedulePoll();
+  });
+}
+
+std::string FirefoxSetupSheetModel::title() const {
+  switch (state()) {
+    case State::intro:
+      return "Your tabs, part of your workspace.";
+    case State::connecting:
+      return "Connect Firefox";
+    case State::ready:
+      return "Firefox is ready";
+  }
+  return {};
+}
+
+std::string FirefoxSetupSheetModel::subtitle() const {
+  switch (state()) {
+    case State::intro:
+      return "Add the Firefox companion to include your open tabs when you capture \u2014 and reopen them with "
+             "Restore.";
+    case State::connecting:
+      return "Install in each Firefox profile you want to capture. We\u2019ll detect the connection automatically.";
+    case State::ready:
+      return "Your open Firefox web tabs can now be saved with this workspace.";
+  }
+  return {};
+}
+
+std::string FirefoxSetupSheetModel::primaryLabel() const {
+  switch (state()) {
+    case State::intro:
+      return "Set Up Extension";
+    case State::connecting:
+      return "Check Connection";
+    case State::ready:
+      return "Capture Workspace";
+  }
+  return {};
+}
+
+std::string FirefoxSetupSheetModel::statusText() const {
+  switch (state()) {
+    case State::intro:
+      return "OPTIONAL";
+    case State::connecting:
+      return "Not connected yet";
+    case State::ready:
+      return "Connected";
+  }
+  return {};
+}
+
+int FirefoxSetupSheetModel::height() const {
+  int base = 460;
+  if (state() == State::connecting) base = 720;
+  if (state() == State::ready) base = 320;
+  return base + (message_ ? 48 : 0);
+}
+
+}  // namespace lw

@@ -1,0 +1,90 @@
+#pragma once
+// The Firefox companion setup offered before a capture, without the widgets: Intro, Connecting
+// and Ready with their texts and heights, the start of the setup (host manifest, then the add-on
+// page), the connection check polled every second, and the choice handed back to the capture window.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/observers.h"
+#include "base/result.h"
+#include "capture/firefox_capture_bridge.h"
+
+namespace lw {
+
+class Executor;
+class Settings;
+
+// The one host the companion's install address may name.
+inline constexpr std::string_view kFirefoxAddonSiteHost = "addons.mozilla.org";
+// The build's companion address ("" when the build has none).
+const std::string& firefoxCompanionURL();
+// An address the sheet may open: scheme exactly "https", host exactly the add-on site, nothing
+// that could make it anything but one plain address.
+bool isUsableCompanionURL(std::string_view url);
+
+class FirefoxSetupSheetModel {
+ public:
+  enum class State { intro, connecting, ready };
+
+  struct Dependencies {
+    Settings& settings;  // "firefox.capture.hideExtensionPrompt"
+    Executor& mainExecutor;
+    std::function<int()> runningFirefoxCount;
+    std::function<bool()> needsCompanionSetup;
+    std::function<Result<std::filesystem::path>()> installNativeMessagingManifest;
+    std::function<void(const std::string& url)> openURL;
+    std::string companionURL;
+    std::function<void(FirefoxCaptureBridge::Choice)> complete;
+  };
+
+  static constexpr const char* kNotAvailable =
+      "The companion isn\u2019t available to install yet. You can still capture without Firefox tabs.";
+  static constexpr const char* kPreparationFailed =
+      "Couldn\u2019t prepare the connection. You can capture without Firefox tabs and try again later.";
+  static constexpr const char* kNoConnection =
+      "No connection yet. Make sure the companion is enabled in each open Firefox profile.";
+  static constexpr double kPollSeconds = 1.0;
+
+  explicit FirefoxSetupSheetModel(Dependencies deps);
+  ~FirefoxSetupSheetModel();
+  FirefoxSetupSheetModel(const FirefoxSetupSheetModel&) = delete;
+  FirefoxSetupSheetModel& operator=(const FirefoxSetupSheetModel&) = delete;
+
+  State state() const;
+  bool settingUp() const { return settingUp_; }
+  bool connected() const { return connected_; }
+  const std::optional<std::string>& message() const { return message_; }
+  bool hidePrompt() const;
+  void setHidePrompt(bool hide);
+
+  void primaryAction();
+  void captureWithoutTabs();
+  void cancel();
+  void checkConnection();
+
+  std::string title() const;
+  std::string subtitle() const;
+  std::string primaryLabel() const;
+  std::string statusText() const;  // "OPTIONAL", "Not connected yet", "Connected"
+  int height() const;
+
+  [[nodiscard]] Subscription observe(std::function<void()> callback) { return changed_.add(std::move(callback)); }
+
+ private:
+  void beginSetup();
+  void schedulePoll();
+  void complete(FirefoxCaptureBridge::Choice choice);
+
+  Dependencies deps_;
+  bool settingUp_ = false;
+  bool connected_ = false;
+  std::optional<std::string> message_;
+  ObserverList<> changed_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace lw
