@@ -189,6 +189,10 @@ void CaptureSetupView::paintEvent(QPaintEvent*) {
   painter.drawPath(shape);
 }
 
+FirefoxCaptureSetupSheet* CaptureSetupView::sheet() const { return sheet_; }
+
+QMessageBox* CaptureSetupView::replaceAlert() const { return alert_; }
+
 std::vector<QString> CaptureSetupView::noticeTexts() const {
   std::vector<QString> out;
   for (auto* label : notices_->findChildren<NoticeLabel*>(QString(), Qt::FindDirectChildrenOnly))

@@ -48,8 +48,8 @@ class CaptureSetupView final : public QWidget {
   QPushButton* primaryButton() const { return primary_; }
   QPushButton* cancelButton() const { return cancel_; }
   QWidget* card() const { return card_; }
-  FirefoxCaptureSetupSheet* sheet() const { return sheet_; }
-  QMessageBox* replaceAlert() const { return alert_; }
+  FirefoxCaptureSetupSheet* sheet() const;
+  QMessageBox* replaceAlert() const;
   std::vector<QString> noticeTexts() const;
 
  protected:
