@@ -99,54 +99,31 @@ void FirefoxSetupSheetModel::schedulePoll() {
   });
 }
 
-std::string FirefoxSetupSheetModel::title() const {
-  switch (state()) {
-    case State::intro:
-      return "Your tabs, part of your workspace.";
-    case State::connecting:
-      return "Connect Firefox";
-    case State::ready:
-      return "Firefox is ready";
-  }
-  return {};
-}
+namespace {
+struct StateTexts {
+  const char* title;
+  const char* subtitle;
+  const char* primary;
+  const char* status;
+};
+// Intro, Connecting, Ready.
+constexpr StateTexts kTexts[] = {
+    {"Your tabs, part of your workspace.",
+     "Add the Firefox companion to include your open tabs when you capture \u2014 and reopen them with Restore.",
+     "Set Up Extension", "OPTIONAL"},
+    {"Connect Firefox",
+     "Install in each Firefox profile you want to capture. We\u2019ll detect the connection automatically.",
+     "Check Connection", "Not connected yet"},
+    {"Firefox is ready", "Your open Firefox web tabs can now be saved with this workspace.", "Capture Workspace",
+     "Connected"},
+};
+const StateTexts& textsOf(FirefoxSetupSheetModel::State state) { return kTexts[static_cast<int>(state)]; }
+}  // namespace
 
-std::string FirefoxSetupSheetModel::subtitle() const {
-  switch (state()) {
-    case State::intro:
-      return "Add the Firefox companion to include your open tabs when you capture \u2014 and reopen them with "
-             "Restore.";
-    case State::connecting:
-      return "Install in each Firefox profile you want to capture. We\u2019ll detect the connection automatically.";
-    case State::ready:
-      return "Your open Firefox web tabs can now be saved with this workspace.";
-  }
-  return {};
-}
-
-std::string FirefoxSetupSheetModel::primaryLabel() const {
-  switch (state()) {
-    case State::intro:
-      return "Set Up Extension";
-    case State::connecting:
-      return "Check Connection";
-    case State::ready:
-      return "Capture Workspace";
-  }
-  return {};
-}
-
-std::string FirefoxSetupSheetModel::statusText() const {
-  switch (state()) {
-    case State::intro:
-      return "OPTIONAL";
-    case State::connecting:
-      return "Not connected yet";
-    case State::ready:
-      return "Connected";
-  }
-  return {};
-}
+std::string FirefoxSetupSheetModel::title() const { return textsOf(state()).title; }
+std::string FirefoxSetupSheetModel::subtitle() const { return textsOf(state()).subtitle; }
+std::string FirefoxSetupSheetModel::primaryLabel() const { return textsOf(state()).primary; }
+std::string FirefoxSetupSheetModel::statusText() const { return textsOf(state()).status; }
 
 int FirefoxSetupSheetModel::height() const {
   int base = 460;
