@@ -18,6 +18,7 @@
 #include "platform/apps/process_table.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
+#include "spaces/monitor_labels.h"
 #include "spaces/monitor_manager.h"
 #include "spaces/screen_geometry.h"
 #include "spaces/space_snapshotter.h"
@@ -275,12 +276,7 @@ std::optional<std::string> SpaceConflictResolver::displayUUIDForDisplayID(std::u
 }
 
 std::optional<std::string> SpaceConflictResolver::displayUUIDForMonitorLabel(std::string_view label) const {
-  auto n = preferredMonitorNumber(label);
-  auto displays = env_.monitors.connectedDisplays();
-  if (!n || *n < 1 || *n > static_cast<long long>(displays.size())) return std::nullopt;
-  auto id = parseDecimal<std::uint32_t>(displays[static_cast<std::size_t>(*n - 1)].id);
-  if (!id || *id == 0) return std::nullopt;
-  return displayUUIDForDisplayID(*id);
+  return MonitorLabels::displayUUIDForMonitorLabel(env_.monitors, env_.displays, label);
 }
 
 std::optional<int> SpaceConflictResolver::monitorNumberForDisplayUUID(std::string_view uuid) const {

@@ -78,12 +78,13 @@ TEST(ConflictProbes, MonitorLabels) {
   EXPECT_EQ(r.primaryMonitorLabel(), "Monitor 1");
 
   // The label's number comes from the one "Monitor N" parser; here only which display it names.
+  // Workspaces never store the monitor preferences' " (Main)" suffix: such a label names no display.
   struct Case {
     const char* label;
     std::optional<std::string> display;
   };
   std::vector<Case> cases{
-      {"Monitor 1", kDisplayA}, {"Monitor 2", kDisplayB}, {"Monitor +2", kDisplayB}, {"Monitor 2 (Main)", kDisplayB},
+      {"Monitor 1", kDisplayA}, {"Monitor 2", kDisplayB}, {"Monitor +2", kDisplayB}, {"Monitor 2 (Main)", {}},
       {"Monitor 0", {}},        {"Monitor -1", {}},       {"Monitor 3", {}},         {"Monitor  2 ", {}},
       {"Any Monitor", {}},      {"Display 1", {}},        {"Monitor two", {}},
   };

@@ -3,12 +3,14 @@
 // Desktop numbers are 0-based here; callers above present them as the platform's Desktops.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "base/observers.h"
 #include "platform/windows/window_system.h"
 
 namespace lw::platform {
@@ -35,6 +37,8 @@ class DesktopSystem {
   virtual bool isManaged(WindowNumber window) const = 0;
   // Managed windows on the desktop (sticky ones included), in the manager's order.
   virtual std::vector<WindowNumber> windowsOnDesktop(std::uint32_t desktop) const = 0;
+  // Called (on a background thread) after the number of desktops or the current desktop changed.
+  [[nodiscard]] virtual Subscription observeChanges(std::function<void()> callback) = 0;
 };
 
 class FakeDesktopSystem final : public DesktopSystem {
@@ -65,7 +69,10 @@ class FakeDesktopSystem final : public DesktopSystem {
   bool requestCurrentDesktop(std::uint32_t desktop) override {
     if (!available || desktop >= count) return false;
     requestedDesktops.push_back(desktop);
-    if (switchesTakeEffect) current = desktop;
+    if (switchesTakeEffect && current != desktop) {
+      current = desktop;
+      changed_.notify();
+    }
     return current == desktop;
   }
   bool moveWindowToDesktop(WindowNumber window, std::uint32_t desktop) override {
@@ -86,6 +93,12 @@ class FakeDesktopSystem final : public DesktopSystem {
       if (d == desktop || d == kAllDesktops) out.push_back(w);
     return out;
   }
+  Subscription observeChanges(std::function<void()> callback) override { return changed_.add(std::move(callback)); }
+  // What the window manager's property change would tell: call after changing `count` or `current`.
+  void notifyChanges() { changed_.notify(); }
+
+ private:
+  ObserverList<> changed_;
 };
 
 }  // namespace lw::platform

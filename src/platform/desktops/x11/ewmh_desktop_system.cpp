@@ -1,10 +1,13 @@
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/windows/x11/client_lists.h"
 #include "platform/windows/x11/xcb_connection.h"
@@ -39,10 +42,61 @@ bool awaitReadBack(XcbConnection& events, Clock& clock, const std::function<bool
 
 }  // namespace
 
+struct EwmhDesktopSystem::Watcher {
+  ObserverList<> changed;
+  std::mutex mutex;
+  std::thread thread;
+  int wakePipe[2] = {-1, -1};
+
+  ~Watcher() {
+    if (thread.joinable()) {
+      [[maybe_unused]] auto n = ::write(wakePipe[1], "x", 1);
+      thread.join();
+    }
+    for (int fd : wakePipe)
+      if (fd >= 0) ::close(fd);
+  }
+
+  // A connection of its own: events must not mix with the replies other threads wait for.
+  void start() {
+    std::lock_guard lock(mutex);
+    if (thread.joinable() || ::pipe(wakePipe) != 0) return;
+    thread = std::thread([this] {
+      XcbConnection events;
+      if (!events.ok()) return;
+      std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_change_window_attributes(events.conn(), events.root(), XCB_CW_EVENT_MASK, &mask);
+      events.flush();
+      const xcb_atom_t current = events.ewmh()->_NET_CURRENT_DESKTOP;
+      const xcb_atom_t number = events.ewmh()->_NET_NUMBER_OF_DESKTOPS;
+      pollfd fds[2] = {{xcb_get_file_descriptor(events.conn()), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+      for (;;) {
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        bool notify = false;
+        while (auto* ev = xcb_poll_for_event(events.conn())) {
+          Reply<xcb_generic_event_t> owned(ev);
+          if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
+          auto atom = reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom;
+          notify |= atom == current || atom == number;
+        }
+        if (xcb_connection_has_error(events.conn())) return;
+        if (notify) changed.notify();
+      }
+    });
+  }
+};
+
 EwmhDesktopSystem::EwmhDesktopSystem() : EwmhDesktopSystem(std::make_shared<XcbConnection>()) {}
 EwmhDesktopSystem::EwmhDesktopSystem(std::shared_ptr<XcbConnection> connection, Clock& clock)
-    : x_(std::move(connection)), clock_(clock) {}
+    : x_(std::move(connection)), clock_(clock), watcher_(std::make_unique<Watcher>()) {}
 EwmhDesktopSystem::~EwmhDesktopSystem() = default;
+
+Subscription EwmhDesktopSystem::observeChanges(std::function<void()> callback) {
+  auto subscription = watcher_->changed.add(std::move(callback));
+  watcher_->start();
+  return subscription;
+}
 
 bool EwmhDesktopSystem::isAvailable() const { return x_->ok() && x_->hasEwmhWindowManager() && desktopCount(); }
 

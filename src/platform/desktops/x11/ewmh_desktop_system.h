@@ -24,10 +24,14 @@ class EwmhDesktopSystem final : public DesktopSystem {
   std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const override;
   bool isManaged(WindowNumber window) const override;
   std::vector<WindowNumber> windowsOnDesktop(std::uint32_t desktop) const override;
+  // Hears the root's _NET_NUMBER_OF_DESKTOPS and _NET_CURRENT_DESKTOP changes on a thread of its own.
+  Subscription observeChanges(std::function<void()> callback) override;
 
  private:
+  struct Watcher;
   std::shared_ptr<XcbConnection> x_;
   Clock& clock_;
+  std::unique_ptr<Watcher> watcher_;
 };
 
 }  // namespace lw::platform::x11
