@@ -6,7 +6,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 34> kSymbols{{
+constexpr std::array<SymbolEntry, 40> kSymbols{{
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
     {"arrow.up", "go-up", ":/symbols/arrow.up.svg"},
     {"arrow.up.right", "go-next", ":/symbols/arrow.up.right.svg"},
@@ -19,6 +19,8 @@ constexpr std::array<SymbolEntry, 34> kSymbols{{
     {"chevron.down", "pan-down", ":/symbols/chevron.down.svg"},
     {"circle.dotted", "content-loading-symbolic", ":/symbols/circle.dotted.svg"},
     {"cursorarrow.click", "input-mouse", ":/symbols/cursorarrow.click.svg"},
+    {"display", "video-display", ":/symbols/display.svg"},
+    {"display.2", "video-display", ":/symbols/display.2.svg"},
     {"doc.text", "text-x-generic", ":/symbols/doc.text.svg"},
     {"envelope", "mail-unread", ":/symbols/envelope.svg"},
     {"exclamationmark.circle.fill", "dialog-error", ":/symbols/exclamationmark.circle.fill.svg"},
@@ -28,6 +30,7 @@ constexpr std::array<SymbolEntry, 34> kSymbols{{
     {"folder.fill", "folder", ":/symbols/folder.fill.svg"},
     {"gearshape", "preferences-system", ":/symbols/gearshape.svg"},
     {"globe", "applications-internet", ":/symbols/globe.svg"},
+    {"grid.circle", "", ":/symbols/grid.circle.svg"},
     {"house", "go-home", ":/symbols/house.svg"},
     {"info.circle", "dialog-information", ":/symbols/info.circle.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
@@ -36,6 +39,9 @@ constexpr std::array<SymbolEntry, 34> kSymbols{{
     {"pin.fill", "view-pin", ":/symbols/pin.fill.svg"},
     {"plus", "list-add", ":/symbols/plus.svg"},
     {"plus.circle", "list-add", ":/symbols/plus.circle.svg"},
+    {"rectangle", "", ":/symbols/rectangle.svg"},
+    {"rectangle.3.group", "", ":/symbols/rectangle.3.group.svg"},
+    {"rectangle.fill", "", ":/symbols/rectangle.fill.svg"},
     {"star", "starred", ":/symbols/star.svg"},
     {"terminal", "utilities-terminal", ":/symbols/terminal.svg"},
     {"trash", "user-trash", ":/symbols/trash.svg"},
