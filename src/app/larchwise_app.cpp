@@ -57,7 +57,10 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/desktop_snapshot_service.h"
+#include "spaces/monitor_labels.h"
 #include "spaces/monitor_manager.h"
+#include "spaces/real_spaces_service.h"
+#include "spaces/space_count_snapshot.h"
 #include "store/aws_profile_support.h"
 #include "store/profile_manager.h"
 #include "sync/cloudkit_sync_engine.h"
@@ -71,6 +74,7 @@
 #include "telemetry/onboarding_funnel_buffer.h"
 #include "telemetry/telemetry_build_settings.h"
 #include "telemetry/telemetry_launch_reporter.h"
+#include "ui/common/qt_key_screen.h"
 #include "ui/hud/qt_hud_surface.h"
 #include "ui/main/qt_preferences_windows.h"
 
@@ -161,6 +165,11 @@ struct LarchwiseApp::Services {
   std::unique_ptr<MainWindowOwnWindow> ownWindow;
   std::unique_ptr<QtErrorAlerts> alerts;
   std::unique_ptr<MonitorManager> monitors;
+  // The editor's monitor and Desktop lookups over the process's one Spaces service.
+  std::unique_ptr<RealSpacesService> defaultSpacesService;
+  std::unique_ptr<QtKeyScreenSource> keyScreen;
+  std::unique_ptr<MonitorLabels> monitorLabels;
+  std::unique_ptr<SpaceCountSnapshot> spaceCounts;
   std::unique_ptr<BrowserLauncher> launcher;
   std::unique_ptr<HotkeyManager> hotkeys;
 
@@ -253,6 +262,13 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.ownWindow = std::make_unique<MainWindowOwnWindow>([this]() -> QWidget* { return s_->mainWindow.get(); });
   s.alerts = std::make_unique<QtErrorAlerts>(s.main);
   s.monitors = std::make_unique<MonitorManager>(*s.settings, *s.displays, *s.windows, s.main, s.clock, *s.apps);
+  s.defaultSpacesService = std::make_unique<RealSpacesService>(*s.desktops, *s.displays, *s.windows);
+  s.keyScreen = std::make_unique<QtKeyScreenSource>(*s.displays);
+  s.monitorLabels = std::make_unique<MonitorLabels>(*s.monitors, *s.displays, *s.defaultSpacesService, *s.keyScreen);
+  s.spaceCounts = std::make_unique<SpaceCountSnapshot>(
+      [this]() -> SpacesService& { return *s_->defaultSpacesService; },
+      SpaceCountSnapshot::Triggers{s.main, s.desktops.get(), s.monitors.get(),
+                                   [this](std::function<void()> f) { return s_->activations.add(std::move(f)); }});
   const auto shell = s.environment.find("SHELL");
   s.launchWiring = std::make_unique<LaunchWiring>(LaunchWiring::Dependencies{
       *s.settings,
