@@ -33,7 +33,16 @@ struct NoKeyScreen final : KeyScreenSource {
 void requestDesktopCount(std::uint32_t count) {
   platform::x11::XcbConnection other;
   ASSERT_TRUE(other.ok());
-  xcb_ewmh_request_change_number_of_desktops(other.ewmh(), other.screenNumber(), count);
+  // By hand: the ewmh library's own request does not reach openbox.
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = other.root();
+  event.type = other.ewmh()->_NET_NUMBER_OF_DESKTOPS;
+  event.data.data32[0] = count;
+  xcb_send_event(other.conn(), 0, other.root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&event));
   other.flush();
 }
 

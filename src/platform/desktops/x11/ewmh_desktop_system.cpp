@@ -57,31 +57,33 @@ struct EwmhDesktopSystem::Watcher {
       if (fd >= 0) ::close(fd);
   }
 
-  // A connection of its own: events must not mix with the replies other threads wait for.
+  // A connection of its own: events must not mix with the replies other threads wait for. The
+  // selection is in place when this returns, so no change after a subscription goes unheard.
   void start() {
     std::lock_guard lock(mutex);
-    if (thread.joinable() || ::pipe(wakePipe) != 0) return;
-    thread = std::thread([this] {
-      XcbConnection events;
-      if (!events.ok()) return;
-      std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-      xcb_change_window_attributes(events.conn(), events.root(), XCB_CW_EVENT_MASK, &mask);
-      events.flush();
-      const xcb_atom_t current = events.ewmh()->_NET_CURRENT_DESKTOP;
-      const xcb_atom_t number = events.ewmh()->_NET_NUMBER_OF_DESKTOPS;
-      pollfd fds[2] = {{xcb_get_file_descriptor(events.conn()), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    if (thread.joinable()) return;
+    auto events = std::make_shared<XcbConnection>();
+    if (!events->ok() || ::pipe(wakePipe) != 0) return;
+    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (auto* error = xcb_request_check(events->conn(), xcb_change_window_attributes_checked(
+                                                            events->conn(), events->root(), XCB_CW_EVENT_MASK, &mask)))
+      std::free(error);
+    thread = std::thread([this, events] {
+      const xcb_atom_t current = events->ewmh()->_NET_CURRENT_DESKTOP;
+      const xcb_atom_t number = events->ewmh()->_NET_NUMBER_OF_DESKTOPS;
+      pollfd fds[2] = {{xcb_get_file_descriptor(events->conn()), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
       for (;;) {
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
         bool notify = false;
-        while (auto* ev = xcb_poll_for_event(events.conn())) {
+        while (auto* ev = xcb_poll_for_event(events->conn())) {
           Reply<xcb_generic_event_t> owned(ev);
           if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
           auto atom = reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom;
           notify |= atom == current || atom == number;
         }
-        if (xcb_connection_has_error(events.conn())) return;
+        if (xcb_connection_has_error(events->conn())) return;
         if (notify) changed.notify();
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
       }
     });
   }
