@@ -11,6 +11,7 @@
 #include "ui/common/qt_key_screen.h"
 #include "ui/editor/monitor_space_pickers.h"
 #include "ui/editor/radial_menu.h"
+#include "ui/recorded_field.h"
 
 namespace lw {
 namespace {
@@ -20,17 +21,7 @@ using testing::kMonitorA;
 using testing::LabelWorld;
 
 template <class T>
-struct Field {
-  T value;
-  int writes = 0;
-  Binding<T> binding() {
-    return {[this] { return value; },
-            [this](const T& v) {
-              value = v;
-              ++writes;
-            }};
-  }
-};
+using Field = testing::RecordedField<T>;
 
 struct Choosers : ::testing::Test {
   static void SetUpTestSuite() {

@@ -5,6 +5,7 @@
 #include "spaces/space_count_snapshot.h"
 #include "support/label_world.h"
 #include "ui/editor/radial_menu_model.h"
+#include "ui/recorded_field.h"
 
 namespace lw {
 namespace {
@@ -15,17 +16,7 @@ using testing::LabelWorld;
 
 // A field of the owner that counts its writes.
 template <class T>
-struct Field {
-  T value;
-  int writes = 0;
-  Binding<T> binding() {
-    return {[this] { return value; },
-            [this](const T& v) {
-              value = v;
-              ++writes;
-            }};
-  }
-};
+using Field = testing::RecordedField<T>;
 
 struct MonitorRig {
   LabelWorld w;
