@@ -1,0 +1,32 @@
+#pragma once
+// The editor's light browser-profile lister: a browser's profiles on this machine, at once,
+// never failing (empty when nothing is found).
+
+#include <vector>
+
+#include "launch/browser_profile_detector.h"
+#include "model/browser_type.h"
+
+namespace lw {
+
+using SimpleDetectedProfile = DetectedProfile;
+
+class SimpleProfileDetector {
+ public:
+  virtual ~SimpleProfileDetector() = default;
+  virtual std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const = 0;
+};
+
+// Lists through the launch's own detector until the editor rows bring a lister of their own.
+class DetectorProfileLister final : public SimpleProfileDetector {
+ public:
+  explicit DetectorProfileLister(const BrowserProfileDetector& detector) : detector_(detector) {}
+  std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const override {
+    return detector_.detectProfiles(type);
+  }
+
+ private:
+  const BrowserProfileDetector& detector_;
+};
+
+}  // namespace lw

@@ -1,0 +1,169 @@
+#include "ui/editor/profile_detail_model.h"
+
+#include <algorithm>
+#include <set>
+
+#include "base/executor.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "base/notification_center.h"
+#include "launch/browser_launcher.h"
+#include "store/store_services.h"
+
+namespace lw {
+
+namespace {
+
+std::string rawText(BrowserType type) { return std::string(json::enumText(type)); }
+
+// The group's windows as the editor shows them.
+WindowURLLists currentWindows(const BrowserGroup& group) {
+  if (group.windowURLs() && !group.windowURLs()->empty()) return *group.windowURLs();
+  if (!group.urls().empty()) return {group.urls()};
+  return {};
+}
+
+std::string quotedList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", \"" : "\"") + items[i] + "\"";
+  return out + "]";
+}
+
+}  // namespace
+
+std::string_view rawValue(WorkspaceDetailSection section) {
+  return section == WorkspaceDetailSection::overview ? "Overview" : "Settings";
+}
+
+std::optional<WorkspaceDetailSection> workspaceDetailSection(std::string_view raw) {
+  if (raw == "Overview") return WorkspaceDetailSection::overview;
+  if (raw == "Settings") return WorkspaceDetailSection::settings;
+  return std::nullopt;
+}
+
+ProfileDetailModel::ProfileDetailModel(BrowserProfile profile, Dependencies dependencies)
+    : deps_(std::move(dependencies)), profile_(profile), edited_(std::move(profile)) {
+  if (deps_.notifications) {
+    std::weak_ptr<int> alive = alive_;
+    Executor& main = deps_.main;
+    profilesChanged_ = deps_.notifications->addObserver(BrowserLauncher::browserProfilesMayHaveChanged,
+                                                        [this, alive, &main](const NotificationCenter::Payload&) {
+                                                          main.post([this, alive] {
+                                                            if (alive.lock()) loadBrowserProfiles();
+                                                          });
+                                                        });
+  }
+}
+
+ProfileDetailModel::~ProfileDetailModel() { profilesChanged_.cancel(); }
+
+BrowserProfile ProfileDetailModel::normalized(BrowserProfile profile) {
+  for (auto& group : profile.browsers) {
+    const WindowURLLists windows = currentWindows(group);
+    WindowURLLists clean;
+    for (const auto& window : windows) {
+      URLList kept;
+      std::set<std::string> seen;
+      for (const auto& url : window)
+        if (seen.insert(url).second) kept.push_back(url);
+      clean.push_back(std::move(kept));
+    }
+    if (clean == windows) continue;
+    if (group.windowURLs()) {
+      group.setWindowURLs(std::move(clean));
+    } else {
+      URLList all;
+      for (const auto& window : clean) all.insert(all.end(), window.begin(), window.end());
+      group.setURLs(std::move(all));
+    }
+  }
+  return profile;
+}
+
+void ProfileDetailModel::saveEditedProfile() { deps_.updateProfile(normalized(edited_)); }
+
+BrowserProfileSettlement ProfileDetailModel::settleBrowserProfile(const std::string& directory,
+                                                                  const std::vector<std::string>& identifiers,
+                                                                  BrowserType type,
+                                                                  const std::optional<std::string>& firefoxMatch,
+                                                                  Load load) {
+  auto listed = [&](const std::string& id) {
+    return std::find(identifiers.begin(), identifiers.end(), id) != identifiers.end();
+  };
+  if (identifiers.empty()) return BrowserProfileSettlement::unsettled();
+  if (listed(directory)) return BrowserProfileSettlement::matched(directory);
+  if (directory.empty() && identifiers.size() != 1) return BrowserProfileSettlement::unsettled();
+  if (type != BrowserType::firefox) {
+    // A chosen profile missing here may exist on the user's other computers.
+    if (!directory.empty() && load == Load::automatic) return BrowserProfileSettlement::unsettled();
+    return BrowserProfileSettlement::adopted(identifiers.front());
+  }
+  if (firefoxMatch && listed(*firefoxMatch)) return BrowserProfileSettlement::adopted(*firefoxMatch);
+  if (directory.empty()) return BrowserProfileSettlement::adopted(identifiers.front());
+  return BrowserProfileSettlement::unsettled();
+}
+
+std::optional<LoadedFirefoxProfiles> ProfileDetailModel::firefoxProfilesFor(BrowserType type) const {
+  if (type != BrowserType::firefox || !deps_.loadFirefoxProfiles) return std::nullopt;
+  return deps_.loadFirefoxProfiles();
+}
+
+void ProfileDetailModel::loadBrowserProfiles(Load load) {
+  const BrowserGroup* group = edited_.browsers.empty() ? nullptr : &edited_.browsers.front();
+  const BrowserType type = group ? group->browserType : BrowserType::none;
+  const std::string directory = group ? group->profileDirectory : std::string();
+
+  log::line("\U0001F525 LOADING PROFILES FOR: " + rawText(type));
+  availableProfiles_.clear();
+  log::line("\U0001F525 About to call getAvailableProfiles...");
+  availableProfiles_ = deps_.detector.detectProfiles(type);
+  std::vector<std::string> names, records, identifiers;
+  for (const auto& p : availableProfiles_) {
+    names.push_back(p.name + (p.isDefault ? " (Default)" : ""));
+    records.push_back("SimpleDetectedProfile(id: \"" + p.id + "\", name: \"" + p.name + "\", path: \"" + p.path +
+                      "\", isDefault: " + (p.isDefault ? "true" : "false") + ")");
+    identifiers.push_back(p.id);
+  }
+  log::line("\U0001F525 DETECTED " + std::to_string(availableProfiles_.size()) + " PROFILES: " + quotedList(names));
+  std::string printed = "[";
+  for (std::size_t i = 0; i < records.size(); ++i) printed += (i ? ", " : "") + records[i];
+  log::line("\U0001F525 Available profiles array: " + printed + "]");
+
+  firefoxProfiles_ = firefoxProfilesFor(type);
+  std::optional<std::string> match;
+  if (type == BrowserType::firefox && !directory.empty()) {
+    auto found = BrowserProfileDetector::findFirefoxProfile(directory, firefoxProfiles_);
+    if (found.kind == FirefoxProfileLookup::Kind::found) match = found.name;
+  }
+  const auto settlement = settleBrowserProfile(directory, identifiers, type, match, load);
+
+  if (availableProfiles_.empty()) {
+    log::line("\U0001F6A8 NO PROFILES DETECTED - keeping empty array to show fallback UI");
+    return;
+  }
+  switch (settlement.kind) {
+    case BrowserProfileSettlement::Kind::matched:
+      log::line("Found matching profile: " + settlement.id);
+      break;
+    case BrowserProfileSettlement::Kind::adopted:
+      edited_.setProfileDirectory(settlement.id);
+      saveEditedProfile();
+      log::line("Adopted profile: " + settlement.id);
+      break;
+    case BrowserProfileSettlement::Kind::unsettled:
+      log::line("Profile not settled for '" + directory + "' \u2014 waiting for the user to pick");
+      break;
+  }
+}
+
+void ProfileDetailModel::handleProfileChange(const BrowserProfile& stored) {
+  if (stored == profile_) return;
+  profile_ = stored;
+  edited_ = stored;
+  replaced_.notify();
+  loadBrowserProfiles();
+}
+
+void ProfileDetailModel::launchWorkspace() { deps_.launcher.launchWorkspace(edited_, "manual"); }
+
+}  // namespace lw

@@ -1,0 +1,101 @@
+#pragma once
+// The workspace editor's working copy and its rules, Qt-free: every edit is saved at once through
+// the store with the browsers' URL lists normalised, the stored workspace replaces the working
+// copy when the store hands it in again, and the first browser's profile is settled against the
+// profiles found on disk. Main thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/observers.h"
+#include "launch/simple_profile_detector.h"
+#include "model/browser_profile.h"
+
+namespace lw {
+
+class Executor;
+class NotificationCenter;
+class WorkspaceLaunchService;
+
+// The editor's tabs.
+enum class WorkspaceDetailSection { overview, settings };
+std::string_view rawValue(WorkspaceDetailSection section);
+std::optional<WorkspaceDetailSection> workspaceDetailSection(std::string_view raw);
+
+// The outcome of settling a browser group's profile directory against the detected profiles.
+struct BrowserProfileSettlement {
+  enum class Kind { matched, adopted, unsettled };
+  Kind kind = Kind::unsettled;
+  std::string id;  // matched and adopted
+  static BrowserProfileSettlement matched(std::string id) { return {Kind::matched, std::move(id)}; }
+  static BrowserProfileSettlement adopted(std::string id) { return {Kind::adopted, std::move(id)}; }
+  static BrowserProfileSettlement unsettled() { return {}; }
+  bool operator==(const BrowserProfileSettlement&) const = default;
+};
+
+class ProfileDetailModel {
+ public:
+  struct Dependencies {
+    // The store's update; the editor never asks it for a fresh Desktop capture.
+    std::function<void(const BrowserProfile&)> updateProfile;
+    const SimpleProfileDetector& detector;
+    // Firefox's profiles.ini, absent when it cannot be read.
+    std::function<std::optional<LoadedFirefoxProfiles>()> loadFirefoxProfiles;
+    WorkspaceLaunchService& launcher;
+    Executor& main;
+    // "BrowserProfilesMayHaveChanged" arrives here, on the poster's thread.
+    NotificationCenter* notifications = nullptr;
+  };
+
+  // Who asked for the profiles: a load the editor runs by itself keeps a chosen directory that no
+  // detected profile names (it is synced, and another computer may have that profile); a refresh
+  // or a browser change the user made replaces it.
+  enum class Load { automatic, byUser };
+
+  ProfileDetailModel(BrowserProfile profile, Dependencies dependencies);
+  ~ProfileDetailModel();
+  ProfileDetailModel(const ProfileDetailModel&) = delete;
+  ProfileDetailModel& operator=(const ProfileDetailModel&) = delete;
+
+  const BrowserProfile& editedProfile() const { return edited_; }
+  // What cards edit through their bindings; each kept edit is followed by `saveEditedProfile`.
+  BrowserProfile& edited() { return edited_; }
+  const std::vector<SimpleDetectedProfile>& availableProfiles() const { return availableProfiles_; }
+  const std::optional<LoadedFirefoxProfiles>& firefoxProfiles() const { return firefoxProfiles_; }
+  WorkspaceDetailSection selectedDetailSection = WorkspaceDetailSection::overview;
+
+  // Called after the working copy was replaced from the store.
+  [[nodiscard]] Subscription observeReplacement(std::function<void()> callback) {
+    return replaced_.add(std::move(callback));
+  }
+
+  void saveEditedProfile();
+  void loadBrowserProfiles(Load load = Load::automatic);
+  // Takes the stored workspace into the working copy, only when it differs from the one handed in before.
+  void handleProfileChange(const BrowserProfile& stored);
+  void launchWorkspace();
+  std::optional<LoadedFirefoxProfiles> firefoxProfilesFor(BrowserType type) const;
+
+  // The browsers' URL lists without repeats within a window; every other field unchanged.
+  static BrowserProfile normalized(BrowserProfile profile);
+  static BrowserProfileSettlement settleBrowserProfile(const std::string& directory,
+                                                       const std::vector<std::string>& identifiers, BrowserType type,
+                                                       const std::optional<std::string>& firefoxMatch,
+                                                       Load load = Load::byUser);
+
+ private:
+  Dependencies deps_;
+  BrowserProfile profile_;  // as the store handed it in
+  BrowserProfile edited_;
+  std::vector<SimpleDetectedProfile> availableProfiles_;
+  std::optional<LoadedFirefoxProfiles> firefoxProfiles_;
+  ObserverList<> replaced_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  Subscription profilesChanged_;
+};
+
+}  // namespace lw

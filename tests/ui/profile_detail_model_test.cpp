@@ -1,0 +1,292 @@
+#include "ui/editor/profile_detail_model.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/clock.h"
+#include "base/executor.h"
+#include "base/log.h"
+#include "base/notification_center.h"
+#include "launch/browser_launcher.h"
+#include "support/store_service_fakes.h"
+#include "ui/editor/workspace_settings_model.h"
+
+namespace lw {
+namespace {
+
+using Kind = BrowserProfileSettlement::Kind;
+using Load = ProfileDetailModel::Load;
+
+struct FakeLister final : SimpleProfileDetector {
+  std::map<BrowserType, std::vector<SimpleDetectedProfile>> profiles;
+  std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const override {
+    auto it = profiles.find(type);
+    return it == profiles.end() ? std::vector<SimpleDetectedProfile>{} : it->second;
+  }
+};
+
+BrowserGroup group(BrowserType type, std::string directory, URLList urls = {},
+                   std::optional<WindowURLLists> windows = std::nullopt) {
+  BrowserGroup g(Uuid::random(), std::move(urls), std::move(windows));
+  g.browserType = type;
+  g.profileDirectory = std::move(directory);
+  return g;
+}
+
+struct EditorRig {
+  FakeClock clock;
+  ManualExecutor main{clock};
+  FakeLister lister;
+  testing::RecordingLauncher launcher;
+  NotificationCenter notifications;
+  std::optional<LoadedFirefoxProfiles> firefox;
+  std::vector<BrowserProfile> saved;
+  std::unique_ptr<ProfileDetailModel> model;
+
+  EditorRig() {
+    lister.profiles[BrowserType::chrome] = {{"Default", "Person 1", "/c/Default", true},
+                                            {"Profile 1", "Work", "/c/Profile 1", false}};
+  }
+  ProfileDetailModel& open(BrowserProfile profile) {
+    model = std::make_unique<ProfileDetailModel>(
+        std::move(profile),
+        ProfileDetailModel::Dependencies{[this](const BrowserProfile& p) { saved.push_back(p); }, lister,
+                                         [this] { return firefox; }, launcher, main, &notifications});
+    return *model;
+  }
+  // The store publishes what was saved and the main window hands it in again.
+  void storeRoundTrip() { model->handleProfileChange(saved.back()); }
+};
+
+TEST(ProfileDetailModel, SaveNormalisesUrlListsOnly) {
+  struct Case {
+    BrowserGroup before;
+    URLList urls;
+    std::optional<WindowURLLists> windows;
+  };
+  std::vector<Case> cases{
+      {group(BrowserType::chrome, "", {"a", "b", "a"}), {"a", "b"}, std::nullopt},
+      {group(BrowserType::chrome, "", {"a", "a", "b", "a"}, WindowURLLists{{"a", "a"}, {"b", "a"}}),
+       {"a", "b", "a"},
+       WindowURLLists{{"a"}, {"b", "a"}}},
+      {group(BrowserType::chrome, "", {"x", "x"}, WindowURLLists{}), {"x"}, WindowURLLists{{"x"}}},
+      {group(BrowserType::chrome, "", {"x"}, WindowURLLists{}), {"x"}, WindowURLLists{}},  // left exactly as it was
+      {group(BrowserType::chrome, "", {}), {}, std::nullopt},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    BrowserProfile p;
+    p.name = "W";
+    p.browsers = {cases[i].before};
+    auto n = ProfileDetailModel::normalized(p);
+    EXPECT_EQ(n.browsers[0].urls(), cases[i].urls) << i;
+    EXPECT_EQ(n.browsers[0].windowURLs(), cases[i].windows) << i;
+    n.browsers[0] = p.browsers[0];
+    EXPECT_EQ(n, p) << "nothing else changes";
+  }
+
+  EditorRig r;
+  BrowserProfile p;
+  p.browsers = {group(BrowserType::chrome, "Default", {"a"})};
+  r.open(p).saveEditedProfile();
+  ASSERT_EQ(r.saved.size(), 1u) << "a save with nothing to normalise still reaches the store";
+  EXPECT_EQ(r.saved[0], p);
+  EXPECT_EQ(r.model->editedProfile(), p) << "saving never writes the working copy";
+}
+
+TEST(ProfileDetailModel, SettlementRules) {
+  const std::vector<std::string> two{"Default", "Profile 1"}, one{"Default"};
+  struct Case {
+    const char* directory;
+    std::vector<std::string> ids;
+    BrowserType type;
+    std::optional<std::string> match;
+    Load load;
+    BrowserProfileSettlement expected;
+  };
+  using S = BrowserProfileSettlement;
+  std::vector<Case> cases{
+      {"Default", {}, BrowserType::chrome, {}, Load::byUser, S::unsettled()},
+      {"Profile 1", two, BrowserType::chrome, {}, Load::automatic, S::matched("Profile 1")},
+      {"", two, BrowserType::chrome, {}, Load::byUser, S::unsettled()},
+      {"", one, BrowserType::chrome, {}, Load::automatic, S::adopted("Default")},
+      {"Profile 9", two, BrowserType::chrome, {}, Load::byUser, S::adopted("Default")},
+      {"Profile 9", two, BrowserType::chrome, {}, Load::automatic, S::unsettled()},  // kept: synced choice
+      {"abcd.work", {"default", "work"}, BrowserType::firefox, "work", Load::automatic, S::adopted("work")},
+      {"abcd.work", {"default", "work"}, BrowserType::firefox, "gone", Load::byUser, S::unsettled()},
+      {"", {"default"}, BrowserType::firefox, {}, Load::automatic, S::adopted("default")},
+      {"old", {"default"}, BrowserType::firefox, {}, Load::byUser, S::unsettled()},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(ProfileDetailModel::settleBrowserProfile(c.directory, c.ids, c.type, c.match, c.load), c.expected) << i;
+  }
+}
+
+TEST(ProfileDetailModel, LoadingKeepsAMissingChoiceUntilTheUserRefreshes) {
+  EditorRig r;
+  BrowserProfile p;
+  p.browsers = {group(BrowserType::chrome, "Profile 2")};
+  auto& m = r.open(p);
+  log::Capture lines;
+  m.loadBrowserProfiles();
+  EXPECT_TRUE(r.saved.empty()) << "showing the editor writes nothing";
+  EXPECT_EQ(m.editedProfile().browsers[0].profileDirectory, "Profile 2");
+  EXPECT_TRUE(lines.contains("Profile not settled for 'Profile 2'"));
+  EXPECT_TRUE(lines.contains("\U0001F525 LOADING PROFILES FOR: Google Chrome"));
+  EXPECT_TRUE(lines.contains("\U0001F525 DETECTED 2 PROFILES: [\"Person 1 (Default)\", \"Work\"]"));
+  EXPECT_EQ(m.availableProfiles().size(), 2u);
+
+  m.loadBrowserProfiles(Load::byUser);
+  ASSERT_EQ(r.saved.size(), 1u);
+  EXPECT_EQ(r.saved[0].browsers[0].profileDirectory, "Default");
+  EXPECT_TRUE(lines.contains("Adopted profile: Default"));
+  r.storeRoundTrip();  // adopt, then match: one save in all
+  EXPECT_EQ(r.saved.size(), 1u);
+  EXPECT_TRUE(lines.contains("Found matching profile: Default"));
+
+  // An empty choice is filled with the only profile; no profile at all changes nothing.
+  r.lister.profiles[BrowserType::chrome].pop_back();
+  BrowserProfile empty;
+  empty.browsers = {group(BrowserType::chrome, "")};
+  r.open(empty).loadBrowserProfiles();
+  ASSERT_EQ(r.saved.size(), 2u);
+  EXPECT_EQ(r.saved[1].browsers[0].profileDirectory, "Default");
+  r.open(BrowserProfile{}).loadBrowserProfiles();
+  EXPECT_EQ(r.saved.size(), 2u);
+  EXPECT_TRUE(lines.contains("\U0001F6A8 NO PROFILES DETECTED - keeping empty array to show fallback UI"));
+}
+
+TEST(ProfileDetailModel, FirefoxFolderNameAdoptsTheProfileName) {
+  EditorRig r;
+  r.lister.profiles[BrowserType::firefox] = {{"default-release", "default-release", "/f/x", true},
+                                             {"work", "work", "/f/abcd.work", false}};
+  r.firefox = LoadedFirefoxProfiles{{{"default-release", "x", true, true}, {"work", "abcd.work", true, false}}, "/f"};
+  BrowserProfile p;
+  p.browsers = {group(BrowserType::firefox, "abcd.work")};
+  r.open(p).loadBrowserProfiles();
+  ASSERT_EQ(r.saved.size(), 1u);
+  EXPECT_EQ(r.saved[0].browsers[0].profileDirectory, "work");
+
+  r.firefox.reset();  // profiles.ini unreadable: no match, nothing changes
+  r.open(p).loadBrowserProfiles();
+  EXPECT_EQ(r.saved.size(), 1u);
+}
+
+TEST(ProfileDetailModel, StoredWorkspaceReplacesTheWorkingCopyAndTheTabStays) {
+  EditorRig r;
+  BrowserProfile a;
+  a.name = "A";
+  auto& m = r.open(a);
+  int replacements = 0;
+  auto sub = m.observeReplacement([&] { ++replacements; });
+  m.selectedDetailSection = WorkspaceDetailSection::settings;
+  m.edited().name = "typing";
+  m.handleProfileChange(a);
+  EXPECT_EQ(replacements, 0) << "the same workspace handed in again changes nothing";
+  EXPECT_EQ(m.editedProfile().name, "typing");
+
+  BrowserProfile b;
+  b.name = "B";
+  m.handleProfileChange(b);
+  EXPECT_EQ(replacements, 1);
+  EXPECT_EQ(m.editedProfile(), b);
+  EXPECT_EQ(m.selectedDetailSection, WorkspaceDetailSection::settings);
+
+  m.launchWorkspace();
+  ASSERT_EQ(r.launcher.launches.size(), 1u);
+  EXPECT_EQ(r.launcher.launches[0].source, "manual");
+  EXPECT_EQ(r.launcher.launches[0].id, b.id);
+  EXPECT_EQ(workspaceDetailSection("Settings"), WorkspaceDetailSection::settings);
+  EXPECT_EQ(workspaceDetailSection("settings"), std::nullopt);
+}
+
+TEST(ProfileDetailModel, ProfilesNotificationFromAWorkerReloadsOnTheMainThread) {
+  EditorRig r;
+  BrowserProfile p;
+  p.browsers = {group(BrowserType::chrome, "")};  // two profiles: stays unsettled, so only the load shows
+  r.open(p);
+  log::Capture lines;
+  std::thread([&] { r.notifications.post(BrowserLauncher::browserProfilesMayHaveChanged); }).join();
+  EXPECT_FALSE(lines.contains("LOADING PROFILES")) << "nothing runs on the poster's thread";
+  r.main.runUntilIdle();
+  EXPECT_EQ(lines.count("LOADING PROFILES"), 1u);
+
+  r.notifications.post(BrowserLauncher::browserProfilesMayHaveChanged);
+  r.model.reset();
+  r.main.runUntilIdle();
+  EXPECT_EQ(lines.count("LOADING PROFILES"), 1u) << "a closed editor loads nothing";
+}
+
+// ---- the settings card ----
+
+struct SettingsRig : EditorRig {
+  std::optional<SpaceConflictPolicy> stored;
+  std::vector<SpaceConflictPolicy> policyWrites;
+  std::unique_ptr<WorkspaceSettingsModel> settings;
+
+  explicit SettingsRig(BrowserProfile p) {
+    open(std::move(p));
+    settings = std::make_unique<WorkspaceSettingsModel>(
+        *model, WorkspaceSettingsModel::Store{[this] { return stored; },
+                                              [this](SpaceConflictPolicy v) { policyWrites.push_back(v); }});
+  }
+};
+
+TEST(WorkspaceSettingsModel, TogglesSaveOncePerChange) {
+  SettingsRig r(BrowserProfile{});
+  r.settings->setHotkeyEnabled(false);
+  r.settings->setQuitIrrelevantApps(false);
+  r.settings->setIconSymbol("");
+  r.settings->setProfileColor(ProfileColor::blue);
+  EXPECT_TRUE(r.saved.empty()) << "the values in effect: nothing saved";
+
+  r.model->edited().hotkeyShortcut = "\u2318K";
+  r.settings->setHotkeyEnabled(true);
+  EXPECT_TRUE(r.settings->showsShortcutRow());
+  r.settings->setHotkeyEnabled(false);
+  EXPECT_FALSE(r.settings->showsShortcutRow());
+  EXPECT_EQ(r.model->editedProfile().hotkeyShortcut, "\u2318K") << "hiding the row keeps the shortcut";
+  r.settings->setProfileColor(ProfileColor::mint);
+  r.settings->setIconSymbol("star");
+  r.settings->setLeaveMinimizedApps(true);
+  EXPECT_EQ(r.saved.size(), 5u);
+  EXPECT_EQ(r.saved.back().leaveMinimizedApps, true);
+
+  r.settings->setHotkeyShortcut(std::nullopt);
+  r.settings->setHotkeyShortcut(std::nullopt);
+  EXPECT_EQ(r.saved.size(), 7u) << "the shortcut saves on every write";
+  EXPECT_EQ(r.saved.back().hotkeyShortcut, std::nullopt);
+}
+
+TEST(WorkspaceSettingsModel, ConflictChoiceGoesToTheStoreOnly) {
+  SettingsRig r(BrowserProfile{});
+  EXPECT_EQ(r.settings->spaceConflictPolicy(), SpaceConflictPolicy::alwaysAskUser) << "no overlay or no policy";
+  EXPECT_EQ(policyText(r.settings->spaceConflictPolicy()).help, "Ask before moving an app to its assigned Desktop.");
+  r.stored = SpaceConflictPolicy::alwaysSkipAll;
+  EXPECT_EQ(policyText(r.settings->spaceConflictPolicy()).label, "Leave it where it is");
+  r.settings->setSpaceConflictPolicy(SpaceConflictPolicy::alwaysMoveAll);
+  EXPECT_EQ(r.policyWrites, std::vector<SpaceConflictPolicy>{SpaceConflictPolicy::alwaysMoveAll});
+  EXPECT_TRUE(r.saved.empty()) << "the workspace itself is not saved";
+}
+
+TEST(WorkspaceSettingsModel, WhitelistRemovalByConfirmedPosition) {
+  BrowserProfile p;
+  p.quitIrrelevantApps = true;
+  p.whitelistApps = {"Terminal", "Mail", "Terminal"};
+  SettingsRig r(p);
+  EXPECT_TRUE(r.settings->showsAppsToKeepOpen());
+  EXPECT_TRUE(r.settings->removeWhitelistApp(2, "Terminal"));
+  EXPECT_EQ(r.model->editedProfile().whitelistApps, (std::vector<std::string>{"Terminal", "Mail"}));
+  EXPECT_EQ(r.saved.size(), 1u);
+
+  // A sync update moved the entries while the question was open: nothing is removed.
+  EXPECT_FALSE(r.settings->removeWhitelistApp(1, "Terminal"));
+  EXPECT_FALSE(r.settings->removeWhitelistApp(5, "Mail"));
+  EXPECT_EQ(r.saved.size(), 1u);
+  EXPECT_EQ(WorkspaceSettingsModel::removalMessage("Mail"),
+            "Are you sure you want to remove \"Mail\" from Apps to Keep Open?");
+}
+
+}  // namespace
+}  // namespace lw
