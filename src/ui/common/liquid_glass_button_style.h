@@ -1,0 +1,25 @@
+#pragma once
+// A plain push button drawn as a capsule tinted with one colour, its label in that colour, at
+// 85 % opacity while pressed. Set on a button with `QWidget::setStyle`; the button keeps it.
+
+#include <QColor>
+#include <QProxyStyle>
+
+namespace lw {
+
+class LiquidGlassPlainButtonStyle final : public QProxyStyle {
+  Q_OBJECT
+ public:
+  explicit LiquidGlassPlainButtonStyle(QColor tintColor);
+  QColor tintColor() const { return tint_; }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override;
+
+ private:
+  QColor tint_;
+};
+
+}  // namespace lw
