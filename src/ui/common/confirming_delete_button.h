@@ -2,11 +2,10 @@
 // A button that asks before it deletes: an alert with the given title and message, "Delete"
 // (destructive) runs the action, "Cancel" does nothing. It adds no look of its own.
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
-
-class QMessageBox;
 
 namespace lw {
 
