@@ -29,8 +29,8 @@ struct DeleteButton : ::testing::Test {
 TEST_F(DeleteButton, OnlyDeleteRunsTheAction) {
   int deletions = 0;
   QWidget window;
-  auto* button = new ConfirmingDeleteButton("Delete Folder?", "Remove <b>Docs</b> from this workspace?",
-                                            [&] { ++deletions; }, &window);
+  auto* button = new ConfirmingDeleteButton(
+      "Delete Folder?", "Remove <b>Docs</b> from this workspace?", [&] { ++deletions; }, &window);
   window.show();
 
   QTest::mouseClick(button, Qt::LeftButton);
