@@ -224,10 +224,9 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
     say("   - Verify the bundle ID is correct");
     return;
   }
-  if (window->isMinimized() == true) {
-    say("🔓 First window for " + bundleIdentifier + " is minimized — deminiaturizing before arrange");
-    deminiaturize(*window);
-  }
+  // Un-minimising waits for the window manager: it runs with the move, on the placement executor.
+  bool minimized = window->isMinimized() == true;
+  if (minimized) say("🔓 First window for " + bundleIdentifier + " is minimized — deminiaturizing before arrange");
   say("✅ Found window for " + bundleIdentifier + ", window ID: " + std::to_string(*windowId));
 
   say("🖥️ Step 4: ScreenDetection.detectScreens() - Identifying available screens");
@@ -269,8 +268,9 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
   say("📱 Step 7.2: WindowMover.moveWindowRect() - Actually moving/resizing window");
   say("🎯 Step 7.3: AccessibilityElement.setFrame() - Setting window position via Accessibility API");
   std::weak_ptr<int> alive = alive_;
-  placement_.post([this, alive, window, before, flipped] {
+  placement_.post([this, alive, window, before, flipped, minimized] {
     if (!alive.lock()) return;
+    if (minimized) deminiaturize(*window);
     window->setFrame(flipped, false);
     main_.post([this, alive, window, before, flipped] {
       if (alive.lock()) settleThenReport(window, before, flipped, 0);

@@ -232,25 +232,53 @@ void MonitorManager::moveApplication(const std::string& bundleIdentifier, const 
     return;
   }
   // Activating the front window brings the application forward without reordering its windows;
-  // the moves follow once it has come forward, in a later step rather than a wait.
-  windows_.activate(windows.front());
+  // the moves follow once it has come forward, in later steps: nothing here waits for the manager.
   std::weak_ptr<int> alive = alive_;
-  main_.postAfter(Seconds(0.3), [this, alive, bundleIdentifier, display, topLeft, windows, name = app->localizedName] {
-    if (!alive.lock()) return;
-    // Later windows cascade from the first so that each stays reachable.
+  windows_.activateAsync(windows.front(), main_,
+                         [this, alive, bundleIdentifier, display, topLeft, windows, name = app->localizedName](bool) {
+                           if (!alive.lock()) return;
+                           main_.postAfter(Seconds(0.3),
+                                           [this, alive, bundleIdentifier, display, topLeft, windows, name] {
+                                             if (alive.lock())
+                                               moveWindows(bundleIdentifier, name, display, topLeft, windows);
+                                           });
+                         });
+}
+
+void MonitorManager::moveWindows(const std::string& bundleIdentifier, const std::string& name,
+                                 const DisplayInfo& display, Point topLeft,
+                                 const std::vector<platform::WindowNumber>& windows) {
+  struct Tally {
+    std::size_t answered = 0;
     std::size_t moved = 0;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-      double step = 30.0 * static_cast<double>(i);
-      if (windows_.setPosition(windows[i], {topLeft.x + step, topLeft.y + step})) ++moved;
-    }
-    std::string where = " (" + bundleIdentifier + " -> " + display.name + ")";
-    if (moved == windows.size()) {
+  };
+  auto tally = std::make_shared<Tally>();
+  std::string where = " (" + bundleIdentifier + " -> " + display.name + ")";
+  auto count = windows.size();
+  auto answered = [this, tally, count, name, where](bool moved) {
+    if (moved) ++tally->moved;
+    if (++tally->answered < count) return;
+    if (tally->moved == count) {
       say("SUCCESS: Moved " + name + " to display" + where);
     } else {
-      say("WARNING: " + name + " did not reach the display: " + std::to_string(moved) + " of " +
-          std::to_string(windows.size()) + " windows moved" + where);
+      say("WARNING: " + name + " did not reach the display: " + std::to_string(tally->moved) + " of " +
+          std::to_string(count) + " windows moved" + where);
     }
-  });
+  };
+  std::weak_ptr<int> alive = alive_;
+  // Later windows cascade from the first so that each stays reachable; the size stays.
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    double step = 30.0 * static_cast<double>(i);
+    auto frame = windows_.frame(windows[i]);
+    if (!frame) {
+      main_.post([answered] { answered(false); });
+      continue;
+    }
+    windows_.setFrameAsync(windows[i], Rect(Point{topLeft.x + step, topLeft.y + step}, frame->size), main_,
+                           [alive, answered](bool moved) {
+                             if (alive.lock()) answered(moved);
+                           });
+  }
 }
 
 }  // namespace lw

@@ -2,6 +2,7 @@
 // The connected displays, kept current on screen changes, and the per-application monitor
 // preferences stored under "appMonitorPreferences"; moves running applications to their display.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ namespace platform {
 class DisplaySource;
 class RunningApplications;
 class WindowSystem;
+using WindowNumber = std::uint32_t;
 }  // namespace platform
 
 struct DisplayInfo {
@@ -139,6 +141,8 @@ class MonitorManager {
  private:
   void rebuildDisplays();
   void moveApplication(const std::string& bundleIdentifier, const DisplayInfo& display, Point topLeft);
+  void moveWindows(const std::string& bundleIdentifier, const std::string& name, const DisplayInfo& display,
+                   Point topLeft, const std::vector<platform::WindowNumber>& windows);
 
   platform::DisplaySource& displays_;
   platform::WindowSystem& windows_;

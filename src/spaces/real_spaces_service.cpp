@@ -146,6 +146,22 @@ bool RealSpacesService::setCurrentSpace(const DisplayIdentifier& display, SpaceI
   });
 }
 
+void RealSpacesService::setCurrentSpaceAsync(const DisplayIdentifier& display, SpaceID space, Executor& on,
+                                             std::function<void(bool)> done) {
+  std::optional<std::uint32_t> desktop;
+  if (mainConnectionID() != kNoConnection)
+    desktop = guarded<std::optional<std::uint32_t>>("SLSManagedDisplaySetCurrentSpace", std::nullopt,
+                                                    [&]() -> std::optional<std::uint32_t> {
+                                                      if (display.empty() || !managedDisplay()) return std::nullopt;
+                                                      return desktopOf(space);
+                                                    });
+  if (!desktop) {
+    on.post([done = std::move(done)] { done(false); });
+    return;
+  }
+  desktops_.requestCurrentDesktopAsync(*desktop, on, std::move(done));
+}
+
 bool RealSpacesService::moveWindowToSpace(WindowNumber window, SpaceID space) {
   if (mainConnectionID() == kNoConnection) return false;
   return guarded<bool>("moveWindowToSpace", false, [&] {

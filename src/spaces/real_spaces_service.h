@@ -33,6 +33,8 @@ class RealSpacesService final : public SpacesService {
   std::optional<DisplayIdentifier> displayForSpace(SpaceID space) override;
   SpaceID currentSpace(const DisplayIdentifier& display) override;
   bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) override;
+  void setCurrentSpaceAsync(const DisplayIdentifier& display, SpaceID space, Executor& on,
+                            std::function<void(bool)> done) override;
   bool moveWindowToSpace(WindowNumber window, SpaceID space) override;
 
   // The stable UUID text of the desktop at a 0-based position.

@@ -1,5 +1,6 @@
 #include "spaces/space_restorer.h"
 
+#include <memory>
 #include <string>
 
 #include "base/clock.h"
@@ -26,6 +27,10 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
 
   auto live =
       SpaceTargetResolver::parseLiveSpaces(service_.copyManagedDisplaySpaces().value_or(ManagedDisplaySpaces{}));
+  // The settling pause starts once every switch has been answered; the one extra count keeps it
+  // from starting before the last switch is asked for.
+  if (!done) done = [] {};
+  auto pending = std::make_shared<PendingSwitches>(PendingSwitches{1, std::move(done)});
 
   for (const SpaceLayout* layout : selected) {
     const DisplayIdentifier& display = layout->displayIdentity;
@@ -47,7 +52,7 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
       }
       auto resolved = SpaceTargetResolver::resolveTarget(spaceIndex, binding, *liveSpaces, storedID);
       if (resolved && resolved->id64 != kNoSpace) {
-        switchTo(display, spaceIndex, resolved->id64);
+        switchTo(display, spaceIndex, resolved->id64, pending);
         continue;
       }
     }
@@ -64,25 +69,36 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
       continue;
     }
     maps.insert_or_assign(display, std::move(*fresh));
-    switchTo(display, spaceIndex, *target);
+    switchTo(display, spaceIndex, *target, pending);
   }
-
-  if (!done) done = [] {};
-  main_.postAfter(Seconds(kSettleSeconds), std::move(done));
+  switchAnswered(pending);
 }
 
-void SpaceRestorer::switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target) {
-  bool switched = service_.setCurrentSpace(display, target);
-  // Only a switch that reads back is reported as done.
-  SpaceID now = service_.currentSpace(display);
-  std::string what = "display " + display + " \u2192 space index " + std::to_string(spaceIndex) + " (id " +
-                     std::to_string(target) + ")";
-  if (switched && now == target) {
-    log_.append("SpaceRestorer: switched " + what, SyncLogEntry::Level::info);
-  } else {
-    log_.append("SpaceRestorer: switch of " + what + " did not happen (current space id " + std::to_string(now) + ")",
-                SyncLogEntry::Level::warning);
-  }
+void SpaceRestorer::switchAnswered(const std::shared_ptr<PendingSwitches>& pending) {
+  if (--pending->left == 0) main_.postAfter(Seconds(kSettleSeconds), std::move(pending->done));
+}
+
+void SpaceRestorer::switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target,
+                             const std::shared_ptr<PendingSwitches>& pending) {
+  ++pending->left;
+  // The window manager's answer arrives on the main executor; nothing waits for it.
+  std::weak_ptr<int> alive = alive_;
+  service_.setCurrentSpaceAsync(
+      display, target, main_, [this, alive, display, spaceIndex, target, pending](bool switched) {
+        if (!alive.lock()) return;
+        // Only a switch that reads back is reported as done.
+        SpaceID now = service_.currentSpace(display);
+        std::string what = "display " + display + " \u2192 space index " + std::to_string(spaceIndex) + " (id " +
+                           std::to_string(target) + ")";
+        if (switched && now == target) {
+          log_.append("SpaceRestorer: switched " + what, SyncLogEntry::Level::info);
+        } else {
+          log_.append(
+              "SpaceRestorer: switch of " + what + " did not happen (current space id " + std::to_string(now) + ")",
+              SyncLogEntry::Level::warning);
+        }
+        switchAnswered(pending);
+      });
 }
 
 std::optional<DeviceSpaceMap> SpaceRestorer::refreshedSpaceMap(const DisplayIdentifier& display,

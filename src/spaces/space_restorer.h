@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,9 +26,10 @@ class SpaceRestorer {
   // `main` is the main thread's executor: the settling pause is a delayed task on it, on its clock.
   SpaceRestorer(SpacesService& service, SyncLogBuffer& log, Clock& clock, Executor& main);
 
-  // Switches the displays of the layouts for `spaceIndex` (on the main thread), then calls `done`
-  // on the main executor once the settling pause has passed. With no layout for the ordinal,
-  // `done` runs at once. `maps` is updated before this returns.
+  // Asks for the switch of every display with a layout for `spaceIndex` (on the main thread) and
+  // returns without waiting; once the window manager has answered them all, `done` runs on the main
+  // executor after the settling pause. With no layout for the ordinal, `done` runs at once. `maps`
+  // is updated before this returns. Answers that arrive after the restorer is gone are dropped.
   void restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>& layouts,
                      std::map<DisplayIdentifier, DeviceSpaceMap>& maps, std::function<void()> done);
 
@@ -39,12 +41,19 @@ class SpaceRestorer {
   SpacesService& service() { return service_; }
 
  private:
-  void switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target);
+  struct PendingSwitches {
+    int left = 0;
+    std::function<void()> done;
+  };
+  void switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target,
+                const std::shared_ptr<PendingSwitches>& pending);
+  void switchAnswered(const std::shared_ptr<PendingSwitches>& pending);
 
   SpacesService& service_;
   SyncLogBuffer& log_;
   Clock& clock_;
   Executor& main_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace lw

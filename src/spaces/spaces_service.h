@@ -7,11 +7,13 @@
 // Header-only on purpose: the platform backend implements it without linking the core library.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/executor.h"
 #include "base/json_fwd.h"
 
 namespace lw {
@@ -66,6 +68,12 @@ class SpacesService {
   virtual SpaceID currentSpace(const DisplayIdentifier& display) = 0;
   // Asks for the switch; true when the Desktop shown then reads back as the one asked for.
   virtual bool setCurrentSpace(const DisplayIdentifier& display, SpaceID space) = 0;
+  // The same without waiting for the window manager: `done` runs on `on` with the switch's result.
+  virtual void setCurrentSpaceAsync(const DisplayIdentifier& display, SpaceID space, Executor& on,
+                                    std::function<void(bool)> done) {
+    bool switched = setCurrentSpace(display, space);
+    on.post([done = std::move(done), switched] { done(switched); });
+  }
   // Puts a window on the Desktop without quitting its application; true when the window then reads
   // back as being there.
   virtual bool moveWindowToSpace(WindowNumber window, SpaceID space) = 0;

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <memory>
 
+#include "base/clock.h"
+#include "base/executor.h"
 #include "base/uuid.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/process.h"
 #include "support/randr_monitors.h"
@@ -117,6 +120,51 @@ TEST(X11Windows, MovesResizesMinimisesActivatesAndClosesAnXterm) {
   EXPECT_TRUE(xterm.waitForExit(std::chrono::seconds(10))) << "xterm did not close on WM_DELETE_WINDOW";
 }
 
+// The asynchronous forms return at once; the answer comes in steps posted on the caller's executor.
+TEST(X11Windows, MovesAndActivatesWithoutWaitingAnsweringOnTheExecutor) {
+  X11WindowSystem ws;
+  ASSERT_TRUE(ws.isTrusted());
+  ChildProcess xterm({"xterm", "-T", "larchwise-async"});
+  ChildProcess other({"xterm", "-T", "larchwise-async-other"});
+  auto window = waitForWindowOf(ws, xterm.pid());
+  auto otherWindow = waitForWindowOf(ws, other.pid());
+  ASSERT_TRUE(window && otherWindow);
+  ASSERT_TRUE(ws.activate(*otherWindow));
+
+  lw::FakeClock clock;
+  lw::ManualExecutor main(clock);
+  // Half a step of virtual time for every 10 ms of real time: the manager gets about the second
+  // of real time the waiting form would give it.
+  auto answer = [&](const std::function<void(std::function<void(bool)>)>& start) {
+    std::optional<bool> result;
+    start([&](bool ok) { result = ok; });
+    EXPECT_FALSE(result) << "answered before the executor ran";
+    waitFor([&] {
+      main.advanceBy(lw::platform::x11::kAnswerStep / 2);
+      return result.has_value();
+    });
+    return result;
+  };
+
+  auto hints = ws.sizeHints(*window);
+  Rect asked(260, 90, 700, 500);
+  EXPECT_EQ(answer([&](auto done) { ws.setFrameAsync(*window, asked, main, done); }), true);
+  auto f = ws.frame(*window);
+  ASSERT_TRUE(f);
+  EXPECT_NEAR(f->origin.x, 260, 2);
+  EXPECT_NEAR(f->origin.y, 90, 2);
+  EXPECT_TRUE(lw::platform::sizeAnswers(asked.size, f->size, hints, 2)) << describe(f);
+  // Already there: answered without a request, still on the executor.
+  EXPECT_EQ(answer([&](auto done) { ws.setFrameAsync(*window, asked, main, done); }), true);
+
+  EXPECT_EQ(answer([&](auto done) { ws.activateAsync(*window, main, done); }), true);
+  EXPECT_EQ(ws.activeWindow(), *window);
+
+  WindowNumber bogus = 0x7ffffff0;
+  EXPECT_EQ(answer([&](auto done) { ws.setFrameAsync(bogus, asked, main, done); }), false);
+  EXPECT_EQ(answer([&](auto done) { ws.activateAsync(bogus, main, done); }), false);
+}
+
 // A client of another machine names its pid there; here that pid is some unrelated process.
 TEST(X11Windows, APidFromAnotherMachineIsNotTrusted) {
   X11WindowSystem ws;
@@ -189,8 +237,12 @@ TEST(X11Displays, ReadsTheScreenAndASecondMonitorWithStableIdentities) {
   {
     lw::testing::RandrMonitors extra;
     ASSERT_TRUE(extra.add("larchwise-second", Rect(960, 540, 960, 540)));
-    auto both = first.displays();
-    ASSERT_EQ(both.size(), 2u);
+    // The list read before is kept until RandR announces the change.
+    std::vector<lw::platform::Display> both;
+    ASSERT_TRUE(waitFor([&] {
+      both = first.displays();
+      return both.size() == 2u;
+    }));
     EXPECT_EQ(both[0].identity, alone[0].identity) << "the primary stays first";
     EXPECT_EQ(both[1].name, "larchwise-second");
     EXPECT_FALSE(both[1].isPrimary);

@@ -107,6 +107,41 @@ TEST_F(SpaceRestorerTest, BindingFindsItsDesktopByUUIDWhetherOrNotTheLayoutChang
   }
 }
 
+// A window manager that answers a switch only when the test says so.
+struct LateSpaces : MockSpacesService {
+  std::vector<std::function<void()>> answers;
+  void setCurrentSpaceAsync(const DisplayIdentifier& d, SpaceID s, Executor& on,
+                            std::function<void(bool)> done) override {
+    answers.push_back([this, d, s, &on, done] {
+      setCurrentSpace(d, s);
+      on.post([done] { done(true); });
+    });
+  }
+};
+
+TEST_F(SpaceRestorerTest, AsksForEverySwitchWithoutWaitingAndPausesAfterTheLastAnswer) {
+  LateSpaces late;
+  late.stubbedDisplaySpaces = mock.stubbedDisplaySpaces;
+  SpaceRestorer restorer(late, syncLog, clock, main);
+  bool done = false;
+  restorer.restoreSpaces(2, {layout("D1", 2), layout("D2", 2)}, maps, [&] { done = true; });
+  ASSERT_EQ(late.answers.size(), 2u) << "both switches are asked for at once";
+  main.advanceBy(Seconds(1));
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(syncLog.entries().empty()) << "nothing is reported before the manager answers";
+
+  late.answers[0]();
+  main.advanceBy(Seconds(1));
+  EXPECT_FALSE(done) << "one display is still switching";
+  late.answers[1]();
+  main.runUntilIdle();
+  EXPECT_EQ(messages(SyncLogEntry::Level::info).size(), 2u);
+  main.advanceBy(Seconds(SpaceRestorer::kSettleSeconds - 0.01));
+  EXPECT_FALSE(done);
+  main.advanceBy(Seconds(0.01));
+  EXPECT_TRUE(done);
+}
+
 TEST_F(SpaceRestorerTest, StoredIdentifierWinsOverPosition) {
   DeviceSpaceMap stored;
   stored.displayUUID = "D2";

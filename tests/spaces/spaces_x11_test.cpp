@@ -8,12 +8,14 @@
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "spaces/real_spaces_service.h"
 #include "spaces/space_restorer.h"
 #include "spaces/space_snapshotter.h"
 #include "spaces/space_target_resolver.h"
 #include "support/process.h"
+#include "support/x11_desktops.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -44,6 +46,7 @@ struct Live {
 
 TEST(X11Spaces, ListsTheFourDesktopsAndTheDesktopOfAnXterm) {
   Live live;
+  LW_REQUIRE_DESKTOPS(live.desktops, 4u);
   ASSERT_NE(live.service.mainConnectionID(), 0);
   auto list = live.service.copyManagedDisplaySpaces();
   ASSERT_TRUE(list);
@@ -53,6 +56,23 @@ TEST(X11Spaces, ListsTheFourDesktopsAndTheDesktopOfAnXterm) {
 
   live.service.setCurrentSpace(live.primary, 2);
   EXPECT_EQ(live.service.currentSpace(live.primary), 2u) << "the switch reads back";
+
+  // Without waiting: the request goes out now and the answer arrives on the executor.
+  FakeClock clock;
+  ManualExecutor main(clock);
+  for (auto [space, expected] : std::vector<std::pair<SpaceID, bool>>{{3, true}, {3, true}, {9, false}}) {
+    SCOPED_TRACE(space);
+    std::optional<bool> switched;
+    live.service.setCurrentSpaceAsync(live.primary, space, main, [&](bool ok) { switched = ok; });
+    EXPECT_FALSE(switched);
+    EXPECT_TRUE(waitFor([&] {
+      main.advanceBy(platform::x11::kAnswerStep / 2);
+      return switched.has_value();
+    }));
+    EXPECT_EQ(switched, expected);
+  }
+  EXPECT_EQ(live.service.currentSpace(live.primary), 3u);
+  live.service.setCurrentSpace(live.primary, 2);
 
   ChildProcess xterm({"xterm", "-T", "larchwise-spaces"});
   auto window = live.windowOf(xterm.pid());
@@ -72,6 +92,7 @@ TEST(X11Spaces, ListsTheFourDesktopsAndTheDesktopOfAnXterm) {
 
 TEST(X11Spaces, RestoreOfATwoDesktopLayoutSwitchesToTheResolvedDesktop) {
   Live live;
+  LW_REQUIRE_DESKTOPS(live.desktops, 3u);
   live.service.setCurrentSpace(live.primary, 1);
   ASSERT_EQ(live.service.currentSpace(live.primary), 1u);
 
@@ -91,8 +112,12 @@ TEST(X11Spaces, RestoreOfATwoDesktopLayoutSwitchesToTheResolvedDesktop) {
 
   bool done = false;
   restorer.restoreSpaces(2, layouts, maps, [&] { done = true; });
-  main.advanceBy(Seconds(SpaceRestorer::kSettleSeconds));
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(log.entries().empty()) << "the switch is answered later, on the main executor";
+  // The answer is read back in steps on the main executor while the manager works in real time.
+  EXPECT_TRUE(waitFor([&] {
+    main.advanceBy(platform::x11::kAnswerStep / 2);
+    return done;
+  }));
   EXPECT_EQ(live.service.currentSpace(live.primary), 3u);
   ASSERT_FALSE(log.entries().empty());
   EXPECT_EQ(log.entries().back().message,
@@ -101,6 +126,7 @@ TEST(X11Spaces, RestoreOfATwoDesktopLayoutSwitchesToTheResolvedDesktop) {
 
 TEST(X11Spaces, XtermsOnTwoDesktopsAreCapturedAsTwoDesktopLayouts) {
   Live live;
+  LW_REQUIRE_DESKTOPS(live.desktops, 3u);
   auto folders = apps::ApplicationFolders::fromEnvironment();
   platform::LinuxRunningApplications apps(
       live.windows, std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),

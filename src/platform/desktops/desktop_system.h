@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "base/executor.h"
 #include "base/observers.h"
 #include "platform/windows/window_system.h"
 
@@ -29,6 +30,13 @@ class DesktopSystem {
   // Asks the window manager to switch and waits for its answer (at most a second overall, ending
   // as soon as the current desktop reads back as the one asked for); true when it does.
   virtual bool requestCurrentDesktop(std::uint32_t desktop) = 0;
+  // The same without waiting: the request goes out at once and `done` runs on `on` with whether the
+  // current desktop then reads back as asked, once the manager has answered or a second has passed
+  // on `on`'s clock. The main thread switches through this.
+  virtual void requestCurrentDesktopAsync(std::uint32_t desktop, Executor& on, std::function<void(bool)> done) {
+    bool switched = requestCurrentDesktop(desktop);
+    on.post([done = std::move(done), switched] { done(switched); });
+  }
   // Asks the window manager to put the window on the desktop (kAllDesktops: on every desktop) and
   // waits for its answer the same way; true only when the window's desktop reads back as asked.
   virtual bool moveWindowToDesktop(WindowNumber window, std::uint32_t desktop) = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/executor.h"
 #include "platform/windows/window_system.h"
 
 namespace lw::platform {
@@ -44,6 +45,17 @@ std::optional<bool> WindowSystem::isSizeSettable(WindowNumber window) const {
   auto hints = sizeHints(window);
   if (!hints) return std::nullopt;
   return !hints->fixedSize();
+}
+
+// Backends whose writes take effect at once answer right away.
+void WindowSystem::setFrameAsync(WindowNumber window, const Rect& frame, Executor& on, std::function<void(bool)> done) {
+  bool placed = setFrame(window, frame);
+  on.post([done = std::move(done), placed] { done(placed); });
+}
+
+void WindowSystem::activateAsync(WindowNumber window, Executor& on, std::function<void(bool)> done) {
+  bool active = activate(window);
+  on.post([done = std::move(done), active] { done(active); });
 }
 
 }  // namespace lw::platform

@@ -8,11 +8,16 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/geometry.h"
+
+namespace lw {
+class Executor;
+}
 
 namespace lw::platform {
 
@@ -27,6 +32,7 @@ struct WindowListEntry {
   std::optional<std::string> ownerName;
   bool isOnscreen = false;
   std::optional<std::string> title;
+  bool isMinimized = false;  // read with the rest, so callers need no read of their own per window
   bool operator==(const WindowListEntry&) const = default;
 };
 
@@ -82,6 +88,10 @@ class WindowSystem {
   // soon as the manager has answered; a silent manager holds it up to a second for each of the two
   // requests, so the main thread moves windows through the placement queue.
   virtual bool setFrame(WindowNumber window, const Rect& frame) = 0;
+  // The same move without waiting: the request goes out at once and `done` runs on `on` with what
+  // was read back, once the manager has answered or a second has passed on `on`'s clock. The main
+  // thread moves windows through this.
+  virtual void setFrameAsync(WindowNumber window, const Rect& frame, Executor& on, std::function<void(bool)> done);
   // The frame's top-left goes to the point; the size stays.
   virtual bool setPosition(WindowNumber window, Point topLeft) = 0;
   // The outer size, decorations included; the top-left stays.
@@ -97,6 +107,8 @@ class WindowSystem {
   virtual std::optional<WindowNumber> activeWindow() const = 0;
   // Raises, focuses and (when needed) un-minimises the window; true when it then reads back active.
   virtual bool activate(WindowNumber window) = 0;
+  // The same without waiting, answered on `on` as setFrameAsync is.
+  virtual void activateAsync(WindowNumber window, Executor& on, std::function<void(bool)> done);
   // Asks the window to close as its close button would: true when the request reached a window
   // that can be asked (the application may still refuse, e.g. with unsaved changes).
   virtual bool close(WindowNumber window) = 0;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/client_lists.h"
 #include "platform/windows/x11/xcb_connection.h"
 
@@ -17,7 +18,7 @@ namespace lw::platform::x11 {
 namespace {
 
 // How long a switch may take the manager; it usually answers within milliseconds.
-constexpr Seconds kSwitchDeadline{1.0};
+constexpr Seconds kSwitchDeadline = kAnswerLimit;
 
 // Waits for the property change a request causes on `events`, which selected it: true once
 // `readBack` holds. One overall deadline, however many unrelated changes wake the wait meanwhile.
@@ -140,6 +141,29 @@ bool EwmhDesktopSystem::requestCurrentDesktop(std::uint32_t desktop) {
   xcb_ewmh_request_change_current_desktop(events.ewmh(), events.screenNumber(), desktop, XCB_CURRENT_TIME);
   events.flush();
   return awaitReadBack(events, clock_, readBack);
+}
+
+void EwmhDesktopSystem::requestCurrentDesktopAsync(std::uint32_t desktop, Executor& on,
+                                                   std::function<void(bool)> done) {
+  auto count = desktopCount();
+  if (!count || desktop >= *count) {
+    on.post([done = std::move(done)] { done(false); });
+    return;
+  }
+  auto x = x_;
+  auto readBack = [x, desktop] {
+    std::uint32_t now = 0;
+    return xcb_ewmh_get_current_desktop_reply(x->ewmh(), xcb_ewmh_get_current_desktop(x->ewmh(), x->screenNumber()),
+                                              &now, nullptr) &&
+           now == desktop;
+  };
+  if (readBack()) {
+    on.post([done = std::move(done)] { done(true); });
+    return;
+  }
+  xcb_ewmh_request_change_current_desktop(x->ewmh(), x->screenNumber(), desktop, XCB_CURRENT_TIME);
+  x->flush();
+  awaitAnswer(on, readBack, std::move(done), kSwitchDeadline);
 }
 
 bool EwmhDesktopSystem::moveWindowToDesktop(WindowNumber window, std::uint32_t desktop) {

@@ -20,6 +20,7 @@ class EwmhDesktopSystem final : public DesktopSystem {
   std::optional<std::uint32_t> desktopCount() const override;
   std::optional<std::uint32_t> currentDesktop() const override;
   bool requestCurrentDesktop(std::uint32_t desktop) override;
+  void requestCurrentDesktopAsync(std::uint32_t desktop, Executor& on, std::function<void(bool)> done) override;
   bool moveWindowToDesktop(WindowNumber window, std::uint32_t desktop) override;
   std::optional<std::uint32_t> desktopOfWindow(WindowNumber window) const override;
   bool isManaged(WindowNumber window) const override;

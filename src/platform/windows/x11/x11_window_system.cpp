@@ -11,7 +11,9 @@
 #include <functional>
 
 #include "base/clock.h"
+#include "base/executor.h"
 #include "base/log.h"
+#include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/client_lists.h"
 #include "platform/windows/x11/xcb_connection.h"
 
@@ -24,9 +26,8 @@ constexpr std::int32_t kDockLayer = 20;
 // Pager-style requests: window managers honour them without focus-stealing checks.
 constexpr xcb_ewmh_client_source_type_t kSource = XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER;
 constexpr double kPositionTolerance = 2;
-// How long a write waits for the manager's answer, and how long the window must stay still
-// after the manager's last change before a frame that is not the one asked for counts as final.
-constexpr Seconds kAnswerLimit{1.0};
+// How long the window must stay still after the manager's last change before a frame that is not
+// the one asked for counts as final (the manager's answer limit is kAnswerLimit).
 constexpr Seconds kQuiet{0.12};
 
 std::optional<std::string> processName(pid_t pid) {
@@ -337,13 +338,22 @@ struct X11WindowSystem::Impl {
     x->flush();
   }
 
-  bool setFrame(xcb_window_t w, const Rect& asked) {
+  bool movable(xcb_window_t w, const Rect& asked) {
     if (!x->ok() || !managed(w)) return false;
     if (!x->supports(e()->_NET_MOVERESIZE_WINDOW)) {
       unsupported("Moving windows (_NET_MOVERESIZE_WINDOW)");
       return false;
     }
-    if (asked.size.width < 1 || asked.size.height < 1) return false;
+    return asked.size.width >= 1 && asked.size.height >= 1;
+  }
+
+  // Where a frame that landed off by an offset is asked for again: offset by what the manager added.
+  static Rect correctedFrame(const Rect& asked, const Rect& landed) {
+    return asked.offsetBy(asked.origin.x - landed.origin.x, asked.origin.y - landed.origin.y);
+  }
+
+  bool setFrame(xcb_window_t w, const Rect& asked) {
+    if (!movable(w, asked)) return false;
     auto g = geometry(w);
     if (!g) return false;
     auto hints = sizeHints(w);
@@ -356,18 +366,61 @@ struct X11WindowSystem::Impl {
     if (!landed || answers(landed, asked, hints)) return landed.has_value();
     // Some managers shift a frame by their decorations or a panel: ask once more, offset by what
     // they added. The decorations may have changed with the first request, so they are re-read.
-    Rect corrected = asked.offsetBy(asked.origin.x - landed->origin.x, asked.origin.y - landed->origin.y);
+    Rect corrected = correctedFrame(asked, *landed);
     auto now = geometry(w);
     if (!now) return false;
     requestAndWait(
         w, [&] { sendFrame(w, corrected, now->extents); }, done);
     return done();
   }
+
+  // A move heard without waiting: the frame is re-read in steps on the caller's executor until it
+  // answers, the window has been still for a moment after a change, or the answer limit passed;
+  // a frame off by an offset is asked for once more, as the waiting form does.
+  struct FrameWatch {
+    Executor& on;
+    xcb_window_t window;
+    Rect asked;
+    std::optional<SizeHints> hints;
+    std::function<void(bool)> done;
+    std::optional<Rect> last;
+    bool heard = false;
+    bool corrected = false;
+    int steps = 0;
+    int stillSteps = 0;
+  };
+  static void watchFrame(std::weak_ptr<Impl> weak, std::shared_ptr<FrameWatch> k) {
+    k->on.postAfter(kAnswerStep, [weak, k] {
+      auto self = weak.lock();
+      if (!self) return k->done(false);
+      auto f = self->globalFrame(k->window);
+      if (answers(f, k->asked, k->hints)) return k->done(true);
+      if (f != k->last) {
+        k->heard = true;
+        k->stillSteps = 0;
+        k->last = f;
+      } else if (k->heard) {
+        ++k->stillSteps;
+      }
+      ++k->steps;
+      bool settled = k->heard && k->stillSteps * kAnswerStep >= kQuiet;
+      bool late = k->steps * kAnswerStep >= kAnswerLimit;
+      if (!settled && !late) return watchFrame(weak, k);
+      if (k->corrected || !f) return k->done(false);
+      auto g = self->geometry(k->window);
+      if (!g) return k->done(false);
+      k->corrected = true;
+      k->heard = false;
+      k->steps = k->stillSteps = 0;
+      self->sendFrame(k->window, correctedFrame(k->asked, *f), g->extents);
+      watchFrame(weak, k);
+    });
+  }
 };
 
 X11WindowSystem::X11WindowSystem() : X11WindowSystem(std::make_shared<XcbConnection>()) {}
 
-X11WindowSystem::X11WindowSystem(std::shared_ptr<XcbConnection> connection) : impl_(std::make_unique<Impl>()) {
+X11WindowSystem::X11WindowSystem(std::shared_ptr<XcbConnection> connection) : impl_(std::make_shared<Impl>()) {
   impl_->x = std::move(connection);
 }
 
@@ -438,8 +491,8 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
       if (!className.empty()) entry.ownerName = className;
     }
     if (!entry.ownerName && entry.ownerPid > 0) entry.ownerName = processName(entry.ownerPid);
-    entry.isOnscreen = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                       !Impl::minimizedFrom(netState, e->_NET_WM_STATE_HIDDEN, wmState);
+    entry.isMinimized = Impl::minimizedFrom(netState, e->_NET_WM_STATE_HIDDEN, wmState);
+    entry.isOnscreen = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !entry.isMinimized;
     entry.title = netName ? netName : wmName;
     out.push_back(std::move(entry));
   }
@@ -500,6 +553,22 @@ std::optional<SizeHints> X11WindowSystem::sizeHints(WindowNumber window) const {
 }
 
 bool X11WindowSystem::setFrame(WindowNumber window, const Rect& frame) { return impl_->setFrame(window, frame); }
+
+void X11WindowSystem::setFrameAsync(WindowNumber window, const Rect& frame, Executor& on,
+                                    std::function<void(bool)> done) {
+  auto answer = [&on, &done](bool placed) { on.post([done = std::move(done), placed] { done(placed); }); };
+  auto& impl = *impl_;
+  auto g = impl.movable(window, frame) ? impl.geometry(window) : std::nullopt;
+  if (!g) return answer(false);
+  auto watch = std::make_shared<Impl::FrameWatch>(
+      Impl::FrameWatch{on, window, frame, impl.sizeHints(window), std::move(done), impl.globalFrame(window)});
+  if (Impl::answers(watch->last, frame, watch->hints)) {
+    on.post([watch] { watch->done(true); });
+    return;
+  }
+  impl.sendFrame(window, frame, g->extents);
+  Impl::watchFrame(impl_, watch);
+}
 
 bool X11WindowSystem::setPosition(WindowNumber window, Point topLeft) {
   auto f = impl_->x->ok() ? impl_->globalFrame(window) : std::nullopt;
@@ -575,6 +644,33 @@ bool X11WindowSystem::activate(WindowNumber window) {
         impl_->x->flush();
       },
       [&] { return activeWindow() == window; });
+}
+
+void X11WindowSystem::activateAsync(WindowNumber window, Executor& on, std::function<void(bool)> done) {
+  auto& impl = *impl_;
+  bool possible = impl.x->ok() && impl.managed(window);
+  if (possible && !impl.x->supports(impl.e()->_NET_ACTIVE_WINDOW)) {
+    impl.unsupported("Activating windows (_NET_ACTIVE_WINDOW)");
+    possible = false;
+  }
+  if (!possible) {
+    on.post([done = std::move(done)] { done(false); });
+    return;
+  }
+  xcb_ewmh_request_change_active_window(impl.e(), impl.x->screenNumber(), window, kSource, XCB_CURRENT_TIME, 0);
+  impl.x->flush();
+  std::weak_ptr<Impl> weak = impl_;
+  awaitAnswer(
+      on,
+      [weak, window] {
+        auto self = weak.lock();
+        xcb_window_t active = 0;
+        return self &&
+               xcb_ewmh_get_active_window_reply(
+                   self->e(), xcb_ewmh_get_active_window(self->e(), self->x->screenNumber()), &active, nullptr) &&
+               active == window;
+      },
+      std::move(done));
 }
 
 bool X11WindowSystem::close(WindowNumber window) {

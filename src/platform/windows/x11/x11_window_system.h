@@ -27,6 +27,7 @@ class X11WindowSystem final : public WindowSystem {
   std::optional<Rect> frame(WindowNumber window) const override;
   std::optional<SizeHints> sizeHints(WindowNumber window) const override;
   bool setFrame(WindowNumber window, const Rect& frame) override;
+  void setFrameAsync(WindowNumber window, const Rect& frame, Executor& on, std::function<void(bool)> done) override;
   bool setPosition(WindowNumber window, Point topLeft) override;
   bool setSize(WindowNumber window, Size size) override;
   std::optional<bool> isMinimized(WindowNumber window) const override;
@@ -35,6 +36,7 @@ class X11WindowSystem final : public WindowSystem {
   std::optional<bool> isSticky(WindowNumber window) const override;
   std::optional<WindowNumber> activeWindow() const override;
   bool activate(WindowNumber window) override;
+  void activateAsync(WindowNumber window, Executor& on, std::function<void(bool)> done) override;
   bool close(WindowNumber window) override;
   std::optional<Point> pointerLocation() const override;
   void warpPointer(Point point) override;
@@ -42,7 +44,8 @@ class X11WindowSystem final : public WindowSystem {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  // Shared so that answers heard later can tell whether the layer is still there.
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace lw::platform::x11
