@@ -62,7 +62,8 @@ FakeWindowSystem::Window* FakeWindowSystem::find(WindowNumber number) {
 }
 
 WindowListEntry FakeWindowSystem::entryOf(const Window& w) const {
-  return {w.number, w.layer, w.frame, w.pid, w.ownerName, !w.minimized && (w.onCurrentDesktop || w.sticky), w.title};
+  return {w.number, w.layer,    w.frame, w.pid, w.ownerName, !w.minimized && (w.onCurrentDesktop || w.sticky),
+          w.title,  w.minimized};
 }
 
 void FakeWindowSystem::record(std::string call) { calls_.push_back(std::move(call)); }

@@ -77,7 +77,7 @@ std::optional<RunningApplication> LinuxRunningApplications::describe(pid_t pid, 
     if (w.ownerPid != pid) continue;
     if (!anyWindow) wmClass = w.ownerName;
     anyWindow = true;
-    allMinimized = allMinimized && windows_.isMinimized(w.windowNumber).value_or(false);
+    allMinimized = allMinimized && w.isMinimized;
     if (snapshot.active == w.windowNumber) app.isActive = true;
   }
   if (!anyWindow) return std::nullopt;
@@ -131,8 +131,18 @@ std::vector<RunningApplication> LinuxRunningApplications::runningApplications() 
   return out;
 }
 
+// A process's own windows, front to back: its lookups never describe every other window.
+std::vector<WindowListEntry> LinuxRunningApplications::windowsFrontToBack(pid_t pid) const {
+  auto owned = windows_.windowsOfProcess(pid);
+  auto stack = windows_.stackingOrder();
+  auto rank = [&](WindowNumber w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
+  std::stable_sort(owned.begin(), owned.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
+  return windows_.describeWindows(owned);
+}
+
 std::optional<RunningApplication> LinuxRunningApplications::application(pid_t pid) const {
-  return describe(pid, Snapshot{windows_.windowList(false), windows_.activeWindow()});
+  if (pid <= 0) return std::nullopt;
+  return describe(pid, Snapshot{windowsFrontToBack(pid), windows_.activeWindow()});
 }
 
 std::optional<RunningApplication> LinuxRunningApplications::frontmostApplication() const {
@@ -145,9 +155,9 @@ std::optional<RunningApplication> LinuxRunningApplications::frontmostApplication
 
 bool LinuxRunningApplications::activate(pid_t pid) {
   // The application's front-most window stands for the application.
-  for (const auto& w : windows_.windowList(false))
-    if (w.ownerPid == pid) return windows_.activate(w.windowNumber);
-  return false;
+  if (pid <= 0) return false;
+  auto owned = windowsFrontToBack(pid);
+  return !owned.empty() && windows_.activate(owned.front().windowNumber);
 }
 
 bool LinuxRunningApplications::hide(pid_t pid) {

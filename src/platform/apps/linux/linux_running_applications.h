@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/apps/running_applications.h"
+#include "platform/windows/window_system.h"
 
 namespace lw::apps {
 class ApplicationIndex;
@@ -34,6 +35,7 @@ class LinuxRunningApplications final : public RunningApplications {
  private:
   struct Snapshot;
   std::optional<RunningApplication> describe(pid_t pid, const Snapshot& snapshot) const;
+  std::vector<WindowListEntry> windowsFrontToBack(pid_t pid) const;
   bool signalable(pid_t pid) const;
 
   WindowSystem& windows_;

@@ -211,9 +211,14 @@ bool EwmhDesktopSystem::isManaged(WindowNumber window) const {
 std::vector<WindowNumber> EwmhDesktopSystem::windowsOnDesktop(std::uint32_t desktop) const {
   std::vector<WindowNumber> out;
   if (!x_->ok()) return out;
-  for (auto w : ClientLists::read(*x_).managed()) {
-    auto d = desktopOfWindow(w);
-    if (d && (*d == desktop || *d == kAllDesktops)) out.push_back(w);
+  auto managed = ClientLists::read(*x_).managed();
+  // Every window's desktop is asked for before the first answer is read: one round trip.
+  std::vector<xcb_get_property_cookie_t> cookies;
+  cookies.reserve(managed.size());
+  for (auto w : managed) cookies.push_back(x_->askProperty(w, x_->ewmh()->_NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1));
+  for (std::size_t i = 0; i < managed.size(); ++i) {
+    auto d = x_->cardinalsReply(cookies[i]);
+    if (d && !d->empty() && ((*d)[0] == desktop || (*d)[0] == kAllDesktops)) out.push_back(managed[i]);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/windows/x11/client_lists.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "platform/windows/x11/xcb_event_thread.h"
 
@@ -45,16 +46,20 @@ struct Strut {
 std::vector<Strut> struts(XcbConnection& x) {
   std::vector<Strut> out;
   auto* e = x.ewmh();
-  xcb_ewmh_get_windows_reply_t list;
-  if (!xcb_ewmh_get_client_list_reply(e, xcb_ewmh_get_client_list(e, x.screenNumber()), &list, nullptr)) return out;
-  std::vector<xcb_window_t> windows(list.windows, list.windows + list.windows_len);
-  xcb_ewmh_get_windows_reply_wipe(&list);
+  auto windows = ClientLists::read(x).managed();
   auto* screen = e->screens[x.screenNumber()];
   double rootW = screen->width_in_pixels, rootH = screen->height_in_pixels;
-  for (auto w : windows) {
-    auto v = x.cardinals(w, e->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL);
+  // Both struts of every client are asked for before the first reply is read: one round trip,
+  // however many windows there are.
+  std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+  cookies.reserve(windows.size());
+  for (auto w : windows)
+    cookies.emplace_back(x.askProperty(w, e->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12),
+                         x.askProperty(w, e->_NET_WM_STRUT, XCB_ATOM_CARDINAL, 4));
+  for (auto& [partialCookie, plainCookie] : cookies) {
+    auto v = x.cardinalsReply(partialCookie);
+    auto plain = x.cardinalsReply(plainCookie);
     if (!v || v->size() < 12) {
-      auto plain = x.cardinals(w, e->_NET_WM_STRUT, XCB_ATOM_CARDINAL);
       if (!plain || plain->size() < 4) continue;
       // A plain strut spans its whole edge.
       v = std::vector<std::uint32_t>{(*plain)[0], (*plain)[1],
