@@ -16,6 +16,7 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "spaces/real_spaces_service.h"
 #include "support/process.h"
+#include "support/x11_desktops.h"
 
 namespace lw {
 namespace {
@@ -27,6 +28,7 @@ TEST(X11AppCapture, AnXtermAndAMinimisedOneAreCapturedWithTheirFramesAndDesktops
   platform::x11::EwmhDesktopSystem desktops;
   platform::x11::RandrDisplaySource displays;
   platform::x11::X11WindowSystem windows;
+  LW_REQUIRE_DESKTOPS(desktops, 2u);
   RealSpacesService spaces{desktops, displays, windows};
   const std::string primary = displays.displays().at(0).identity;
   auto folders = apps::ApplicationFolders::fromEnvironment();

@@ -14,6 +14,7 @@
 #include "spaces/desktop_snapshot_service.h"
 #include "spaces/real_spaces_service.h"
 #include "support/process.h"
+#include "support/x11_desktops.h"
 
 namespace lw {
 namespace {
@@ -25,6 +26,7 @@ TEST(X11DesktopCapture, XtermsOnTwoDesktopsGiveTheirDesktopsAndALayoutEach) {
   platform::x11::EwmhDesktopSystem desktops;
   platform::x11::RandrDisplaySource displays;
   platform::x11::X11WindowSystem windows;
+  LW_REQUIRE_DESKTOPS(desktops, 2u);
   RealSpacesService service{desktops, displays, windows};
   const std::string primary = displays.displays().at(0).identity;
   auto folders = apps::ApplicationFolders::fromEnvironment();

@@ -20,6 +20,7 @@
 #include "spaces/screen_geometry.h"
 #include "spaces/space_conflict_resolver.h"
 #include "support/process.h"
+#include "support/x11_desktops.h"
 
 namespace lw {
 namespace {
@@ -49,6 +50,8 @@ struct X11SpaceConflicts : ::testing::Test {
                                  "app.larchwise.Larchwise",
                                  {running, windows, displays, monitors, processes, *settings, clock, main,
                                   evidenceQueue, apps::bundleIdentifierAtPath}};
+
+  void SetUp() override { LW_REQUIRE_DESKTOPS(desktops, 2u); }
 
   // An xterm started while `desktop` is current, once it shows there.
   WindowNumber startXterm(ChildProcess& xterm, SpaceID desktop) {
