@@ -27,10 +27,11 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
 
   auto live =
       SpaceTargetResolver::parseLiveSpaces(service_.copyManagedDisplaySpaces().value_or(ManagedDisplaySpaces{}));
-  // The settling pause starts once every switch has been answered; the one extra count keeps it
-  // from starting before the last switch is asked for.
+  // The switches are made one after the other, each once the one before has been answered (Desktops
+  // may be shared by displays); the settling pause starts after the last answer.
   if (!done) done = [] {};
-  auto pending = std::make_shared<PendingSwitches>(PendingSwitches{1, std::move(done)});
+  auto pending = std::make_shared<PendingSwitches>();
+  pending->done = std::move(done);
 
   for (const SpaceLayout* layout : selected) {
     const DisplayIdentifier& display = layout->displayIdentity;
@@ -52,7 +53,7 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
       }
       auto resolved = SpaceTargetResolver::resolveTarget(spaceIndex, binding, *liveSpaces, storedID);
       if (resolved && resolved->id64 != kNoSpace) {
-        switchTo(display, spaceIndex, resolved->id64, pending);
+        pending->queue.push_back({display, spaceIndex, resolved->id64});
         continue;
       }
     }
@@ -69,18 +70,20 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
       continue;
     }
     maps.insert_or_assign(display, std::move(*fresh));
-    switchTo(display, spaceIndex, *target, pending);
+    pending->queue.push_back({display, spaceIndex, *target});
   }
-  switchAnswered(pending);
+  switchNext(pending);
 }
 
-void SpaceRestorer::switchAnswered(const std::shared_ptr<PendingSwitches>& pending) {
-  if (--pending->left == 0) main_.postAfter(Seconds(kSettleSeconds), std::move(pending->done));
-}
-
-void SpaceRestorer::switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target,
-                             const std::shared_ptr<PendingSwitches>& pending) {
-  ++pending->left;
+void SpaceRestorer::switchNext(const std::shared_ptr<PendingSwitches>& pending) {
+  if (pending->next == pending->queue.size()) {
+    main_.postAfter(Seconds(kSettleSeconds), std::move(pending->done));
+    return;
+  }
+  Switch next = pending->queue[pending->next++];
+  const DisplayIdentifier& display = next.display;
+  SpaceID target = next.target;
+  int spaceIndex = next.spaceIndex;
   // The window manager's answer arrives on the main executor; nothing waits for it.
   std::weak_ptr<int> alive = alive_;
   service_.setCurrentSpaceAsync(
@@ -97,7 +100,7 @@ void SpaceRestorer::switchTo(const DisplayIdentifier& display, int spaceIndex, S
               "SpaceRestorer: switch of " + what + " did not happen (current space id " + std::to_string(now) + ")",
               SyncLogEntry::Level::warning);
         }
-        switchAnswered(pending);
+        switchNext(pending);
       });
 }
 

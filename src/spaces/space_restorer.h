@@ -26,9 +26,9 @@ class SpaceRestorer {
   // `main` is the main thread's executor: the settling pause is a delayed task on it, on its clock.
   SpaceRestorer(SpacesService& service, SyncLogBuffer& log, Clock& clock, Executor& main);
 
-  // Asks for the switch of every display with a layout for `spaceIndex` (on the main thread) and
-  // returns without waiting; once the window manager has answered them all, `done` runs on the main
-  // executor after the settling pause. With no layout for the ordinal, `done` runs at once. `maps`
+  // Switches every display with a layout for `spaceIndex` (on the main thread) without waiting:
+  // each switch is asked for once the one before has been answered, and `done` runs on the main
+  // executor the settling pause after the last answer. With no layout for the ordinal, `done` runs at once. `maps`
   // is updated before this returns. Answers that arrive after the restorer is gone are dropped.
   void restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>& layouts,
                      std::map<DisplayIdentifier, DeviceSpaceMap>& maps, std::function<void()> done);
@@ -41,13 +41,17 @@ class SpaceRestorer {
   SpacesService& service() { return service_; }
 
  private:
+  struct Switch {
+    DisplayIdentifier display;
+    int spaceIndex = 0;
+    SpaceID target = kNoSpace;
+  };
   struct PendingSwitches {
-    int left = 0;
+    std::vector<Switch> queue;
+    std::size_t next = 0;
     std::function<void()> done;
   };
-  void switchTo(const DisplayIdentifier& display, int spaceIndex, SpaceID target,
-                const std::shared_ptr<PendingSwitches>& pending);
-  void switchAnswered(const std::shared_ptr<PendingSwitches>& pending);
+  void switchNext(const std::shared_ptr<PendingSwitches>& pending);
 
   SpacesService& service_;
   SyncLogBuffer& log_;

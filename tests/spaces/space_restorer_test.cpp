@@ -119,19 +119,20 @@ struct LateSpaces : MockSpacesService {
   }
 };
 
-TEST_F(SpaceRestorerTest, AsksForEverySwitchWithoutWaitingAndPausesAfterTheLastAnswer) {
+TEST_F(SpaceRestorerTest, SwitchesOneAfterTheOtherWithoutWaitingAndPausesAfterTheLastAnswer) {
   LateSpaces late;
   late.stubbedDisplaySpaces = mock.stubbedDisplaySpaces;
   SpaceRestorer restorer(late, syncLog, clock, main);
   bool done = false;
   restorer.restoreSpaces(2, {layout("D1", 2), layout("D2", 2)}, maps, [&] { done = true; });
-  ASSERT_EQ(late.answers.size(), 2u) << "both switches are asked for at once";
+  ASSERT_EQ(late.answers.size(), 1u) << "the restore returned while the first switch is out";
   main.advanceBy(Seconds(1));
   EXPECT_FALSE(done);
   EXPECT_TRUE(syncLog.entries().empty()) << "nothing is reported before the manager answers";
 
   late.answers[0]();
   main.advanceBy(Seconds(1));
+  ASSERT_EQ(late.answers.size(), 2u) << "the second display switches after the first answer";
   EXPECT_FALSE(done) << "one display is still switching";
   late.answers[1]();
   main.runUntilIdle();
