@@ -266,7 +266,8 @@ TEST_F(BrowserWindowManagerTest, ScheduledArrangementRunsLaterOnTheMainExecutor)
 // passes when the test lets it.
 TEST_F(BrowserWindowManagerTest, ArrangeWindowIsPostedStepsThatNeverWaitOnTheMainThread) {
   addApp(10, "org.example.Term");
-  addWindow(1, 10, {100, 100, 500, 400});
+  // Minimised: bringing it back waits for the manager too, so that also happens off the main thread.
+  addWindow(1, 10, {100, 100, 500, 400}, /*minimized=*/true);
   windows.update(1, [](auto& w) { w.sizeHints = platform::SizeHints{{10, 40}, {6, 17}, {}, {}}; });
   windows.clearCalls();
   log::Capture capture;
@@ -279,7 +280,7 @@ TEST_F(BrowserWindowManagerTest, ArrangeWindowIsPostedStepsThatNeverWaitOnTheMai
   EXPECT_TRUE(capture.contains("🔧 Window is resizable: true"));
 
   EXPECT_EQ(placement.runUntilIdle(), 1u);
-  EXPECT_EQ(windows.calls(), std::vector<std::string>{"frame 1 0,0 960x1080"});
+  EXPECT_EQ(windows.calls(), (std::vector<std::string>{"unminimize 1", "frame 1 0,0 960x1080"}));
   EXPECT_FALSE(capture.contains("✅ Window positioning completed"));
   EXPECT_EQ(main.runUntilIdle(), 1u);
   EXPECT_TRUE(capture.contains("📊 Actual result frame: (0.0, 0.0, 958.0, 1077.0)"));
