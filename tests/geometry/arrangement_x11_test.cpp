@@ -18,6 +18,7 @@
 #include "model/arrangement.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "spaces/monitor_manager.h"
 #include "support/process.h"
@@ -139,8 +140,11 @@ TEST_F(ArrangementX11Test, PreferredMonitorMovesTheAppToTheNamedMonitor) {
   ASSERT_TRUE(w);
   log::Capture capture;
   monitorsOfApp.applyMonitorPreferencesToRunningApps();
-  main.advanceBy(Seconds(0.8));
-  EXPECT_TRUE(capture.contains("SUCCESS: Moved XTerm to display")) << "the move reads back";
+  // The activation and the move are answered in steps on the main executor while the manager works.
+  EXPECT_TRUE(waitFor([&] {
+    main.advanceBy(platform::x11::kAnswerStep / 2);
+    return capture.contains("SUCCESS: Moved XTerm to display");
+  })) << "the move reads back";
   Rect f = *windows.frame(*w);
   EXPECT_NEAR(f.origin.x, kRight.origin.x + 100, 2);
   EXPECT_NEAR(f.origin.y, kRight.origin.y + 100, 2);
