@@ -414,8 +414,9 @@ void LarchwiseApp::buildWindows() {
   s.mainWindow = std::make_unique<MainWindow>(
       MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, s.whatsNew, quit,
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,
+                         // Opens the window itself: showMainWindow falls back to this handler.
                          [this](const std::string& scene) {
-                           if (scene == "main") showMainWindow();
+                           if (scene == "main") QtApplicationWindows::bringToFront(*s_->mainWindow);
                          },
                          *s.deeplinks},
       commands);
