@@ -48,6 +48,22 @@ MonitorPlacement::MonitorScreen MonitorPlacement::screenForMonitorNumber(long lo
   return out;
 }
 
+std::optional<MonitorPlacement::MonitorScreen> MonitorPlacement::targetMonitor(const std::string& preferredMonitor,
+                                                                               const std::string& what) const {
+  const long long number = monitorNumber(preferredMonitor);
+  auto monitor = screenForMonitorNumber(number);
+  if (number < 1 || static_cast<unsigned long long>(number) > monitor.displayCount) {
+    log::line("⚠️ Invalid monitor index " + std::to_string(number) + " for " + what +
+              ". Available monitors: " + std::to_string(monitor.displayCount));
+    return std::nullopt;
+  }
+  if (!monitor.screen) {
+    log::line("❌ Could not find NSScreen for display " + monitor.displayName);
+    return std::nullopt;
+  }
+  return monitor;
+}
+
 std::optional<std::pair<platform::Display, std::string>> MonitorPlacement::screenContainingPoint(Point point) const {
   auto screen = screenAtPoint(deps_.displays.displays(), point);
   if (!screen) return std::nullopt;
@@ -84,21 +100,13 @@ void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt,
   log::line("🖥️ MONITOR PLACEMENT: Window arrangement is '" + std::string(displayName(app.windowArrangement)) +
             "'");
 
-  const long long number = monitorNumber(app.preferredMonitor);
-  auto monitor = screenForMonitorNumber(number);
-  // None of these improves with waiting: no retry, but the card must not count the app as placed.
-  if (number < 1 || static_cast<unsigned long long>(number) > monitor.displayCount) {
-    log::line("⚠️ Invalid monitor index " + std::to_string(number) + " for app " + label +
-              ". Available monitors: " + std::to_string(monitor.displayCount));
+  // Neither failure improves with waiting: no retry, but the card must not count the app as placed.
+  auto monitor = targetMonitor(app.preferredMonitor, "app " + label);
+  if (!monitor) {
     recordUnplaced(app, generation);
     return;
   }
-  if (!monitor.screen) {
-    log::line("❌ Could not find NSScreen for display " + monitor.displayName);
-    recordUnplaced(app, generation);
-    return;
-  }
-  log::line("📱 Moving app " + label + " to " + app.preferredMonitor + " (Display: " + monitor.displayName + ")");
+  log::line("📱 Moving app " + label + " to " + app.preferredMonitor + " (Display: " + monitor->displayName + ")");
   auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
   if (!identity) {
     log::line("❌ Could not get bundle identifier for app " + label);
@@ -107,7 +115,7 @@ void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt,
   }
 
   PlacementRequest request{
-      .bundleIdentifier = *identity, .targetScreen = monitor.screen->frame, .generation = generation};
+      .bundleIdentifier = *identity, .targetScreen = monitor->screen->frame, .generation = generation};
   if (app.windowArrangement != WindowArrangement::none) {
     // The window goes to the monitor's fixed place; the arrangement hand-off does the rest.
     log::line("🎯 App has window arrangement (" + std::string(displayName(app.windowArrangement)) +
@@ -226,25 +234,16 @@ bool MonitorPlacement::moveBrowserToMonitor(const BrowserGroup& group, std::int6
 
   // Each of these leaves the window where it is, so the browser is not placed: false lets the
   // retries end in a reported failure instead of a success on the card.
-  const long long number = monitorNumber(group.preferredMonitor);
-  auto monitor = screenForMonitorNumber(number);
-  if (number < 1 || static_cast<unsigned long long>(number) > monitor.displayCount) {
-    log::line("⚠️ Invalid monitor index " + std::to_string(number) + " for browser " + label +
-              ". Available monitors: " + std::to_string(monitor.displayCount));
-    return false;
-  }
-  if (!monitor.screen) {
-    log::line("❌ Could not find NSScreen for display " + monitor.displayName);
-    return false;
-  }
-  log::line("🌐 Moving browser " + label + " to " + group.preferredMonitor + " (Display: " + monitor.displayName + ")");
+  auto monitor = targetMonitor(group.preferredMonitor, "browser " + label);
+  if (!monitor) return false;
+  log::line("🌐 Moving browser " + label + " to " + group.preferredMonitor + " (Display: " + monitor->displayName + ")");
   auto identity = bundleIdentifier(group.browserType);
   if (!identity) {
     log::line("❌ Could not get bundle identifier for browser " + label);
     return false;
   }
   PlacementRequest request{
-      .bundleIdentifier = std::string(*identity), .targetScreen = monitor.screen->frame, .generation = generation};
+      .bundleIdentifier = std::string(*identity), .targetScreen = monitor->screen->frame, .generation = generation};
   if (group.browserType == BrowserType::firefox) {
     auto pid = firefoxInstanceOrRefuse(group);
     if (!pid) return false;

@@ -59,6 +59,8 @@ class MonitorPlacement final : public PlacementSteps {
   static Seconds retryDelay(int attempt);
 
   MonitorScreen screenForMonitorNumber(long long number) const;
+  // The screen a label names, or none after a log line saying why; `what` names the item ("app X").
+  std::optional<MonitorScreen> targetMonitor(const std::string& preferredMonitor, const std::string& what) const;
   // The screen containing a point (screen coordinates), else the main screen, with a description
   // for the log ("<name>, height: <h>").
   std::optional<std::pair<platform::Display, std::string>> screenContainingPoint(Point point) const;
