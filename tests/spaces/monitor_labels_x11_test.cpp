@@ -103,9 +103,15 @@ TEST(X11MonitorLabels, SecondMonitorSharesTheDesktopsAndCountChangesPublishOnce)
   main.runUntilIdle();
   EXPECT_EQ(published, 1);
 
-  requestDesktopCount(4);
-  EXPECT_TRUE(waitFor([&] { return desktops.desktopCount() == 4u; }));
+  // The display is shared with the tests after this one: the four desktops must come back. The
+  // manager can drop a request that arrives while it is busy with the last, so ask again.
   ASSERT_TRUE(other.requestCurrentDesktop(0));
+  bool restored = false;
+  for (int attempt = 0; attempt < 5 && !restored; ++attempt) {
+    requestDesktopCount(4);
+    restored = waitFor([&] { return desktops.desktopCount() == 4u; }, std::chrono::seconds(2));
+  }
+  EXPECT_TRUE(restored);
 }
 
 }  // namespace
