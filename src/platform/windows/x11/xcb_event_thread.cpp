@@ -16,14 +16,23 @@ XcbEventThread::~XcbEventThread() {
 
 void XcbEventThread::start(std::function<void(XcbConnection&)> select,
                            std::function<bool(XcbConnection&, const xcb_generic_event_t&)> wanted,
-                           std::function<void()> onWanted) {
+                           std::function<void()> onWanted, std::function<void(bool connected)> started) {
   std::lock_guard lock(mutex_);
-  if (thread_.joinable() || ::pipe(wake_) != 0) return;
-  thread_ = std::thread([this, select = std::move(select), wanted = std::move(wanted), onWanted = std::move(onWanted)] {
+  if (thread_.joinable()) return;
+  if (::pipe(wake_) != 0) {
+    if (started) started(false);
+    return;
+  }
+  thread_ = std::thread([this, select = std::move(select), wanted = std::move(wanted), onWanted = std::move(onWanted),
+                         started = std::move(started)] {
     XcbConnection events;
-    if (!events.ok()) return;
+    if (!events.ok()) {
+      if (started) started(false);
+      return;
+    }
     select(events);
     events.flush();
+    if (started) started(true);
     pollfd fds[2] = {{xcb_get_file_descriptor(events.conn()), POLLIN, 0}, {wake_[0], POLLIN, 0}};
     for (;;) {
       if (::poll(fds, 2, -1) < 0) continue;

@@ -20,9 +20,11 @@ class XcbEventThread {
 
   // Starts the thread once; later calls do nothing. `select` asks the new connection for its
   // events; `wanted` looks at each event, and `onWanted` runs once after every batch of events
-  // in which it found one.
+  // in which it found one. `started`, when given, runs on the thread once the selection is sent,
+  // or with false when the thread could not connect.
   void start(std::function<void(XcbConnection&)> select,
-             std::function<bool(XcbConnection&, const xcb_generic_event_t&)> wanted, std::function<void()> onWanted);
+             std::function<bool(XcbConnection&, const xcb_generic_event_t&)> wanted, std::function<void()> onWanted,
+             std::function<void(bool connected)> started = {});
 
  private:
   std::mutex mutex_;
