@@ -39,13 +39,10 @@ SnappingManager::SnappingManager(Dependencies deps, bool allowListening)
   if (deps_.activeWindows)
     activeWindowWatch_ = deps_.activeWindows->observeActiveWindow(deps_.main, [this] { receiveWorkspaceNote(); });
   // A disabled application in front pauses snapping; the settings page posts its switch here too.
+  // The pause holds until the notice says true again, whatever the active window does meanwhile.
   snappingNote_ = deps_.center.addObserver(engine_notification::windowSnapping, [this](const json::Json& on) {
-    if (on.is_boolean() && !on.get<bool>()) {
-      box_.reset();
-      disableSnapping();
-    } else {
-      updateListening();
-    }
+    paused_ = on.is_boolean() && !on.get<bool>();
+    updateListening();
   });
   updateListening();
 }
@@ -58,7 +55,7 @@ void SnappingManager::setAllowListening(bool allow) {
 }
 
 void SnappingManager::updateListening() {
-  if (allowListening_ && !isFullScreen_ && defaults_.windowSnapping.enabled().value_or(true)) {
+  if (allowListening_ && !isFullScreen_ && !paused_ && defaults_.windowSnapping.enabled().value_or(true)) {
     enableSnapping();
   } else {
     box_.reset();

@@ -102,6 +102,7 @@ class SnappingManager {
   bool windowMoving_ = false;
   bool isFullScreen_ = false;
   bool allowListening_ = false;
+  bool paused_ = false;  // by a "windowSnapping" false notice
   std::optional<Rect> initialWindowRect_;
   std::optional<SnapArea> currentSnapArea_;
   std::unique_ptr<Footprint> box_;

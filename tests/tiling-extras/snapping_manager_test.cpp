@@ -281,6 +281,9 @@ TEST(DragToSnap, ListeningFollowsTheSettingTheCreatorAndTheSnappingNotice) {
 
   rig.center.post("windowSnapping", json::Json(false));  // a disabled application came to the front
   EXPECT_FALSE(rig.pointer.running());
+  rig.activeWindows.notify();
+  rig.main.runUntilIdle();
+  EXPECT_FALSE(rig.pointer.running()) << "another active-window change keeps the pause";
   rig.center.post("windowSnapping", json::Json(true));
   EXPECT_TRUE(rig.pointer.running());
 }
