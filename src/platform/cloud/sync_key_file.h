@@ -4,6 +4,7 @@
 // others, or of the wrong length is refused (logged, never quoted), so no one can plant or read it.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -16,6 +17,10 @@ class SyncKeyFile {
 
   // The key's 32 bytes, creating the file when there is none.
   static Result<std::string> loadOrCreate(const std::filesystem::path& dataFolder);
+  // The key's 32 bytes; none when there is no file.
+  static Result<std::optional<std::string>> load(const std::filesystem::path& dataFolder);
+  // Files a key that came from elsewhere (32 bytes); fails when a key file exists already.
+  static Result<void> store(const std::filesystem::path& dataFolder, const std::string& key);
 };
 
 }  // namespace lw

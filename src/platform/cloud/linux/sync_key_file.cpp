@@ -57,20 +57,11 @@ Result<std::string> readKey(const std::filesystem::path& path) {
   return key;
 }
 
-}  // namespace
-
-Result<std::string> SyncKeyFile::loadOrCreate(const std::filesystem::path& dataFolder) {
-  std::filesystem::path path = dataFolder / kFileName;
-  if (auto made = files::createDirectories(dataFolder); !made) return made.error();
-
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) {
-    if (errno == EEXIST) return readKey(path);
-    return Error{"Cannot create the sync key " + path.string() + ": " + std::strerror(errno), errno};
-  }
-
-  std::string key(SyncRecordCipher::kKeySize, '\0');
-  bool ok = RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) == 1;
+// Writes the key into a new file (mode 0600); a half-written key would be refused forever, so a
+// failed write leaves no file behind.
+Result<void> writeNew(const std::filesystem::path& path, int rawFd, const std::string& key) {
+  FileDescriptor fd(rawFd);
+  bool ok = key.size() == SyncRecordCipher::kKeySize;
   std::size_t done = 0;
   while (ok && done < key.size()) {
     ssize_t n = ::write(fd.get(), key.data() + done, key.size() - done);
@@ -82,11 +73,52 @@ Result<std::string> SyncKeyFile::loadOrCreate(const std::filesystem::path& dataF
   }
   ok = ok && ::fsync(fd.get()) == 0;
   if (!ok) {
-    // A half-written key would be refused forever; leave no file behind.
     ::unlink(path.c_str());
     return Error{"Cannot write the sync key " + path.string()};
   }
+  return {};
+}
+
+int createExclusive(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+Result<std::string> SyncKeyFile::loadOrCreate(const std::filesystem::path& dataFolder) {
+  std::filesystem::path path = dataFolder / kFileName;
+  if (auto made = files::createDirectories(dataFolder); !made) return made.error();
+
+  int fd = createExclusive(path);
+  if (fd < 0) {
+    if (errno == EEXIST) return readKey(path);
+    return Error{"Cannot create the sync key " + path.string() + ": " + std::strerror(errno), errno};
+  }
+  std::string key(SyncRecordCipher::kKeySize, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return Error{"No random bytes for the sync key"};
+  }
+  if (auto written = writeNew(path, fd, key); !written) return written.error();
   return key;
+}
+
+Result<std::optional<std::string>> SyncKeyFile::load(const std::filesystem::path& dataFolder) {
+  std::filesystem::path path = dataFolder / kFileName;
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::optional<std::string>();
+  auto key = readKey(path);
+  if (!key) return key.error();
+  return std::optional<std::string>(std::move(key).value());
+}
+
+Result<void> SyncKeyFile::store(const std::filesystem::path& dataFolder, const std::string& key) {
+  std::filesystem::path path = dataFolder / kFileName;
+  if (auto made = files::createDirectories(dataFolder); !made) return made.error();
+  int fd = createExclusive(path);
+  if (fd < 0) return Error{"Cannot create the sync key " + path.string() + ": " + std::strerror(errno), errno};
+  return writeNew(path, fd, key);
 }
 
 }  // namespace lw

@@ -1,0 +1,831 @@
+#include "platform/cloud/postgres/postgres_sync_container.h"
+
+#include <openssl/rand.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <set>
+#include <stdexcept>
+
+#include "base/base64.h"
+#include "base/clock.h"
+#include "base/executor.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "base/serial_queue.h"
+#include "base/settings.h"
+#include "platform/cloud/postgres/postgres_schema.h"
+#include "platform/cloud/sync_key_file.h"
+#include "platform/cloud/sync_password_file.h"
+#include "platform/cloud/sync_record_cipher.h"
+
+namespace lw {
+
+using Code = SyncDatabaseError::Code;
+using json::Json;
+
+// ---- pure parts ----
+
+bool isLoopbackSyncHost(std::string_view host) {
+  return host == "127.0.0.1" || host == "::1" || host == "localhost" || (!host.empty() && host.front() == '/');
+}
+
+pg::Parameters syncConnectionParameters(const SyncServerSettings& server, const std::optional<std::string>& password) {
+  pg::Parameters out;
+  out.emplace_back("host", server.host);
+  if (server.port > 0) out.emplace_back("port", std::to_string(server.port));
+  if (!server.database.empty()) out.emplace_back("dbname", server.database);
+  if (!server.user.empty()) out.emplace_back("user", server.user);
+  if (password) out.emplace_back("password", *password);
+  out.emplace_back("application_name", "larchwise");
+  // Anything that leaves this computer is encrypted and talks only to the certified server.
+  if (!isLoopbackSyncHost(server.host)) out.emplace_back("sslmode", "verify-full");
+  return out;
+}
+
+SyncDatabaseError::Code syncErrorCodeForSqlState(std::string_view sqlState) {
+  if (sqlState == "28P01" || sqlState == "28000") return Code::notAuthenticated;
+  if (sqlState == "57P03" || sqlState == "53300") return Code::accountTemporarilyUnavailable;
+  if (sqlState == "53100") return Code::quotaExceeded;
+  return Code::other;
+}
+
+SyncAccountStatus syncAccountStatusFor(const pg::ConnectFailure& failure) {
+  switch (failure.kind) {
+    case pg::ConnectFailure::Kind::refused:
+      return SyncAccountStatus::noAccount;
+    case pg::ConnectFailure::Kind::busy:
+      return SyncAccountStatus::temporarilyUnavailable;
+    case pg::ConnectFailure::Kind::unreachable:
+    case pg::ConnectFailure::Kind::certificate:
+    case pg::ConnectFailure::Kind::other:
+      return SyncAccountStatus::couldNotDetermine;
+  }
+  return SyncAccountStatus::couldNotDetermine;
+}
+
+SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure, std::string_view operation) {
+  std::string op(operation);
+  std::string state = failure.sqlState.empty() ? "" : " (SQLSTATE " + failure.sqlState + ")";
+  switch (failure.kind) {
+    case pg::ConnectFailure::Kind::unreachable:
+      return {Code::networkUnavailable, "The sync server cannot be reached (" + op + ")"};
+    case pg::ConnectFailure::Kind::refused:
+      return {failure.sqlState.rfind("28", 0) == 0 || failure.sqlState.empty() ? Code::notAuthenticated : Code::other,
+              "The sync server refused the login" + state + " (" + op + ")"};
+    case pg::ConnectFailure::Kind::busy:
+      return {Code::accountTemporarilyUnavailable, "The sync server is busy" + state + " (" + op + ")"};
+    case pg::ConnectFailure::Kind::certificate:
+      return {Code::other, "The sync server's certificate could not be verified (" + op + ")"};
+    case pg::ConnectFailure::Kind::other:
+      break;
+  }
+  return {syncErrorCodeForSqlState(failure.sqlState), "The sync server connection failed" + state + " (" + op + ")"};
+}
+
+namespace {
+
+// A statement failed: the request stops with this error.
+struct StatementFailed {
+  SyncDatabaseError error;
+};
+
+std::string hexOf(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+std::optional<std::string> bytesOfHex(std::string_view text) {
+  if (text.rfind("\\x", 0) == 0) text.remove_prefix(2);
+  if (text.size() % 2 != 0) return std::nullopt;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    int hi = nibble(text[i]);
+    int lo = nibble(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return out;
+}
+
+// Typed fields as {"key": [kind, value]}: "s" text, "d" date (seconds since 2001), "i" 64-bit
+// integer (as text, exact), "b" bytes (base64).
+std::string fieldsText(const SyncRecord& record) {
+  Json out = Json::object();
+  for (const auto& [key, value] : record.fields()) {
+    if (const auto* text = std::get_if<std::string>(&value))
+      out[key] = Json::array({"s", *text});
+    else if (const auto* date = std::get_if<Date>(&value))
+      out[key] = Json::array({"d", date->referenceSeconds()});
+    else if (const auto* number = std::get_if<std::int64_t>(&value))
+      out[key] = Json::array({"i", std::to_string(*number)});
+    else if (const auto* bytes = std::get_if<SyncBytes>(&value))
+      out[key] = Json::array({"b", base64::encode(bytes->bytes)});
+  }
+  return out.dump();
+}
+
+void readFields(const std::string& text, SyncRecord& record) {
+  Json fields = json::parse(text);
+  if (!fields.is_object()) return;
+  for (const auto& [key, value] : fields.items()) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_string()) continue;
+    std::string kind = value[0].get<std::string>();
+    if (kind == "s" && value[1].is_string()) {
+      record.setField(key, value[1].get<std::string>());
+    } else if (kind == "d" && value[1].is_number()) {
+      record.setField(key, Date::fromReferenceSeconds(value[1].get<double>()));
+    } else if (kind == "i" && value[1].is_string()) {
+      record.setField(key, static_cast<std::int64_t>(std::stoll(value[1].get<std::string>())));
+    } else if (kind == "b" && value[1].is_string()) {
+      if (auto bytes = base64::decode(value[1].get<std::string>())) record.setField(key, SyncBytes{*bytes});
+    }
+  }
+}
+
+std::string sealedText(const SyncRecord& sealed) {
+  Json out = Json::object();
+  for (const auto& [key, value] : sealed.encryptedValues()) out[key] = base64::encode(value);
+  return out.dump();
+}
+
+void readSealed(const std::string& text, SyncRecord& record) {
+  Json values = json::parse(text);
+  if (!values.is_object()) return;
+  for (const auto& [key, value] : values.items())
+    if (value.is_string())
+      if (auto bytes = base64::decode(value.get<std::string>())) record.setEncryptedValue(key, *bytes);
+}
+
+struct Token {
+  std::int64_t incarnation = 0;
+  std::int64_t number = 0;
+};
+
+constexpr std::string_view kTokenPrefix = "pg1:";
+
+std::string writeToken(std::int64_t incarnation, std::int64_t number) {
+  return std::string(kTokenPrefix) + std::to_string(incarnation) + ":" + std::to_string(number);
+}
+
+std::optional<Token> readToken(const std::string& bytes) {
+  if (bytes.rfind(kTokenPrefix, 0) != 0) return std::nullopt;
+  std::string rest = bytes.substr(kTokenPrefix.size());
+  auto colon = rest.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  try {
+    std::size_t used = 0;
+    Token token;
+    token.incarnation = std::stoll(rest.substr(0, colon), &used);
+    if (used != colon) return std::nullopt;
+    std::string number = rest.substr(colon + 1);
+    token.number = std::stoll(number, &used);
+    if (used != number.size()) return std::nullopt;
+    return token;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> readPassword(const std::filesystem::path& configFolder) {
+  auto password = SyncPasswordFile::read(configFolder);
+  // A refused file is logged by the reader; libpq's own password file may still serve.
+  if (!password) return std::nullopt;
+  return password.value();
+}
+
+}  // namespace
+
+// ---- the request connection ----
+
+class PostgresSyncContainer::Session {
+ public:
+  explicit Session(PostgresSyncDependencies deps) : deps_(deps), queue_(kQueueLabel, deps.clock) {}
+
+  // Runs `work` on the queue and answers on the main executor.
+  // With `connectFirst` false the work connects itself.
+  template <class T>
+  void run(std::string operation, SyncCompletion<T> completion, std::function<SyncResult<T>(Session&)> work,
+           bool connectFirst = true) {
+    queue_.post([this, operation = std::move(operation), completion = std::move(completion), work = std::move(work),
+                 connectFirst]() mutable {
+      SyncResult<T> result = perform<T>(operation, work, connectFirst);
+      deps_.mainExecutor.post([completion = std::move(completion), result = std::move(result)]() mutable {
+        completion(std::move(result));
+      });
+    });
+  }
+
+  std::atomic<int>& ownBackendPid() { return ownBackendPid_; }
+
+  // ---- on the queue ----
+
+  std::optional<pg::ConnectFailure> connect() {
+    auto server = SyncServerSettings::read(deps_.settings);
+    if (!server.configured()) {
+      dropConnection();
+      return pg::ConnectFailure{pg::ConnectFailure::Kind::refused, {}};
+    }
+    auto parameters = syncConnectionParameters(server, readPassword(deps_.configFolder));
+    // Changed settings take effect at the next request.
+    if (connection_ && !connection_->isBroken() && parameters == usedParameters_) return std::nullopt;
+    dropConnection();
+    if (parameters != usedParameters_) cipher_.reset();  // perhaps another user: another key
+    usedParameters_ = parameters;
+    auto opened = pg::Connection::open(parameters);
+    if (auto* failure = std::get_if<pg::ConnectFailure>(&opened)) return *failure;
+    connection_ = std::move(std::get<0>(opened));
+    ownBackendPid_ = connection_->backendPid();
+    schemaReady_ = false;
+    return std::nullopt;
+  }
+
+  void dropConnection() {
+    connection_.reset();
+    ownBackendPid_ = 0;
+  }
+
+  pg::QueryResult exec(const std::string& operation, std::string_view sql,
+                       const std::vector<std::optional<std::string>>& parameters = {}) {
+    pg::QueryResult result = connection_->exec(sql, parameters);
+    if (!result.ok()) throw StatementFailed{statementError(result, operation)};
+    return result;
+  }
+
+  // Like exec, but a refused statement is answered, not thrown (a lost connection still throws).
+  pg::QueryResult attempt(const std::string& operation, std::string_view sql,
+                          const std::vector<std::optional<std::string>>& parameters = {}) {
+    pg::QueryResult result = connection_->exec(sql, parameters);
+    if (!result.ok() && connection_->isBroken()) throw StatementFailed{statementError(result, operation)};
+    return result;
+  }
+
+  SyncDatabaseError statementError(const pg::QueryResult& result, const std::string& operation) {
+    if (connection_->isBroken()) {
+      dropConnection();
+      return {Code::networkFailure, "The connection to the sync server was lost (" + operation + ")"};
+    }
+    std::string state = result.sqlState();
+    return {syncErrorCodeForSqlState(state),
+            "The sync server refused " + operation + (state.empty() ? std::string() : " (SQLSTATE " + state + ")")};
+  }
+
+  void rollback() {
+    if (connection_ && !connection_->isBroken()) (void)connection_->exec("ROLLBACK");
+  }
+
+  // Connects, then brings the schema up to date when it is behind and the role may.
+  std::optional<SyncDatabaseError> ready(const std::string& operation) {
+    if (auto failure = connect()) return syncConnectError(*failure, operation);
+    if (!schemaReady_) prepareSchema(operation);
+    return std::nullopt;
+  }
+
+  int schemaVersion(const std::string& operation) {
+    auto exists = exec(operation, "SELECT to_regclass('larchwise.schema_version') IS NOT NULL");
+    if (exists.text(0, 0) != "t") return 0;
+    auto version = exec(operation, "SELECT max(version) FROM larchwise.schema_version");
+    return version.isNull(0, 0) ? 0 : std::stoi(version.text(0, 0));
+  }
+
+  void prepareSchema(const std::string& operation) {
+    int version = schemaVersion(operation);
+    if (version < kSchemaVersion) {
+      exec(operation, "BEGIN");
+      try {
+        // One migration at a time, whoever else connects now.
+        exec(operation, "SELECT pg_advisory_xact_lock(7355608001)");
+        version = schemaVersion(operation);
+        if (version < 1) {
+          auto made = connection_->execScript(pg::kSchemaVersion1);
+          if (!made.ok()) {
+            if (made.sqlState() == "42501")
+              throw StatementFailed{{Code::other,
+                                     "The sync server's database is not prepared, and this account may not prepare "
+                                     "it (SQLSTATE 42501)"}};
+            throw StatementFailed{statementError(made, "preparing the database")};
+          }
+          log::event("\U0001F5C4\uFE0F", "Sync", "Sync server database prepared (schema version 1)");
+        }
+        exec(operation, "COMMIT");
+      } catch (const StatementFailed&) {
+        rollback();
+        throw;
+      }
+      version = kSchemaVersion;
+    }
+    if (version > kSchemaVersion)
+      throw StatementFailed{{Code::other, "The sync server's database is newer than this version of larchwise"}};
+    schemaReady_ = true;
+  }
+
+  // The user's key: the file here and the row on the server agree, whichever existed first.
+  const SyncRecordCipher& cipher(const std::string& operation) {
+    if (cipher_) return *cipher_;
+    auto file = SyncKeyFile::load(deps_.dataFolder);
+    if (!file) throw StatementFailed{{Code::other, "The sync key file of this computer is refused"}};
+    auto readRow = [&]() -> std::optional<std::string> {
+      auto row = exec(operation, "SELECT encode(key, 'hex') FROM larchwise.sync_keys WHERE owner = current_user");
+      if (row.rows() == 0) return std::nullopt;
+      auto key = bytesOfHex(row.text(0, 0));
+      if (!key || key->size() != SyncRecordCipher::kKeySize) return std::nullopt;
+      return key;
+    };
+    auto insertRow = [&](const std::string& key) {
+      exec(operation, "INSERT INTO larchwise.sync_keys (key) VALUES (decode($1, 'hex')) ON CONFLICT (owner) DO NOTHING",
+           {hexOf(key)});
+    };
+    std::optional<std::string> row = readRow();
+    std::string key;
+    if (file.value()) {
+      key = *file.value();
+      if (!row) {
+        insertRow(key);
+        row = readRow();
+      }
+      if (row && *row != key)
+        log::event("\u26A0\uFE0F", "Sync",
+                   "This computer's sync key differs from the sync server's: records sealed with the other key "
+                   "cannot be read here");
+    } else {
+      if (!row) {
+        std::string fresh(SyncRecordCipher::kKeySize, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), static_cast<int>(fresh.size())) != 1)
+          throw StatementFailed{{Code::other, "No random bytes for a sync key"}};
+        insertRow(fresh);
+        row = readRow();  // another computer may have won the race
+      }
+      if (!row) throw StatementFailed{{Code::other, "The sync server holds no usable sync key"}};
+      key = *row;
+      if (auto stored = SyncKeyFile::store(deps_.dataFolder, key); !stored)
+        throw StatementFailed{{Code::other, "The sync key could not be saved on this computer"}};
+    }
+    cipher_.emplace(key);
+    return *cipher_;
+  }
+
+  pg::Connection& connection() { return *connection_; }
+  const PostgresSyncDependencies& deps() const { return deps_; }
+
+ private:
+  template <class T>
+  SyncResult<T> perform(const std::string& operation, std::function<SyncResult<T>(Session&)>& work, bool connectFirst) {
+    try {
+      if (connectFirst)
+        if (auto error = ready(operation)) return *error;
+      return work(*this);
+    } catch (const StatementFailed& failed) {
+      rollback();
+      return failed.error;
+    } catch (const std::exception&) {
+      rollback();
+      return SyncDatabaseError(Code::other, "The sync server sent data this computer cannot read (" + operation + ")");
+    }
+  }
+
+  PostgresSyncDependencies deps_;
+  std::unique_ptr<pg::Connection> connection_;
+  pg::Parameters usedParameters_;
+  std::atomic<int> ownBackendPid_{0};
+  bool schemaReady_ = false;
+  std::optional<SyncRecordCipher> cipher_;
+  SerialQueue queue_;  // last: it stops before the rest goes
+};
+
+// ---- the database ----
+
+namespace {
+
+class PostgresSyncDatabase final : public SyncDatabase {
+ public:
+  using Session = PostgresSyncContainer::Session;
+
+  explicit PostgresSyncDatabase(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+
+  void modifyRecords(std::vector<SyncRecord> toSave, std::vector<SyncRecordID> toDelete,
+                     SyncCompletion<SyncModifyRecordsResult> completion) override {
+    session_->run<SyncModifyRecordsResult>(
+        "modifyRecords", std::move(completion),
+        [toSave = std::move(toSave), toDelete = std::move(toDelete)](
+            Session& s) -> SyncResult<SyncModifyRecordsResult> { return modifyRecordsNow(s, toSave, toDelete); });
+  }
+
+  void modifyRecordZones(std::vector<SyncRecordZoneID> toSave, std::vector<SyncRecordZoneID> toDelete,
+                         SyncCompletion<SyncModifyZonesResult> completion) override {
+    session_->run<SyncModifyZonesResult>(
+        "modifyRecordZones", std::move(completion),
+        [toSave = std::move(toSave), toDelete = std::move(toDelete)](Session& s) -> SyncResult<SyncModifyZonesResult> {
+          const std::string op = "modifyRecordZones";
+          SyncModifyZonesResult result;
+          for (const auto& zone : toSave) {
+            // An existing zone is kept as it is: saving it again is a success.
+            s.exec(op, "INSERT INTO larchwise.zones (zone_name) VALUES ($1) ON CONFLICT (owner, zone_name) DO NOTHING",
+                   {zone.zoneName});
+            result.saveResults.insert_or_assign(zone, SyncNothing{});
+          }
+          for (const auto& zone : toDelete) {
+            auto gone = s.exec(op, "DELETE FROM larchwise.zones WHERE owner = current_user AND zone_name = $1",
+                               {zone.zoneName});
+            if (gone.affectedRows() == 0)
+              result.deleteResults.insert_or_assign(zone, SyncDatabaseError(Code::zoneNotFound, "Zone does not exist"));
+            else
+              result.deleteResults.insert_or_assign(zone, SyncNothing{});
+          }
+          return result;
+        });
+  }
+
+  void modifySubscriptions(std::vector<SyncSubscription> toSave, std::vector<std::string> toDelete,
+                           SyncCompletion<SyncModifySubscriptionsResult> completion) override {
+    session_->run<SyncModifySubscriptionsResult>(
+        "modifySubscriptions", std::move(completion),
+        [toSave = std::move(toSave),
+         toDelete = std::move(toDelete)](Session& s) -> SyncResult<SyncModifySubscriptionsResult> {
+          const std::string op = "modifySubscriptions";
+          SyncModifySubscriptionsResult result;
+          for (const auto& subscription : toSave) {
+            s.exec(op,
+                   "INSERT INTO larchwise.subscriptions (subscription_id, zone_name) VALUES ($1, $2) "
+                   "ON CONFLICT (owner, subscription_id) DO UPDATE SET zone_name = EXCLUDED.zone_name",
+                   {subscription.subscriptionID, subscription.zoneID.zoneName});
+            result.saveResults.insert_or_assign(subscription.subscriptionID, SyncNothing{});
+          }
+          for (const auto& id : toDelete) {
+            auto gone = s.exec(
+                op, "DELETE FROM larchwise.subscriptions WHERE owner = current_user AND subscription_id = $1", {id});
+            if (gone.affectedRows() == 0)
+              result.deleteResults.insert_or_assign(id, SyncDatabaseError(Code::unknownItem, "Subscription not found"));
+            else
+              result.deleteResults.insert_or_assign(id, SyncNothing{});
+          }
+          return result;
+        });
+  }
+
+  void fetchZoneChanges(const SyncRecordZoneID& zoneID, std::optional<std::string> token,
+                        SyncCompletion<SyncZoneChanges> completion) override {
+    session_->run<SyncZoneChanges>("fetchZoneChanges", std::move(completion),
+                                   [zoneID, token = std::move(token)](Session& s) -> SyncResult<SyncZoneChanges> {
+                                     return fetchNow(s, zoneID, token);
+                                   });
+  }
+
+ private:
+  static std::optional<SyncDatabaseError> lockZones(Session& s, const std::string& op,
+                                                    const std::set<std::string>& zones) {
+    // Sorted, so two requests never wait on each other's zones.
+    for (const auto& zone : zones) {
+      auto row =
+          s.exec(op, "SELECT 1 FROM larchwise.zones WHERE owner = current_user AND zone_name = $1 FOR UPDATE", {zone});
+      if (row.rows() == 0) return SyncDatabaseError(Code::zoneNotFound, "Zone does not exist");
+    }
+    return std::nullopt;
+  }
+
+  // The zone's next change number. The zone row is locked by the transaction, so numbers commit
+  // in the order they are given: a reader never sees a higher number before a lower one.
+  static std::string nextChangeNumber(Session& s, const std::string& op, const std::string& zone) {
+    auto row = s.exec(op,
+                      "UPDATE larchwise.zones SET change_counter = change_counter + 1 "
+                      "WHERE owner = current_user AND zone_name = $1 RETURNING change_counter",
+                      {zone});
+    return row.text(0, 0);
+  }
+
+  static SyncRecord recordFromRow(const pg::QueryResult& row, int index, const SyncRecordID& id, int typeColumn,
+                                  int tagColumn, int fieldsColumn, int sealedColumn) {
+    SyncRecord record(row.text(index, typeColumn), id);
+    record.setChangeTag(row.text(index, tagColumn));
+    readFields(row.text(index, fieldsColumn), record);
+    readSealed(row.text(index, sealedColumn), record);
+    return record;
+  }
+
+  static SyncResult<SyncModifyRecordsResult> modifyRecordsNow(Session& s, const std::vector<SyncRecord>& toSave,
+                                                              const std::vector<SyncRecordID>& toDelete) {
+    const std::string op = "modifyRecords";
+    const SyncRecordCipher& cipher = s.cipher(op);
+    std::set<std::string> zones;
+    for (const auto& record : toSave) zones.insert(record.recordID().zoneID.zoneName);
+    for (const auto& id : toDelete) zones.insert(id.zoneID.zoneName);
+
+    s.exec(op, "BEGIN");
+    if (auto missing = lockZones(s, op, zones)) {
+      s.rollback();
+      return *missing;
+    }
+    SyncModifyRecordsResult result;
+    for (const auto& record : toSave) {
+      const SyncRecordID& id = record.recordID();
+      s.exec(op, "SAVEPOINT item");
+      auto live = s.exec(op,
+                         "SELECT record_type, change_tag, fields, sealed_values FROM larchwise.records "
+                         "WHERE owner = current_user AND zone_name = $1 AND record_name = $2 AND NOT tombstone "
+                         "FOR UPDATE",
+                         {id.zoneID.zoneName, id.recordName});
+      if (live.rows() > 0 && std::optional<std::string>(live.text(0, 1)) != record.changeTag()) {
+        SyncRecord server = recordFromRow(live, 0, id, 0, 1, 2, 3);
+        if (auto opened = cipher.openRecord(server))
+          server = std::move(*opened);
+        else
+          server.encryptedValues().clear();  // sealed with a key this computer does not hold
+        SyncDatabaseError conflict(Code::serverRecordChanged, "Server record changed");
+        conflict.withServerRecord(std::move(server));
+        result.saveResults.insert_or_assign(id, std::move(conflict));
+        s.exec(op, "RELEASE SAVEPOINT item");
+        continue;
+      }
+      std::string number = nextChangeNumber(s, op, id.zoneID.zoneName);
+      // Over a tombstone too: a record saved again after a deletion comes back.
+      auto saved = s.attempt(
+          op,
+          "INSERT INTO larchwise.records (zone_name, record_name, record_type, change_tag, fields, sealed_values, "
+          "change_number, tombstone, deleted_at) "
+          "VALUES ($1, $2, $3, gen_random_uuid()::text, $4::jsonb, $5::jsonb, $6::bigint, false, NULL) "
+          "ON CONFLICT (owner, zone_name, record_name) DO UPDATE SET record_type = EXCLUDED.record_type, "
+          "change_tag = EXCLUDED.change_tag, fields = EXCLUDED.fields, sealed_values = EXCLUDED.sealed_values, "
+          "change_number = EXCLUDED.change_number, tombstone = false, deleted_at = NULL "
+          "RETURNING change_tag",
+          {id.zoneID.zoneName, id.recordName, record.recordType(), fieldsText(record),
+           sealedText(cipher.sealRecord(record)), number});
+      if (!saved.ok()) {
+        result.saveResults.insert_or_assign(id, s.statementError(saved, op));
+        s.exec(op, "ROLLBACK TO SAVEPOINT item");
+        continue;
+      }
+      s.exec(op, "RELEASE SAVEPOINT item");
+      SyncRecord stored = record;
+      stored.setChangeTag(saved.text(0, 0));
+      result.saveResults.insert_or_assign(id, std::move(stored));
+    }
+    const double now = s.deps().clock.now().referenceSeconds();
+    for (const auto& id : toDelete) {
+      s.exec(op, "SAVEPOINT item");
+      std::string number = nextChangeNumber(s, op, id.zoneID.zoneName);
+      auto gone = s.exec(op,
+                         "UPDATE larchwise.records SET tombstone = true, fields = '{}', sealed_values = '{}', "
+                         "change_number = $3::bigint, deleted_at = $4::double precision, "
+                         "change_tag = gen_random_uuid()::text "
+                         "WHERE owner = current_user AND zone_name = $1 AND record_name = $2 AND NOT tombstone",
+                         {id.zoneID.zoneName, id.recordName, number, json::Json(now).dump()});
+      if (gone.affectedRows() == 0) {
+        s.exec(op, "ROLLBACK TO SAVEPOINT item");
+        result.deleteResults.insert_or_assign(id, SyncDatabaseError(Code::unknownItem, "Record not found"));
+        continue;
+      }
+      s.exec(op, "RELEASE SAVEPOINT item");
+      result.deleteResults.insert_or_assign(id, SyncNothing{});
+    }
+    s.exec(op, "COMMIT");
+    return result;
+  }
+
+  // Tombstones older than their lifetime go, at most once a day; tokens from before them expire.
+  static void pruneIfDue(Session& s, const std::string& op, const std::string& zone) {
+    const double now = s.deps().clock.now().referenceSeconds();
+    s.exec(op, "BEGIN");
+    auto row = s.exec(op,
+                      "SELECT last_pruned_at FROM larchwise.zones WHERE owner = current_user AND zone_name = $1 "
+                      "FOR UPDATE",
+                      {zone});
+    bool due = row.rows() > 0 &&
+               (row.isNull(0, 0) || now - std::stod(row.text(0, 0)) >= PostgresSyncContainer::kPruneInterval);
+    if (due) {
+      s.exec(op,
+             "WITH gone AS (DELETE FROM larchwise.records WHERE owner = current_user AND zone_name = $1 "
+             "AND tombstone AND deleted_at < $2::double precision RETURNING change_number) "
+             "UPDATE larchwise.zones SET pruned_through = GREATEST(pruned_through, "
+             "COALESCE((SELECT max(change_number) FROM gone), 0)), last_pruned_at = $3::double precision "
+             "WHERE owner = current_user AND zone_name = $1",
+             {zone, json::Json(now - PostgresSyncContainer::kTombstoneLifetime).dump(), json::Json(now).dump()});
+    }
+    s.exec(op, "COMMIT");
+  }
+
+  static SyncResult<SyncZoneChanges> fetchNow(Session& s, const SyncRecordZoneID& zoneID,
+                                              const std::optional<std::string>& token) {
+    const std::string op = "fetchZoneChanges";
+    const SyncRecordCipher& cipher = s.cipher(op);
+    pruneIfDue(s, op, zoneID.zoneName);
+
+    // One snapshot: the counter and the rows agree.
+    s.exec(op, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    auto zone = s.exec(op,
+                       "SELECT incarnation, change_counter, pruned_through FROM larchwise.zones "
+                       "WHERE owner = current_user AND zone_name = $1",
+                       {zoneID.zoneName});
+    if (zone.rows() == 0) {
+      s.rollback();
+      return SyncDatabaseError(Code::zoneNotFound, "Zone does not exist");
+    }
+    std::int64_t incarnation = std::stoll(zone.text(0, 0));
+    std::int64_t counter = std::stoll(zone.text(0, 1));
+    std::int64_t prunedThrough = std::stoll(zone.text(0, 2));
+    std::int64_t since = 0;
+    bool fromStart = true;
+    // A token this server cannot read fetches from the start.
+    if (auto read = token ? readToken(*token) : std::nullopt) {
+      fromStart = false;
+      if (read->incarnation != incarnation || read->number < prunedThrough) {
+        s.rollback();
+        return SyncDatabaseError(Code::changeTokenExpired, "Change token expired");
+      }
+      since = read->number;
+    }
+    auto rows = s.exec(op,
+                       "SELECT record_name, record_type, change_tag, fields, sealed_values, tombstone "
+                       "FROM larchwise.records WHERE owner = current_user AND zone_name = $1 "
+                       "AND change_number > $2::bigint ORDER BY change_number",
+                       {zoneID.zoneName, std::to_string(since)});
+    s.exec(op, "COMMIT");
+
+    SyncZoneChanges changes;
+    for (int i = 0; i < rows.rows(); ++i) {
+      SyncRecordID id{rows.text(i, 0), zoneID};
+      if (rows.text(i, 5) == "t") {
+        // A record made and deleted since the token was never seen there: no need to report it.
+        if (!fromStart) changes.deletedRecordIDs.push_back(id);
+        continue;
+      }
+      SyncRecord sealed = recordFromRow(rows, i, id, 1, 2, 3, 4);
+      if (auto opened = cipher.openRecord(sealed))
+        changes.changedRecords.push_back(std::move(*opened));
+      else
+        changes.unreadableRecords.emplace_back(
+            id, SyncDatabaseError(Code::other, "Record could not be opened with this computer's sync key"));
+    }
+    changes.newToken = writeToken(incarnation, counter);
+    return changes;
+  }
+
+  std::shared_ptr<Session> session_;
+};
+
+}  // namespace
+
+// ---- pushes ----
+
+class PostgresSyncContainer::Listener {
+ public:
+  static constexpr double kFirstDelay = 1;
+  static constexpr double kLongestDelay = 60;
+
+  Listener(std::shared_ptr<Session> session, std::weak_ptr<ObserverList<const SyncNotificationUserInfo&>> notifications)
+      : session_(std::move(session)),
+        deps_(session_->deps()),
+        notifications_(std::move(notifications)),
+        queue_(std::make_unique<SerialQueue>(kListenQueueLabel, deps_.clock)) {
+    if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+    queue_->post([this] { connectStep(); });
+  }
+
+  ~Listener() {
+    stopping_ = true;
+    if (wake_[1] >= 0) {
+      char byte = 1;
+      (void)!::write(wake_[1], &byte, 1);
+    }
+    queue_.reset();  // joins the worker before the pipe closes
+    if (wake_[0] >= 0) ::close(wake_[0]);
+    if (wake_[1] >= 0) ::close(wake_[1]);
+  }
+
+ private:
+  void connectStep() {
+    if (stopping_) return;
+    auto server = SyncServerSettings::read(deps_.settings);
+    std::unique_ptr<pg::Connection> opened;
+    if (server.configured()) {
+      auto made = pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)));
+      if (auto* connection = std::get_if<0>(&made)) opened = std::move(*connection);
+    }
+    if (opened && listen(*opened)) {
+      connection_ = std::move(opened);
+      delay_ = kFirstDelay;
+      // Whatever changed while the link was down is fetched by one wake-up.
+      if (lostOnce_) deliverOneAfterReconnect();
+      queue_->post([this] { waitStep(); });
+      return;
+    }
+    retryLater();
+  }
+
+  void retryLater() {
+    lostOnce_ = true;
+    double delay = delay_;
+    delay_ = std::min(delay_ * 2, kLongestDelay);
+    queue_->postAfter(Seconds(delay), [this] { connectStep(); });
+  }
+
+  bool listen(pg::Connection& connection) {
+    auto oid = connection.exec("SELECT oid::text FROM pg_roles WHERE rolname = current_user");
+    if (!oid.ok() || oid.rows() == 0) return false;
+    std::string digits = oid.text(0, 0);
+    // LISTEN takes no parameter: the channel is built from digits only, and quoted besides.
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    std::string channel = connection.escapeIdentifier("larchwise_" + digits);
+    if (channel.empty()) return false;
+    return connection.execScript("LISTEN " + channel).ok();
+  }
+
+  void deliverOneAfterReconnect() {
+    auto row = connection_->exec(
+        "SELECT subscription_id FROM larchwise.subscriptions WHERE owner = current_user ORDER BY subscription_id "
+        "LIMIT 1");
+    if (row.ok() && row.rows() > 0) deliver(row.text(0, 0));
+  }
+
+  void waitStep() {
+    if (stopping_) return;
+    pollfd waits[2] = {{connection_->socket(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    int ready = ::poll(waits, wake_[0] >= 0 ? 2 : 1, -1);
+    if (stopping_) return;
+    if (ready < 0 && errno != EINTR) {
+      connection_.reset();
+      return retryLater();
+    }
+    if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      if (!connection_->consumeInput()) {
+        connection_.reset();
+        log::event("\u26A0\uFE0F", "Sync", "Lost the sync server's push connection; reconnecting");
+        return retryLater();
+      }
+      while (auto notification = connection_->nextNotification()) {
+        // Our own writes need no wake-up.
+        if (notification->first == session_->ownBackendPid().load()) continue;
+        deliver(notification->second);
+      }
+    }
+    queue_->post([this] { waitStep(); });
+  }
+
+  void deliver(const std::string& subscriptionID) {
+    deps_.mainExecutor.post([weak = notifications_, subscriptionID] {
+      if (auto list = weak.lock()) list->notify({{kSyncNotificationSubscriptionKey, subscriptionID}});
+    });
+  }
+
+  std::shared_ptr<Session> session_;
+  PostgresSyncDependencies deps_;
+  std::weak_ptr<ObserverList<const SyncNotificationUserInfo&>> notifications_;
+  std::unique_ptr<pg::Connection> connection_;
+  double delay_ = kFirstDelay;
+  bool lostOnce_ = false;
+  std::atomic<bool> stopping_{false};
+  int wake_[2] = {-1, -1};
+  std::unique_ptr<SerialQueue> queue_;
+};
+
+// ---- container and factory ----
+
+PostgresSyncContainer::PostgresSyncContainer(PostgresSyncDependencies deps)
+    : session_(std::make_shared<Session>(deps)),
+      database_(std::make_shared<PostgresSyncDatabase>(session_)),
+      notifications_(std::make_shared<ObserverList<const SyncNotificationUserInfo&>>()) {}
+
+PostgresSyncContainer::~PostgresSyncContainer() = default;
+
+void PostgresSyncContainer::accountStatus(SyncCompletion<SyncAccountStatus> completion) {
+  session_->run<SyncAccountStatus>(
+      "accountStatus", std::move(completion),
+      [](Session& s) -> SyncResult<SyncAccountStatus> {
+        // Not set up, refused, unreachable or busy are answers here, not errors.
+        if (auto failure = s.connect()) return syncAccountStatusFor(*failure);
+        s.prepareSchema("accountStatus");
+        return SyncAccountStatus::available;
+      },
+      false);
+}
+
+std::shared_ptr<SyncDatabase> PostgresSyncContainer::privateDatabase() { return database_; }
+
+ObserverList<const SyncNotificationUserInfo&>& PostgresSyncContainer::remoteNotifications() {
+  if (!listener_) listener_ = std::make_unique<Listener>(session_, notifications_);
+  return *notifications_;
+}
+
+SyncContainerFactory::Preflight PostgresSyncContainerFactory::preflight() {
+  return SyncServerSettings::read(deps_.settings).configured() ? Preflight::configured : Preflight::notConfigured;
+}
+
+std::shared_ptr<SyncContainer> PostgresSyncContainerFactory::makeContainer(const std::string&) {
+  return std::make_shared<PostgresSyncContainer>(deps_);
+}
+
+}  // namespace lw

@@ -1,0 +1,83 @@
+#pragma once
+// The sync server on PostgreSQL. Each user is a database role; row-level security keeps every
+// role to its own zones, records, subscriptions and key, so one database serves many users.
+// Requests run one at a time on the queue "app.larchwise.sync.db" over one connection and answer
+// on the main executor. Pushes arrive over a second connection that LISTENs on the role's channel.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/cloud/postgres/pg_connection.h"
+#include "platform/cloud/sync_database.h"
+#include "platform/cloud/sync_server_settings.h"
+
+namespace lw {
+
+class Clock;
+class Executor;
+class Settings;
+
+struct PostgresSyncDependencies {
+  Settings& settings;  // the server's address (read at each connection)
+  Clock& clock;
+  Executor& mainExecutor;
+  std::filesystem::path configFolder;  // holds "sync_password"
+  std::filesystem::path dataFolder;    // holds "sync_key"
+};
+
+// ---- pure parts, tested on their own ----
+
+// 127.0.0.1, ::1, "localhost" and socket folders (absolute paths) never leave this computer.
+bool isLoopbackSyncHost(std::string_view host);
+// libpq's keywords and values for the settings; every other host is reached with TLS and a
+// verified certificate.
+pg::Parameters syncConnectionParameters(const SyncServerSettings& server, const std::optional<std::string>& password);
+SyncDatabaseError::Code syncErrorCodeForSqlState(std::string_view sqlState);
+SyncAccountStatus syncAccountStatusFor(const pg::ConnectFailure& failure);
+SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure, std::string_view operation);
+
+class PostgresSyncContainer final : public SyncContainer {
+ public:
+  static constexpr const char* kQueueLabel = "app.larchwise.sync.db";
+  static constexpr const char* kListenQueueLabel = "app.larchwise.sync.listen";
+  static constexpr int kSchemaVersion = 1;
+  static constexpr double kTombstoneLifetime = 90 * 86400.0;
+  static constexpr double kPruneInterval = 86400.0;
+
+  explicit PostgresSyncContainer(PostgresSyncDependencies deps);
+  ~PostgresSyncContainer() override;
+  PostgresSyncContainer(const PostgresSyncContainer&) = delete;
+  PostgresSyncContainer& operator=(const PostgresSyncContainer&) = delete;
+
+  // Connects and prepares the schema (when the role may); the status says whether the login works.
+  void accountStatus(SyncCompletion<SyncAccountStatus> completion) override;
+  std::shared_ptr<SyncDatabase> privateDatabase() override;
+  // The first call starts listening.
+  ObserverList<const SyncNotificationUserInfo&>& remoteNotifications() override;
+
+  class Session;
+  class Listener;
+
+ private:
+  std::shared_ptr<Session> session_;
+  std::shared_ptr<SyncDatabase> database_;
+  std::shared_ptr<ObserverList<const SyncNotificationUserInfo&>> notifications_;
+  std::unique_ptr<Listener> listener_;
+};
+
+class PostgresSyncContainerFactory final : public SyncContainerFactory {
+ public:
+  explicit PostgresSyncContainerFactory(PostgresSyncDependencies deps) : deps_(deps) {}
+
+  // Configured once the settings name a host.
+  Preflight preflight() override;
+  std::shared_ptr<SyncContainer> makeContainer(const std::string& containerIdentifier) override;
+
+ private:
+  PostgresSyncDependencies deps_;
+};
+
+}  // namespace lw
