@@ -1,0 +1,104 @@
+#pragma once
+// What the sync settings page shows and does, without Qt: the sync switch, the account check over
+// a container of the page's own, the engine's status and last sync, Sync Now, the reset, and the
+// sync server's address and password. The page builds it each time it comes on screen.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/date.h"
+#include "base/observers.h"
+#include "base/result.h"
+#include "platform/cloud/sync_server_settings.h"
+
+namespace lw {
+
+class AnalyticsService;
+class CloudKitSyncEngine;
+class Settings;
+class SyncContainer;
+class SyncContainerFactory;
+class SyncLogBuffer;
+
+class SyncSettingsViewModel {
+ public:
+  enum class DotColor { orange, red, green, blue, gray };
+
+  static constexpr const char* kCrashedText =
+      "Sync was disabled because the previous attempt crashed. Press Retry to try again.";
+  static constexpr const char* kNotConfiguredText = "Sync is unavailable because no sync server is set up.";
+  static constexpr const char* kCannotInspectText =
+      "Sync is unavailable because the sync server settings cannot be read. Check them and try again.";
+  static constexpr const char* kContainerFailedText =
+      "Unable to initialize sync. Please restart the app and try again.";
+
+  struct Dependencies {
+    Settings& settings;
+    CloudKitSyncEngine& engine;
+    SyncLogBuffer& log;
+    SyncContainerFactory& containerFactory;  // makes the page's own container for the account check
+    AnalyticsService& analytics;
+    std::filesystem::path configFolder;  // where "sync_password" goes
+    // "5 min ago" for a past date, relative to now.
+    std::function<std::string(Date)> relativeText;
+  };
+
+  explicit SyncSettingsViewModel(Dependencies deps);
+  ~SyncSettingsViewModel();
+  SyncSettingsViewModel(const SyncSettingsViewModel&) = delete;
+  SyncSettingsViewModel& operator=(const SyncSettingsViewModel&) = delete;
+
+  // After every change of what the page shows (the engine's changes included).
+  [[nodiscard]] Subscription observeChanges(std::function<void()> callback) {
+    return changed_.add(std::move(callback));
+  }
+
+  // ---- what the page shows ----
+  bool syncEnabled() const;
+  const std::optional<bool>& accountAvailable() const { return accountAvailable_; }
+  // When set, the page shows only the unavailable notice with this text.
+  const std::optional<std::string>& initError() const { return initError_; }
+  bool noticeOffersRetry() const;
+  bool noticeOffersServerSettings() const { return notConfigured_; }
+  std::string accountText() const;
+  bool accountOffersServerSettings() const { return accountAvailable_ != true; }
+  bool switchEnabled() const { return accountAvailable_ == true; }
+  std::string statusLabel() const;
+  DotColor statusColor() const;
+  // "Last synced … ago", "Not synced yet" or nothing.
+  std::string lastSyncedLine() const;
+  bool showsSyncNow() const { return syncEnabled(); }
+
+  // ---- what the page does ----
+  void handleAppear();
+  // The user moved the switch.
+  void setSyncEnabled(bool on);
+  void syncNow();
+  void retry();
+  // After both confirmations.
+  void resetSyncData();
+
+  SyncServerSettings serverSettings() const;
+  // Stores the address in the user defaults and the password (when given) only in its own file,
+  // then checks the account again. An empty password removes the stored one.
+  Result<void> saveServerSettings(const SyncServerSettings& server, const std::optional<std::string>& password);
+
+ private:
+  bool runPrechecks();
+  void checkAccount();
+  void changed() { changed_.notify(); }
+
+  Dependencies deps_;
+  std::optional<bool> accountAvailable_;
+  std::optional<std::string> initError_;
+  bool notConfigured_ = false;
+  std::shared_ptr<SyncContainer> container_;  // the page's own, alive while its answer is awaited
+  Subscription engineChanges_;
+  ObserverList<> changed_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace lw

@@ -1,0 +1,13 @@
+#pragma once
+// How long ago a moment was, in the short form the settings pages show: "30 sec ago", "5 min ago",
+// "3 hr ago", "2 days ago". Pure; "now" is passed in.
+
+#include <string>
+
+#include "base/date.h"
+
+namespace lw {
+
+std::string relativeDateText(Date then, Date now);
+
+}  // namespace lw
