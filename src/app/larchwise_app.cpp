@@ -44,7 +44,7 @@
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/apps/linux/proc_process_table.h"
 #include "platform/apps/xdg_url_opener.h"
-#include "platform/cloud/unbuilt_sync_container_factory.h"
+#include "platform/cloud/postgres/postgres_sync_container.h"
 #include "platform/crash/crash_capture.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
@@ -178,7 +178,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<ProfileManager> store;
   std::unique_ptr<SyncLogBuffer> syncLog;
   std::unique_ptr<platform::linux_power::LogindWakeNotifier> wake;
-  UnbuiltSyncContainerFactory containerFactory;
+  std::unique_ptr<PostgresSyncContainerFactory> containerFactory;
   std::unique_ptr<CloudKitSyncEngine> engine;
   std::unique_ptr<SyncAppDelegate> delegate;
   ObserverList<> activations;
@@ -343,9 +343,11 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
 
   // Sync: the engine reads the store, the store reaches the engine through the forwarder.
   s.syncLog = std::make_unique<SyncLogBuffer>(s.clock);
+  s.containerFactory = std::make_unique<PostgresSyncContainerFactory>(PostgresSyncDependencies{
+      *s.settings, s.clock, s.main, s.dirs.configHome / "larchwise", s.store->paths().appDataDirectory()});
   s.wake = std::make_unique<platform::linux_power::LogindWakeNotifier>();
   s.engine = std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{
-      *s.settings, s.clock, s.main, *s.store, s.containerFactory, *s.syncLog, *s.analytics,
+      *s.settings, s.clock, s.main, *s.store, *s.containerFactory, *s.syncLog, *s.analytics,
       [this](const std::string& name) { return s_->analytics->rememberDeviceName(name); }, *s.crashReporter,
       s.store->paths().appDataDirectory(), build::appVersion(),
       [this](std::function<void()> callback) { return s_->wake->observeWake(std::move(callback)); },
