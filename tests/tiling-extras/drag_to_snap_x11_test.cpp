@@ -82,8 +82,11 @@ TEST(DragToSnapX11, DraggingAnXtermByItsTitleBarToTheLeftEdgeSnapsItToTheLeftHal
   main.runUntil([] { return false; }, std::chrono::milliseconds(100));
   mouse.press();
   const int midY = static_cast<int>(screen.height() / 2);
+  // Two points short of the edge: within the left snap zone, while fluxbox sends a window dragged
+  // onto the very edge to the next desktop.
+  const int endX = 2;
   for (int step = 1; step <= 10; ++step) {
-    mouse.moveTo(rootX + titleX - (titleX * step) / 10, rootY + titleY + ((midY - titleY) * step) / 10);
+    mouse.moveTo(rootX + titleX - ((titleX - endX) * step) / 10, rootY + titleY + ((midY - titleY) * step) / 10);
     main.runUntil([] { return false; }, std::chrono::milliseconds(60));
   }
   EXPECT_TRUE(main.runUntil([&] { return snapping.currentSnapArea().has_value(); }, std::chrono::seconds(5)));
