@@ -75,6 +75,7 @@
 #include "telemetry/telemetry_build_settings.h"
 #include "telemetry/telemetry_launch_reporter.h"
 #include "ui/common/qt_key_screen.h"
+#include "ui/editor/workspace_editors.h"
 #include "ui/hud/qt_hud_surface.h"
 #include "ui/main/qt_preferences_windows.h"
 
@@ -191,6 +192,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<CaptureServices> capture;
   std::unique_ptr<StatusBarManager> statusBar;
   NoWhatsNew whatsNew;
+  std::unique_ptr<WorkspaceEditors> editors;
   std::unique_ptr<MainWindow> mainWindow;
   std::unique_ptr<QtPreferences> preferences;
 };
@@ -413,6 +415,17 @@ void LarchwiseApp::buildWindows() {
   commands.captureSetup = [this] { s_->appState->setShowCaptureDialog(true); };
   commands.showSettings = [this] { s_->preferences->controller().showPreferences(); };
   commands.quit = quit;
+  s.editors = std::make_unique<WorkspaceEditors>(WorkspaceEditors::Dependencies{
+      *s.store,
+      *s.launcher,
+      s.main,
+      s.clock,
+      s.notifications,
+      *s.settings,
+      s.dirs,
+      s.processTable,
+      {[this] { s_->hotkeys->startRecordingMode(); }, [this] { s_->hotkeys->stopRecordingMode(true); },
+       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr}});
   s.mainWindow = std::make_unique<MainWindow>(
       MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, s.whatsNew, quit,
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,
@@ -420,7 +433,7 @@ void LarchwiseApp::buildWindows() {
                          [this](const std::string& scene) {
                            if (scene == "main") QtApplicationWindows::bringToFront(*s_->mainWindow);
                          },
-                         *s.deeplinks},
+                         *s.deeplinks, s.editors.get()},
       commands);
   s.mainWindow->setWindowIcon(applicationIcon());
   s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());

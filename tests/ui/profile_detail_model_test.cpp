@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "base/clock.h"
@@ -41,6 +42,7 @@ struct EditorRig {
   testing::RecordingLauncher launcher;
   NotificationCenter notifications;
   std::optional<LoadedFirefoxProfiles> firefox;
+  std::set<BrowserType> installed;
   std::vector<BrowserProfile> saved;
   std::unique_ptr<ProfileDetailModel> model;
 
@@ -51,8 +53,9 @@ struct EditorRig {
   ProfileDetailModel& open(BrowserProfile profile) {
     model = std::make_unique<ProfileDetailModel>(
         std::move(profile),
-        ProfileDetailModel::Dependencies{[this](const BrowserProfile& p) { saved.push_back(p); }, lister,
-                                         [this] { return firefox; }, launcher, main, &notifications});
+        ProfileDetailModel::Dependencies{
+            [this](const BrowserProfile& p) { saved.push_back(p); }, lister, [this] { return firefox; }, launcher, main,
+            &notifications, [this](BrowserType t) { return t == BrowserType::none || installed.count(t); }});
     return *model;
   }
   // The store publishes what was saved and the main window hands it in again.
@@ -232,6 +235,95 @@ struct SettingsRig : EditorRig {
                                               [this](SpaceConflictPolicy v) { policyWrites.push_back(v); }});
   }
 };
+
+TEST(ProfileDetailModel, NewBrowserTakesTheFirstInstalledOneMissingThenItsDefaultProfile) {
+  using T = BrowserType;
+  struct Case {
+    std::set<T> installed;
+    std::vector<T> present;
+    T expected;
+  };
+  std::vector<Case> cases{
+      {{T::firefox, T::safari, T::chrome}, {}, T::safari},
+      {{T::firefox, T::chrome}, {T::chrome}, T::firefox},
+      {{T::firefox, T::chrome}, {T::chrome, T::firefox}, T::chrome},  // all present: the first installed again
+      {{}, {T::chrome}, T::none},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::vector<BrowserGroup> groups;
+    for (T t : cases[i].present) groups.push_back(group(t, ""));
+    const auto& installed = cases[i].installed;
+    EXPECT_EQ(ProfileDetailModel::newBrowserType(groups, [&](T t) { return installed.count(t) > 0; }),
+              cases[i].expected)
+        << i;
+  }
+  EXPECT_EQ(ProfileDetailModel::initialProfileDirectory("Profile 3", T::chrome), "Profile 3");
+  EXPECT_EQ(ProfileDetailModel::initialProfileDirectory("", T::arc), "Default");
+  EXPECT_EQ(ProfileDetailModel::initialProfileDirectory(std::nullopt, T::firefox), "");
+  EXPECT_EQ(ProfileDetailModel::initialProfileDirectory(std::nullopt, T::none), "Default");
+
+  EditorRig r;
+  r.installed = {T::chrome, T::firefox};
+  r.lister.profiles[T::firefox] = {{"work", "work", "/f/work", false}};  // no default profile
+  auto& m = r.open(BrowserProfile{});
+  m.addBrowserGroup();
+  m.addBrowserGroup();
+  ASSERT_EQ(r.saved.size(), 2u);
+  const auto& added = r.saved.back().browsers;
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[0].browserType, T::chrome);
+  EXPECT_EQ(added[0].profileDirectory, "Default");
+  EXPECT_EQ(added[1].browserType, T::firefox);
+  EXPECT_EQ(added[1].profileDirectory, "");
+  EXPECT_EQ(added[1].preferredMonitor, "Any Monitor");
+  EXPECT_FALSE(added[1].windowURLs());
+}
+
+TEST(ProfileDetailModel, ItemEditsRemoveEveryRepeatOfAnIdAndSave) {
+  EditorRig r;
+  BrowserProfile p;
+  FolderItem folder;
+  folder.id = Uuid::random();
+  QuickLink link;
+  link.id = Uuid::random();
+  BrowserGroup g = group(BrowserType::chrome, "Default");
+  p.folders = {folder, folder};
+  p.quickLinks = {link, link};
+  p.browsers = {g, g, group(BrowserType::safari, "")};
+  auto& m = r.open(p);
+  m.removeFolder(folder.id);
+  m.removeQuickLink(link.id);
+  m.removeBrowserGroup(g.id);
+  EXPECT_TRUE(m.editedProfile().folders.empty());
+  EXPECT_TRUE(m.editedProfile().quickLinks.empty());
+  ASSERT_EQ(m.editedProfile().browsers.size(), 1u);
+  EXPECT_EQ(r.saved.size(), 3u);
+
+  m.appendQuickLink(link);
+  ApplicationInfo app;
+  app.name = "Mail";
+  m.appendApplication(app);
+  EXPECT_EQ(r.saved.back().quickLinks, std::vector<QuickLink>{link});
+  EXPECT_EQ(r.saved.back().applications.size(), 1u);
+
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* stored;
+  };
+  for (const auto& c : {Case{"/home/u/Projects", "Projects", "/home/u/Projects"}, Case{"/", "/", "/"},
+                        Case{"/srv/data/", "data", "/srv/data"}}) {
+    const FolderItem made = ProfileDetailModel::folderItem(c.path);
+    EXPECT_EQ(made.name, c.name) << c.path;
+    EXPECT_EQ(made.path, c.stored) << c.path;
+    EXPECT_TRUE(made.isEnabled && made.openInFinder);
+    EXPECT_FALSE(made.savedWindowFrame);
+  }
+  m.addFolder("/tmp/x");
+  m.addFolder("/tmp/x");
+  ASSERT_EQ(m.editedProfile().folders.size(), 2u) << "the same folder twice is listed twice";
+  EXPECT_NE(m.editedProfile().folders[0].id, m.editedProfile().folders[1].id);
+}
 
 TEST(WorkspaceSettingsModel, TogglesSaveOncePerChange) {
   SettingsRig r(BrowserProfile{});

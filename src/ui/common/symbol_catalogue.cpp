@@ -6,7 +6,8 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 40> kSymbols{{
+constexpr std::array<SymbolEntry, 47> kSymbols{{
+    {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
     {"arrow.up", "go-up", ":/symbols/arrow.up.svg"},
     {"arrow.up.right", "go-next", ":/symbols/arrow.up.right.svg"},
@@ -27,18 +28,24 @@ constexpr std::array<SymbolEntry, 40> kSymbols{{
     {"exclamationmark.triangle", "dialog-warning", ":/symbols/exclamationmark.triangle.svg"},
     {"exclamationmark.triangle.fill", "dialog-warning", ":/symbols/exclamationmark.triangle.fill.svg"},
     {"folder", "folder", ":/symbols/folder.svg"},
+    {"folder.badge.plus", "folder-new", ":/symbols/folder.badge.plus.svg"},
     {"folder.fill", "folder", ":/symbols/folder.fill.svg"},
     {"gearshape", "preferences-system", ":/symbols/gearshape.svg"},
     {"globe", "applications-internet", ":/symbols/globe.svg"},
     {"grid.circle", "", ":/symbols/grid.circle.svg"},
     {"house", "go-home", ":/symbols/house.svg"},
     {"info.circle", "dialog-information", ":/symbols/info.circle.svg"},
+    {"key.horizontal", "dialog-password", ":/symbols/key.horizontal.svg"},
+    {"link.badge.plus", "insert-link", ":/symbols/link.badge.plus.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
     {"magnifyingglass", "system-search", ":/symbols/magnifyingglass.svg"},
     {"person.2", "system-users", ":/symbols/person.2.svg"},
+    {"person.crop.rectangle", "avatar-default", ":/symbols/person.crop.rectangle.svg"},
     {"pin.fill", "view-pin", ":/symbols/pin.fill.svg"},
+    {"play.fill", "media-playback-start", ":/symbols/play.fill.svg"},
     {"plus", "list-add", ":/symbols/plus.svg"},
     {"plus.circle", "list-add", ":/symbols/plus.circle.svg"},
+    {"plus.circle.fill", "list-add", ":/symbols/plus.circle.fill.svg"},
     {"rectangle", "", ":/symbols/rectangle.svg"},
     {"rectangle.3.group", "", ":/symbols/rectangle.3.group.svg"},
     {"rectangle.fill", "", ":/symbols/rectangle.fill.svg"},

@@ -164,6 +164,87 @@ void ProfileDetailModel::handleProfileChange(const BrowserProfile& stored) {
   loadBrowserProfiles();
 }
 
+BrowserType ProfileDetailModel::newBrowserType(const std::vector<BrowserGroup>& groups,
+                                               const std::function<bool(BrowserType)>& isInstalled) {
+  std::set<BrowserType> used;
+  for (const auto& g : groups) used.insert(g.browserType);
+  std::vector<BrowserType> installed;
+  for (BrowserType type : json::allEnumValues<BrowserType>())
+    if (type != BrowserType::none && isInstalled && isInstalled(type)) installed.push_back(type);
+  for (BrowserType type : installed)
+    if (!used.count(type)) return type;
+  return installed.empty() ? BrowserType::none : installed.front();
+}
+
+std::string ProfileDetailModel::initialProfileDirectory(const std::optional<std::string>& profileId, BrowserType type) {
+  if (profileId && !profileId->empty()) return *profileId;
+  return type == BrowserType::firefox ? "" : "Default";
+}
+
+FolderItem ProfileDetailModel::folderItem(const std::string& path) {
+  std::string clean = path;
+  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  const auto slash = clean.rfind('/');
+  std::string name = slash == std::string::npos ? clean : clean.substr(slash + 1);
+  FolderItem item;
+  item.id = Uuid::random();
+  item.name = name.empty() ? clean : name;
+  item.path = clean;
+  return item;
+}
+
+void ProfileDetailModel::addBrowserGroup() {
+  const BrowserType type = newBrowserType(edited_.browsers, deps_.isInstalled);
+  std::optional<std::string> defaultId;
+  for (const auto& p : deps_.detector.detectProfiles(type))
+    if (p.isDefault) {
+      defaultId = p.id;
+      break;
+    }
+  BrowserGroup group;
+  group.browserType = type;
+  group.profileDirectory = initialProfileDirectory(defaultId, type);
+  edited_.browsers.push_back(std::move(group));
+  saveEditedProfile();
+}
+
+namespace {
+template <class T>
+void eraseId(std::vector<T>& items, const Uuid& id) {
+  std::erase_if(items, [&](const T& item) { return item.id == id; });
+}
+}  // namespace
+
+void ProfileDetailModel::removeBrowserGroup(const Uuid& id) {
+  eraseId(edited_.browsers, id);
+  saveEditedProfile();
+}
+
+void ProfileDetailModel::addFolder(const std::string& path) {
+  edited_.folders.push_back(folderItem(path));
+  saveEditedProfile();
+}
+
+void ProfileDetailModel::removeFolder(const Uuid& id) {
+  eraseId(edited_.folders, id);
+  saveEditedProfile();
+}
+
+void ProfileDetailModel::removeQuickLink(const Uuid& id) {
+  eraseId(edited_.quickLinks, id);
+  saveEditedProfile();
+}
+
+void ProfileDetailModel::appendQuickLink(const QuickLink& link) {
+  edited_.quickLinks.push_back(link);
+  saveEditedProfile();
+}
+
+void ProfileDetailModel::appendApplication(const ApplicationInfo& application) {
+  edited_.applications.push_back(application);
+  saveEditedProfile();
+}
+
 void ProfileDetailModel::launchWorkspace() { deps_.launcher.launchWorkspace(edited_, "manual"); }
 
 }  // namespace lw

@@ -49,6 +49,8 @@ class ProfileDetailModel {
     Executor& main;
     // "BrowserProfilesMayHaveChanged" arrives here, on the poster's thread.
     NotificationCenter* notifications = nullptr;
+    // Whether a browser is on this machine (true for `none`); asked when a browser is added.
+    std::function<bool(BrowserType)> isInstalled;
   };
 
   // Who asked for the profiles: a load the editor runs by itself keeps a chosen directory that no
@@ -67,6 +69,11 @@ class ProfileDetailModel {
   const std::vector<SimpleDetectedProfile>& availableProfiles() const { return availableProfiles_; }
   const std::optional<LoadedFirefoxProfiles>& firefoxProfiles() const { return firefoxProfiles_; }
   WorkspaceDetailSection selectedDetailSection = WorkspaceDetailSection::overview;
+  // Requests the cards hand to the sheets and list editors; whoever serves one sets it back.
+  bool showingWhitelistAppPicker = false;
+  bool showingDeeplinkPicker = false;
+  bool isApplicationAddRequested = false;
+  bool isEnvironmentAddRequested = false;
 
   // Called after the working copy was replaced from the store.
   [[nodiscard]] Subscription observeReplacement(std::function<void()> callback) {
@@ -79,6 +86,24 @@ class ProfileDetailModel {
   void handleProfileChange(const BrowserProfile& stored);
   void launchWorkspace();
   std::optional<LoadedFirefoxProfiles> firefoxProfilesFor(BrowserType type) const;
+
+  // ---- the sections' edits; each saves ----
+  void addBrowserGroup();
+  // Every item with that id goes: ids can repeat after a bad merge.
+  void removeBrowserGroup(const Uuid& id);
+  // A folder the user chose; the same folder may be added twice.
+  void addFolder(const std::string& path);
+  void removeFolder(const Uuid& id);
+  void removeQuickLink(const Uuid& id);
+  void appendQuickLink(const QuickLink& link);
+  void appendApplication(const ApplicationInfo& application);
+
+  // The browser a new group gets: the first installed one the workspace lacks, else the first
+  // installed one, else `none`.
+  static BrowserType newBrowserType(const std::vector<BrowserGroup>& groups,
+                                    const std::function<bool(BrowserType)>& isInstalled);
+  static std::string initialProfileDirectory(const std::optional<std::string>& profileId, BrowserType type);
+  static FolderItem folderItem(const std::string& path);
 
   // The browsers' URL lists without repeats within a window; every other field unchanged.
   static BrowserProfile normalized(BrowserProfile profile);

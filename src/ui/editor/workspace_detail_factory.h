@@ -1,6 +1,6 @@
 #pragma once
-// How the main window gets the detail pane of the selected workspace. The workspace editor supplies
-// the real one; until then the read-only summary stands in.
+// How the main window gets the detail pane of the selected workspace: the workspace editor, or the
+// read-only summary where no editor is wired.
 
 #include <QWidget>
 
@@ -14,6 +14,12 @@ class WorkspaceDetailFactory {
   // The pane for the workspace as the store holds it. The main window calls it again with the
   // stored workspace after every change.
   virtual QWidget* makeDetailView(const BrowserProfile& profile, QWidget* parent) = 0;
+  // Hands a changed workspace to a pane this factory made; false when the pane must be made anew.
+  virtual bool updateDetailView(QWidget* view, const BrowserProfile& profile) {
+    (void)view;
+    (void)profile;
+    return false;
+  }
 };
 
 // The workspace's icon, name and summary line; it changes nothing.

@@ -391,6 +391,12 @@ void ContentView::refreshDetail() {
   std::optional<BrowserProfile> profile;
   if (const BrowserProfile* p = model_.selectedProfile(); kind == ContentViewModel::Detail::editor) profile = *p;
   if (shownDetail_ && shownDetail_->first == kind && shownDetail_->second == profile) return;
+  // The editor stays while some workspace is selected, so its tab survives another selection.
+  if (detail_ && shownDetail_ && shownDetail_->first == kind && kind == ContentViewModel::Detail::editor &&
+      detailFactory_.updateDetailView(detail_, *profile)) {
+    shownDetail_.emplace(kind, profile);
+    return;
+  }
   shownDetail_.emplace(kind, profile);
 
   if (detail_) {

@@ -31,12 +31,12 @@ class RecoveryHost final : public QWidget {
 }  // namespace
 
 std::unique_ptr<QWidget> makeContentView(const MainWindowServices& services) {
-  // Read-only summaries until the workspace editor supplies the detail pane; it holds no state.
+  // Read-only summaries where no editor is wired; it holds no state.
   static WorkspaceSummaryDetailFactory summaries;
   return std::make_unique<ContentView>(
       ContentView::Dependencies{{services.store, services.settings, services.main, services.launcher, services.whatsNew,
                                  services.requestCapture, services.showPreferences, services.openWindow},
-                                summaries,
+                                services.editors ? *services.editors : summaries,
                                 services.deeplinks});
 }
 

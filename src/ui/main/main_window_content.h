@@ -18,6 +18,7 @@ class MonitorManager;
 class ProfileManager;
 class Settings;
 class WhatsNewManager;
+class WorkspaceDetailFactory;
 class WorkspaceLaunchService;
 
 // What the main window's views are built with; every reference outlives the views.
@@ -30,10 +31,11 @@ struct MainWindowServices {
   WorkspaceLaunchService& launcher;
   WhatsNewManager& whatsNew;
   std::function<void()> quit;
-  std::function<void()> requestCapture;   // asks for the capture window
-  std::function<void()> showPreferences;  // the settings window, no tab asked for
-  OpenWindowAction openWindow;            // opens the window of a scene ("main")
-  DeeplinkLauncher& deeplinks;            // opens the quick links
+  std::function<void()> requestCapture;       // asks for the capture window
+  std::function<void()> showPreferences;      // the settings window, no tab asked for
+  OpenWindowAction openWindow;                // opens the window of a scene ("main")
+  DeeplinkLauncher& deeplinks;                // opens the quick links
+  WorkspaceDetailFactory* editors = nullptr;  // the workspace editor; read-only summaries without one
 };
 
 // The workspace list and detail.

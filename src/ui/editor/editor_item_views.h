@@ -1,0 +1,41 @@
+#pragma once
+// The editor's item views that have cards of their own: a browser's card and a deeplink's row.
+// Until their editors exist they show the item read-only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/application_info.h"
+#include "model/browser_group.h"
+#include "model/quick_link.h"
+#include "model/space_layout.h"
+#include "ui/editor/binding.h"
+
+class QWidget;
+
+namespace lw {
+
+class BoundView;
+
+namespace EditorItemViews {
+
+struct BrowserGroupCardArgs {
+  Binding<BrowserGroup> group;
+  std::function<std::string()> profileName;
+  std::function<std::optional<std::vector<SpaceLayout>>()> spaceLayouts;
+  std::function<void()> onChange;  // after each kept edit of the group
+  std::function<void()> onDelete;  // after the card's own confirmation
+};
+BoundView* browserGroupCard(BrowserGroupCardArgs args, QWidget* parent);
+
+struct QuickLinkRowArgs {
+  Binding<QuickLink> quickLink;  // its writes are saved
+  std::function<std::vector<ApplicationInfo>()> profileApps;
+  std::function<void()> onDelete;  // after the row's own confirmation
+};
+BoundView* quickLinkRow(QuickLinkRowArgs args, QWidget* parent);
+
+}  // namespace EditorItemViews
+}  // namespace lw

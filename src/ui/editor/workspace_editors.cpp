@@ -1,0 +1,39 @@
+#include "ui/editor/workspace_editors.h"
+
+#include "launch/browser_profile_detector.h"
+#include "launch/simple_profile_detector.h"
+#include "model/browser_type.h"
+#include "ui/common/dialogs.h"
+#include "ui/editor/profile_detail_view.h"
+
+namespace lw {
+
+struct WorkspaceEditors::Parts {
+  explicit Parts(Dependencies& d)
+      : detector(d.settings, d.dirs, d.processes),
+        lister(detector),
+        browsers(BrowserLocator::Places::fromEnvironment(), d.clock),
+        factory(WorkspaceEditorServices{
+            d.store, d.launcher, d.main, &d.notifications, lister, [this] { return detector.loadFirefoxProfiles(); },
+            [this](BrowserType type) { return browsers.isInstalled(type); }, dialogs, d.hotkeyHooks}) {}
+
+  BrowserProfileDetector detector;
+  DetectorProfileLister lister;
+  BrowserLocator browsers;
+  QtDialogs dialogs;
+  ProfileEditorDetailFactory factory;
+};
+
+WorkspaceEditors::WorkspaceEditors(Dependencies deps) : p_(std::make_unique<Parts>(deps)) {}
+
+WorkspaceEditors::~WorkspaceEditors() = default;
+
+QWidget* WorkspaceEditors::makeDetailView(const BrowserProfile& profile, QWidget* parent) {
+  return p_->factory.makeDetailView(profile, parent);
+}
+
+bool WorkspaceEditors::updateDetailView(QWidget* view, const BrowserProfile& profile) {
+  return p_->factory.updateDetailView(view, profile);
+}
+
+}  // namespace lw

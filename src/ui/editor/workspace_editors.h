@@ -1,0 +1,50 @@
+#pragma once
+// The workspace editor as the application wires it: the profile lister, the browser lookup and
+// the dialogs over the real machine, and the detail factory the main window builds editors with.
+
+#include <memory>
+
+#include "ui/editor/workspace_detail_factory.h"
+#include "ui/shortcuts/hotkey_recorder_controller.h"
+
+namespace lw {
+
+class Clock;
+class Executor;
+class NotificationCenter;
+class ProfileManager;
+class Settings;
+class WorkspaceLaunchService;
+namespace files {
+struct XdgDirs;
+}
+namespace platform {
+class ProcessTable;
+}
+
+class WorkspaceEditors final : public WorkspaceDetailFactory {
+ public:
+  struct Dependencies {
+    ProfileManager& store;
+    WorkspaceLaunchService& launcher;
+    Executor& main;
+    const Clock& clock;
+    NotificationCenter& notifications;
+    const Settings& settings;
+    const files::XdgDirs& dirs;
+    const platform::ProcessTable& processes;
+    HotkeyRecorderHooks hotkeyHooks;
+  };
+
+  explicit WorkspaceEditors(Dependencies deps);
+  ~WorkspaceEditors() override;
+
+  QWidget* makeDetailView(const BrowserProfile& profile, QWidget* parent) override;
+  bool updateDetailView(QWidget* view, const BrowserProfile& profile) override;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> p_;
+};
+
+}  // namespace lw

@@ -1,0 +1,211 @@
+#include "ui/pickers/editor_picker_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "base/log.h"
+#include "ui/common/profile_icon_view.h"
+#include "ui/common/symbol_icon.h"
+#include "ui/editor/editor_section.h"
+
+namespace lw::EditorPickerViews {
+
+namespace {
+
+constexpr const char* kTag = "EDITOR";
+
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+void mute(QLabel* label) {
+  QPalette muted = label->palette();
+  muted.setColor(QPalette::WindowText, label->palette().color(QPalette::PlaceholderText));
+  label->setPalette(muted);
+}
+
+// Item names one a line, read-only; an add request is answered with a log line.
+class NameList final : public BoundView {
+ public:
+  NameList(const char* objectName, std::function<std::vector<std::pair<std::string, bool>>()> names,
+           Binding<bool> addRequest, const char* what, QWidget* parent)
+      : BoundView(parent), names_(std::move(names)), addRequest_(std::move(addRequest)), what_(what) {
+    setObjectName(objectName);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(4);
+    refresh();
+  }
+
+  void refresh() override {
+    if (addRequest_.get && addRequest_()) {
+      log::event("\u2139\uFE0F", kTag, std::string("adding ") + what_ + " is not available in this build yet");
+      addRequest_.set(false);
+    }
+    auto names = names_();
+    if (names == shown_) return;
+    shown_ = names;
+    while (QLayoutItem* item = column_->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+    for (const auto& [name, enabled] : names) {
+      auto* label = new QLabel(qtext(name), this);
+      label->setObjectName("itemName");
+      label->setEnabled(enabled);
+      column_->addWidget(label);
+    }
+    if (names.empty()) {
+      auto* none = new QLabel(tr("None yet"), this);
+      none->setObjectName("noItems");
+      mute(none);
+      column_->addWidget(none);
+    }
+  }
+
+ private:
+  std::function<std::vector<std::pair<std::string, bool>>()> names_;
+  Binding<bool> addRequest_;
+  const char* what_;
+  QVBoxLayout* column_;
+  std::optional<std::vector<std::pair<std::string, bool>>> shown_;
+};
+
+class FolderSummary final : public BoundView {
+ public:
+  FolderSummary(Binding<FolderItem> folder, QWidget* parent) : BoundView(parent), folder_(std::move(folder)) {
+    setObjectName("folderItemRow");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(tintedSymbol("folder.fill", 16, palette().color(QPalette::Highlight)));
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    name_ = new QLabel(this);
+    name_->setObjectName("folderName");
+    texts->addWidget(name_);
+    path_ = new QLabel(this);
+    path_->setObjectName("folderPath");
+    mute(path_);
+    texts->addWidget(path_);
+    row->addLayout(texts, 1);
+    refresh();
+  }
+
+  void refresh() override {
+    const FolderItem item = folder_();
+    setTextIfChanged(name_, qtext(item.displayName()));
+    setTextIfChanged(path_, qtext(item.path));
+    setEnabled(item.isEnabled);
+  }
+
+ private:
+  Binding<FolderItem> folder_;
+  QLabel* name_;
+  QLabel* path_;
+};
+
+class IconSummary final : public BoundView {
+ public:
+  IconSummary(Binding<std::string> symbol, QWidget* parent) : BoundView(parent), symbol_(std::move(symbol)) {
+    setObjectName("iconPicker");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    icon_ = new ProfileIconView(symbol_(), 20, palette().color(QPalette::Highlight), this);
+    icon_->setFixedSize(32, 32);
+    row->addWidget(icon_);
+  }
+  void refresh() override {
+    if (auto now = symbol_(); now != icon_->iconSymbol()) icon_->setIconSymbol(now);
+  }
+
+ private:
+  Binding<std::string> symbol_;
+  ProfileIconView* icon_;
+};
+
+class ColorSummary final : public BoundView {
+ public:
+  ColorSummary(Binding<ProfileColor> color, QWidget* parent) : BoundView(parent), color_(std::move(color)) {
+    setObjectName("profileColorPicker");
+    setFixedSize(32, 32);
+    swatch_ = new QLabel(this);
+    swatch_->setGeometry(6, 6, 20, 20);
+    refresh();
+  }
+  void refresh() override {
+    const QColor c = qColor(color_());
+    swatch_->setStyleSheet(QString("background: %1; border-radius: 10px;").arg(c.name()));
+  }
+
+ private:
+  Binding<ProfileColor> color_;
+  QLabel* swatch_;
+};
+
+}  // namespace
+
+BoundView* applicationPicker(Binding<std::vector<ApplicationInfo>> applications,
+                             std::function<std::optional<std::vector<SpaceLayout>>()>, Binding<bool> addRequest, bool,
+                             QWidget* parent) {
+  return new NameList(
+      "applicationPicker",
+      [applications] {
+        std::vector<std::pair<std::string, bool>> names;
+        for (const auto& app : applications()) names.emplace_back(app.name, app.isEnabled);
+        return names;
+      },
+      std::move(addRequest), "applications", parent);
+}
+
+BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool,
+                             QWidget* parent) {
+  return new NameList(
+      "environmentPicker",
+      [credentials] {
+        // Names only: a value may be a secret.
+        std::vector<std::pair<std::string, bool>> names;
+        for (const auto& item : credentials()) names.emplace_back(item.name, item.isEnabled);
+        return names;
+      },
+      std::move(addRequest), "environment items", parent);
+}
+
+BoundView* folderItemRow(Binding<FolderItem> folderItem, std::function<void()>, QWidget* parent) {
+  return new FolderSummary(std::move(folderItem), parent);
+}
+
+BoundView* iconPicker(Binding<std::string> iconSymbol, QWidget* parent) {
+  return new IconSummary(std::move(iconSymbol), parent);
+}
+
+BoundView* profileColorPicker(Binding<ProfileColor> color, QWidget* parent) {
+  return new ColorSummary(std::move(color), parent);
+}
+
+void presentWhitelistAppListPicker(Binding<std::vector<std::string>>, QWidget*, std::function<void()> onClosed) {
+  log::event("\u2139\uFE0F", kTag, "choosing apps to keep open is not available in this build yet");
+  if (onClosed) onClosed();
+}
+
+QAbstractButton* sectionAddButton(std::function<void()> action, bool isDisabled, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName("sectionAddButton");
+  button->setIcon(symbolIcon("plus"));
+  button->setText(QToolButton::tr("Add"));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setAutoRaise(true);
+  QFont font = button->font();
+  font.setPointSizeF(14);
+  font.setWeight(QFont::Medium);
+  button->setFont(font);
+  button->setEnabled(!isDisabled);
+  QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
+    if (action) action();
+  });
+  return button;
+}
+
+}  // namespace lw::EditorPickerViews

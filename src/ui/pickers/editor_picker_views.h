@@ -1,0 +1,43 @@
+#pragma once
+// The list editors, rows and pickers the workspace editor embeds. Until their own editors exist
+// they show the items read-only, and an add request is answered with a log line and reset.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/application_info.h"
+#include "model/arrangement.h"
+#include "model/folder_item.h"
+#include "model/space_layout.h"
+#include "ui/editor/binding.h"
+
+class QAbstractButton;
+class QWidget;
+
+namespace lw {
+
+class BoundView;
+
+namespace EditorPickerViews {
+
+// A workspace's applications; opens its chooser when `addRequest` turns true, then resets it.
+BoundView* applicationPicker(Binding<std::vector<ApplicationInfo>> applications,
+                             std::function<std::optional<std::vector<SpaceLayout>>()> spaceLayouts,
+                             Binding<bool> addRequest, bool showsAddButton, QWidget* parent);
+// A workspace's environment items; a secret's value is never shown.
+BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool showsAddButton,
+                             QWidget* parent);
+// One folder; `onRemove` runs after the row's own confirmation.
+BoundView* folderItemRow(Binding<FolderItem> folderItem, std::function<void()> onRemove, QWidget* parent);
+BoundView* iconPicker(Binding<std::string> iconSymbol, QWidget* parent);
+BoundView* profileColorPicker(Binding<ProfileColor> color, QWidget* parent);
+// The sheet that adds installed applications to the apps kept open; `onClosed` once it is gone.
+void presentWhitelistAppListPicker(Binding<std::vector<std::string>> whitelistApps, QWidget* parent,
+                                   std::function<void()> onClosed);
+// "+ Add" at the right of a section header.
+QAbstractButton* sectionAddButton(std::function<void()> action, bool isDisabled, QWidget* parent);
+
+}  // namespace EditorPickerViews
+}  // namespace lw

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <deque>
+#include <thread>
+
+#include "base/notification_center.h"
+#include "launch/browser_launcher.h"
+#include "store/store_fixture.h"
+#include "support/launch_fakes.h"
+#include "support/whats_new_fake.h"
+#include "ui/common/confirming_delete_button.h"
+#include "ui/common/dialogs.h"
+#include "ui/editor/editor_section.h"
+#include "ui/editor/profile_detail_view.h"
+#include "ui/editor/workspace_settings_section.h"
+#include "ui/main/content_view.h"
+#include "ui/shortcuts/hotkey_recorder_view.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::workspace;
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "profile_detail_view_gui_test";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+struct CountingLister final : SimpleProfileDetector {
+  std::map<BrowserType, std::vector<SimpleDetectedProfile>> profiles;
+  mutable int calls = 0;
+  std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const override {
+    ++calls;
+    auto it = profiles.find(type);
+    return it == profiles.end() ? std::vector<SimpleDetectedProfile>{} : it->second;
+  }
+};
+
+// Answers the folder panel from a script; an empty answer is a cancelled panel.
+struct ScriptedDialogs final : Dialogs {
+  std::deque<std::optional<std::string>> answers;
+  int asked = 0;
+  std::optional<std::string> chooseFolder(QWidget*) override {
+    ++asked;
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// What a file looks like now, to tell whether it was written.
+struct FileStamp {
+  std::string bytes;
+  fs::file_time_type written;
+  bool operator==(const FileStamp&) const = default;
+};
+
+struct Editor : testing::StoreFixture {
+  static void SetUpTestSuite() { ensureApplication(); }
+
+  CountingLister lister;
+  ScriptedDialogs dialogs;
+  NotificationCenter notifications;
+  std::set<BrowserType> installed{BrowserType::firefox, BrowserType::chrome};
+  RecordingWhatsNewManager whatsNew;
+  testing::RecordingDeeplinkLauncher deeplinks;
+  std::unique_ptr<ProfileManager> store;
+  std::unique_ptr<ProfileEditorDetailFactory> editors;
+
+  Editor() {
+    lister.profiles[BrowserType::chrome] = {{"Default", "Person 1", "/c/Default", true},
+                                            {"Profile 1", "Work", "/c/Profile 1", false}};
+  }
+
+  void openStore(const std::vector<BrowserProfile>& profiles) {
+    writeStore(profiles);
+    store = makeStore();
+    editors = std::make_unique<ProfileEditorDetailFactory>(
+        WorkspaceEditorServices{*store,
+                                launcher,
+                                mainThread,
+                                &notifications,
+                                lister,
+                                [] { return std::optional<LoadedFirefoxProfiles>(); },
+                                [this](BrowserType t) { return t == BrowserType::none || installed.count(t) > 0; },
+                                dialogs,
+                                {}});
+  }
+
+  std::unique_ptr<ContentView> openWindow(const std::vector<BrowserProfile>& profiles) {
+    openStore(profiles);
+    auto view = std::make_unique<ContentView>(ContentView::Dependencies{
+        {*store, *settings, mainThread, launcher, whatsNew, [] {}, [] {}, [](const std::string&) {}},
+        *editors,
+        deeplinks});
+    view->resize(1000, 700);
+    view->show();
+    settle();
+    return view;
+  }
+
+  static void settle() { QApplication::processEvents(); }
+  // Every save of the workspaces hands them to the hotkeys.
+  std::size_t saves() const { return hotkeys.refreshes.size(); }
+  static ProfileDetailView* editorIn(ContentView& view) { return qobject_cast<ProfileDetailView*>(view.detailPane()); }
+
+  FileStamp stamp(const fs::path& file) const { return {read(file), fs::last_write_time(file)}; }
+  FileStamp syncedStamp() const { return stamp(syncableFile()); }
+  FileStamp overlayStamp() const { return stamp(overlayFile()); }
+};
+
+template <class T = QWidget>
+T* child(QWidget* in, const char* name) {
+  auto* found = in->findChild<T*>(name);
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+QString countOf(ProfileDetailView& editor, const char* section) {
+  return child<SectionCard>(child(&editor, section), "sectionCard")->header()->countBadge()->text();
+}
+
+BrowserGroup chromeGroup(std::string directory) {
+  BrowserGroup g;
+  g.browserType = BrowserType::chrome;
+  g.profileDirectory = std::move(directory);
+  return g;
+}
+
+TEST_F(Editor, StaysAcrossSelectionsKeepingItsTabAndFollowsTheStore) {
+  auto work = workspace("Work"), home = workspace("Home");
+  home.hotkeyEnabled = true;
+  auto view = openWindow({work, home});
+  store->setSelectedProfileId(work.id);
+  settle();
+  ProfileDetailView* editor = editorIn(*view);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->nameLabel()->text(), "Work");
+  editor->selectSection(WorkspaceDetailSection::settings);
+
+  store->setSelectedProfileId(home.id);
+  settle();
+  EXPECT_EQ(editorIn(*view), editor);
+  EXPECT_EQ(editor->tabs()->currentIndex(), 1);
+  EXPECT_EQ(editor->model().selectedDetailSection, WorkspaceDetailSection::settings);
+  EXPECT_EQ(editor->nameLabel()->text(), "Home");
+  EXPECT_TRUE(editor->model().editedProfile().hotkeyEnabled);
+
+  // A rename from the sidebar shows at once.
+  store->renameProfile(home.id, "Home Office");
+  settle();
+  EXPECT_EQ(editor->nameLabel()->text(), "Home Office");
+  EXPECT_EQ(editor->model().editedProfile().name, "Home Office");
+
+  // Launching launches the working copy by hand.
+  QTest::mouseClick(editor->launchButton(), Qt::LeftButton);
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0].name, "Home Office");
+  EXPECT_EQ(launcher.launches[0].source, "manual");
+
+  // Nothing selected: the editor goes; the next one starts on the Overview tab.
+  store->setSelectedProfileId(std::nullopt);
+  settle();
+  EXPECT_EQ(editorIn(*view), nullptr);
+  store->setSelectedProfileId(work.id);
+  settle();
+  ASSERT_NE(editorIn(*view), nullptr);
+  EXPECT_EQ(editorIn(*view)->tabs()->currentIndex(), 0);
+}
+
+TEST_F(Editor, ShowingWritesNothingAndAnAdoptionSavesOnce) {
+  auto settled = workspace("Settled");
+  settled.browsers = {chromeGroup("Profile 1")};
+  auto missing = workspace("Missing");
+  missing.browsers = {chromeGroup("Profile 7")};  // another computer's profile
+  auto empty = workspace("Empty");
+  BrowserGroup unset;
+  unset.browserType = BrowserType::opera;
+  empty.browsers = {unset};
+  lister.profiles[BrowserType::opera] = {{"default", "Default", "/o", true}};
+  auto view = openWindow({settled, missing, empty});
+  const FileStamp before = syncedStamp(), overlays = overlayStamp();
+
+  for (const auto& p : {settled, missing}) {
+    store->setSelectedProfileId(p.id);
+    settle();
+    ASSERT_NE(editorIn(*view), nullptr);
+  }
+  EXPECT_EQ(syncedStamp(), before);
+  EXPECT_EQ(overlayStamp(), overlays);
+  EXPECT_EQ(store->profile(missing.id)->browsers[0].profileDirectory, "Profile 7");
+
+  // An empty choice with exactly one profile on this computer takes it, in one save.
+  const auto requests = saves();
+  store->setSelectedProfileId(empty.id);
+  settle();
+  settle();
+  EXPECT_EQ(store->profile(empty.id)->browsers[0].profileDirectory, "default");
+  EXPECT_EQ(saves(), requests + 1);
+}
+
+TEST_F(Editor, ProfilesChangedOnAWorkerReloadOnTheMainThread) {
+  auto work = workspace("Work");
+  work.browsers = {chromeGroup("Default")};
+  auto view = openWindow({work});
+  store->setSelectedProfileId(work.id);
+  settle();
+  ASSERT_NE(editorIn(*view), nullptr);
+  const int calls = lister.calls;
+  std::thread poster([this] { notifications.post(BrowserLauncher::browserProfilesMayHaveChanged); });
+  poster.join();
+  EXPECT_EQ(lister.calls, calls);
+  mainThread.runUntilIdle();
+  EXPECT_EQ(lister.calls, calls + 1);
+}
+
+TEST_F(Editor, CardsCountEnabledItemsAndAddThroughTheStore) {
+  auto work = workspace("Work");
+  ApplicationInfo mail, notes;
+  mail.name = "Mail";
+  notes.name = "Notes";
+  notes.isEnabled = false;
+  work.applications = {mail, notes};
+  auto view = openWindow({work});
+  store->setSelectedProfileId(work.id);
+  settle();
+  ProfileDetailView* editor = editorIn(*view);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(countOf(*editor, "applicationSection"), "1");
+  EXPECT_EQ(countOf(*editor, "folderSection"), "0");
+  EXPECT_EQ(countOf(*editor, "browserSection"), "0");
+  EXPECT_TRUE(child(editor, "folderEmptyState")->isVisibleTo(editor));
+  EXPECT_TRUE(child(editor, "deeplinkEmptyState")->isVisibleTo(editor));
+  EXPECT_TRUE(child(editor, "browserEmptyState")->isVisibleTo(editor));
+  EXPECT_EQ(child<SectionCard>(child(editor, "folderSection"), "sectionCard")->header()->title()->text(), "FOLDER");
+  const auto addIn = [&](const char* section) {
+    QTest::mouseClick(child<QToolButton>(child(editor, section), "sectionAddButton"), Qt::LeftButton);
+    settle();
+  };
+
+  // A cancelled panel adds and saves nothing.
+  const auto requests = saves();
+  addIn("folderSection");
+  EXPECT_EQ(dialogs.asked, 1);
+  EXPECT_EQ(saves(), requests);
+
+  dialogs.answers = {"/home/u/Projects"};
+  addIn("folderSection");
+  ASSERT_EQ(store->profile(work.id)->folders.size(), 1u);
+  EXPECT_EQ(store->profile(work.id)->folders[0].name, "Projects");
+  ASSERT_EQ(editor->findChildren<QWidget*>("folderItemRow").size(), 1);
+  QWidget* first = editor->findChildren<QWidget*>("folderItemRow")[0];
+  EXPECT_FALSE(child(editor, "folderEmptyState")->isVisibleTo(editor));
+
+  // The row stays the same widget through the next save.
+  dialogs.answers = {"/"};
+  addIn("folderSection");
+  ASSERT_EQ(editor->findChildren<QWidget*>("folderItemRow").size(), 2);
+  EXPECT_EQ(editor->findChildren<QWidget*>("folderItemRow")[0], first);
+  EXPECT_EQ(countOf(*editor, "folderSection"), "2");
+  EXPECT_EQ(saves(), requests + 2);
+
+  addIn("browserSection");
+  ASSERT_EQ(store->profile(work.id)->browsers.size(), 1u);
+  EXPECT_EQ(store->profile(work.id)->browsers[0].browserType, BrowserType::chrome);
+  EXPECT_EQ(store->profile(work.id)->browsers[0].profileDirectory, "Default");
+  EXPECT_EQ(countOf(*editor, "browserSection"), "1");
+  EXPECT_FALSE(child(editor, "browserEmptyState")->isVisibleTo(editor));
+
+  // The applications card only asks; the list editor answers and resets the request.
+  addIn("applicationSection");
+  EXPECT_FALSE(editor->model().isApplicationAddRequested);
+}
+
+TEST_F(Editor, SettingsCardSavesTogglesAndKeepsTheConflictChoiceOnThisComputer) {
+  auto work = workspace("Work");
+  work.hotkeyShortcut = "\u2318K";
+  auto view = openWindow({work});
+  store->setSelectedProfileId(work.id);
+  settle();
+  ProfileDetailView* editor = editorIn(*view);
+  ASSERT_NE(editor, nullptr);
+  editor->selectSection(WorkspaceDetailSection::settings);
+  WorkspaceSettingsSection* section = editor->settingsSection();
+  EXPECT_EQ(section->policyMenu()->currentText(), "Ask me");
+  EXPECT_EQ(section->policyHelp()->text(), "Ask before moving an app to its assigned Desktop.");
+  EXPECT_FALSE(section->shortcutRow()->isVisibleTo(editor));
+  EXPECT_FALSE(section->appsToKeepOpen()->isVisibleTo(editor));
+
+  const FileStamp synced = syncedStamp();
+  const auto requests = saves();
+  QTest::mouseClick(section->hotkeySwitch(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(saves(), requests + 1);
+  EXPECT_NE(syncedStamp(), synced);
+  EXPECT_TRUE(store->profile(work.id)->hotkeyEnabled);
+  EXPECT_TRUE(section->shortcutRow()->isVisibleTo(editor));
+  EXPECT_EQ(section->recorder()->field()->text(), "\u2318K");
+
+  // The choice in effect writes nothing; another one writes only this computer's file.
+  const FileStamp afterToggle = syncedStamp(), overlays = overlayStamp();
+  emit section->policyMenu()->activated(0);
+  settle();
+  EXPECT_EQ(overlayStamp(), overlays);
+  emit section->policyMenu()->activated(1);
+  settle();
+  EXPECT_NE(overlayStamp(), overlays);
+  EXPECT_EQ(syncedStamp(), afterToggle);
+  EXPECT_EQ(saves(), requests + 1);
+  EXPECT_EQ(store->deviceOverlays().at(work.id).spaceConflictPolicy, SpaceConflictPolicy::alwaysMoveAll);
+  EXPECT_EQ(section->policyMenu()->currentText(), "Move it to its Desktop");
+  EXPECT_EQ(section->policyHelp()->text(), "Move the app's windows to its assigned Desktop; nothing is quit.");
+}
+
+TEST_F(Editor, KeptAppRemovalAsksFirst) {
+  auto work = workspace("Work");
+  work.quitIrrelevantApps = true;
+  work.whitelistApps = {"Terminal", "Mail"};
+  auto view = openWindow({work});
+  store->setSelectedProfileId(work.id);
+  settle();
+  ProfileDetailView* editor = editorIn(*view);
+  ASSERT_NE(editor, nullptr);
+  editor->selectSection(WorkspaceDetailSection::settings);
+  WorkspaceSettingsSection* section = editor->settingsSection();
+  ASSERT_TRUE(section->appsToKeepOpen()->isVisibleTo(editor));
+  ASSERT_EQ(section->keptAppRows().size(), 2u);
+  const auto removeButton = [&](std::size_t row) {
+    return section->keptAppRows()[row]->findChild<ConfirmingDeleteButton*>("removeKeptAppButton");
+  };
+
+  QTest::mouseClick(removeButton(1), Qt::LeftButton);
+  QMessageBox* alert = removeButton(1)->confirmation();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->windowTitle(), "Remove Allowed App?");
+  EXPECT_EQ(alert->text(), "Are you sure you want to remove \"Mail\" from Apps to Keep Open?");
+  const auto requests = saves();
+  for (QAbstractButton* b : alert->buttons())
+    if (b->text() == "Cancel") b->click();
+  settle();
+  EXPECT_EQ(store->profile(work.id)->whitelistApps.size(), 2u);
+  EXPECT_EQ(saves(), requests);
+
+  QTest::mouseClick(removeButton(1), Qt::LeftButton);
+  for (QAbstractButton* b : removeButton(1)->confirmation()->buttons())
+    if (b->text() == "Delete") b->click();
+  settle();
+  settle();
+  EXPECT_EQ(store->profile(work.id)->whitelistApps, std::vector<std::string>{"Terminal"});
+  EXPECT_EQ(section->keptAppRows().size(), 1u);
+
+  // Switching quitting off hides the list and keeps it.
+  QTest::mouseClick(section->quitIrrelevantSwitch(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(section->appsToKeepOpen()->isVisibleTo(editor));
+  EXPECT_EQ(store->profile(work.id)->whitelistApps, std::vector<std::string>{"Terminal"});
+}
+
+}  // namespace
+}  // namespace lw
