@@ -286,6 +286,8 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       *s.windows,
       *s.displays,
       *s.apps,
+      *s.defaultSpacesService,
+      [this] { return s_->monitors->connectedDisplays(); },
       *s.fileManager,
       *s.ownWindow,
       *s.alerts,
@@ -295,7 +297,8 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       folders.executableSearchPath,
       shell == s.environment.end() ? std::nullopt : std::optional<std::string>(shell->second),
       ::getpid(),
-      kOwnBundleIdentifier});
+      kOwnBundleIdentifier,
+      s.environment});
   s.deeplinks = std::make_unique<AppDeeplinkLauncher>(AppDeeplinkLauncher::Dependencies{
       s.main,
       s.global,

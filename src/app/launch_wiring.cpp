@@ -3,10 +3,14 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "capture/firefox_capture_bridge.h"
+#include "geometry/accessibility_element.h"
+#include "geometry/browser_window_manager.h"
+#include "geometry/defaults.h"
+#include "geometry/window_calculation.h"
+#include "geometry/window_util.h"
 #include "launch/app_quitter.h"
 #include "launch/browser_activator.h"
 #include "launch/browser_launcher.h"
-#include "launch/browser_placement.h"
 #include "launch/browser_process_launcher.h"
 #include "launch/browser_profile_detector.h"
 #include "launch/browser_url_delivery.h"
@@ -15,11 +19,17 @@
 #include "launch/environment_credentials.h"
 #include "launch/finder_folders.h"
 #include "launch/launch_stages.h"
+#include "launch/monitor_placement.h"
 #include "launch/open_tab_filter.h"
-#include "launch/placement_steps.h"
+#include "launch/preflight_snapshots.h"
+#include "launch/retrying_browser_placement.h"
+#include "launch/single_url_opener.h"
 #include "launch/terminal_launcher.h"
+#include "launch/verified_placement.h"
+#include "launch/window_frame_restore.h"
 #include "launch/workspace_launch_stages.h"
 #include "model/browser_type.h"
+#include "platform/apps/bundle_at_path.h"
 #include "platform/apps/process_table.h"
 #include "platform/displays/display_source.h"
 #include "spaces/screen_geometry.h"
@@ -76,7 +86,11 @@ struct LaunchWiring::Parts {
         quitter({deps.apps, deps.windows, deps.processTable, deps.clock, deps.ownPid, deps.ownBundleIdentifier, {}}),
         folders({deps.fileManager, deps.windows, deps.apps, deps.clock,
                  [&displays = deps.displays] { return primaryScreenHeight(displays.displays()); }}),
-        activator({deps.main, deps.global, browsers, deps.applications, deps.ownWindow, deps.alerts}) {}
+        activator({deps.main, deps.global, browsers, deps.applications, deps.ownWindow, deps.alerts}),
+        defaults(deps.settings),
+        windowUtil(deps.windows, deps.clock),
+        accessibility{deps.windows, deps.apps, defaults, windowUtil, &deps.displays},
+        calculations(defaults) {}
 
   Dependencies deps;
   LateLaunchStages stages;
@@ -89,16 +103,25 @@ struct LaunchWiring::Parts {
   AppQuitter quitter;
   FinderFolders folders;
   BrowserActivator activator;
+  Defaults defaults;
+  WindowUtil windowUtil;
+  AccessibilityContext accessibility;
+  WindowCalculationFactory calculations;
 
   // Made with the launcher.
   std::unique_ptr<EnvironmentCredentials> credentials;
-  std::unique_ptr<UnbuiltPlacementSteps> placementSteps;
-  std::unique_ptr<UnbuiltBrowserPlacement> browserPlacement;
+  std::unique_ptr<BrowserWindowManager> arrangements;
+  std::unique_ptr<PreflightSnapshots> preflight;
+  std::unique_ptr<VerifiedWindowPlacer> placer;
+  std::unique_ptr<WindowFrameRestore> frames;
+  std::unique_ptr<MonitorPlacement> placementSteps;
+  std::unique_ptr<RetryingBrowserPlacement> browserPlacement;
   std::unique_ptr<ConfiguredAppLauncher> appLauncher;
   std::unique_ptr<BrowserProcessLauncher> browserProcesses;
   std::unique_ptr<CurrentSpaceLaunch> currentSpace;
   UnbuiltLaunchStages unbuilt;
   std::unique_ptr<WorkspaceLaunchStages> workspaceStages;
+  std::unique_ptr<SingleUrlOpener> singleUrls;
 };
 
 LaunchWiring::LaunchWiring(Dependencies deps) : p_(std::make_unique<Parts>(std::move(deps))) {}
@@ -109,21 +132,49 @@ LaunchStages& LaunchWiring::stages() { return p_->stages; }
 
 BrowserActivation& LaunchWiring::browserActivation() { return p_->activator; }
 
+void LaunchWiring::openSingleURL(const std::string& url, const BrowserProfile& workspace) {
+  if (p_->singleUrls) p_->singleUrls->openSingleURL(url, workspace);
+}
+
 void LaunchWiring::attach(BrowserLauncher& launcher) {
   Parts& p = *p_;
   const Dependencies& d = p.deps;
   p.credentials = std::make_unique<EnvironmentCredentials>(EnvironmentCredentials::Dependencies{
       d.credentialCommands, d.shell,
       [&launcher](const std::string& name, const std::string& reason) { launcher.recordFailedApp(name, reason); }});
-  p.placementSteps = std::make_unique<UnbuiltPlacementSteps>(
-      [&launcher](const std::string& name, UnplacedApp::Reason reason) {
-        launcher.recordUnplacedApps({name}, reason, false);
+  auto runningFirefox = [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
+    return detector.runningFirefoxProfilesByPID(directory);
+  };
+  auto bundleAtPath = [](const std::string& path) { return apps::bundleIdentifierAtPath(path); };
+  p.arrangements = std::make_unique<BrowserWindowManager>(p.accessibility, d.displays, p.defaults, p.calculations,
+                                                          d.main, launcher.placementQueue(), d.clock, bundleAtPath);
+  p.preflight = std::make_unique<PreflightSnapshots>(
+      PreflightSnapshots::Dependencies{launcher, d.windows, d.apps, d.displays, bundleAtPath});
+  p.placer = std::make_unique<VerifiedWindowPlacer>(VerifiedWindowPlacer::Dependencies{
+      launcher, d.clock, d.windows, d.apps, d.displays,
+      [&preflight = *p.preflight](const std::string& bundleIdentifier, pid_t pid, std::int64_t generation) {
+        return preflight.validatePreflightEntry(bundleIdentifier, pid, generation);
+      }});
+  p.frames = std::make_unique<WindowFrameRestore>(WindowFrameRestore::Dependencies{
+      launcher, d.clock, d.windows, d.apps, d.displays, d.spaces, *p.preflight, bundleAtPath,
+      [&arrangements = *p.arrangements](const ApplicationInfo& app, int attempts) {
+        return arrangements.applyArrangementWithRetries(app, attempts);
       },
-      UnbuiltPlacementSteps::LeftMinimized{});
-  p.browserPlacement = std::make_unique<UnbuiltBrowserPlacement>([&launcher](const BrowserGroup& group) {
-    launcher.recordUnplacedApps({BrowserLauncher::browserGroupDisplayName(group)},
-                                UnplacedApp::Reason::browserPlacementFailed, true);
-  });
+      runningFirefox, [&table = d.processTable](pid_t pid) { return table.isRunning(pid); }, d.environment});
+  p.placementSteps = std::make_unique<MonitorPlacement>(
+      MonitorPlacement::Dependencies{launcher, *p.placer, d.displays, d.connectedDisplays, bundleAtPath, runningFirefox,
+                                     [&arrangements = *p.arrangements](const ApplicationInfo& app, Seconds delay) {
+                                       arrangements.scheduleArrangement(app, delay);
+                                     },
+                                     *p.frames});
+  p.browserPlacement = std::make_unique<RetryingBrowserPlacement>(RetryingBrowserPlacement::Dependencies{
+      launcher, d.main, d.windows, d.apps, *p.placementSteps, runningFirefox,
+      [&arrangements = *p.arrangements](const BrowserGroup& group, std::optional<pid_t> pid) {
+        return arrangements.arrangeBrowserWindow(group, pid);
+      },
+      [&frames = *p.frames](const BrowserGroup& group, std::int64_t generation, bool leaveMinimized) {
+        return frames.isBrowserLeftMinimized(group, generation, leaveMinimized);
+      }});
   p.appLauncher = std::make_unique<ConfiguredAppLauncher>(ConfiguredAppLauncher::Dependencies{
       launcher, d.clock, d.main, d.global, d.applications, p.terminals, p.urls, *p.placementSteps, {}, {}});
   BrowserProcessLauncher::Profiles profiles{
@@ -146,9 +197,20 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
       *p.browserProcesses, *p.browserPlacement,
       [&folders = p.folders](const BrowserProfile& profile) { folders.openFinderFolders(profile); }});
   p.workspaceStages = std::make_unique<WorkspaceLaunchStages>(
-      WorkspaceLaunchStages::Dependencies{p.quitter, *p.credentials, *p.currentSpace, p.unbuilt});
+      WorkspaceLaunchStages::Dependencies{p.quitter, *p.credentials, *p.currentSpace, p.unbuilt, p.preflight.get()});
   p.workspaceStages->attach(launcher);
   p.stages.setTarget(p.workspaceStages.get());
+  p.singleUrls = std::make_unique<SingleUrlOpener>(SingleUrlOpener::Dependencies{
+      d.main, launcher.browserLaunchQueue(), d.ownWindow, d.alerts, p.browsers,
+      [&processes = *p.browserProcesses](const BrowserGroup& group, const BrowserProfile& workspace) {
+        processes.launchBrowserProcess(group, workspace, true, false, -1, [] {});
+      },
+      [&currentSpace = *p.currentSpace](const BrowserProfile& workspace, std::function<void()> done) {
+        currentSpace.launchProfileBrowsersThenApps(workspace, true, -1, std::move(done));
+      },
+      [&urls = p.urls](const std::vector<std::string>& list, const BrowserProfile& workspace) {
+        urls.openURLsWithWorkspaceBrowser(list, workspace);
+      }});
 }
 
 }  // namespace lw

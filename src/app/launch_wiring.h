@@ -1,11 +1,12 @@
 #pragma once
 // The steps of a workspace launch wired over the platform: starting applications and browsers,
-// quitting, credentials, folders and the launch on the current Desktop, plus what a browser
-// shortcut calls. The launcher and its steps need each other: the launcher is made with
+// quitting, credentials, folders, the launch on the current Desktop and the placing of the
+// windows, plus what a browser shortcut calls. The launcher and its steps need each other: the launcher is made with
 // `stages()`, which does nothing until `attach` has built the steps over that launcher.
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ namespace lw {
 
 class BrowserActivation;
 class BrowserLauncher;
+struct BrowserProfile;
 class ErrorAlerts;
 class Executor;
 class FileManager;
@@ -27,6 +29,8 @@ class LaunchTelemetry;
 class NotificationCenter;
 class OwnWindow;
 class Settings;
+class SpacesService;
+struct DisplayInfo;
 
 namespace files {
 struct XdgDirs;
@@ -45,7 +49,7 @@ class WindowSystem;
 class LaunchWiring {
  public:
   struct Dependencies {
-    const Settings& settings;
+    Settings& settings;
     Clock& clock;
     Executor& main;
     Executor& global;  // concurrent: the application launches wait for work they post there
@@ -59,6 +63,9 @@ class LaunchWiring {
     platform::WindowSystem& windows;
     platform::DisplaySource& displays;
     platform::RunningApplications& apps;
+    SpacesService& spaces;
+    // The monitor manager's numbered displays: "Monitor N" is the N-th.
+    std::function<std::vector<DisplayInfo>()> connectedDisplays;
     FileManager& fileManager;
     OwnWindow& ownWindow;
     ErrorAlerts& alerts;
@@ -69,6 +76,8 @@ class LaunchWiring {
     std::optional<std::string> shell;                         // $SHELL
     pid_t ownPid = 0;
     std::string ownBundleIdentifier;
+    // The process environment (the frame restore's fault switch).
+    std::map<std::string, std::string> environment;
   };
 
   // How long a credential setup command that overran its limit gets between SIGTERM and SIGKILL.
@@ -80,6 +89,8 @@ class LaunchWiring {
   // For the launcher's construction.
   LaunchStages& stages();
   BrowserActivation& browserActivation();
+  // One URL of a workspace, from the editor; nothing before `attach`.
+  void openSingleURL(const std::string& url, const BrowserProfile& workspace);
   // Builds the steps that work through the launcher; before it, a launch only logs.
   void attach(BrowserLauncher& launcher);
 

@@ -116,7 +116,8 @@ void LaunchHUD::updateState(const HUDState& state) {
 void LaunchHUD::activateWorkspaceApps() {
   if (profileBundleIDs_.empty()) return;
   for (const auto& app : deps_.apps.runningApplications())
-    if (app.bundleIdentifier && profileBundleIDs_.count(*app.bundleIdentifier)) deps_.apps.activate(app.pid);
+    if (app.bundleIdentifier && profileBundleIDs_.count(*app.bundleIdentifier))
+      deps_.apps.activateAsync(app.pid, deps_.main, [](bool) {});
 }
 
 void LaunchHUD::scheduleByState() {

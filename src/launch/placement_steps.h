@@ -3,7 +3,6 @@
 // position or frames, its arrangement. The launch schedules them; the placement code fills them.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,30 +25,6 @@ class PlacementSteps {
                                                      bool skipWindowless) = 0;
   // On the main thread; arranges the application's window when the launch is still the current one.
   virtual void applyArrangementIfCurrent(std::int64_t generation, const ApplicationInfo& app) = 0;
-};
-
-// Stands in until window placement exists: nothing is moved, and each application that needed a
-// move is recorded as unverified, so the card never shows it as placed.
-class UnbuiltPlacementSteps final : public PlacementSteps {
- public:
-  using RecordUnplaced = std::function<void(const std::string& name, UnplacedApp::Reason reason)>;
-  using LeftMinimized = std::function<bool(const ApplicationInfo& app)>;
-
-  UnbuiltPlacementSteps(RecordUnplaced record, LeftMinimized leftMinimized)
-      : record_(std::move(record)), leftMinimized_(std::move(leftMinimized)) {}
-
-  bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t) override;
-  void moveAppToMonitor(const ApplicationInfo& app, int, std::int64_t) override { unavailable(app); }
-  void restoreSavedPositionDirectly(const ApplicationInfo& app, int, std::int64_t) override { unavailable(app); }
-  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int, std::int64_t, bool,
-                                             bool) override;
-  void applyArrangementIfCurrent(std::int64_t, const ApplicationInfo& app) override { unavailable(app); }
-
- private:
-  void unavailable(const ApplicationInfo& app);
-
-  RecordUnplaced record_;
-  LeftMinimized leftMinimized_;
 };
 
 }  // namespace lw

@@ -1,15 +1,19 @@
 // The real executable on the private display: its window appears, a second start hands its URL
-// to the first and exits, and a workspace activated through the URL scheme starts its application.
+// to the first and exits, and a workspace activated through the URL scheme starts its application
+// and puts its window in the workspace's arrangement.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "base/files.h"
 #include "base/json.h"
+#include "model/arrangement.h"
+#include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "store/profile_manager.h"
@@ -177,6 +181,55 @@ TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLStartsItsApplicationWithItsC
   for (const auto& variable : procEntries(first->pid(), "environ"))
     EXPECT_EQ(variable.find("LARCHWISE_TEST_TOKEN"), std::string::npos);
   ::kill(launched, SIGTERM);
+  EXPECT_TRUE(first->terminate());
+}
+
+TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLPutsItsApplicationInItsArrangement) {
+  // The system's own xterm entry, so the running terminal is known by that entry's identity.
+  const fs::path entry = "/usr/share/applications/debian-xterm.desktop";
+  if (!fs::exists(entry)) GTEST_SKIP() << "no xterm desktop entry";
+  BrowserProfile work = ProfileManager::makeDefaultProfile();
+  work.name = "Arranged";
+  work.browsers.clear();
+  ApplicationInfo term;
+  term.name = "XTerm";
+  term.path = entry.string();
+  term.windowArrangement = WindowArrangement::leftHalf;
+  work.applications = {term};
+  writeWorkspaces({work});
+
+  auto first = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  platform::x11::RandrDisplaySource displays(connection);
+  const auto screens = displays.displays();
+  ASSERT_FALSE(screens.empty());
+  platform::Display screen = screens.front();
+  for (const auto& d : screens)
+    if (d.isPrimary) screen = d;
+  // The window's frame includes its decorations; xterm sizes itself in whole character cells.
+  const double cell = 20;
+  const double left = screen.globalFrame.origin.x;
+  const double half = screen.visibleFrame.width() / 2;
+  pid_t launched = 0;
+  std::optional<Rect> frame;
+  const bool arranged = waitFor(
+      [&] {
+        for (const auto& w : windows.windowList(false))
+          if (w.title == "xterm") {
+            launched = w.ownerPid;
+            frame = windows.frame(w.windowNumber);
+          }
+        return frame && std::abs(frame->origin.x - left) < cell && std::abs(frame->width() - half) < cell;
+      },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(arranged) << (frame ? "x " + std::to_string(frame->origin.x) + ", width " +
+                                        std::to_string(frame->width()) + " for half " + std::to_string(half)
+                                  : std::string("no window"))
+                        << "\n"
+                        << read(output);
+  if (launched > 0) ::kill(launched, SIGTERM);
   EXPECT_TRUE(first->terminate());
 }
 

@@ -4,9 +4,14 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace lw {
+class Executor;
+}
 
 namespace lw::platform {
 
@@ -37,6 +42,9 @@ class RunningApplications {
 
   // Brings the application's front window forward (un-minimising it when needed).
   virtual bool activate(pid_t pid) = 0;
+  // The same without waiting for the window manager: `done` runs on `on` with the answer. This
+  // form waits in `activate`; the X11 one only sends the request.
+  virtual void activateAsync(pid_t pid, Executor& on, std::function<void(bool)> done);
   virtual bool hide(pid_t pid) = 0;    // minimises every window
   virtual bool unhide(pid_t pid) = 0;  // restores the minimised windows
   // Asks every window to close (WM_DELETE_WINDOW); SIGTERM when it has none that can be asked.

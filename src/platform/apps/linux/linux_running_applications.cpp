@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/executor.h"
 #include "platform/apps/app_identity.h"
 #include "platform/apps/application_index.h"
 #include "platform/windows/window_system.h"
@@ -158,6 +159,17 @@ bool LinuxRunningApplications::activate(pid_t pid) {
   if (pid <= 0) return false;
   auto owned = windowsFrontToBack(pid);
   return !owned.empty() && windows_.activate(owned.front().windowNumber);
+}
+
+void LinuxRunningApplications::activateAsync(pid_t pid, Executor& on, std::function<void(bool)> done) {
+  auto owned = pid > 0 ? windowsFrontToBack(pid) : std::vector<WindowListEntry>{};
+  if (owned.empty()) {
+    on.post([done = std::move(done)] {
+      if (done) done(false);
+    });
+    return;
+  }
+  windows_.activateAsync(owned.front().windowNumber, on, std::move(done));
 }
 
 bool LinuxRunningApplications::hide(pid_t pid) {

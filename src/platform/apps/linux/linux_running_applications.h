@@ -27,6 +27,7 @@ class LinuxRunningApplications final : public RunningApplications {
   std::optional<RunningApplication> application(pid_t pid) const override;
   std::optional<RunningApplication> frontmostApplication() const override;
   bool activate(pid_t pid) override;
+  void activateAsync(pid_t pid, Executor& on, std::function<void(bool)> done) override;
   bool hide(pid_t pid) override;
   bool unhide(pid_t pid) override;
   bool terminate(pid_t pid) override;
