@@ -59,8 +59,9 @@ function(larchwise_add_tests folder)
       larchwise_warnings(${exe})
       target_link_libraries(${exe} PRIVATE ${ARG_LIBS} larchwise_test_support GTest::gmock GTest::gtest_main)
       target_compile_definitions(${exe} PRIVATE "LARCHWISE_TEST_FIXTURES=\"${CMAKE_CURRENT_SOURCE_DIR}/fixtures\"")
-      # Binaries linking Qt compile position-independent and cannot reuse the shared header.
-      if(label STREQUAL "gui" OR ARG_LIBS MATCHES "Qt6::")
+      # Binaries linking Qt (directly or through the views' library) compile position-independent
+      # and cannot reuse the shared header.
+      if(label STREQUAL "gui" OR ARG_LIBS MATCHES "Qt6::|larchwise_ui")
         target_precompile_headers(${exe} PRIVATE ${LARCHWISE_TEST_PCH})
       else()
         target_precompile_headers(${exe} REUSE_FROM larchwise_test_support)

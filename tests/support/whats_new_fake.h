@@ -1,20 +1,23 @@
 #pragma once
-// A What's New manager that counts its checks.
+// The What's New manager of the main window's tests: the real one on memory settings, running a
+// release that has notes, counting how often it presented them.
 
+#include <memory>
+
+#include "base/settings.h"
+#include "base/string_table.h"
 #include "onboarding/whats_new_manager.h"
 
 namespace lw {
 
-class RecordingWhatsNewManager final : public WhatsNewManager {
- public:
-  bool isPresented() const override { return presented; }
-  void setPresented(bool value) override { presented = value; }
-  std::optional<WhatsNewVersion> currentEntry() const override { return entry; }
-  void checkAndPresent() override { ++checks; }
-
-  int checks = 0;
-  bool presented = false;
-  std::optional<WhatsNewVersion> entry;
+struct WhatsNewRig {
+  std::unique_ptr<Settings> settings = Settings::inMemory();
+  int shown = 0;
+  WhatsNewManager manager{{*settings,
+                           [this](AnalyticsEvent event, const AnalyticsProperties&) {
+                             if (event == AnalyticsEvent::whatsNewShown) ++shown;
+                           },
+                           "2.3.3", makeWhatsNewRegistry(StringTable(), WhatsNewAddresses{})}};
 };
 
 }  // namespace lw

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
+#include "base/executor.h"
 #include "base/json.h"
 #include "base/settings.h"
+#include "support/appearance_fake.h"
 
 namespace lw {
 namespace {
@@ -11,8 +14,11 @@ namespace {
 using Model = CompactSettingsModel;
 
 struct CompactSettings : ::testing::Test {
+  FakeClock clock;
+  ManualExecutor main{clock};
   std::unique_ptr<Settings> settings = Settings::inMemory();
-  AppearanceManager appearance{*settings};
+  testing::RecordingAppearanceBackend backend;
+  AppearanceManager appearance{*settings, main, backend};
   Model model{*settings, appearance};
 };
 
@@ -54,6 +60,7 @@ TEST_F(CompactSettings, ColorSchemeGoesThroughTheAppearanceManager) {
   model.setColorSchemeMode(AppearanceManager::ColorSchemeMode::dark);
   EXPECT_EQ(settings->string("colorScheme"), "dark");
   EXPECT_EQ(appearance.getColorSchemeMode(), AppearanceManager::ColorSchemeMode::dark);
+  EXPECT_EQ(appearance.colorScheme(), ColorScheme::dark);
 }
 
 TEST_F(CompactSettings, ShareAnalyticsIsNotTheConsent) {

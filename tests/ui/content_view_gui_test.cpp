@@ -34,7 +34,7 @@ void ensureApplication() {
 struct MainWindow : testing::StoreFixture {
   static void SetUpTestSuite() { ensureApplication(); }
 
-  RecordingWhatsNewManager whatsNew;
+  WhatsNewRig whatsNew;
   WorkspaceSummaryDetailFactory details;
   testing::RecordingDeeplinkLauncher deeplinks;
   std::unique_ptr<ProfileManager> store;
@@ -47,7 +47,7 @@ struct MainWindow : testing::StoreFixture {
 
   std::unique_ptr<ContentView> openAgain() {
     auto view = std::make_unique<ContentView>(ContentView::Dependencies{
-        {*store, *settings, mainThread, launcher, whatsNew, [] {}, [] {}, [](const std::string&) {}},
+        {*store, *settings, mainThread, launcher, whatsNew.manager, [] {}, [] {}, [](const std::string&) {}},
         details,
         deeplinks});
     view->resize(900, 600);
@@ -201,12 +201,12 @@ TEST_F(MainWindow, TheMigrationNoticeComesOnce) {
 TEST_F(MainWindow, WhatsNewIsNotLookedUpBeforeTheAnalyticsQuestion) {
   auto view = open({});
   mainThread.advanceBy(Seconds(2));
-  EXPECT_EQ(whatsNew.checks, 0);
+  EXPECT_EQ(whatsNew.shown, 0);
   settings->setBool("analytics_prompt_shown", true);
   view->hide();
   view->show();
   mainThread.advanceBy(Seconds(0.8));
-  EXPECT_EQ(whatsNew.checks, 1);
+  EXPECT_EQ(whatsNew.shown, 1);
 }
 
 TEST_F(MainWindow, LaunchFromTheContextMenuIsAManualLaunch) {

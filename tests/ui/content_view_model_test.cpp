@@ -23,7 +23,7 @@ BrowserProfile withBrowsers(std::string name, std::vector<BrowserType> types) {
 }
 
 struct MainWindowModel : testing::StoreFixture {
-  RecordingWhatsNewManager whatsNew;
+  WhatsNewRig whatsNew;
   int captureRequests = 0;
   int preferenceRequests = 0;
   std::vector<std::string> openedScenes;
@@ -34,7 +34,7 @@ struct MainWindowModel : testing::StoreFixture {
     writeStore(profiles);
     store = makeStore();
     model = std::make_unique<ContentViewModel>(ContentViewModel::Dependencies{
-        *store, *settings, mainThread, launcher, whatsNew, [this] { ++captureRequests; },
+        *store, *settings, mainThread, launcher, whatsNew.manager, [this] { ++captureRequests; },
         [this] { ++preferenceRequests; }, [this](const std::string& scene) { openedScenes.push_back(scene); }});
   }
 
@@ -217,19 +217,19 @@ TEST_F(MainWindowModel, AppearingInstallsTheReopenActionAndChecksWhatsNewOnlyAft
   EXPECT_EQ(openedScenes, std::vector<std::string>{"main"});
 
   mainThread.advanceBy(Seconds(1));
-  EXPECT_EQ(whatsNew.checks, 0) << "a check of a view that is gone does nothing";
+  EXPECT_EQ(whatsNew.shown, 0) << "a check of a view that is gone does nothing";
 
   start({});
   model->onAppear();
   mainThread.advanceBy(Seconds(1));
-  EXPECT_EQ(whatsNew.checks, 0) << "analytics_prompt_shown unset";
+  EXPECT_EQ(whatsNew.shown, 0) << "analytics_prompt_shown unset";
 
   settings->setBool("analytics_prompt_shown", true);
   model->onAppear();
   mainThread.advanceBy(Seconds(0.7));
-  EXPECT_EQ(whatsNew.checks, 0);
+  EXPECT_EQ(whatsNew.shown, 0);
   mainThread.advanceBy(Seconds(0.1));
-  EXPECT_EQ(whatsNew.checks, 1);
+  EXPECT_EQ(whatsNew.shown, 1);
 }
 
 struct RowFixture : ::testing::Test {

@@ -14,6 +14,7 @@
 #include "base/json.h"
 #include "base/notification_center.h"
 #include "base/settings.h"
+#include "support/appearance_fake.h"
 #include "ui/main/compact_settings_view.h"
 #include "ui/main/qt_preferences_windows.h"
 #include "ui/settings/settings_view.h"
@@ -88,8 +89,11 @@ TEST_F(PreferencesWindowGui, OpensOnceAt900By600AndTakesThePendingTab) {
 
 struct CompactPanel : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }
+  FakeClock clock;
+  ManualExecutor main{clock};
   std::unique_ptr<Settings> settings = Settings::inMemory();
-  AppearanceManager appearance{*settings};
+  testing::RecordingAppearanceBackend backend;
+  AppearanceManager appearance{*settings, main, backend};
 
   static QAbstractButton* checkedSegment(QWidget* page, const char* name) {
     auto* row = page->findChild<QWidget*>(name);

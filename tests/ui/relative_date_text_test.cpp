@@ -18,5 +18,18 @@ TEST(RelativeDateText, SaysHowLongAgoInTheLargestWholeUnit) {
   for (const auto& c : cases) EXPECT_EQ(relativeDateText(now.adding(-c.secondsAgo), now), c.text) << c.secondsAgo;
 }
 
+TEST(RelativeDateText, FullUnitNamesWhereTheShortFormAbbreviates) {
+  const Date now = Date::fromUnixSeconds(1741356309);
+  struct Case {
+    double secondsAgo;
+    const char* text;
+  } cases[] = {
+      {1, "1 second ago"},  {59, "59 seconds ago"}, {60, "1 minute ago"},      {300, "5 minutes ago"},
+      {3600, "1 hour ago"}, {7200, "2 hours ago"},  {2 * 86400, "2 days ago"}, {800 * 86400, "2 years ago"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(relativeDateText(now.adding(-c.secondsAgo), now, RelativeUnits::full), c.text) << c.secondsAgo;
+}
+
 }  // namespace
 }  // namespace lw

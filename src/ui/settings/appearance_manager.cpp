@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/log.h"
+#include "base/executor.h"
 #include "base/settings.h"
 
 namespace lw {
@@ -49,19 +49,54 @@ std::string_view AppearanceManager::symbol(ColorSchemeMode mode) {
   return "circle.lefthalf.filled";
 }
 
+AppearanceManager::AppearanceManager(Settings& settings, Executor& mainExecutor, AppearanceBackend& backend)
+    : settings_(settings), main_(mainExecutor), backend_(backend) {
+  applyAppearance();
+  // May arrive on any thread: the handler only reads the setting and hops to the main thread.
+  systemChanges_ = backend_.observeSystemChanges([this] { handleSystemAppearanceChange(); });
+}
+
+AppearanceManager::~AppearanceManager() = default;
+
 AppearanceManager::ColorSchemeMode AppearanceManager::getColorSchemeMode() const {
   return modeFromRawValue(settings_.string(kColorSchemeKey).value_or("system")).value_or(ColorSchemeMode::system);
 }
 
 void AppearanceManager::setColorSchemeMode(ColorSchemeMode mode) {
   settings_.setString(kColorSchemeKey, rawValue(mode));
-  applyAppearance();
+  if (main_.isCurrent())
+    applyAppearance();
+  else
+    applyLater();
+}
+
+void AppearanceManager::applyLater() {
+  main_.post([this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) applyAppearance();
+  });
 }
 
 void AppearanceManager::applyAppearance() {
-  log::event("\u26A0\uFE0F", "App",
-             "the colour scheme \"" + std::string(rawValue(getColorSchemeMode())) +
-                 "\" is stored; drawing the application in it is not available in this build yet");
+  const std::string stored = settings_.string(kColorSchemeKey).value_or("system");
+  ColorScheme scheme;
+  if (stored == "dark") {
+    backend_.setApplicationAppearance(ColorScheme::dark);
+    scheme = ColorScheme::dark;
+  } else if (stored == "light") {
+    backend_.setApplicationAppearance(ColorScheme::light);
+    scheme = ColorScheme::light;
+  } else {
+    backend_.setApplicationAppearance(std::nullopt);
+    scheme = backend_.effectiveScheme();
+  }
+  colorScheme_ = scheme;
+  colorSchemeChanged_.notify(scheme);
+}
+
+void AppearanceManager::handleSystemAppearanceChange() {
+  const auto stored = settings_.string(kColorSchemeKey).value_or("system");
+  if (stored == "light" || stored == "dark") return;
+  applyLater();
 }
 
 }  // namespace lw

@@ -16,6 +16,8 @@ inline constexpr std::array<SettingsTab, 7> kAllSettingsTabs{
     SettingsTab::privacy, SettingsTab::about,     SettingsTab::development};
 
 std::string_view rawValue(SettingsTab tab);
+// The symbol drawn for the tab (a name of the symbol catalogue).
+std::string_view symbolName(SettingsTab tab);
 // Exactly one of the titles; anything else is no tab.
 std::optional<SettingsTab> settingsTabFromRawValue(std::string_view text);
 
