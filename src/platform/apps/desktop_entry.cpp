@@ -134,6 +134,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
   entry.tryExec = localised("TryExec");
   entry.noDisplay = boolean("NoDisplay");
   entry.hidden = boolean("Hidden");
+  if (auto* v = raw("X-GNOME-Autostart-enabled")) entry.autostartEnabled = *v != "false";
   entry.startupWMClass = localised("StartupWMClass");
   return entry;
 }
@@ -188,6 +189,37 @@ std::optional<std::vector<std::string>> splitExec(std::string_view exec) {
   }
   if (inArg) args.push_back(std::move(current));
   return args;
+}
+
+std::string quoteExecArgument(std::string_view argument) {
+  std::string quoted = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  // The value is a string of the file too: its own escapes go on top.
+  std::string written;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\':
+        written += "\\\\";
+        break;
+      case '\n':
+        written += "\\n";
+        break;
+      case '\t':
+        written += "\\t";
+        break;
+      case '\r':
+        written += "\\r";
+        break;
+      default:
+        written += c;
+    }
+  }
+  return written;
 }
 
 }  // namespace lw::apps

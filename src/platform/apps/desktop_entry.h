@@ -17,7 +17,8 @@ struct DesktopEntry {
   std::string icon;            // Icon: a theme icon name or an absolute path; may be empty
   std::string tryExec;         // TryExec; may be empty
   bool noDisplay = false;
-  bool hidden = false;  // "deleted": masks entries of the same id in later folders
+  bool hidden = false;           // "deleted": masks entries of the same id in later folders
+  bool autostartEnabled = true;  // false only for X-GNOME-Autostart-enabled=false
   std::string startupWMClass;
 
   // The id without ".desktop": the application's freedesktop id.
@@ -39,5 +40,10 @@ std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& path, 
 // (%u, %F, ...) stay as arguments of their own for the caller to expand. Nothing when the
 // quoting is broken.
 std::optional<std::vector<std::string>> splitExec(std::string_view exec);
+
+// One argument as it is written into an Exec value of a file: quoted, with the characters that
+// quoting reserves escaped, "%" doubled, and then the file's string escapes applied. `splitExec`
+// after reading gives the argument back (with "%%" for the field-code expansion to undo).
+std::string quoteExecArgument(std::string_view argument);
 
 }  // namespace lw::apps
