@@ -148,8 +148,10 @@ TEST_F(PostgresSyncTest, TwoComputersExchangeEditsConflictsAndDeletionsByPush) {
   ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
   EXPECT_EQ(two->find(work.id)->name, name);
 
-  // Both edit the same version; the later edit wins on both computers.
+  // Both edit the same version; the later edit wins on both computers. The record takes its time
+  // when it is built, so the first is built before the clock moves on.
   one->store->renameProfile(work.id, "Edited on one");
+  main.runUntilIdle();
   clock.advance(Seconds(60));
   two->store->renameProfile(work.id, "Edited on two");
   ASSERT_TRUE(main.runUntil(
