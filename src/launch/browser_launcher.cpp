@@ -557,7 +557,8 @@ void BrowserLauncher::logHUDOutcome(const ProfileOpenResult& result) {
              std::string("terminal=") + stateName(state) + " severity=" + severity + " unplaced=[" + unplaced + "]");
 }
 
-void BrowserLauncher::finishRestore(const BrowserProfile& profile, std::int64_t generation, int spaceCount) {
+std::optional<HUDState> BrowserLauncher::finishRestore(const BrowserProfile& profile, std::int64_t generation,
+                                                       int spaceCount) {
   if (activeConflictResolver)
     for (const auto& name : activeConflictResolver()) recordUnplacedApps({name}, R::onWrongDesktop, false);
   reportMainThreadStall();
@@ -580,11 +581,15 @@ void BrowserLauncher::finishRestore(const BrowserProfile& profile, std::int64_t 
   }
   logHUDOutcome(result);
   // A launch that was cancelled or taken over leaves the card to whoever replaced it.
-  if (isSuperseded(generation))
+  std::optional<HUDState> shown;
+  if (isSuperseded(generation)) {
     log::event("⏭️", "RESTORE", "superseded — restore " + std::to_string(generation) + " ends without its card");
-  else
-    deps_.hud.updateState(HUDState::fromOpenResult(result));
+  } else {
+    shown = HUDState::fromOpenResult(result);
+    deps_.hud.updateState(*shown);
+  }
   fireAutoRunDeeplinks(profile, generation);
+  return shown;
 }
 
 // ---- Auto-run links ----

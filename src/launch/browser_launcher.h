@@ -166,8 +166,9 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   void noteBrowserNeedingProfile(const std::string& browserName);
   void reportFirefoxURLDeliveryFailure(const BrowserGroup& group);
   static void logHUDOutcome(const ProfileOpenResult& result);
-  // Main thread; ends a launch across Desktops.
-  void finishRestore(const BrowserProfile& profile, std::int64_t generation, int spaceCount);
+  // Main thread; ends a launch across Desktops. Answers the final card it showed, none when the
+  // restore was superseded (the card belongs to whoever replaced it).
+  std::optional<HUDState> finishRestore(const BrowserProfile& profile, std::int64_t generation, int spaceCount);
 
   // Main thread; returns at once and fires the links one after another.
   void fireAutoRunDeeplinks(const BrowserProfile& profile, std::int64_t generation);

@@ -1,6 +1,7 @@
 #include "launch/workspace_launch_stages.h"
 
 #include "base/log.h"
+#include "launch/across_spaces_launch.h"
 #include "launch/app_quitter.h"
 #include "launch/browser_launcher.h"
 #include "launch/current_space_launch.h"
@@ -41,6 +42,10 @@ void WorkspaceLaunchStages::runTrackedAcrossSpacesLaunch(const BrowserProfile& p
                                                          const std::vector<SpaceLayout>& layouts, int layoutCount,
                                                          int enabledApps, std::int64_t generation,
                                                          const std::string& source) {
+  if (deps_.acrossSpaces) {
+    deps_.acrossSpaces->runTrackedAcrossSpacesLaunch(profile, layouts, layoutCount, enabledApps, generation, source);
+    return;
+  }
   deps_.unbuilt.runTrackedAcrossSpacesLaunch(profile, layouts, layoutCount, enabledApps, generation, source);
 }
 

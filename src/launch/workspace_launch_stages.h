@@ -6,6 +6,7 @@
 
 namespace lw {
 
+class AcrossSpacesLaunch;
 class AppQuitter;
 class BrowserLauncher;
 class CurrentSpaceLaunch;
@@ -21,6 +22,8 @@ class WorkspaceLaunchStages final : public LaunchStages {
     LaunchStages& unbuilt;
     // The window snapshot taken before the launch changes anything; none: the stand-in's.
     PreflightSnapshots* preflight = nullptr;
+    // The restore across Desktops; none: the stand-in's.
+    AcrossSpacesLaunch* acrossSpaces = nullptr;
   };
 
   explicit WorkspaceLaunchStages(Dependencies deps) : deps_(deps) {}

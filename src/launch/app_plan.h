@@ -1,0 +1,87 @@
+#pragma once
+// Whether an application of the Desktop being restored is opened now or left alone: activating an
+// application that already runs would pull the display over to wherever its windows are. Runs on
+// the placement queue; the decision may pause it up to 0.75 s on the clock.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "launch/browser_launcher.h"
+#include "model/application_info.h"
+#include "platform/process_id.h"
+
+namespace lw {
+
+class Clock;
+class Executor;
+class PlacementSteps;
+class PreflightSnapshots;
+class SpacesService;
+class SyncLogBuffer;
+namespace platform {
+class WindowSystem;
+}
+
+// What the window manager shows of a process on the Desktop in front.
+enum class AXWindowPresence { onThisDesktop, allMinimized, none };
+const char* axWindowPresenceName(AXWindowPresence presence);
+
+// The process's standard windows of at least 200 × 100: `onThisDesktop` at the first one that is
+// shown here and not minimised, else `allMinimized` when one is minimised, else `none`. A window on
+// another Desktop is not seen, as the platform's accessibility does not see it either.
+AXWindowPresence axWindowPresence(const platform::WindowSystem& windows, pid_t pid);
+
+// The launch's plan lines: printed at once, and mirrored into the in-app log on the main thread.
+class LaunchLineLog {
+ public:
+  // Without a buffer the lines are only printed.
+  LaunchLineLog(SyncLogBuffer* buffer, Executor& main) : buffer_(buffer), main_(main) {}
+  // "📲 [LAUNCH]   <text>", and "Launch: <text>" (info) in the in-app log.
+  void logLaunchLine(const std::string& text) const;
+
+ private:
+  SyncLogBuffer* buffer_;
+  Executor& main_;
+};
+
+// Which applications ran under which process before and after the Space-conflict step, and the
+// other facts of a restore across Desktops the plan reads.
+struct AppPlanFacts {
+  std::map<std::string, pid_t> preResolution;
+  std::map<std::string, pid_t> postResolution;
+  // Kept the same process through the conflict step.
+  std::set<std::string> nonRelaunchedRunning;
+  // Enabled applications with no captured Desktop, sent to the primary one.
+  std::set<std::string> notInMap;
+  BrowserLauncher::ScreenSnapshot screens;
+};
+
+class AppPlan {
+ public:
+  struct Dependencies {
+    BrowserLauncher& launcher;
+    Clock& clock;
+    platform::WindowSystem& windows;
+    SpacesService& spaces;
+    PlacementSteps& placement;
+    PreflightSnapshots& preflight;
+    const LaunchLineLog& log;
+    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+  };
+
+  static constexpr Seconds rereadPause{0.25};
+
+  explicit AppPlan(Dependencies deps) : deps_(std::move(deps)) {}
+
+  // True: open (or activate) the application now. May record it as open on another Desktop.
+  bool planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t generation, const AppPlanFacts& facts);
+
+ private:
+  Dependencies deps_;
+};
+
+}  // namespace lw

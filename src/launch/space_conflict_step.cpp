@@ -1,0 +1,306 @@
+#include "launch/space_conflict_step.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "base/clock.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "hud/launch_hud.h"
+#include "launch/browser_launcher.h"
+#include "model/browser_profile.h"
+#include "spaces/space_conflict_resolver.h"
+#include "spaces/space_conflict_sheet.h"
+#include "spaces/space_restorer.h"
+#include "store/profile_manager.h"
+#include "store/store_services.h"
+
+namespace lw {
+
+namespace {
+
+void conflictLine(const std::string& text) { log::event("🛠", "CONFLICT", text); }
+
+const char* outcomeName(SpaceConflictDecision::Outcome outcome) {
+  switch (outcome) {
+    case SpaceConflictDecision::Outcome::cancel:
+      return "cancel";
+    case SpaceConflictDecision::Outcome::skipAll:
+      return "skipAll";
+    case SpaceConflictDecision::Outcome::moveSelected:
+      return "moveSelected";
+  }
+  return "cancel";
+}
+
+const char* actionName(SpaceConflictDecision::Outcome outcome) {
+  switch (outcome) {
+    case SpaceConflictDecision::Outcome::cancel:
+      return "cancel";
+    case SpaceConflictDecision::Outcome::skipAll:
+      return "skip_all";
+    case SpaceConflictDecision::Outcome::moveSelected:
+      return "move_selected";
+  }
+  return "cancel";
+}
+
+std::string resultText(const RelaunchResult& result) {
+  using K = RelaunchResult::Kind;
+  switch (result.kind) {
+    case K::relaunchFailed:
+      return "relaunchFailed(" + result.reason + ")";
+    case K::relaunched:
+      return "relaunched";
+    case K::relaunchedElsewhere:
+      return "relaunchedElsewhere";
+    case K::declined:
+      return "declined";
+    case K::userCancelledQuit:
+      return "userCancelledQuit";
+    case K::skippedSelf:
+      return "skippedSelf";
+  }
+  return "relaunchFailed";
+}
+
+const char* unsavedName(UnsavedIndicator indicator) {
+  switch (indicator) {
+    case UnsavedIndicator::clean:
+      return "clean";
+    case UnsavedIndicator::maybeUnsaved:
+      return "maybeUnsaved";
+    case UnsavedIndicator::definitelyUnsaved:
+      return "definitelyUnsaved";
+  }
+  return "maybeUnsaved";
+}
+
+}  // namespace
+
+struct SpaceConflictStep::Run {
+  BrowserProfile profile;
+  std::vector<SpaceLayout> layouts;
+  std::shared_ptr<DeviceSpaceMaps> maps;
+  std::int64_t generation = 0;
+  std::function<void(std::shared_ptr<SpaceConflictResolver>)> done;
+  std::shared_ptr<SpaceConflictResolver> resolver;
+  SpaceConflictResolver::Evidence evidence;
+  std::vector<SpaceConflict> conflicts;
+  std::vector<SpaceConflict> safe;
+  std::vector<SpaceConflict> needing;
+  std::set<Uuid> selected;
+  std::vector<SpaceConflict> toMove;
+  std::size_t next = 0;
+  std::int64_t moved = 0;
+
+  std::int64_t n() const { return static_cast<std::int64_t>(conflicts.size()); }
+  void end() {
+    auto callback = std::move(done);
+    done = nullptr;
+    if (callback) callback(resolver);
+  }
+};
+
+void SpaceConflictStep::resolveSpaceConflicts(const BrowserProfile& profile, const std::vector<SpaceLayout>& layouts,
+                                              std::shared_ptr<DeviceSpaceMaps> maps, std::int64_t generation,
+                                              std::function<void(std::shared_ptr<SpaceConflictResolver>)> done) {
+  auto run = std::make_shared<Run>();
+  run->profile = profile;
+  run->layouts = layouts;
+  run->maps = maps ? std::move(maps) : std::make_shared<DeviceSpaceMaps>();
+  run->generation = generation;
+  run->done = std::move(done);
+  run->resolver = deps_.makeResolver();
+  // The end of the restore asks the resolver which moved applications landed elsewhere.
+  deps_.launcher.activeConflictResolver = [resolver = run->resolver] {
+    std::vector<std::string> names;
+    for (const auto& app : resolver->checkPendingRelaunches()) names.push_back(app.appName);
+    return names;
+  };
+  {
+    std::lock_guard lock(deps_.launcher.unplacedLock);
+    deps_.launcher.relaunchedThisRestore.clear();
+  }
+  auto screens = BrowserLauncher::ScreenSnapshot::capture(deps_.displays);
+  run->resolver->gatherWindowEvidence(screens.frames(), screens.primaryHeight,
+                                      [this, run](SpaceConflictResolver::Evidence evidence) {
+                                        run->evidence = std::move(evidence);
+                                        scan(run);
+                                      });
+}
+
+void SpaceConflictStep::scan(const std::shared_ptr<Run>& run) {
+  if (deps_.launcher.isSuperseded(run->generation)) {
+    run->end();
+    return;
+  }
+  const std::string& name = run->profile.name;
+  run->conflicts = run->resolver->scanForConflicts(run->profile, run->layouts, run->evidence);
+  const std::int64_t n = run->n();
+  if (n == 0) {
+    conflictLine("no Space conflicts detected for '" + name + "'");
+    deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{0, 0, 0, false};
+    run->end();
+    return;
+  }
+
+  conflictLine(std::to_string(n) + " running app(s) on wrong Space for '" + name + "'");
+  for (const auto& c : run->conflicts)
+    conflictLine("  " + c.appName + " (" + c.bundleIdentifier + "): currently id" + std::to_string(c.currentSpaceID) +
+                 " → wants id" + std::to_string(c.targetSpaceID) + " (captured as S" +
+                 std::to_string(c.targetSpaceIndex) + ")  unsaved=" + unsavedName(c.unsavedIndicator));
+  deps_.analytics.track("space_conflict_shown", {{"conflict_count", n}});
+
+  run->safe = SpaceConflictResolver::conflictsSafeToMove(run->conflicts);
+  run->needing = SpaceConflictResolver::conflictsNeedingConfirmation(run->conflicts);
+  conflictLine(std::to_string(run->safe.size()) + " safe to move without asking, " +
+               std::to_string(run->needing.size()) + " need confirmation");
+
+  SpaceConflictPolicy policy = deps_.store.spaceConflictPolicy(run->profile.id);
+  conflictLine("profile policy = " + std::string(json::enumText(policy)));
+
+  auto resolvedWithoutDialog = [this, run](const char* action) {
+    deps_.analytics.track("space_conflict_resolved", {{"action", std::string(action)},
+                                                      {"conflict_count", run->n()},
+                                                      {"selected_count", std::int64_t(run->selected.size())}});
+  };
+  switch (policy) {
+    case SpaceConflictPolicy::alwaysSkipAll:
+      conflictLine("policy=alwaysSkipAll — bypassing dialog");
+      resolvedWithoutDialog("skip_all");
+      conflictLine("user skipped all (" + std::to_string(n) + " conflict(s) remain)");
+      deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, 0, n, false};
+      run->end();
+      return;
+    case SpaceConflictPolicy::alwaysMoveAll:
+      // Work that may be unsaved stays where it is unless the user pinned the application there.
+      for (const auto& c : run->conflicts)
+        if (c.isUserPinned || c.unsavedIndicator == UnsavedIndicator::clean) run->selected.insert(c.id);
+      conflictLine("policy=alwaysMoveAll — bypassing dialog, " + std::to_string(run->selected.size()) + " of " +
+                   std::to_string(n) + " selected");
+      resolvedWithoutDialog("move_selected");
+      decided(run);
+      return;
+    case SpaceConflictPolicy::alwaysAskUser:
+      break;
+  }
+  if (run->needing.empty()) {
+    for (const auto& c : run->safe) run->selected.insert(c.id);
+    conflictLine("nothing at risk — moving all " + std::to_string(run->safe.size()) + " without a dialog");
+    resolvedWithoutDialog("move_selected");
+    decided(run);
+    return;
+  }
+
+  Date asked = deps_.clock.now();
+  deps_.presenter.present(
+      name, run->needing, static_cast<int>(run->safe.size()), [this, run, asked](SpaceConflictDecision decision) {
+        using Outcome = SpaceConflictDecision::Outcome;
+        double waited = deps_.clock.now().secondsSince(asked);
+        deps_.launcher.launchPhaseMetrics.userWaitMs = static_cast<std::int64_t>(std::max(0.0, waited) * 1000);
+        run->selected = decision.selectedConflictIDs;
+        std::size_t automatic = 0;
+        if (decision.outcome == Outcome::moveSelected) {
+          for (const auto& c : run->safe) run->selected.insert(c.id);
+          automatic = run->safe.size();
+        }
+        conflictLine(std::string("dialog returned: outcome=") + outcomeName(decision.outcome) +
+                     " selected=" + std::to_string(decision.selectedConflictIDs.size()) + "/" +
+                     std::to_string(run->needing.size()) + " plus " + std::to_string(automatic) +
+                     " automatic dontAskAgain=" + (decision.dontAskAgain ? "true" : "false"));
+        deps_.analytics.track("space_conflict_resolved", {{"action", std::string(actionName(decision.outcome))},
+                                                          {"conflict_count", run->n()},
+                                                          {"selected_count", std::int64_t(run->selected.size())}});
+        if (decision.dontAskAgain) {
+          bool everyConflict = std::all_of(run->conflicts.begin(), run->conflicts.end(),
+                                           [&](const SpaceConflict& c) { return run->selected.count(c.id) > 0; });
+          if (decision.outcome == Outcome::skipAll)
+            deps_.store.setSpaceConflictPolicy(SpaceConflictPolicy::alwaysSkipAll, run->profile.id);
+          else if (decision.outcome == Outcome::moveSelected && everyConflict)
+            deps_.store.setSpaceConflictPolicy(SpaceConflictPolicy::alwaysMoveAll, run->profile.id);
+        }
+        const std::int64_t n = run->n();
+        switch (decision.outcome) {
+          case Outcome::cancel:
+            conflictLine("user cancelled — aborting profile open");
+            deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, 0, n, true};
+            run->end();
+            return;
+          case Outcome::skipAll:
+            conflictLine("user skipped all (" + std::to_string(n) + " conflict(s) remain)");
+            deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, 0, n, false};
+            run->end();
+            return;
+          case Outcome::moveSelected:
+            decided(run);
+            return;
+        }
+      });
+}
+
+void SpaceConflictStep::decided(const std::shared_ptr<Run>& run) {
+  for (const auto& c : run->conflicts)
+    if (run->selected.count(c.id)) run->toMove.push_back(c);
+  if (run->toMove.empty()) {
+    finish(run);
+    return;
+  }
+  // The dialog may have been open long enough for a newer launch to take over: move nothing then.
+  if (deps_.launcher.isSuperseded(run->generation)) {
+    run->end();
+    return;
+  }
+  moveNext(run);
+}
+
+void SpaceConflictStep::moveNext(const std::shared_ptr<Run>& run) {
+  if (run->next == run->toMove.size()) {
+    finish(run);
+    return;
+  }
+  const SpaceConflict conflict = run->toMove[run->next];
+  const int position = static_cast<int>(run->next) + 1;
+  const int total = static_cast<int>(run->toMove.size());
+  const std::string name = run->profile.name;
+  deps_.hud.updateState(HUDState::Loading{name, "Moving " + conflict.appName, position, total});
+  auto switchToTarget = [this, run, conflict, position, total, name](std::function<void()> switched) {
+    deps_.restorer.restoreSpaces(
+        conflict.targetSpaceIndex, run->layouts, *run->maps,
+        [this, conflict, position, total, name, switched = std::move(switched)] {
+          deps_.hud.updateState(HUDState::Loading{
+              name, "Moving " + conflict.appName + " to Space " + std::to_string(conflict.targetSpaceIndex), position,
+              total});
+          switched();
+        });
+  };
+  run->resolver->relaunchOnTargetSpace(
+      conflict, std::move(switchToTarget), Seconds(quitTimeoutSeconds), [this, run, conflict](RelaunchResult result) {
+        const std::string space = std::to_string(conflict.targetSpaceIndex);
+        if (result.kind == RelaunchResult::Kind::relaunched) {
+          {
+            std::lock_guard lock(deps_.launcher.unplacedLock);
+            deps_.launcher.relaunchedThisRestore.insert(conflict.bundleIdentifier);
+          }
+          ++run->moved;
+          conflictLine("  ✅ " + conflict.appName + " moved to Space " + space);
+        } else if (result.kind == RelaunchResult::Kind::relaunchedElsewhere) {
+          conflictLine("  ⚠ " + conflict.appName + " moved, but not onto Space " + space);
+        } else {
+          conflictLine("  ⚠ " + conflict.appName + " not moved: " + resultText(result));
+        }
+        ++run->next;
+        moveNext(run);
+      });
+}
+
+void SpaceConflictStep::finish(const std::shared_ptr<Run>& run) {
+  const std::int64_t n = run->n();
+  deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, run->moved, n - run->moved, false};
+  conflictLine("resolution done: " + std::to_string(run->moved) + " moved, " + std::to_string(n - run->moved) +
+               " left in place");
+  run->end();
+}
+
+}  // namespace lw
