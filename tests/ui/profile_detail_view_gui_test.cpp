@@ -77,7 +77,7 @@ struct Editor : testing::StoreFixture {
   ScriptedDialogs dialogs;
   NotificationCenter notifications;
   std::set<BrowserType> installed{BrowserType::firefox, BrowserType::chrome};
-  RecordingWhatsNewManager whatsNew;
+  WhatsNewRig whatsNew;
   testing::RecordingDeeplinkLauncher deeplinks;
   std::unique_ptr<ProfileManager> store;
   std::unique_ptr<ProfileEditorDetailFactory> editors;
@@ -105,7 +105,7 @@ struct Editor : testing::StoreFixture {
   std::unique_ptr<ContentView> openWindow(const std::vector<BrowserProfile>& profiles) {
     openStore(profiles);
     auto view = std::make_unique<ContentView>(ContentView::Dependencies{
-        {*store, *settings, mainThread, launcher, whatsNew, [] {}, [] {}, [](const std::string&) {}},
+        {*store, *settings, mainThread, launcher, whatsNew.manager, [] {}, [] {}, [](const std::string&) {}},
         *editors,
         deeplinks});
     view->resize(1000, 700);
