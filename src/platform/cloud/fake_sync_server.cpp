@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/cloud/change_token.h"
 #include "sync/exception_catcher.h"
 
 namespace lw {
@@ -10,34 +11,6 @@ namespace lw {
 namespace {
 
 constexpr std::string_view kTokenPrefix = "fake-token:";
-
-struct Token {
-  std::uint64_t incarnation = 0;
-  std::uint64_t changeNumber = 0;
-};
-
-std::string writeToken(std::uint64_t incarnation, std::uint64_t changeNumber) {
-  return std::string(kTokenPrefix) + std::to_string(incarnation) + ":" + std::to_string(changeNumber);
-}
-
-std::optional<Token> readToken(const std::string& bytes) {
-  if (bytes.rfind(kTokenPrefix, 0) != 0) return std::nullopt;
-  std::string rest = bytes.substr(kTokenPrefix.size());
-  auto colon = rest.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  try {
-    std::size_t used = 0;
-    Token token;
-    token.incarnation = std::stoull(rest.substr(0, colon), &used);
-    if (used != colon) return std::nullopt;
-    std::string number = rest.substr(colon + 1);
-    token.changeNumber = std::stoull(number, &used);
-    if (used != number.size()) return std::nullopt;
-    return token;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 SyncDatabaseError zoneNotFound() { return {SyncDatabaseError::Code::zoneNotFound, "Zone does not exist"}; }
 
@@ -200,10 +173,12 @@ SyncResult<SyncZoneChanges> FakeSyncServer::fetchZoneChanges(FakeSyncContainer& 
 
   std::uint64_t since = 0;
   if (token) {
-    if (auto read = readToken(*token)) {
-      if (read->incarnation != zone.incarnation || read->changeNumber < zone.prunedThrough)
+    if (auto read = platform::readChangeToken(kTokenPrefix, *token)) {
+      if (read->incarnation < 0 || read->changeNumber < 0 ||
+          static_cast<std::uint64_t>(read->incarnation) != zone.incarnation ||
+          static_cast<std::uint64_t>(read->changeNumber) < zone.prunedThrough)
         return SyncDatabaseError(SyncDatabaseError::Code::changeTokenExpired, "Change token expired");
-      since = read->changeNumber;
+      since = static_cast<std::uint64_t>(read->changeNumber);
     }
   }
 
@@ -228,7 +203,8 @@ SyncResult<SyncZoneChanges> FakeSyncServer::fetchZoneChanges(FakeSyncContainer& 
     if (number > since) deleted.emplace_back(number, name);
   std::sort(deleted.begin(), deleted.end());
   for (const auto& [number, name] : deleted) changes.deletedRecordIDs.push_back(SyncRecordID{name, zoneID});
-  changes.newToken = writeToken(zone.incarnation, zone.changeNumber);
+  changes.newToken = platform::writeChangeToken(kTokenPrefix, static_cast<std::int64_t>(zone.incarnation),
+                                                static_cast<std::int64_t>(zone.changeNumber));
   return changes;
 }
 

@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
+#include "platform/cloud/change_token.h"
 #include "platform/cloud/postgres/postgres_schema.h"
 #include "platform/cloud/sync_key_file.h"
 #include "platform/cloud/sync_password_file.h"
@@ -172,35 +173,7 @@ void readSealed(const std::string& text, SyncRecord& record) {
       if (auto bytes = base64::decode(value.get<std::string>())) record.setEncryptedValue(key, *bytes);
 }
 
-struct Token {
-  std::int64_t incarnation = 0;
-  std::int64_t number = 0;
-};
-
 constexpr std::string_view kTokenPrefix = "pg1:";
-
-std::string writeToken(std::int64_t incarnation, std::int64_t number) {
-  return std::string(kTokenPrefix) + std::to_string(incarnation) + ":" + std::to_string(number);
-}
-
-std::optional<Token> readToken(const std::string& bytes) {
-  if (bytes.rfind(kTokenPrefix, 0) != 0) return std::nullopt;
-  std::string rest = bytes.substr(kTokenPrefix.size());
-  auto colon = rest.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  try {
-    std::size_t used = 0;
-    Token token;
-    token.incarnation = std::stoll(rest.substr(0, colon), &used);
-    if (used != colon) return std::nullopt;
-    std::string number = rest.substr(colon + 1);
-    token.number = std::stoll(number, &used);
-    if (used != number.size()) return std::nullopt;
-    return token;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 std::optional<std::string> readPassword(const std::filesystem::path& configFolder) {
   auto password = SyncPasswordFile::read(configFolder);
@@ -639,13 +612,13 @@ class PostgresSyncDatabase final : public SyncDatabase {
     std::int64_t since = 0;
     bool fromStart = true;
     // A token this server cannot read fetches from the start.
-    if (auto read = token ? readToken(*token) : std::nullopt) {
+    if (auto read = token ? platform::readChangeToken(kTokenPrefix, *token) : std::nullopt) {
       fromStart = false;
-      if (read->incarnation != incarnation || read->number < prunedThrough) {
+      if (read->incarnation != incarnation || read->changeNumber < prunedThrough) {
         s.rollback();
         return SyncDatabaseError(Code::changeTokenExpired, "Change token expired");
       }
-      since = read->number;
+      since = read->changeNumber;
     }
     auto rows = s.exec(op,
                        "SELECT record_name, record_type, change_tag, fields, sealed_values, tombstone "
@@ -669,7 +642,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
         changes.unreadableRecords.emplace_back(
             id, SyncDatabaseError(Code::other, "Record could not be opened with this computer's sync key"));
     }
-    changes.newToken = writeToken(incarnation, counter);
+    changes.newToken = platform::writeChangeToken(kTokenPrefix, incarnation, counter);
     return changes;
   }
 
