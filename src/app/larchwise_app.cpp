@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWidget>
 
 #include "app/app_icon.h"
@@ -77,6 +78,7 @@
 #include "ui/common/qt_key_screen.h"
 #include "ui/editor/workspace_editors.h"
 #include "ui/hud/qt_hud_surface.h"
+#include "ui/launch/space_conflict_dialog.h"
 #include "ui/main/qt_preferences_windows.h"
 
 namespace lw {
@@ -173,6 +175,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<SpaceCountSnapshot> spaceCounts;
   std::unique_ptr<BrowserLauncher> launcher;
   std::unique_ptr<HotkeyManager> hotkeys;
+  std::unique_ptr<QtSpaceConflictPresenter> conflictPresenter;
 
   // The store and sync.
   ForwardingSyncEngineService syncForwarder;
@@ -348,6 +351,15 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
 
   // Sync: the engine reads the store, the store reaches the engine through the forwarder.
   s.syncLog = std::make_unique<SyncLogBuffer>(s.clock);
+
+  // The restore across Desktops asks its question over the launch card's screen.
+  s.conflictPresenter = std::make_unique<QtSpaceConflictPresenter>(
+      SpaceConflictDialog::Options{[this]() -> QScreen* {
+                                     QWidget* card = s_->hudSurface->window();
+                                     return card && card->isVisible() ? card->screen() : nullptr;
+                                   },
+                                   stickyOnAllDesktops(*s.desktops, s.worker, s.clock)});
+  s.launchWiring->attachAcrossSpaces({*s.store, *s.analytics, *s.monitors, *s.conflictPresenter, *s.syncLog});
   s.containerFactory = std::make_unique<PostgresSyncContainerFactory>(PostgresSyncDependencies{
       *s.settings, s.clock, s.main, s.dirs.configHome / "larchwise", s.store->paths().appDataDirectory()});
   s.wake = std::make_unique<platform::linux_power::LogindWakeNotifier>();

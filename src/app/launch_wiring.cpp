@@ -2,12 +2,15 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "base/serial_queue.h"
 #include "capture/firefox_capture_bridge.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/browser_window_manager.h"
 #include "geometry/defaults.h"
 #include "geometry/window_calculation.h"
 #include "geometry/window_util.h"
+#include "launch/across_spaces_launch.h"
+#include "launch/app_plan.h"
 #include "launch/app_quitter.h"
 #include "launch/browser_activator.h"
 #include "launch/browser_launcher.h"
@@ -24,6 +27,7 @@
 #include "launch/preflight_snapshots.h"
 #include "launch/retrying_browser_placement.h"
 #include "launch/single_url_opener.h"
+#include "launch/space_conflict_step.h"
 #include "launch/terminal_launcher.h"
 #include "launch/verified_placement.h"
 #include "launch/window_frame_restore.h"
@@ -33,6 +37,8 @@
 #include "platform/apps/process_table.h"
 #include "platform/displays/display_source.h"
 #include "spaces/screen_geometry.h"
+#include "spaces/space_conflict_resolver.h"
+#include "spaces/space_restorer.h"
 
 namespace lw {
 
@@ -109,6 +115,7 @@ struct LaunchWiring::Parts {
   WindowCalculationFactory calculations;
 
   // Made with the launcher.
+  BrowserLauncher* launcher = nullptr;
   std::unique_ptr<EnvironmentCredentials> credentials;
   std::unique_ptr<BrowserWindowManager> arrangements;
   std::unique_ptr<PreflightSnapshots> preflight;
@@ -122,6 +129,14 @@ struct LaunchWiring::Parts {
   UnbuiltLaunchStages unbuilt;
   std::unique_ptr<WorkspaceLaunchStages> workspaceStages;
   std::unique_ptr<SingleUrlOpener> singleUrls;
+
+  // The restore across Desktops, made with the store.
+  std::unique_ptr<SerialQueue> evidenceQueue;
+  std::unique_ptr<SpaceRestorer> restorer;
+  std::unique_ptr<SpaceConflictStep> conflicts;
+  std::unique_ptr<LaunchLineLog> launchLog;
+  std::unique_ptr<DesktopVisit> visit;
+  std::unique_ptr<AcrossSpacesLaunch> acrossSpaces;
 };
 
 LaunchWiring::LaunchWiring(Dependencies deps) : p_(std::make_unique<Parts>(std::move(deps))) {}
@@ -139,6 +154,7 @@ void LaunchWiring::openSingleURL(const std::string& url, const BrowserProfile& w
 void LaunchWiring::attach(BrowserLauncher& launcher) {
   Parts& p = *p_;
   const Dependencies& d = p.deps;
+  p.launcher = &launcher;
   p.credentials = std::make_unique<EnvironmentCredentials>(EnvironmentCredentials::Dependencies{
       d.credentialCommands, d.shell,
       [&launcher](const std::string& name, const std::string& reason) { launcher.recordFailedApp(name, reason); }});
@@ -211,6 +227,43 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
       [&urls = p.urls](const std::vector<std::string>& list, const BrowserProfile& workspace) {
         urls.openURLsWithWorkspaceBrowser(list, workspace);
       }});
+}
+
+void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
+  Parts& p = *p_;
+  const Dependencies& d = p.deps;
+  if (!p.launcher) return;
+  BrowserLauncher& launcher = *p.launcher;
+  auto bundleAtPath = [](const std::string& path) { return apps::bundleIdentifierAtPath(path); };
+  p.evidenceQueue = std::make_unique<SerialQueue>(std::string(SpaceConflictResolver::kEvidenceQueueLabel), d.clock);
+  p.restorer = std::make_unique<SpaceRestorer>(d.spaces, a.log, d.clock, d.main);
+  auto makeResolver = [&p, &d, a, bundleAtPath] {
+    // Moving an application to a Desktop here moves its windows; nothing is quit.
+    SpaceConflictResolver::Environment environment{d.apps,     d.windows, d.displays, a.monitors,       d.processTable,
+                                                   d.settings, d.clock,   d.main,     *p.evidenceQueue, bundleAtPath};
+    environment.movesNeedNoQuit = true;
+    return std::make_shared<SpaceConflictResolver>(d.spaces, d.ownBundleIdentifier, std::move(environment));
+  };
+  p.conflicts = std::make_unique<SpaceConflictStep>(SpaceConflictStep::Dependencies{
+      launcher, d.clock, d.hud, a.analytics, a.store, a.presenter, *p.restorer, d.displays, std::move(makeResolver)});
+  p.launchLog = std::make_unique<LaunchLineLog>(&a.log, d.main);
+  p.visit = std::make_unique<UnbuiltDesktopVisit>(launcher);
+  p.acrossSpaces = std::make_unique<AcrossSpacesLaunch>(AcrossSpacesLaunch::Dependencies{launcher,
+                                                                                         d.clock,
+                                                                                         d.hud,
+                                                                                         a.analytics,
+                                                                                         d.telemetry,
+                                                                                         a.store,
+                                                                                         d.apps,
+                                                                                         d.windows,
+                                                                                         d.displays,
+                                                                                         *p.conflicts,
+                                                                                         *p.restorer,
+                                                                                         *p.visit,
+                                                                                         *p.launchLog,
+                                                                                         bundleAtPath,
+                                                                                         {}});
+  p.workspaceStages->setAcrossSpaces(p.acrossSpaces.get());
 }
 
 }  // namespace lw

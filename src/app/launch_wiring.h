@@ -17,6 +17,7 @@
 
 namespace lw {
 
+class AnalyticsService;
 class BrowserActivation;
 class BrowserLauncher;
 struct BrowserProfile;
@@ -26,10 +27,14 @@ class FileManager;
 class LaunchHUD;
 class LaunchStages;
 class LaunchTelemetry;
+class MonitorManager;
 class NotificationCenter;
 class OwnWindow;
+class ProfileManager;
 class Settings;
+class SpaceConflictPresenter;
 class SpacesService;
+class SyncLogBuffer;
 struct DisplayInfo;
 
 namespace files {
@@ -93,6 +98,18 @@ class LaunchWiring {
   void openSingleURL(const std::string& url, const BrowserProfile& workspace);
   // Builds the steps that work through the launcher; before it, a launch only logs.
   void attach(BrowserLauncher& launcher);
+
+  // What the restore across Desktops needs beyond the launcher: it is made with the store.
+  struct AcrossSpacesDependencies {
+    ProfileManager& store;
+    AnalyticsService& analytics;
+    MonitorManager& monitors;
+    SpaceConflictPresenter& presenter;
+    // The in-app log, for the launch's plan lines and the Desktop switches.
+    SyncLogBuffer& log;
+  };
+  // After `attach`; until then a workspace with Desktop layouts launches through the stand-in.
+  void attachAcrossSpaces(AcrossSpacesDependencies deps);
 
  private:
   struct Parts;

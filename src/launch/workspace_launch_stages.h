@@ -29,6 +29,8 @@ class WorkspaceLaunchStages final : public LaunchStages {
   explicit WorkspaceLaunchStages(Dependencies deps) : deps_(deps) {}
   // The launcher takes its stages when it is made; they learn of it here.
   void attach(BrowserLauncher& launcher) { launcher_ = &launcher; }
+  // The restore across Desktops needs the store, which is made after the launcher.
+  void setAcrossSpaces(AcrossSpacesLaunch* acrossSpaces) { deps_.acrossSpaces = acrossSpaces; }
 
   void capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation) override;
   void quitPreviousWorkspaceApps(const BrowserProfile& profile) override;
