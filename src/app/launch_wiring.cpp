@@ -12,6 +12,7 @@
 #include "launch/across_spaces_launch.h"
 #include "launch/app_plan.h"
 #include "launch/app_quitter.h"
+#include "launch/app_window_wait.h"
 #include "launch/browser_activator.h"
 #include "launch/browser_launcher.h"
 #include "launch/browser_process_launcher.h"
@@ -19,6 +20,7 @@
 #include "launch/browser_url_delivery.h"
 #include "launch/configured_app_launcher.h"
 #include "launch/current_space_launch.h"
+#include "launch/desktop_restore_visit.h"
 #include "launch/environment_credentials.h"
 #include "launch/finder_folders.h"
 #include "launch/launch_stages.h"
@@ -135,6 +137,9 @@ struct LaunchWiring::Parts {
   std::unique_ptr<SpaceRestorer> restorer;
   std::unique_ptr<SpaceConflictStep> conflicts;
   std::unique_ptr<LaunchLineLog> launchLog;
+  std::unique_ptr<AppPlan> plan;
+  std::unique_ptr<AppWindowWait> windowWait;
+  std::unique_ptr<WiredDesktopRestoreSteps> visitSteps;
   std::unique_ptr<DesktopVisit> visit;
   std::unique_ptr<AcrossSpacesLaunch> acrossSpaces;
 };
@@ -247,7 +252,21 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
   p.conflicts = std::make_unique<SpaceConflictStep>(SpaceConflictStep::Dependencies{
       launcher, d.clock, d.hud, a.analytics, a.store, a.presenter, *p.restorer, d.displays, std::move(makeResolver)});
   p.launchLog = std::make_unique<LaunchLineLog>(&a.log, d.main);
-  p.visit = std::make_unique<UnbuiltDesktopVisit>(launcher);
+  p.plan = std::make_unique<AppPlan>(AppPlan::Dependencies{launcher, d.clock, d.windows, d.spaces, *p.placementSteps,
+                                                           *p.preflight, *p.launchLog, bundleAtPath});
+  p.windowWait =
+      std::make_unique<AppWindowWait>(AppWindowWait::Dependencies{launcher, d.main, d.windows, d.apps, bundleAtPath});
+  p.visitSteps = std::make_unique<WiredDesktopRestoreSteps>(WiredDesktopRestoreSteps::Dependencies{
+      d.main, *p.currentSpace, *p.browserPlacement, *p.plan, *p.appLauncher, *p.windowWait, *p.placementSteps,
+      *p.restorer, d.spaces, d.windows,
+      [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
+        return detector.runningFirefoxProfilesByPID(directory);
+      },
+      [&folders = p.folders](const BrowserProfile& profile) { folders.openFinderFolders(profile); }});
+  p.visit = std::make_unique<DesktopRestoreVisit>(DesktopRestoreVisit::Dependencies{
+      launcher, d.main, launcher.placementQueue(), d.global, d.hud, d.telemetry, d.notifications, d.settings,
+      *p.launchLog, *p.visitSteps, [&browsers = p.browsers](BrowserType type) { return browsers.isInstalled(type); },
+      bundleAtPath});
   p.acrossSpaces = std::make_unique<AcrossSpacesLaunch>(AcrossSpacesLaunch::Dependencies{launcher,
                                                                                          d.clock,
                                                                                          d.hud,

@@ -21,13 +21,6 @@ namespace {
 
 void planLine(const std::string& text) { log::event("📲", "LAUNCH", "  " + text); }
 
-bool isTerminal(const ApplicationInfo& app, const std::string& identity) {
-  for (auto name : ConfiguredAppLauncher::terminalNames)
-    if (ConfiguredAppLauncher::appNameContainsTerminalName(name, app)) return true;
-  // The desktop's default terminal stands for Terminal whatever its name.
-  return identity == apps::bundle_ids::kTerminal;
-}
-
 std::optional<pid_t> pidIn(const std::map<std::string, pid_t>& snapshot, const std::string& identity) {
   auto it = snapshot.find(identity);
   if (it == snapshot.end()) return std::nullopt;
@@ -96,7 +89,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t gen
     return true;
   }
 
-  if (isTerminal(app, id) && ConfiguredAppLauncher::hasTerminalCommand(app)) {
+  if (ConfiguredAppLauncher::isTerminalApp(app, id) && ConfiguredAppLauncher::hasTerminalCommand(app)) {
     planLine("✅ " + who + " terminal app with commands — open new tab (override skip)");
     return true;
   }

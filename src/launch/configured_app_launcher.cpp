@@ -88,10 +88,14 @@ bool ConfiguredAppLauncher::hasTerminalCommand(const ApplicationInfo& app) {
 }
 
 bool ConfiguredAppLauncher::isTerminalApp(const ApplicationInfo& app) const {
+  return isTerminalApp(app, deps_.bundleIdentifierAtPath(app.path).value_or(""));
+}
+
+bool ConfiguredAppLauncher::isTerminalApp(const ApplicationInfo& app, std::string_view identity) {
   for (auto name : terminalNames)
     if (appNameContainsTerminalName(name, app)) return true;
   // The desktop's default terminal stands for Terminal whatever its name.
-  return deps_.bundleIdentifierAtPath(app.path) == std::string(apps::bundle_ids::kTerminal);
+  return identity == apps::bundle_ids::kTerminal;
 }
 
 std::string ConfiguredAppLauncher::buildTerminalCommand(const std::vector<std::string>& commands) {

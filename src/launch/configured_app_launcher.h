@@ -90,6 +90,8 @@ class ConfiguredAppLauncher {
       const platform::WindowSystem& windows, platform::WindowNumber window);
 
   bool isTerminalApp(const ApplicationInfo& app) const;
+  // The same, for an application whose identity is known already (empty: none).
+  static bool isTerminalApp(const ApplicationInfo& app, std::string_view identity);
 
   void launchApp(const ApplicationInfo& app);
   void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options);

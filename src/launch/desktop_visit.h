@@ -38,6 +38,8 @@ struct AcrossSpacesRestore {
   std::vector<SpaceLayout> effectiveLayouts;
   std::vector<std::int64_t> visitOrder;
   std::size_t visitPosition = 0;
+  // The applications the plan opened on the Desktop being visited.
+  std::vector<ApplicationInfo> launchList;
   std::set<Uuid> sweptFirefoxGroups;
   // Refreshed by the Desktop switches; stored when the restore returns.
   std::shared_ptr<std::map<std::string, DeviceSpaceMap>> deviceMap;
