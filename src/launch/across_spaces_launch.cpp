@@ -368,21 +368,4 @@ void AcrossSpacesLaunch::advance(const std::shared_ptr<AcrossSpacesRestore>& res
   switchToDesktop(restore, ending);
 }
 
-// ---- stand-in ----
-
-void UnbuiltDesktopVisit::launchOnSpace(const std::shared_ptr<AcrossSpacesRestore>& restore, Next next) {
-  log::event("⚠️", "LAUNCH",
-             "launching on Space " + std::to_string(restore->currentSpaceIndex()) + " is not available in this build");
-  if (auto it = restore->appsBySpace.find(restore->currentSpaceIndex()); it != restore->appsBySpace.end())
-    for (const auto& app : it->second)
-      launcher_.recordFailedApp(app.name, "Opening applications across Desktops is not available in this build");
-  next(true);
-}
-
-void UnbuiltDesktopVisit::returnToPrimaryAndFinish(const std::shared_ptr<AcrossSpacesRestore>& restore,
-                                                   Finished finished) {
-  finished(
-      launcher_.finishRestore(restore->profile, restore->generation, static_cast<int>(restore->visitOrder.size())));
-}
-
 }  // namespace lw

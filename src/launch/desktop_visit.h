@@ -66,17 +66,4 @@ class DesktopVisit {
   virtual void returnToPrimaryAndFinish(const std::shared_ptr<AcrossSpacesRestore>& restore, Finished finished) = 0;
 };
 
-// Stands in until the per-Desktop work exists: nothing is launched, each application a Desktop
-// would have opened is reported as not opened, and the restore ends with that card.
-class UnbuiltDesktopVisit final : public DesktopVisit {
- public:
-  explicit UnbuiltDesktopVisit(BrowserLauncher& launcher) : launcher_(launcher) {}
-  void launchOnSpace(const std::shared_ptr<AcrossSpacesRestore>& restore, Next next) override;
-  void frameSweep(const std::shared_ptr<AcrossSpacesRestore>&, Next next) override { next(true); }
-  void returnToPrimaryAndFinish(const std::shared_ptr<AcrossSpacesRestore>& restore, Finished finished) override;
-
- private:
-  BrowserLauncher& launcher_;
-};
-
 }  // namespace lw
