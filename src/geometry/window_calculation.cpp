@@ -62,13 +62,16 @@ CalculatedRect RepeatedExecutionsCalculation::repeatedRect(const RectParameters&
 
 bool isLandscape(const Rect& frame) { return frame.size.width > frame.size.height; }
 
-WindowCalculationFactory::WindowCalculationFactory(const Defaults& defaults) {
-  calc::addHalvesAndQuarters(table_, defaults);
-  calc::addWholeScreen(table_, defaults);
-  calc::addRelative(table_, defaults);
-  calc::addThirdsAndFourths(table_, defaults);
-  calc::addSixths(table_, defaults);
-  calc::addEighthsNinthsAndCornerThirds(table_, defaults);
+WindowCalculationFactory::WindowCalculationFactory(const Defaults& defaults) : defaults_(defaults) { rebuild(); }
+
+void WindowCalculationFactory::rebuild() {
+  table_.clear();
+  calc::addHalvesAndQuarters(table_, defaults_);
+  calc::addWholeScreen(table_, defaults_);
+  calc::addRelative(table_, defaults_);
+  calc::addThirdsAndFourths(table_, defaults_);
+  calc::addSixths(table_, defaults_);
+  calc::addEighthsNinthsAndCornerThirds(table_, defaults_);
 }
 
 WindowCalculationFactory::~WindowCalculationFactory() = default;

@@ -100,6 +100,11 @@ class WindowCalculationFactory {
   WindowCalculationFactory(const WindowCalculationFactory&) = delete;
   WindowCalculationFactory& operator=(const WindowCalculationFactory&) = delete;
 
+  // Builds every calculation again from the settings as they are now (after an import). The table
+  // stays where it is, so partners and holders of the factory keep working; calculations fetched
+  // before are gone.
+  void rebuild();
+
   // No calculation for actions the engine handles without one.
   const WindowCalculation* calculation(WindowAction action) const;
   const std::map<WindowAction, std::shared_ptr<const WindowCalculation>>& calculationsByAction() const {
@@ -107,6 +112,7 @@ class WindowCalculationFactory {
   }
 
  private:
+  const Defaults& defaults_;
   std::map<WindowAction, std::shared_ptr<const WindowCalculation>> table_;
 };
 

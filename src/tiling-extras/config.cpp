@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "geometry/defaults.h"
 #include "geometry/ordered_window_actions.h"
+#include "geometry/window_calculation.h"
 #include "platform/hotkeys/mac_key_codes.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "tiling-extras/engine_notifications.h"
@@ -120,6 +121,11 @@ bool Config::importFile(const std::filesystem::path& file, Defaults& defaults, S
 
   center.post(engine_notification::configImported);
   return true;
+}
+
+Subscription rebuildAfterImport(WindowCalculationFactory& calculations, NotificationCenter& center) {
+  return center.addObserver(engine_notification::configImported,
+                            [&calculations](const NotificationCenter::Payload&) { calculations.rebuild(); });
 }
 
 }  // namespace lw

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/observers.h"
 #include "geometry/typed_settings.h"
 #include "geometry/window_action.h"
 
@@ -18,6 +19,7 @@ class Defaults;
 class NotificationCenter;
 class Settings;
 class ShortcutBinder;
+class WindowCalculationFactory;
 
 struct Config {
   static constexpr const char* kBundleId = "com.vaspreth.Tilvane";
@@ -38,5 +40,9 @@ struct Config {
 
   std::string toJSONString() const;
 };
+
+// Some calculations take their settings once, when built: the engine's table is built again after
+// every import, so imported values count at once.
+[[nodiscard]] Subscription rebuildAfterImport(WindowCalculationFactory& calculations, NotificationCenter& center);
 
 }  // namespace lw

@@ -12,6 +12,7 @@
 #include "base/notification_center.h"
 #include "base/settings.h"
 #include "geometry/defaults.h"
+#include "geometry/window_calculation.h"
 #include "platform/hotkeys/fake_hotkey_backend.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "tiling-extras/config.h"
@@ -118,6 +119,20 @@ TEST_F(ConfigFile, AShortcutWithoutAModifierNeedsAllowAnyShortcut) {
   // The file's own "allowAnyShortcut" counts: settings are applied first.
   ASSERT_TRUE(import(file(R"({"leftHalf":{"keyCode":4,"modifierFlags":0}})", R"({"allowAnyShortcut":{"bool":true}})")));
   EXPECT_EQ(*settings->object("leftHalf"), (json::Json{{"keyCode", 4}, {"modifierFlags", 0}}));
+}
+
+TEST_F(ConfigFile, TheEngineCalculationsSeeImportedValuesAtOnce) {
+  WindowCalculationFactory calculations{defaults};
+  Subscription rebuild = rebuildAfterImport(calculations, center);
+  auto almostMaximizeWidth = [&] {
+    RectParameters p{.window = {1, {0, 0, 100, 100}},
+                     .visibleFrameOfScreen = {0, 0, 1000, 800},
+                     .action = WindowAction::almostMaximize};
+    return calculations.calculation(WindowAction::almostMaximize)->calculateRect(p).rect.size.width;
+  };
+  EXPECT_EQ(almostMaximizeWidth(), 900);
+  ASSERT_TRUE(import(file("{}", R"({"almostMaximizeWidth":{"float":0.5}})")));
+  EXPECT_EQ(almostMaximizeWidth(), 500);
 }
 
 }  // namespace

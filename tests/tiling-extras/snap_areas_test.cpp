@@ -124,12 +124,19 @@ TEST_F(Snap, PortraitSidesUseTheirOwnBitsAndMidXIsTheRightSide) {
 
 TEST_F(Snap, IgnoredZonesAndMarginsTakeEffectAtOnce) {
   using C = CompoundSnapArea;
-  EXPECT_EQ(at(C::leftTopBottomHalf, {0, 700}), A::topHalf);
+  // One calculation kept across the changes, as drag-to-snap keeps it.
+  auto left = makeCalculation(C::leftTopBottomHalf, defaults);
+  auto leftAt = [&](double y) { return left->calculateSnapArea({0, y}, wide, D::l, std::nullopt)->action; };
+  EXPECT_EQ(leftAt(700), A::topHalf);
+  EXPECT_EQ(leftAt(240), A::leftHalf);
   defaults.ignoredSnapAreas.setValue(snap_area_option::leftTopHalf);
-  EXPECT_EQ(at(C::leftTopBottomHalf, {0, 700}), A::leftHalf);
+  EXPECT_EQ(leftAt(700), A::leftHalf);
   EXPECT_EQ(at(C::rightTopBottomHalf, {1000, 700}), A::topHalf);
   defaults.snapEdgeMarginBottom.load(CodableDefault{.floatValue = 100.f});  // as an import does
-  EXPECT_EQ(at(C::leftTopBottomHalf, {0, 240}), A::bottomHalf);
+  EXPECT_EQ(leftAt(240), A::bottomHalf);
+  defaults.snapEdgeMarginTop.load(CodableDefault{.floatValue = 300.f});
+  defaults.ignoredSnapAreas.setValue(0);
+  EXPECT_EQ(leftAt(400), A::topHalf);
 }
 
 }  // namespace
