@@ -1,6 +1,6 @@
 // The real executable on the private display: its window appears, a second start hands its URL
-// to the first and exits, and a workspace activated through the URL scheme starts its application
-// and puts its window in the workspace's arrangement.
+// to the first and exits, and a workspace activated through the URL scheme starts its applications
+// and puts their windows in the workspace's arrangement, at their saved frames and on their Desktops.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,11 +13,14 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "model/arrangement.h"
+#include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
+#include "spaces/real_spaces_service.h"
 #include "store/profile_manager.h"
 #include "support/process.h"
+#include "support/x11_desktops.h"
 
 namespace lw::testing {
 namespace {
@@ -230,6 +233,136 @@ TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLPutsItsApplicationInItsArran
                         << "\n"
                         << read(output);
   if (launched > 0) ::kill(launched, SIGTERM);
+  EXPECT_TRUE(first->terminate());
+}
+
+// xterms told apart by their window class, each the application of its own desktop entry, restored
+// from saved frames of the size an xterm of that geometry takes.
+struct RestoredTerminals : LarchwiseExecutable {
+  std::shared_ptr<platform::x11::XcbConnection> connection = std::make_shared<platform::x11::XcbConnection>();
+  platform::x11::X11WindowSystem windows{connection};
+  platform::x11::RandrDisplaySource displays{connection};
+  platform::x11::EwmhDesktopSystem desktops{connection, SystemClock::shared()};
+  Size size;
+  double primaryHeight = 0;
+
+  void SetUp() override {
+    LarchwiseExecutable::SetUp();
+    ASSERT_TRUE(connection->ok());
+    primaryHeight = displays.displays().front().frame.height();
+    // The frame an xterm of this geometry takes under this window manager.
+    ChildProcess probe({"/usr/bin/xterm", "-T", "lw-probe", "-geometry", "40x10+0+0"});
+    std::optional<Rect> frame;
+    ASSERT_TRUE(waitFor([&] {
+      if (auto w = windowTitled("lw-probe")) frame = windows.frame(*w);
+      return frame && frame->width() > 0;
+    }));
+    size = frame->size;
+  }
+  void TearDown() override { desktops.requestCurrentDesktop(0); }
+
+  std::optional<platform::WindowNumber> windowTitled(const std::string& title) {
+    for (const auto& w : windows.windowList(false))
+      if (w.title == title) return w.windowNumber;
+    return std::nullopt;
+  }
+  // "lw-term-a" is the application, the window class and the title.
+  ApplicationInfo terminal(const std::string& id, Point topLeft) {
+    const std::string wmClass = "LwTerm" + id.substr(id.size() - 1);
+    const fs::path entry = home / ".local/share/applications" / (id + ".desktop");
+    EXPECT_TRUE(files::writeAtomically(entry, "[Desktop Entry]\nType=Application\nName=" + id +
+                                                  "\nExec=/usr/bin/xterm -class " + wmClass + " -T " + id +
+                                                  " -geometry 40x10\nStartupWMClass=" + wmClass + "\n"));
+    ApplicationInfo app;
+    app.name = id;
+    app.path = entry.string();
+    app.savedWindowFrames =
+        std::vector<Rect>{{topLeft.x, primaryHeight - topLeft.y - size.height, size.width, size.height}};
+    return app;
+  }
+  std::string displayIdentity() {
+    RealSpacesService spaces(desktops, displays, windows);
+    auto list = spaces.copyManagedDisplaySpaces();
+    if (!list || list->empty()) return {};
+    return list->front().value(std::string(spaces_keys::kDisplayIdentifier), std::string());
+  }
+  // Every title at its top-left corner and on its Desktop (0-based).
+  bool landed(const std::map<std::string, std::pair<Point, std::uint32_t>>& expected, std::string& why) {
+    why.clear();
+    for (const auto& [title, where] : expected) {
+      auto w = windowTitled(title);
+      auto frame = w ? windows.frame(*w) : std::nullopt;
+      auto desktop = w ? desktops.desktopOfWindow(*w) : std::nullopt;
+      if (!frame || !desktop) {
+        why += title + ": no window; ";
+        continue;
+      }
+      if (std::abs(frame->origin.x - where.first.x) > 2 || std::abs(frame->origin.y - where.first.y) > 2 ||
+          *desktop != where.second)
+        why += title + " at (" + std::to_string(frame->origin.x) + ", " + std::to_string(frame->origin.y) + ") on " +
+               std::to_string(*desktop) + "; ";
+    }
+    return why.empty();
+  }
+  void stopTerminals() {
+    for (const auto& w : windows.windowList(false))
+      if (w.title && w.title->starts_with("lw-term-")) ::kill(w.ownerPid, SIGTERM);
+  }
+};
+
+TEST_F(RestoredTerminals, AcrossDesktopsEachTerminalOpensOnItsDesktopAtItsFrame) {
+  LW_REQUIRE_DESKTOPS(desktops, 2u);
+  const std::string display = displayIdentity();
+  ASSERT_FALSE(display.empty());
+  BrowserProfile work = ProfileManager::makeDefaultProfile();
+  work.name = "Desks";
+  work.browsers.clear();
+  work.applications = {terminal("lw-term-a", {60, 80}), terminal("lw-term-b", {420, 120}),
+                       terminal("lw-term-c", {200, 320})};
+  work.spaceLayouts =
+      std::vector<SpaceLayout>{{display, 1, SpaceType::user, {{"lw-term-a", "lw-term-a"}, {"lw-term-c", "lw-term-c"}}},
+                               {display, 2, SpaceType::user, {{"lw-term-b", "lw-term-b"}}}};
+  writeWorkspaces({work});
+
+  auto first = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  const std::string card = "\U0001FA9F [HUD] terminal=";
+  ASSERT_TRUE(waitFor([&] { return read(output).find(card) != std::string::npos; }, std::chrono::seconds(60)))
+      << read(output);
+  std::string why;
+  EXPECT_TRUE(
+      landed({{"lw-term-a", {{60, 80}, 0}}, {"lw-term-b", {{420, 120}, 1}}, {"lw-term-c", {{200, 320}, 0}}}, why))
+      << why << "\n"
+      << read(output);
+  const std::string log = read(output);
+  EXPECT_NE(log.find(card + "success severity=- unplaced=[]"), std::string::npos) << log;
+  EXPECT_NE(log.find("invariant holds: preflight ran before every mutation"), std::string::npos) << log;
+  EXPECT_NE(log.find("Space 2: 1 app(s) in target group"), std::string::npos) << log;
+  // The restore ends on the primary Desktop.
+  EXPECT_EQ(desktops.currentDesktop(), 0u);
+  stopTerminals();
+  EXPECT_TRUE(first->terminate());
+}
+
+TEST_F(RestoredTerminals, OnTheCurrentDesktopTerminalsArePlacedAndVerified) {
+  BrowserProfile work = ProfileManager::makeDefaultProfile();
+  work.name = "Here";
+  work.browsers.clear();
+  work.applications = {terminal("lw-term-d", {100, 100}), terminal("lw-term-e", {500, 260})};
+  writeWorkspaces({work});
+
+  auto first = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  std::string why;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return landed({{"lw-term-d", {{100, 100}, 0}}, {"lw-term-e", {{500, 260}, 0}}}, why);
+      },
+      std::chrono::seconds(60)))
+      << why << "\n"
+      << read(output);
+  EXPECT_TRUE(waitFor([&] {
+    return read(output).find("\U0001FA9F [HUD] terminal=success severity=- unplaced=[]") != std::string::npos;
+  })) << read(output);
+  stopTerminals();
   EXPECT_TRUE(first->terminate());
 }
 
