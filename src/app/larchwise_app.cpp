@@ -440,7 +440,13 @@ void LarchwiseApp::buildWindows() {
       s.dirs,
       s.processTable,
       {[this] { s_->hotkeys->startRecordingMode(); }, [this] { s_->hotkeys->stopRecordingMode(true); },
-       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr}});
+       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr},
+      *s.monitors,
+      *s.monitorLabels,
+      *s.spaceCounts,
+      [this](const std::string& url, const BrowserProfile& workspace) {
+        s_->launchWiring->openSingleURL(url, workspace);
+      }});
   s.mainWindow = std::make_unique<MainWindow>(
       MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, s.whatsNew, quit,
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,

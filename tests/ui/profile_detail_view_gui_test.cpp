@@ -16,7 +16,9 @@
 
 #include "base/notification_center.h"
 #include "launch/browser_launcher.h"
+#include "spaces/space_count_snapshot.h"
 #include "store/store_fixture.h"
+#include "support/label_world.h"
 #include "support/launch_fakes.h"
 #include "support/whats_new_fake.h"
 #include "ui/common/confirming_delete_button.h"
@@ -79,6 +81,9 @@ struct Editor : testing::StoreFixture {
   std::set<BrowserType> installed{BrowserType::firefox, BrowserType::chrome};
   WhatsNewRig whatsNew;
   testing::RecordingDeeplinkLauncher deeplinks;
+  testing::LabelWorld world;
+  SpaceCountSnapshot spaceCounts{[this]() -> SpacesService& { return world.service; }};
+  std::vector<std::pair<std::string, BrowserProfile>> openedURLs;
   std::unique_ptr<ProfileManager> store;
   std::unique_ptr<ProfileEditorDetailFactory> editors;
 
@@ -90,16 +95,20 @@ struct Editor : testing::StoreFixture {
   void openStore(const std::vector<BrowserProfile>& profiles) {
     writeStore(profiles);
     store = makeStore();
-    editors = std::make_unique<ProfileEditorDetailFactory>(
-        WorkspaceEditorServices{*store,
-                                launcher,
-                                mainThread,
-                                &notifications,
-                                lister,
-                                [] { return std::optional<LoadedFirefoxProfiles>(); },
-                                [this](BrowserType t) { return t == BrowserType::none || installed.count(t) > 0; },
-                                dialogs,
-                                {}});
+    editors = std::make_unique<ProfileEditorDetailFactory>(WorkspaceEditorServices{
+        *store,
+        launcher,
+        mainThread,
+        &notifications,
+        lister,
+        [] { return std::optional<LoadedFirefoxProfiles>(); },
+        [this](BrowserType t) { return t == BrowserType::none || installed.count(t) > 0; },
+        dialogs,
+        {},
+        *world.monitors,
+        *world.labels,
+        spaceCounts,
+        [this](const std::string& url, const BrowserProfile& p) { openedURLs.emplace_back(url, p); }});
   }
 
   std::unique_ptr<ContentView> openWindow(const std::vector<BrowserProfile>& profiles) {

@@ -13,6 +13,8 @@ class ConfirmingDeleteButton final : public QPushButton {
   Q_OBJECT
  public:
   ConfirmingDeleteButton(QString title, QString message, std::function<void()> action, QWidget* parent = nullptr);
+  // For the next confirmation.
+  void setMessage(QString message) { message_ = std::move(message); }
   // The open confirmation, if any.
   QMessageBox* confirmation() const { return confirmation_; }
 

@@ -6,6 +6,7 @@
 
 #include "base/json.h"
 #include "ui/common/symbol_icon.h"
+#include "ui/editor/browser_group_card.h"
 #include "ui/editor/editor_section.h"
 
 namespace lw::EditorItemViews {
@@ -23,43 +24,6 @@ QLabel* mutedLabel(QWidget* parent, const char* name) {
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
-
-// A browser, its profile and its URLs, read-only.
-class BrowserGroupSummary final : public BoundView {
- public:
-  BrowserGroupSummary(BrowserGroupCardArgs args, QWidget* parent) : BoundView(parent), args_(std::move(args)) {
-    setObjectName("browserGroupCard");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    browser_ = new QLabel(this);
-    browser_->setObjectName("browserName");
-    column->addWidget(browser_);
-    profile_ = mutedLabel(this, "browserProfile");
-    column->addWidget(profile_);
-    urls_ = mutedLabel(this, "browserURLs");
-    urls_->setWordWrap(true);
-    column->addWidget(urls_);
-    refresh();
-  }
-
-  void refresh() override {
-    const BrowserGroup group = args_.group();
-    setTextIfChanged(browser_, qtext(std::string(json::enumText(group.browserType))));
-    setTextIfChanged(profile_, group.profileDirectory.empty() ? tr("No profile chosen")
-                                                              : tr("Profile: %1").arg(qtext(group.profileDirectory)));
-    QStringList urls;
-    for (const auto& url : group.urls()) urls << qtext(url);
-    setTextIfChanged(urls_, urls.join('\n'));
-    urls_->setVisible(!urls.isEmpty());
-  }
-
- private:
-  BrowserGroupCardArgs args_;
-  QLabel* browser_;
-  QLabel* profile_;
-  QLabel* urls_;
-};
 
 // A deeplink's icon, name and address, read-only.
 class QuickLinkSummary final : public BoundView {
@@ -104,7 +68,7 @@ class QuickLinkSummary final : public BoundView {
 }  // namespace
 
 BoundView* browserGroupCard(BrowserGroupCardArgs args, QWidget* parent) {
-  return new BrowserGroupSummary(std::move(args), parent);
+  return new BrowserGroupCard(std::move(args), parent);
 }
 
 BoundView* quickLinkRow(QuickLinkRowArgs args, QWidget* parent) {

@@ -16,13 +16,6 @@ namespace {
 
 std::string rawText(BrowserType type) { return std::string(json::enumText(type)); }
 
-// The group's windows as the editor shows them.
-WindowURLLists currentWindows(const BrowserGroup& group) {
-  if (group.windowURLs() && !group.windowURLs()->empty()) return *group.windowURLs();
-  if (!group.urls().empty()) return {group.urls()};
-  return {};
-}
-
 std::string quotedList(const std::vector<std::string>& items) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", \"" : "\"") + items[i] + "\"";
@@ -57,9 +50,15 @@ ProfileDetailModel::ProfileDetailModel(BrowserProfile profile, Dependencies depe
 
 ProfileDetailModel::~ProfileDetailModel() { profilesChanged_.cancel(); }
 
+WindowURLLists ProfileDetailModel::windowLists(const BrowserGroup& group) {
+  if (group.windowURLs() && !group.windowURLs()->empty()) return *group.windowURLs();
+  if (!group.urls().empty()) return {group.urls()};
+  return {};
+}
+
 BrowserProfile ProfileDetailModel::normalized(BrowserProfile profile) {
   for (auto& group : profile.browsers) {
-    const WindowURLLists windows = currentWindows(group);
+    const WindowURLLists windows = windowLists(group);
     WindowURLLists clean;
     for (const auto& window : windows) {
       URLList kept;

@@ -105,6 +105,9 @@ class ProfileDetailModel {
   static std::string initialProfileDirectory(const std::optional<std::string>& profileId, BrowserType type);
   static FolderItem folderItem(const std::string& path);
 
+  // A group's windows as the editor shows them: `windowURLs` when it holds a window, else one
+  // window of `urls` when there are any, else none.
+  static WindowURLLists windowLists(const BrowserGroup& group);
   // The browsers' URL lists without repeats within a window; every other field unchanged.
   static BrowserProfile normalized(BrowserProfile profile);
   static BrowserProfileSettlement settleBrowserProfile(const std::string& directory,

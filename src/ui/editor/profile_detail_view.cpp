@@ -250,11 +250,15 @@ std::vector<BoundView*> ProfileDetailView::overviewSections() {
         EditorItemViews::BrowserGroupCardArgs args{
             itemBinding<BrowserGroup>([&m]() -> std::vector<BrowserGroup>& { return m.edited().browsers; }, id,
                                       occurrence, nullptr),
-            [&m] { return m.editedProfile().name; }, [&m] { return m.editedProfile().spaceLayouts; }, save,
+            [&m] { return m.editedProfile().name; },
+            [&m] { return m.editedProfile().spaceLayouts; },
+            save,
             [this, id] {
               model_->removeBrowserGroup(id);
               refresh();
-            }};
+            },
+            {services_.detector, [&m](BrowserType type) { return m.firefoxProfilesFor(type); }, services_.isInstalled,
+             services_.monitors, services_.monitorLabels, services_.spaceCounts, services_.openSingleURL}};
         return EditorItemViews::browserGroupCard(std::move(args), card);
       });
     };

@@ -24,6 +24,9 @@ namespace lw {
 
 class BoundView;
 class Dialogs;
+class MonitorLabels;
+class MonitorManager;
+class SpaceCountSnapshot;
 class ProfileIconView;
 class ProfileManager;
 class WorkspaceSettingsSection;
@@ -40,6 +43,12 @@ struct WorkspaceEditorServices {
   std::function<bool(BrowserType)> isInstalled;
   Dialogs& dialogs;
   HotkeyRecorderHooks hotkeyHooks;  // the workspace hotkey field's recording mode
+  // The browser cards' monitor and Desktop choosers.
+  MonitorManager& monitors;
+  const MonitorLabels& monitorLabels;
+  SpaceCountSnapshot& spaceCounts;
+  // Opens one URL in a workspace's first browser; returns at once.
+  std::function<void(const std::string& url, const BrowserProfile& workspace)> openSingleURL;
 };
 
 class ProfileDetailView : public QWidget {

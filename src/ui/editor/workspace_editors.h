@@ -2,7 +2,9 @@
 // The workspace editor as the application wires it: the profile lister, the browser lookup and
 // the dialogs over the real machine, and the detail factory the main window builds editors with.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
@@ -11,10 +13,14 @@ namespace lw {
 
 class Clock;
 class Executor;
+class MonitorLabels;
+class MonitorManager;
 class NotificationCenter;
 class ProfileManager;
 class Settings;
+class SpaceCountSnapshot;
 class WorkspaceLaunchService;
+struct BrowserProfile;
 namespace files {
 struct XdgDirs;
 }
@@ -34,6 +40,11 @@ class WorkspaceEditors final : public WorkspaceDetailFactory {
     const files::XdgDirs& dirs;
     const platform::ProcessTable& processes;
     HotkeyRecorderHooks hotkeyHooks;
+    MonitorManager& monitors;
+    const MonitorLabels& monitorLabels;
+    SpaceCountSnapshot& spaceCounts;
+    // The launch's single-URL opener: one URL in a workspace's first browser, at once.
+    std::function<void(const std::string& url, const BrowserProfile& workspace)> openSingleURL;
   };
 
   explicit WorkspaceEditors(Dependencies deps);

@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "base/log.h"
+#include "ui/common/confirming_delete_button.h"
 #include "ui/common/profile_icon_view.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/editor_section.h"
@@ -145,7 +148,80 @@ class ColorSummary final : public BoundView {
   QLabel* swatch_;
 };
 
+QToolButton* symbolButton(const char* name, const char* symbol, const QString& help, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(symbolIcon(symbol));
+  button->setToolTip(help);
+  button->setAutoRaise(true);
+  return button;
+}
+
+// One URL with open, edit and delete; reordering by dragging is not offered yet.
+class URLRowStandIn final : public BoundView {
+ public:
+  URLRowStandIn(DraggableURLRowArgs args, QWidget* parent) : BoundView(parent), args_(std::move(args)) {
+    setObjectName("urlRow");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    if (args_.isEditing) {
+      field_ = new QLineEdit(this);
+      field_->setObjectName("urlEditField");
+      field_->setPlaceholderText(tr("URL"));
+      field_->setText(qtext(args_.editingText()));
+      connect(field_, &QLineEdit::textEdited, this,
+              [this](const QString& text) { args_.editingText.set(text.toStdString()); });
+      connect(field_, &QLineEdit::returnPressed, this, [this] { args_.onSave(); });
+      row->addWidget(field_, 1);
+      auto* save = new QPushButton(tr("Save"), this);
+      save->setObjectName("saveURLButton");
+      connect(save, &QPushButton::clicked, this, [this] { args_.onSave(); });
+      row->addWidget(save);
+      return;
+    }
+    auto* url = new QLabel(qtext(args_.url), this);
+    url->setObjectName("urlText");
+    url->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    url->setMinimumWidth(0);
+    url->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(url, 1);
+    auto* open = symbolButton("openURLButton", "arrow.up.forward.square", tr("Open URL"), this);
+    connect(open, &QToolButton::clicked, this, [this] { args_.onOpen(); });
+    row->addWidget(open);
+    auto* edit = symbolButton("editURLButton", "pencil", tr("Edit URL"), this);
+    connect(edit, &QToolButton::clicked, this, [this] { args_.onEdit(); });
+    row->addWidget(edit);
+    auto* remove = new ConfirmingDeleteButton(
+        tr("Delete URL?"),
+        tr("Are you sure you want to delete \u201C%1\u201D? This action cannot be undone.").arg(qtext(args_.url)),
+        [this] { args_.onDelete(); }, this);
+    remove->setObjectName("deleteURLButton");
+    remove->setIcon(symbolIcon("trash"));
+    remove->setFlat(true);
+    remove->setToolTip(tr("Delete URL"));
+    row->addWidget(remove);
+  }
+
+  void refresh() override {
+    if (field_ && !field_->hasFocus()) {
+      const QString text = qtext(args_.editingText());
+      if (field_->text() != text) field_->setText(text);
+    }
+  }
+
+  QLineEdit* field() const { return field_; }
+
+ private:
+  DraggableURLRowArgs args_;
+  QLineEdit* field_ = nullptr;
+};
+
 }  // namespace
+
+BoundView* draggableURLRow(DraggableURLRowArgs args, QWidget* parent) {
+  return new URLRowStandIn(std::move(args), parent);
+}
 
 BoundView* applicationPicker(Binding<std::vector<ApplicationInfo>> applications,
                              std::function<std::optional<std::vector<SpaceLayout>>()>, Binding<bool> addRequest, bool,

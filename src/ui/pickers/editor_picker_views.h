@@ -36,6 +36,23 @@ BoundView* profileColorPicker(Binding<ProfileColor> color, QWidget* parent);
 // The sheet that adds installed applications to the apps kept open; `onClosed` once it is gone.
 void presentWhitelistAppListPicker(Binding<std::vector<std::string>> whitelistApps, QWidget* parent,
                                    std::function<void()> onClosed);
+// What one URL row of a browser window is handed by its owner.
+struct DraggableURLRowArgs {
+  std::string url;
+  int index = 0;  // position within its window
+  bool isEditing = false;
+  Binding<std::string> editingText;
+  Binding<std::vector<std::string>> urls;  // the window's list; a reorder writes it whole
+  std::function<void()> onEdit;
+  std::function<void()> onSave;
+  std::function<void()> onDelete;  // after the row's own confirmation
+  std::function<void()> onOpen;
+  std::function<void()> onMoveCompleted;
+  std::optional<int> dragScope;  // rows are dropped only onto rows of the same scope
+};
+// One URL: open, edit in place ("Save" or Return) and delete; a reorder ends with `onMoveCompleted`.
+BoundView* draggableURLRow(DraggableURLRowArgs args, QWidget* parent);
+
 // "+ Add" at the right of a section header.
 QAbstractButton* sectionAddButton(std::function<void()> action, bool isDisabled, QWidget* parent);
 
