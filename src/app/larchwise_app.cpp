@@ -1,4 +1,5 @@
 #include "app/larchwise_app.h"
+#include "app/settings_wiring.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -80,6 +81,8 @@
 #include "ui/hud/qt_hud_surface.h"
 #include "ui/launch/space_conflict_dialog.h"
 #include "ui/main/qt_preferences_windows.h"
+#include "ui/settings/sync_settings_view.h"
+#include "ui/settings/update_manager.h"
 
 namespace lw {
 
@@ -197,6 +200,7 @@ struct LarchwiseApp::Services {
   NoWhatsNew whatsNew;
   std::unique_ptr<WorkspaceEditors> editors;
   std::unique_ptr<MainWindow> mainWindow;
+  std::unique_ptr<SettingsWiring> settingsWiring;
   std::unique_ptr<QtPreferences> preferences;
 };
 
@@ -380,6 +384,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.router = std::make_unique<UrlRouter>(UrlRouter::Dependencies{*s.store, *s.settings, s.main, *s.launcher,
                                                                  *s.deeplinks, *s.indexExporter, *s.analytics,
                                                                  [this] { focusApplication(); }});
+  buildSettings();
   buildWindows();
   s.indexExporter->startObserving();
   s.main.post([this] { applyDockIconPreference(*s_->settings); });
@@ -387,19 +392,41 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
 
 LarchwiseApp::~LarchwiseApp() = default;
 
-void LarchwiseApp::buildWindows() {
+void LarchwiseApp::buildSettings() {
   Services& s = *s_;
-  const auto quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-  s.preferences = std::make_unique<QtPreferences>(QtPreferences::Dependencies{
-      s.notifications, s.main,
-      [this](SettingsTab tab) { s_->appState->setSettingsInitialTab(std::string(rawValue(tab))); },
+  s.settingsWiring = std::make_unique<SettingsWiring>(SettingsWiring::Dependencies{
+      *s.settings, s.clock, s.main, s.notifications, *s.analytics,
       [this]() -> std::optional<SettingsTab> {
         auto pending = s_->appState->settingsInitialTab();
         if (!pending) return std::nullopt;
         s_->appState->setSettingsInitialTab(std::nullopt);
         return settingsTabFromRawValue(*pending);
       },
-      [this] { QtApplicationWindows::bringToFront(*s_->mainWindow); }});
+      build::appVersion(), kOwnBundleIdentifier, platform::readOsRelease().value("VERSION_ID"), s.dirs.configHome,
+      QCoreApplication::applicationFilePath().toStdString(),
+      [this] {
+        std::vector<StartupWorkspace> workspaces;
+        for (const auto& profile : s_->store->profiles()) workspaces.push_back({profile.id, profile.name});
+        return workspaces;
+      },
+      [this](std::function<void()> changed) {
+        return s_->store->observeDidChange([changed = std::move(changed)](auto) { changed(); });
+      }});
+  SettingsPages& pages = s.settingsWiring->pages();
+  pages.sync = [this] {
+    return new SyncSettingsView({*s_->settings, *s_->engine, *s_->syncLog, *s_->containerFactory, *s_->analytics,
+                                 s_->clock, s_->dirs.configHome / "larchwise"});
+  };
+}
+
+void LarchwiseApp::buildWindows() {
+  Services& s = *s_;
+  const auto quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+  s.preferences = std::make_unique<QtPreferences>(QtPreferences::Dependencies{
+      s.notifications, s.main,
+      [this](SettingsTab tab) { s_->appState->setSettingsInitialTab(std::string(rawValue(tab))); },
+      [this] { QtApplicationWindows::bringToFront(*s_->mainWindow); },
+      [this](std::function<void()> closeWindow) { return s_->settingsWiring->makeView(std::move(closeWindow)); }});
   s.capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
       *s.settings, s.clock, s.main, s.worker, s.dirs, *s.analytics, *s.monitors, *s.displays, *s.windows, *s.desktops,
       *s.apps, s.processTable, s.urlOpener, *s.store});
@@ -461,6 +488,7 @@ void LarchwiseApp::buildWindows() {
 }
 
 void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
+  s_->settingsWiring->updates().applicationWillFinishLaunching();
   s_->mainWindow->show();
   scheduleAnalyticsOptInPrompt();
   s_->delegate->applicationDidFinishLaunching();

@@ -60,7 +60,13 @@ TEST_F(DeleteButton, GlassStyleLeavesTheButtonWorking) {
   button.show();
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks, 1);
-  EXPECT_FALSE(button.grab().isNull());
+  // A capsule filled with the tint, a little see-through while held down.
+  const QPoint top(button.width() / 2, 1);
+  EXPECT_EQ(button.grab().toImage().pixelColor(top), QColor(Qt::blue));
+  button.setDown(true);
+  const QColor held = button.grab().toImage().pixelColor(top);
+  EXPECT_NE(held, QColor(Qt::blue));
+  EXPECT_GT(held.blue(), 200);
 }
 
 }  // namespace

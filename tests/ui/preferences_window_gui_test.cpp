@@ -41,9 +41,17 @@ struct PreferencesWindowGui : ::testing::Test {
   FakeClock clock;
   ManualExecutor main{clock};
   NotificationCenter notifications;
+  std::unique_ptr<Settings> settings = Settings::inMemory();
   std::optional<SettingsTab> pending;  // the app state's pending tab
-  QtPreferences preferences{{notifications, main, [this](SettingsTab tab) { pending = tab; },
-                             [this] { return std::exchange(pending, std::nullopt); }, [] {}}};
+  QtPreferences preferences{{notifications, main, [this](SettingsTab tab) { pending = tab; }, [] {},
+                             [this](std::function<void()> close) {
+                               return new SettingsView({*settings,
+                                                        notifications,
+                                                        nullptr,
+                                                        [this] { return std::exchange(pending, std::nullopt); },
+                                                        std::move(close),
+                                                        {}});
+                             }}};
 
   void settle() {
     QApplication::processEvents();

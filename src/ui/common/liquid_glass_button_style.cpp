@@ -18,21 +18,18 @@ void LiquidGlassPlainButtonStyle::drawControl(ControlElement element, const QSty
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   if (button->state & State_Sunken) painter->setOpacity(0.85);
-  QRectF capsule = QRectF(button->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor fill = tint_;
-  fill.setAlphaF(0.16);
-  QColor edge = tint_;
-  edge.setAlphaF(0.35);
-  painter->setPen(QPen(edge, 1));
-  painter->setBrush(fill);
+  QRectF capsule = QRectF(button->rect);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(tint_);
   painter->drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
   if (button->state & State_HasFocus) {
-    painter->setPen(QPen(tint_, 1.5));
+    painter->setPen(QPen(QColor(255, 255, 255, 160), 1.5));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(capsule.adjusted(1, 1, -1, -1), capsule.height() / 2 - 1, capsule.height() / 2 - 1);
+    painter->drawRoundedRect(capsule.adjusted(2, 2, -2, -2), capsule.height() / 2 - 2, capsule.height() / 2 - 2);
   }
   QStyleOptionButton label = *button;
-  label.palette.setColor(QPalette::ButtonText, tint_);
+  label.palette.setColor(QPalette::ButtonText, Qt::white);
+  label.palette.setColor(QPalette::WindowText, Qt::white);
   proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
   painter->restore();
 }
@@ -40,7 +37,8 @@ void LiquidGlassPlainButtonStyle::drawControl(ControlElement element, const QSty
 QSize LiquidGlassPlainButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                                     const QWidget* widget) const {
   QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
-  if (type == CT_PushButton) s += QSize(16, 4);  // room for the capsule's rounded ends
+  // 20 points either side and 10 above and below the label, whatever the style's own margins.
+  if (type == CT_PushButton) s = size + QSize(40, 20);
   return s;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A plain push button drawn as a capsule tinted with one colour, its label in that colour, at
+// A plain push button drawn as a capsule filled with one tint colour, its label in white, at
 // 85 % opacity while pressed. Set on a button with `QWidget::setStyle`; the button keeps it.
 
 #include <QColor>

@@ -6,8 +6,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "ui/settings/settings_view.h"
-
 namespace lw {
 
 namespace {
@@ -114,11 +112,11 @@ std::unique_ptr<PreferencesWindow> QtPreferencesWindowFactory::makeWindow(std::f
 }
 
 QtPreferences::QtPreferences(Dependencies deps) {
-  auto& notifications = deps.notifications;
-  auto take = deps.takeSettingsInitialTab;
-  factory_ = std::make_unique<QtPreferencesWindowFactory>([this, &notifications, take] {
-    return new SettingsView({take, notifications, [this] { controller_->closeWindowLater(); }});
-  });
+  factory_ =
+      std::make_unique<QtPreferencesWindowFactory>([this, make = std::move(deps.makeSettingsView)]() -> QWidget* {
+        if (!make) return nullptr;
+        return make([this] { controller_->closeWindowLater(); });
+      });
   controller_ = std::make_unique<PreferencesWindowController>(PreferencesWindowController::Dependencies{
       *factory_, windows_, deps.notifications, deps.mainExecutor, std::move(deps.setSettingsInitialTab),
       std::move(deps.openNewMainWindow)});

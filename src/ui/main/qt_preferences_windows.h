@@ -44,15 +44,16 @@ class QtPreferencesWindowFactory final : public PreferencesWindowFactory {
   std::function<QWidget*()> makeContent_;
 };
 
-// The shell's one controller with the Qt windows and the stand-in settings view.
+// The shell's one controller with the Qt windows around the settings view.
 class QtPreferences {
  public:
   struct Dependencies {
     NotificationCenter& notifications;
     Executor& mainExecutor;
     std::function<void(SettingsTab)> setSettingsInitialTab;
-    std::function<std::optional<SettingsTab>()> takeSettingsInitialTab;
     std::function<void()> openNewMainWindow;
+    // A new settings view; `closeWindow` closes the window that will hold it.
+    std::function<QWidget*(std::function<void()> closeWindow)> makeSettingsView;
   };
 
   explicit QtPreferences(Dependencies deps);

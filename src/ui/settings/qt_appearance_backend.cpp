@@ -1,0 +1,93 @@
+#include "ui/settings/qt_appearance_backend.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace lw {
+
+QtAppearanceBackend::QtAppearanceBackend(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+QtAppearanceBackend::~QtAppearanceBackend() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+void QtAppearanceBackend::setApplicationAppearance(std::optional<ColorScheme> scheme) {
+  applying_ = true;
+  if (!scheme)
+    // A palette that sets no role: every colour comes from the desktop's theme and the style.
+    QApplication::setPalette(QPalette());
+  else
+    QApplication::setPalette(*scheme == ColorScheme::dark ? darkPalette() : lightPalette());
+  applying_ = false;
+}
+
+ColorScheme QtAppearanceBackend::effectiveScheme() const { return schemeOf(QApplication::palette()); }
+
+ColorScheme QtAppearanceBackend::schemeOf(const QPalette& palette) {
+  return palette.color(QPalette::Active, QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
+}
+
+Subscription QtAppearanceBackend::observeSystemChanges(std::function<void()> callback) {
+  return systemChanged_.add(std::move(callback));
+}
+
+bool QtAppearanceBackend::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if ((type == QEvent::ApplicationPaletteChange || type == QEvent::ThemeChange) && !applying_ && !notifying_) {
+    // Qt sends the change to every window; report it once, after the burst.
+    notifying_ = true;
+    QTimer::singleShot(0, this, [this] {
+      notifying_ = false;
+      systemChanged_.notify();
+    });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+QPalette makePalette(const QColor& window, const QColor& text, const QColor& base, const QColor& alternate,
+                     const QColor& button, const QColor& highlight, const QColor& disabledText) {
+  QPalette p;
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    const QColor fore = disabled ? disabledText : text;
+    p.setColor(group, QPalette::Window, window);
+    p.setColor(group, QPalette::WindowText, fore);
+    p.setColor(group, QPalette::Base, base);
+    p.setColor(group, QPalette::AlternateBase, alternate);
+    p.setColor(group, QPalette::ToolTipBase, base);
+    p.setColor(group, QPalette::ToolTipText, text);
+    p.setColor(group, QPalette::PlaceholderText, disabledText);
+    p.setColor(group, QPalette::Text, fore);
+    p.setColor(group, QPalette::Button, button);
+    p.setColor(group, QPalette::ButtonText, fore);
+    p.setColor(group, QPalette::BrightText, Qt::red);
+    p.setColor(group, QPalette::Highlight, disabled ? button : highlight);
+    p.setColor(group, QPalette::HighlightedText, Qt::white);
+    p.setColor(group, QPalette::Link, highlight);
+    p.setColor(group, QPalette::LinkVisited, highlight.darker(120));
+    p.setColor(group, QPalette::Light, button.lighter(150));
+    p.setColor(group, QPalette::Midlight, button.lighter(125));
+    p.setColor(group, QPalette::Mid, button.darker(130));
+    p.setColor(group, QPalette::Dark, button.darker(160));
+    p.setColor(group, QPalette::Shadow, Qt::black);
+  }
+  return p;
+}
+
+}  // namespace
+
+QPalette QtAppearanceBackend::lightPalette() {
+  return makePalette(QColor(0xef, 0xef, 0xef), QColor(0x1e, 0x1e, 0x1e), Qt::white, QColor(0xf5, 0xf5, 0xf5),
+                     QColor(0xe6, 0xe6, 0xe6), QColor(0x0a, 0x64, 0xd2), QColor(0x8c, 0x8c, 0x8c));
+}
+
+QPalette QtAppearanceBackend::darkPalette() {
+  return makePalette(QColor(0x2d, 0x2d, 0x2d), QColor(0xe8, 0xe8, 0xe8), QColor(0x1e, 0x1e, 0x1e),
+                     QColor(0x26, 0x26, 0x26), QColor(0x3c, 0x3c, 0x3c), QColor(0x2f, 0x7d, 0xe1),
+                     QColor(0x80, 0x80, 0x80));
+}
+
+}  // namespace lw
