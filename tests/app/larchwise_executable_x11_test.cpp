@@ -366,6 +366,50 @@ TEST_F(RestoredTerminals, OnTheCurrentDesktopTerminalsArePlacedAndVerified) {
   EXPECT_TRUE(first->terminate());
 }
 
+TEST_F(RestoredTerminals, ARestoreInFlightSkipsItsRepeatAndTurnsAwayAnotherWorkspace) {
+  LW_REQUIRE_DESKTOPS(desktops, 2u);
+  const std::string display = displayIdentity();
+  ASSERT_FALSE(display.empty());
+  // An application that never shows a window holds the restore in its window wait.
+  const fs::path silent = home / ".local/share/applications/lw-silent.desktop";
+  ASSERT_TRUE(files::writeAtomically(silent, "[Desktop Entry]\nType=Application\nName=lw-silent\nExec=/bin/true\n"));
+  ApplicationInfo quiet;
+  quiet.name = "lw-silent";
+  quiet.path = silent.string();
+  BrowserProfile busy = ProfileManager::makeDefaultProfile();
+  busy.name = "Busy";
+  busy.browsers.clear();
+  busy.applications = {terminal("lw-term-g", {60, 60}), quiet};
+  busy.spaceLayouts = std::vector<SpaceLayout>{{display, 2, SpaceType::user, {{"lw-silent", ""}}},
+                                               {display, 1, SpaceType::user, {{"lw-term-g", "lw-term-g"}}}};
+  BrowserProfile other = ProfileManager::makeDefaultProfile();
+  other.name = "Other";
+  other.browsers.clear();
+  other.applications = {terminal("lw-term-h", {300, 60})};
+  writeWorkspaces({busy, other});
+
+  auto first = start({"larchwise://activate?id=" + busy.id.str() + "&source=test"}, output);
+  ASSERT_TRUE(waitFor([&] { return read(output).find("Starting profile launch: Busy") != std::string::npos; },
+                      std::chrono::seconds(30)))
+      << read(output);
+  auto again = start({"larchwise://activate?id=" + busy.id.str() + "&source=test"}, tmp.path() / "again.log");
+  ASSERT_TRUE(again->waitForExit(std::chrono::seconds(20)));
+  auto another = start({"larchwise://activate?id=" + other.id.str() + "&source=test"}, tmp.path() / "other.log");
+  ASSERT_TRUE(another->waitForExit(std::chrono::seconds(20)));
+  EXPECT_TRUE(waitFor([&] {
+    const std::string log = read(output);
+    return log.find("'Busy' already active — skipping redundant relaunch") != std::string::npos &&
+           log.find("'Other' ignored — a restore is already in flight") != std::string::npos;
+  })) << read(output);
+  ASSERT_TRUE(waitFor([&] { return read(output).find("\U0001FA9F [HUD] terminal=") != std::string::npos; },
+                      std::chrono::seconds(60)))
+      << read(output);
+  EXPECT_EQ(read(output).find("Starting profile launch: Other"), std::string::npos);
+  EXPECT_FALSE(windowTitled("lw-term-h"));
+  stopTerminals();
+  EXPECT_TRUE(first->terminate());
+}
+
 TEST_F(LarchwiseExecutable, AQuickLinkByURLReachesTheHandlerOfItsScheme) {
   const fs::path received = tmp.path() / "received";
   const fs::path handler = tmp.path() / "handler.sh";
