@@ -187,5 +187,28 @@ TEST_F(QtAppearance, DarkAppliesAndSystemGoesBackToTheDesktopPalette) {
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktopWindow);
 }
 
+TEST_F(QtAppearance, ReportsADesktopPaletteChangeOnceAndNotItsOwn) {
+  QtAppearanceBackend backend;
+  int changes = 0;
+  auto watch = backend.observeSystemChanges([&] { ++changes; });
+  QWidget a, b;
+  a.show();
+  b.show();
+  // The desktop's theme changes: Qt tells every window and the application.
+  QApplication::setPalette(QtAppearanceBackend::darkPalette());
+  for (QObject* receiver : {static_cast<QObject*>(&a), static_cast<QObject*>(&b), static_cast<QObject*>(qApp)}) {
+    QEvent theme(QEvent::ThemeChange);
+    QApplication::sendEvent(receiver, &theme);
+  }
+  EXPECT_EQ(changes, 0);  // reported after the burst
+  QApplication::processEvents();
+  EXPECT_EQ(changes, 1);
+
+  backend.setApplicationAppearance(ColorScheme::light);
+  backend.setApplicationAppearance(std::nullopt);
+  QApplication::processEvents();
+  EXPECT_EQ(changes, 1);
+}
+
 }  // namespace
 }  // namespace lw

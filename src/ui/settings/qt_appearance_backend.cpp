@@ -6,7 +6,9 @@
 
 namespace lw {
 
-QtAppearanceBackend::QtAppearanceBackend(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+QtAppearanceBackend::QtAppearanceBackend(QObject* parent) : QObject(parent), seen_(QApplication::palette()) {
+  qApp->installEventFilter(this);
+}
 
 QtAppearanceBackend::~QtAppearanceBackend() {
   if (qApp) qApp->removeEventFilter(this);
@@ -20,6 +22,7 @@ void QtAppearanceBackend::setApplicationAppearance(std::optional<ColorScheme> sc
   else
     QApplication::setPalette(*scheme == ColorScheme::dark ? darkPalette() : lightPalette());
   applying_ = false;
+  seen_ = QApplication::palette();
 }
 
 ColorScheme QtAppearanceBackend::effectiveScheme() const { return schemeOf(QApplication::palette()); }
@@ -39,6 +42,9 @@ bool QtAppearanceBackend::eventFilter(QObject* watched, QEvent* event) {
     notifying_ = true;
     QTimer::singleShot(0, this, [this] {
       notifying_ = false;
+      // Some of Qt's notices of our own palette arrive late; only a new palette is a change.
+      if (QApplication::palette() == seen_) return;
+      seen_ = QApplication::palette();
       systemChanged_.notify();
     });
   }

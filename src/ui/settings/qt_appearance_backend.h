@@ -33,6 +33,7 @@ class QtAppearanceBackend final : public QObject, public AppearanceBackend {
   ObserverList<> systemChanged_;
   bool applying_ = false;   // our own palette changes are not the system's
   bool notifying_ = false;  // one report for a burst of per-window change events
+  QPalette seen_;           // the palette last applied or reported
 };
 
 }  // namespace lw

@@ -128,6 +128,8 @@ void SettingsView::showSelectedPage() {
   const SettingsTab tab = model_->selectedTab();
   auto* content = new QWidget;
   content->setObjectName("settingsPageColumn");
+  // The scroll area fills its widget's background: the page sits on the control background.
+  content->setBackgroundRole(QPalette::Base);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(20);
