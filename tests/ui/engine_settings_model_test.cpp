@@ -40,15 +40,15 @@ struct EngineSettings : ::testing::Test {
   EngineSettingsModel& model() {
     if (!model_) {
       defaults = std::make_unique<Defaults>(*settings);
-      model_ = std::make_unique<EngineSettingsModel>(EngineSettingsModel::Dependencies{
-          .defaults = *defaults,
-          .settings = *settings,
-          .center = center,
-          .launchOnLogin = login.get(),
-          .setMenuBarIconHidden = [this](bool h) { iconHidden = h; },
-          .exportText = [] { return std::optional<std::string>("{\"a\":1}"); },
-          .todoScreenWidth = [this] { return screenWidth; },
-          .moveTodoWindows = [this] { ++reflows; }});
+      model_ = std::make_unique<EngineSettingsModel>(
+          EngineSettingsModel::Dependencies{.defaults = *defaults,
+                                            .settings = *settings,
+                                            .center = center,
+                                            .launchOnLogin = login.get(),
+                                            .setMenuBarIconHidden = [this](bool h) { iconHidden = h; },
+                                            .exportText = [] { return std::optional<std::string>("{\"a\":1}"); },
+                                            .todoScreenWidth = [this] { return screenWidth; },
+                                            .moveTodoWindows = [this] { ++reflows; }});
     }
     return *model_;
   }
@@ -83,8 +83,8 @@ TEST_F(EngineSettings, ControlStatesReadTheStoredSettings) {
 
 TEST_F(EngineSettings, TitleBarBoxIsOnOnlyForAStoredAction) {
   // 1 is the first action plus one; 7 and 8 stand for raw values no action has.
-  for (auto [stored, on] : std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {3, true}, {7, false},
-                                                            {8, false}, {-4, false}}) {
+  for (auto [stored, on] :
+       std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {3, true}, {7, false}, {8, false}, {-4, false}}) {
     settings->setInteger("doubleClickTitleBar", stored);
     model_.reset();
     EXPECT_EQ(model().loadControlStates().doubleClickTitleBar, on) << stored;
@@ -121,7 +121,8 @@ TEST_F(EngineSettings, CycleSizesStartFromTheInitialSelectionUntilChanged) {
 
 TEST_F(EngineSettings, CycleRowFollowsTheRepeatMode) {
   auto& m = model();
-  for (auto [tag, visible] : std::vector<std::pair<int, bool>>{{2, false}, {1, false}, {0, true}, {4, false}, {3, true}}) {
+  for (auto [tag, visible] :
+       std::vector<std::pair<int, bool>>{{2, false}, {1, false}, {0, true}, {4, false}, {3, true}}) {
     EXPECT_TRUE(m.setSubsequentExecutionBehavior(tag));
     EXPECT_EQ(m.cycleSizesVisible(), visible) << tag;
     EXPECT_EQ(settings->integer("subsequentExecutionMode"), tag);

@@ -154,8 +154,7 @@ void EngineSettingsModel::checkForUpdates() {
 }
 
 DefaultShortcutSet EngineSettingsModel::currentShortcutSet() const {
-  return deps_.defaults.alternateDefaultShortcuts.enabled() ? DefaultShortcutSet::tilvane
-                                                            : DefaultShortcutSet::classic;
+  return deps_.defaults.alternateDefaultShortcuts.enabled() ? DefaultShortcutSet::tilvane : DefaultShortcutSet::classic;
 }
 
 void EngineSettingsModel::restoreDefaults(RestoreDefaultsAnswer answer) {
@@ -255,17 +254,17 @@ std::optional<float> AutoSaveFloatFieldModel::parse(const std::string& text) {
 void AutoSaveFloatFieldModel::textChanged(const std::string& text) {
   if (!defaults) return;
   pending_->lastText = text;
-  main_.postAfter(Seconds(kDelay), [pending = pending_, text, setting = defaults, action = defaultsSetAction,
-                                    show = showText] {
-    if (pending->lastText != text) return;  // typed on: the later edit has its own save
-    auto value = parse(text);
-    if (!value) {
-      if (show) show(floatText(setting->value()));
-      return;
-    }
-    setting->setValue(*value);
-    if (action) action();
-  });
+  main_.postAfter(Seconds(kDelay),
+                  [pending = pending_, text, setting = defaults, action = defaultsSetAction, show = showText] {
+                    if (pending->lastText != text) return;  // typed on: the later edit has its own save
+                    auto value = parse(text);
+                    if (!value) {
+                      if (show) show(floatText(setting->value()));
+                      return;
+                    }
+                    setting->setValue(*value);
+                    if (action) action();
+                  });
 }
 
 }  // namespace lw
