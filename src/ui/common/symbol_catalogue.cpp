@@ -6,10 +6,12 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 57> kSymbols{{
+constexpr std::array<SymbolEntry, 63> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
+    {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
     {"arrow.up", "go-up", ":/symbols/arrow.up.svg"},
+    {"arrow.up.forward.square", "document-open", ":/symbols/arrow.up.forward.square.svg"},
     {"arrow.up.right", "go-next", ":/symbols/arrow.up.right.svg"},
     {"bolt", "weather-storm", ":/symbols/bolt.svg"},
     {"briefcase", "applications-office", ":/symbols/briefcase.svg"},
@@ -18,6 +20,7 @@ constexpr std::array<SymbolEntry, 57> kSymbols{{
     {"checkmark", "object-select", ":/symbols/checkmark.svg"},
     {"checkmark.circle.fill", "emblem-ok", ":/symbols/checkmark.circle.fill.svg"},
     {"chevron.down", "pan-down", ":/symbols/chevron.down.svg"},
+    {"chevron.right", "pan-end", ":/symbols/chevron.right.svg"},
     {"circle.dotted", "content-loading-symbolic", ":/symbols/circle.dotted.svg"},
     {"circle.lefthalf.filled", "", ":/symbols/circle.lefthalf.filled.svg"},
     {"cursorarrow.click", "input-mouse", ":/symbols/cursorarrow.click.svg"},
@@ -40,11 +43,14 @@ constexpr std::array<SymbolEntry, 57> kSymbols{{
     {"info.circle", "dialog-information", ":/symbols/info.circle.svg"},
     {"key.horizontal", "dialog-password", ":/symbols/key.horizontal.svg"},
     {"keyboard", "input-keyboard", ":/symbols/keyboard.svg"},
+    {"link", "insert-link", ":/symbols/link.svg"},
     {"link.badge.plus", "insert-link", ":/symbols/link.badge.plus.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
     {"lock.fill", "system-lock-screen", ":/symbols/lock.fill.svg"},
+    {"macwindow", "window-new", ":/symbols/macwindow.svg"},
     {"magnifyingglass", "system-search", ":/symbols/magnifyingglass.svg"},
     {"moon.fill", "weather-clear-night", ":/symbols/moon.fill.svg"},
+    {"pencil", "document-edit", ":/symbols/pencil.svg"},
     {"person.2", "system-users", ":/symbols/person.2.svg"},
     {"person.crop.rectangle", "avatar-default", ":/symbols/person.crop.rectangle.svg"},
     {"pin.fill", "view-pin", ":/symbols/pin.fill.svg"},
