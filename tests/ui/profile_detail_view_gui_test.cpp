@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,6 +24,7 @@
 #include "support/whats_new_fake.h"
 #include "ui/common/confirming_delete_button.h"
 #include "ui/common/dialogs.h"
+#include "ui/editor/browser_group_card.h"
 #include "ui/editor/editor_section.h"
 #include "ui/editor/profile_detail_view.h"
 #include "ui/editor/workspace_settings_section.h"
@@ -294,6 +296,38 @@ TEST_F(Editor, CardsCountEnabledItemsAndAddThroughTheStore) {
   // The applications card only asks; the list editor answers and resets the request.
   addIn("applicationSection");
   EXPECT_FALSE(editor->model().isApplicationAddRequested);
+}
+
+TEST_F(Editor, BrowserCardEditsReachTheStoreAndOpenAURLWithoutSaving) {
+  auto work = workspace("Work");
+  BrowserGroup chrome = chromeGroup("Profile 1");
+  chrome.setURLs({"https://a"});
+  work.browsers = {chrome};
+  auto view = openWindow({work});
+  store->setSelectedProfileId(work.id);
+  settle();
+  ProfileDetailView* editor = editorIn(*view);
+  ASSERT_NE(editor, nullptr);
+  auto* card = child<BrowserGroupCard>(editor, "browserGroupCard");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->profileMenu()->currentText(), "Work");
+
+  const auto requests = saves();
+  QTest::mouseClick(card->urlsHeader(), Qt::LeftButton);
+  settle();
+  card->addURLField()->setFocus();
+  QTest::keyClicks(card->addURLField(), "b.org");
+  QTest::keyClick(card->addURLField(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(store->profile(work.id)->browsers[0].urls(), (URLList{"https://a", "https://b.org"}));
+  EXPECT_EQ(saves(), requests + 1);
+  EXPECT_EQ(child<BrowserGroupCard>(editor, "browserGroupCard"), card) << "the card stays through the save";
+
+  QTest::mouseClick(card->urlRows()[0][1]->findChild<QToolButton*>("openURLButton"), Qt::LeftButton);
+  ASSERT_EQ(openedURLs.size(), 1u);
+  EXPECT_EQ(openedURLs[0].first, "https://b.org");
+  EXPECT_EQ(openedURLs[0].second.name, "Work");
+  EXPECT_EQ(saves(), requests + 1);
 }
 
 TEST_F(Editor, SettingsCardSavesTogglesAndKeepsTheConflictChoiceOnThisComputer) {
