@@ -6,7 +6,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 63> kSymbols{{
+constexpr std::array<SymbolEntry, 62> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
@@ -47,7 +47,6 @@ constexpr std::array<SymbolEntry, 63> kSymbols{{
     {"link.badge.plus", "insert-link", ":/symbols/link.badge.plus.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
     {"lock.fill", "system-lock-screen", ":/symbols/lock.fill.svg"},
-    {"macwindow", "window-new", ":/symbols/macwindow.svg"},
     {"magnifyingglass", "system-search", ":/symbols/magnifyingglass.svg"},
     {"moon.fill", "weather-clear-night", ":/symbols/moon.fill.svg"},
     {"pencil", "document-edit", ":/symbols/pencil.svg"},
