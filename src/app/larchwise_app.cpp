@@ -15,6 +15,7 @@
 #include "app/launch_wiring.h"
 #include "app/main_window.h"
 #include "app/qt_main_executor.h"
+#include "app/settings_pages.h"
 #include "app/startup_sequence.h"
 #include "app/status_bar_manager.h"
 #include "app/sticky_window.h"
@@ -83,13 +84,13 @@
 #include "ui/main/qt_preferences_windows.h"
 #include "ui/settings/sync_settings_view.h"
 #include "ui/settings/update_manager.h"
+#include "ui/shortcuts/application_shortcuts.h"
 
 namespace lw {
 
 namespace {
 
 constexpr const char* kTag = "App";
-constexpr const char* kFeedbackURLKey = "feedbackURL";
 // The desktop-file id this application is installed under.
 constexpr const char* kOwnBundleIdentifier = "larchwise";
 
@@ -202,6 +203,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<MainWindow> mainWindow;
   std::unique_ptr<SettingsWiring> settingsWiring;
   std::unique_ptr<QtPreferences> preferences;
+  std::unique_ptr<ApplicationShortcuts> applicationShortcuts;
 };
 
 LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std::move(options.environment))) {
@@ -417,6 +419,8 @@ void LarchwiseApp::buildSettings() {
     return new SyncSettingsView({*s_->settings, *s_->engine, *s_->syncLog, *s_->containerFactory, *s_->analytics,
                                  s_->clock, s_->dirs.configHome / "larchwise"});
   };
+  addSettingsPages(pages, {*s.settings, s.main, s.worker, s.urlOpener, *s.fileManager, *s.raycastExporter, *s.analytics,
+                           *s.store, s.whatsNew, &s.settingsWiring->updates(), {}});
 }
 
 void LarchwiseApp::buildWindows() {
@@ -442,9 +446,9 @@ void LarchwiseApp::buildWindows() {
   tray.showPreferences = [this] { s_->preferences->controller().showPreferences(); };
   tray.showMainWindow = [this] { showMainWindow(); };
   tray.sendFeedback = [this] {
-    const auto url = s_->settings->string(kFeedbackURLKey).value_or("");
+    const auto url = feedbackAddress(*s_->settings);
     if (!launch::isAbsoluteUrlWithScheme(url)) {
-      log::event("\u26A0\uFE0F", kTag, "no feedback address is set (\"" + std::string(kFeedbackURLKey) + "\")");
+      log::event("\u26A0\uFE0F", kTag, "no feedback address is set (\"feedbackURL\" or the build's)");
       return;
     }
     s_->worker.post([this, url] { (void)s_->urlOpener.open(url); });
@@ -485,6 +489,21 @@ void LarchwiseApp::buildWindows() {
       commands);
   s.mainWindow->setWindowIcon(applicationIcon());
   s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());
+  s.applicationShortcuts = std::make_unique<ApplicationShortcuts>(
+      *s.settings, s.main, *s.mainWindow,
+      ApplicationShortcuts::Actions{commands.newProfile, commands.showSettings, [this] { hideAllWindows(); }, quit});
+}
+
+void LarchwiseApp::hideAllWindows() {
+  // Without a tray icon a hidden window could not be brought back: minimise instead.
+  const bool tray = s_->statusBar->trayAvailable();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || (w->windowFlags() & Qt::Popup)) continue;
+    if (tray)
+      w->hide();
+    else
+      w->showMinimized();
+  }
 }
 
 void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {

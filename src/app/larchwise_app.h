@@ -50,6 +50,8 @@ class LarchwiseApp final : public QObject, public AppShellHooks {
   void scheduleAnalyticsOptInPrompt();
   void buildSettings();
   void buildWindows();
+  // The app-wide hide shortcut: every window goes, the tray icon stays.
+  void hideAllWindows();
 
   std::unique_ptr<Services> s_;
 };

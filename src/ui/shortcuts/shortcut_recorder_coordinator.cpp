@@ -116,6 +116,15 @@ std::optional<ShortcutRecorderCoordinator::Value> ShortcutRecorderCoordinator::b
   return current_;
 }
 
+void ShortcutRecorderCoordinator::keyRemoved() {
+  if (!current_) return;
+  log::line("🗑️ Stored shortcut removed for " + key_);
+  current_ = std::nullopt;
+  main_.post([set = setBinding_] {
+    if (set) set(std::nullopt);
+  });
+}
+
 bool ShortcutRecorderCoordinator::isSystemShortcut(const AppShortcut& value) {
   // a s f z x c v § b q w r t o u i p l ,
   static constexpr std::array<Keysym, 19> kReserved{'a', 's', 'f', 'z', 'x', 'c', 'v', 0xa7, 'b', 'q',

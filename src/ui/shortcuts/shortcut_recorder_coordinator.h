@@ -28,6 +28,8 @@ class ShortcutRecorderCoordinator {
   Value userChanged(const Value& value);
   // The binding changed from outside; answers the value to show, or nothing to keep the field as is.
   std::optional<Value> bindingChanged(const Value& binding);
+  // Someone else removed the stored entry: the field empties, and the binding hears of it later.
+  void keyRemoved();
 
   static bool isSystemShortcut(const AppShortcut& value);
   static std::string systemShortcutMessage(const AppShortcut& value);

@@ -102,6 +102,11 @@ void ShortcutRecorderView::edited() {
   if (shown != value || keySequence().isEmpty() != !shown) display(shown);
 }
 
+void ShortcutRecorderView::keyRemoved() {
+  coordinator_.keyRemoved();
+  display(std::nullopt);
+}
+
 void ShortcutRecorderView::updateFromBinding(const std::optional<AppShortcut>& binding) {
   if (auto value = coordinator_.bindingChanged(binding)) display(*value);
 }

@@ -22,6 +22,9 @@ class ShortcutRecorderView : public QKeySequenceEdit {
 
   // The row's value changed.
   void updateFromBinding(const std::optional<AppShortcut>& binding);
+  // The stored shortcut was removed elsewhere.
+  void keyRemoved();
+  const ShortcutRecorderCoordinator& coordinator() const { return coordinator_; }
 
  private:
   void display(const std::optional<AppShortcut>& value);

@@ -1,0 +1,45 @@
+#pragma once
+// The settings window's Shortcuts, Integrations, About and Development pages, built with the
+// application's services: each factory makes a new page every time it is called.
+
+#include <functional>
+#include <string>
+
+#include "ui/settings/settings_view.h"
+
+namespace lw {
+
+class AnalyticsManager;
+class AppState;
+class Executor;
+class FileManager;
+class ProfileManager;
+class RaycastIndexExporter;
+class UpdateManager;
+class WhatsNewManager;
+namespace platform {
+class UrlOpener;
+}
+
+struct SettingsPageServices {
+  Settings& settings;
+  Executor& main;
+  Executor& worker;  // where addresses are opened: the opener can wait for the desktop's handler
+  platform::UrlOpener& urlOpener;
+  FileManager& fileManager;
+  RaycastIndexExporter& raycastExporter;
+  AnalyticsManager& analytics;
+  ProfileManager& store;
+  WhatsNewManager& whatsNew;
+  UpdateManager* updates = nullptr;
+  // Starts the onboarding now; empty while the application has none.
+  std::function<void()> startOnboarding;
+};
+
+// Fills in the four pages' factories; the services outlive every page.
+void addSettingsPages(SettingsPages& pages, SettingsPageServices services);
+
+// The feedback board: the "feedbackURL" setting, else the build's address.
+std::string feedbackAddress(const Settings& settings);
+
+}  // namespace lw

@@ -1,0 +1,12 @@
+#include "ui/settings/settings_build_settings.h"
+
+namespace lw::build {
+
+std::string buildNumber() {
+  std::string value = LARCHWISE_BUILD_NUMBER;
+  return value.empty() ? "1" : value;
+}
+std::string feedbackURL() { return LARCHWISE_FEEDBACK_URL; }
+std::string licensesFolder() { return LARCHWISE_LICENSES_FOLDER; }
+
+}  // namespace lw::build

@@ -1,0 +1,45 @@
+#pragma once
+// The page of the settings window's Shortcuts tab: the seven app-wide shortcuts in two groups, each
+// row a recorder bound to its key, and "Reset to Defaults". It loads each time it comes on screen.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "ui/settings/shortcuts_settings_model.h"
+
+namespace lw {
+
+class Executor;
+class Settings;
+class ShortcutRecorderCoordinator;
+class ShortcutRecorderView;
+
+class ComprehensiveShortcutsSettings : public QWidget {
+  Q_OBJECT
+
+ public:
+  ComprehensiveShortcutsSettings(Settings& settings, Executor& main, QWidget* parent = nullptr);
+  ~ComprehensiveShortcutsSettings() override;
+
+  ShortcutsSettingsModel& model() { return model_; }
+  ShortcutRecorderView* recorder(std::size_t row) const { return recorders_.at(row); }
+  void resetToDefaults() { model_.resetToDefaults(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  class Port;
+  QWidget* buildGroup(bool systemWide);
+
+  Settings& settings_;
+  Executor& main_;
+  ShortcutsSettingsModel model_;
+  std::array<std::unique_ptr<ShortcutRecorderCoordinator>, ShortcutsSettingsModel::kRowCount> coordinators_;
+  std::array<ShortcutRecorderView*, ShortcutsSettingsModel::kRowCount> recorders_{};
+  std::array<std::unique_ptr<Port>, ShortcutsSettingsModel::kRowCount> ports_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace lw
