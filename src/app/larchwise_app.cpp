@@ -419,8 +419,17 @@ void LarchwiseApp::buildSettings() {
     return new SyncSettingsView({*s_->settings, *s_->engine, *s_->syncLog, *s_->containerFactory, *s_->analytics,
                                  s_->clock, s_->dirs.configHome / "larchwise"});
   };
-  addSettingsPages(pages, {*s.settings, s.main, s.worker, s.urlOpener, *s.fileManager, *s.raycastExporter, *s.analytics,
-                           *s.store, s.whatsNew, &s.settingsWiring->updates(), {}});
+  addSettingsPages(pages, {*s.settings,
+                           s.main,
+                           s.worker,
+                           s.urlOpener,
+                           *s.fileManager,
+                           *s.raycastExporter,
+                           *s.analytics,
+                           *s.store,
+                           s.whatsNew,
+                           &s.settingsWiring->updates(),
+                           {}});
 }
 
 void LarchwiseApp::buildWindows() {
