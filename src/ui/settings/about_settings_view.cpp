@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/symbol_icon.h"
+#include "ui/settings/settings_blocks.h"
 
 namespace lw {
 
@@ -16,30 +17,10 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* secondaryLabel(const QString& s, QWidget* parent) {
-  auto* label = new QLabel(s, parent);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  label->setWordWrap(true);
-  return label;
-}
-
 QFont weighted(QFont font, QFont::Weight weight, qreal scale = 1.0) {
   font.setWeight(weight);
   if (scale != 1.0) font.setPointSizeF(font.pointSizeF() * scale);
   return font;
-}
-
-// A titled group of rows, until the settings' shared pieces take its place.
-QWidget* titledGroup(const QString& title, QLayout* content) {
-  auto* group = new QWidget;
-  auto* layout = new QVBoxLayout(group);
-  layout->setContentsMargins(0, 0, 0, 12);
-  layout->setSpacing(8);
-  auto* heading = new QLabel(title, group);
-  heading->setFont(weighted(heading->font(), QFont::DemiBold));
-  layout->addWidget(heading);
-  layout->addLayout(content);
-  return group;
 }
 
 QWidget* licenseSection(const LicenseEntry& entry, QWidget* parent) {
@@ -58,7 +39,7 @@ QWidget* licenseSection(const LicenseEntry& entry, QWidget* parent) {
   badge->setStyleSheet("#licenseBadge { background: rgba(128, 128, 128, 26); border-radius: 4px; padding: 2px 8px; }");
   header->addWidget(badge);
   layout->addLayout(header);
-  layout->addWidget(secondaryLabel(qs(entry.description), section));
+  layout->addWidget(settingsSecondaryLabel(qs(entry.description), section));
   return section;
 }
 
@@ -81,7 +62,7 @@ LicensesView::LicensesView(const AboutSettingsModel& model, QWidget* parent) : Q
   auto* column = new QVBoxLayout(list);
   column->setSpacing(20);
   for (const auto& entry : AboutSettingsModel::acknowledgements()) column->addWidget(licenseSection(entry, list));
-  auto* note = secondaryLabel(qs(model.licensesNote()), list);
+  auto* note = settingsSecondaryLabel(qs(model.licensesNote()), list);
   note->setObjectName("licensesNote");
   note->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(note);
@@ -120,14 +101,14 @@ ComprehensiveAboutSettings::ComprehensiveAboutSettings(AboutSettingsModel model,
   auto* name = new QLabel(tr(AboutSettingsModel::kName), this);
   name->setFont(weighted(name->font(), QFont::DemiBold, 1.4));
   column->addWidget(name);
-  column->addWidget(secondaryLabel(tr(AboutSettingsModel::kTagline), this));
+  column->addWidget(settingsSecondaryLabel(tr(AboutSettingsModel::kTagline), this));
   auto* versions = new QHBoxLayout;
   versions->setSpacing(8);
-  auto* version = secondaryLabel(qs(model_.versionText()), this);
+  auto* version = settingsSecondaryLabel(qs(model_.versionText()), this);
   version->setObjectName("versionText");
   version->setWordWrap(false);
   versions->addWidget(version);
-  auto* build = secondaryLabel(qs(model_.buildText()), this);
+  auto* build = settingsSecondaryLabel(qs(model_.buildText()), this);
   build->setObjectName("buildText");
   build->setWordWrap(false);
   versions->addWidget(build);
@@ -136,25 +117,25 @@ ComprehensiveAboutSettings::ComprehensiveAboutSettings(AboutSettingsModel model,
   identity->addLayout(column);
   identity->addStretch();
   application->addLayout(identity);
-  application->addWidget(secondaryLabel(tr(AboutSettingsModel::kDescription), this));
-  layout->addWidget(titledGroup(tr("Application"), application));
+  application->addWidget(settingsSecondaryLabel(tr(AboutSettingsModel::kDescription), this));
+  layout->addWidget(settingsGroupOf(tr("Application"), application));
 
   const auto links = model_.links();
   if (!links.empty()) {
     auto* resources = new QVBoxLayout;
     resources->setSpacing(12);
     for (const auto& link : links) resources->addWidget(linkButton(link));
-    layout->addWidget(titledGroup(tr("Resources"), resources));
+    layout->addWidget(settingsGroupOf(tr("Resources"), resources));
   }
 
   auto* credits = new QVBoxLayout;
   credits->setSpacing(8);
-  credits->addWidget(secondaryLabel(tr(AboutSettingsModel::kCopyright), this));
+  credits->addWidget(settingsSecondaryLabel(tr(AboutSettingsModel::kCopyright), this));
   auto* licenses = new QPushButton(tr(AboutSettingsModel::kLicensesButton), this);
   licenses->setObjectName("showLicenses");
   connect(licenses, &QPushButton::clicked, this, &ComprehensiveAboutSettings::showLicenses);
   credits->addWidget(licenses, 0, Qt::AlignLeft);
-  layout->addWidget(titledGroup(tr("Credits"), credits));
+  layout->addWidget(settingsGroupOf(tr("Credits"), credits));
   layout->addStretch();
 }
 
@@ -177,7 +158,7 @@ QWidget* ComprehensiveAboutSettings::linkButton(const AboutLink& link) {
   auto* title = new QLabel(qs(link.title), button);
   title->setFont(weighted(title->font(), QFont::Medium));
   texts->addWidget(title);
-  texts->addWidget(secondaryLabel(qs(link.subtitle), button));
+  texts->addWidget(settingsSecondaryLabel(qs(link.subtitle), button));
   row->addLayout(texts);
   row->addStretch();
   auto* arrow = new QLabel(button);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/settings/settings_blocks.h"
 #include "ui/settings/whats_new_developer_section_view.h"
 
 namespace lw {
@@ -18,29 +19,6 @@ namespace lw {
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QLabel* secondaryLabel(const QString& s, QWidget* parent) {
-  auto* label = new QLabel(s, parent);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  label->setWordWrap(true);
-  return label;
-}
-
-// A titled group of rows, until the settings' shared pieces take its place.
-QWidget* titledGroup(const QString& title, QLayout* content) {
-  auto* group = new QWidget;
-  auto* layout = new QVBoxLayout(group);
-  layout->setContentsMargins(0, 0, 0, 12);
-  layout->setSpacing(8);
-  auto* heading = new QLabel(title, group);
-  QFont bold = heading->font();
-  bold.setWeight(QFont::DemiBold);
-  heading->setFont(bold);
-  layout->addWidget(heading);
-  content->setSpacing(12);
-  layout->addLayout(content);
-  return group;
-}
 
 }  // namespace
 
@@ -64,7 +42,8 @@ DevelopmentSettings::~DevelopmentSettings() = default;
 
 QWidget* DevelopmentSettings::buildUpdateGroup() {
   auto* content = new QVBoxLayout;
-  auto* caption = secondaryLabel(tr("Tests the update checker's automatic check against the update feed."), this);
+  auto* caption =
+      settingsSecondaryLabel(tr("Tests the update checker's automatic check against the update feed."), this);
   caption->setContentsMargins(0, 0, 0, 4);
   content->addWidget(caption);
 
@@ -75,7 +54,7 @@ QWidget* DevelopmentSettings::buildUpdateGroup() {
   grid->setContentsMargins(10, 10, 10, 10);
   grid->setVerticalSpacing(8);
   auto addRow = [&](int row, const QString& label, QLabel* value) {
-    grid->addWidget(secondaryLabel(label, box), row, 0);
+    grid->addWidget(settingsSecondaryLabel(label, box), row, 0);
     value->setParent(box);
     grid->addWidget(value, row, 1);
     return value;
@@ -106,7 +85,7 @@ QWidget* DevelopmentSettings::buildUpdateGroup() {
   spinner->setFixedSize(16, 16);
   spinner->setTextVisible(false);
   checkingRow->addWidget(spinner);
-  checkingRow->addWidget(secondaryLabel(tr(DevelopmentSettingsModel::kChecking), checking_));
+  checkingRow->addWidget(settingsSecondaryLabel(tr(DevelopmentSettingsModel::kChecking), checking_));
   buttons->addWidget(checking_);
   buttons->addStretch();
   forceCheck_ = new QPushButton(tr("Force Check for Updates"), this);
@@ -122,12 +101,12 @@ QWidget* DevelopmentSettings::buildUpdateGroup() {
   warning->setStyleSheet("color: #d9822b;");
   warning->setContentsMargins(0, 4, 0, 0);
   content->addWidget(warning);
-  return titledGroup(tr("Update Checker Testing"), content);
+  return settingsGroupOf(tr("Update Checker Testing"), content);
 }
 
 QWidget* DevelopmentSettings::buildDebugGroup() {
   auto* content = new QVBoxLayout;
-  auto* note = secondaryLabel(tr("Tools for testing by hand"), this);
+  auto* note = settingsSecondaryLabel(tr("Tools for testing by hand"), this);
   note->setContentsMargins(0, 0, 0, 4);
   content->addWidget(note);
 
@@ -136,7 +115,7 @@ QWidget* DevelopmentSettings::buildDebugGroup() {
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
   titles->addWidget(new QLabel(tr("Force show onboarding"), this));
-  titles->addWidget(secondaryLabel(tr("Always show the onboarding flow on app launch"), this));
+  titles->addWidget(settingsSecondaryLabel(tr("Always show the onboarding flow on app launch"), this));
   row->addLayout(titles, 1);
   forceOnboarding_ = new QCheckBox(this);
   forceOnboarding_->setObjectName("forceShowOnboarding");
@@ -151,7 +130,7 @@ QWidget* DevelopmentSettings::buildDebugGroup() {
   trigger->setEnabled(model_.hasOnboarding());
   connect(trigger, &QPushButton::clicked, this, [this] { model_.triggerOnboardingNow(); });
   content->addWidget(trigger, 0, Qt::AlignLeft);
-  return titledGroup(tr("Debug Tools"), content);
+  return settingsGroupOf(tr("Debug Tools"), content);
 }
 
 QWidget* DevelopmentSettings::buildResetGroup() {
@@ -165,7 +144,7 @@ QWidget* DevelopmentSettings::buildResetGroup() {
   all->setStyleSheet("color: #d93025;");
   connect(all, &QPushButton::clicked, this, [this] { model_.resetAllSettings(); });
   content->addWidget(all, 0, Qt::AlignLeft);
-  return titledGroup(tr("Reset Options"), content);
+  return settingsGroupOf(tr("Reset Options"), content);
 }
 
 void DevelopmentSettings::refresh() {

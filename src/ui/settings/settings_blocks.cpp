@@ -37,6 +37,26 @@ SettingsGroup::SettingsGroup(const QString& title, QWidget* parent) : QWidget(pa
   column->addLayout(rows_);
 }
 
+SettingsGroup* settingsGroupOf(const QString& title, QLayout* content) {
+  auto* group = new SettingsGroup(title);
+  content->setSpacing(12);
+  group->rows()->addLayout(content);
+  return group;
+}
+
+SettingsGroup* settingsGroupOf(const QString& title, QWidget* content) {
+  auto* group = new SettingsGroup(title);
+  group->rows()->addWidget(content);  // full width, unlike a row
+  return group;
+}
+
+QLabel* settingsSecondaryLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  label->setWordWrap(true);
+  return label;
+}
+
 void SettingsGroup::addRow(QWidget* row) {
   row->setParent(this);
   rows_->addWidget(row);

@@ -13,6 +13,7 @@
 #include "hotkeys/global_hotkey_manager.h"
 
 class QCheckBox;
+class QLayout;
 class QVBoxLayout;
 
 namespace lw {
@@ -35,6 +36,13 @@ class SettingsGroup : public QWidget {
  private:
   QVBoxLayout* rows_ = nullptr;
 };
+
+// A group whose rows are already laid out, or one widget.
+SettingsGroup* settingsGroupOf(const QString& title, QLayout* content);
+SettingsGroup* settingsGroupOf(const QString& title, QWidget* content);
+
+// Wrapping text in the secondary colour, for captions and values under a title.
+QLabel* settingsSecondaryLabel(const QString& text, QWidget* parent);
 
 // The title and, when there is one, the subtitle, stacked; shared by the row types.
 QWidget* settingsTitleColumn(const QString& title, const std::optional<QString>& subtitle, QWidget* parent);

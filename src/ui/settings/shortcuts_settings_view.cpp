@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/settings/settings_blocks.h"
 #include "ui/shortcuts/shortcut_recorder_coordinator.h"
 #include "ui/shortcuts/shortcut_recorder_view.h"
 
@@ -13,28 +14,6 @@ namespace lw {
 namespace {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QLabel* secondaryLabel(const QString& s, QWidget* parent) {
-  auto* label = new QLabel(s, parent);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  label->setWordWrap(true);
-  return label;
-}
-
-// A titled group of rows, until the settings' shared pieces take its place.
-QWidget* titledGroup(const QString& title, QWidget* content) {
-  auto* group = new QWidget;
-  auto* layout = new QVBoxLayout(group);
-  layout->setContentsMargins(0, 0, 0, 12);
-  layout->setSpacing(8);
-  auto* heading = new QLabel(title, group);
-  QFont font = heading->font();
-  font.setWeight(QFont::DemiBold);
-  heading->setFont(font);
-  layout->addWidget(heading);
-  layout->addWidget(content);
-  return group;
-}
 
 }  // namespace
 
@@ -63,8 +42,8 @@ ComprehensiveShortcutsSettings::ComprehensiveShortcutsSettings(Settings& setting
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(20);
-  layout->addWidget(titledGroup(tr(ShortcutsSettingsModel::kGlobalTitle), buildGroup(true)));
-  layout->addWidget(titledGroup(tr(ShortcutsSettingsModel::kApplicationTitle), buildGroup(false)));
+  layout->addWidget(settingsGroupOf(tr(ShortcutsSettingsModel::kGlobalTitle), buildGroup(true)));
+  layout->addWidget(settingsGroupOf(tr(ShortcutsSettingsModel::kApplicationTitle), buildGroup(false)));
 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 8, 0, 0);
@@ -88,7 +67,7 @@ QWidget* ComprehensiveShortcutsSettings::buildGroup(bool systemWide) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  auto* note = secondaryLabel(
+  auto* note = settingsSecondaryLabel(
       tr(systemWide ? ShortcutsSettingsModel::kGlobalNote : ShortcutsSettingsModel::kApplicationNote), content);
   note->setContentsMargins(0, 0, 0, 4);
   column->addWidget(note);
@@ -106,7 +85,7 @@ QWidget* ComprehensiveShortcutsSettings::buildGroup(bool systemWide) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
     v->addWidget(new QLabel(tr(spec.title.data()), titles));
-    v->addWidget(secondaryLabel(tr(spec.subtitle.data()), titles));
+    v->addWidget(settingsSecondaryLabel(tr(spec.subtitle.data()), titles));
     h->addWidget(titles);
     auto* recorder = new ShortcutRecorderView(*coordinators_[row], model_.value(row), line);
     recorder->setObjectName(text(spec.key));
