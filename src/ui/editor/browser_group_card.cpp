@@ -262,7 +262,7 @@ void BrowserGroupCard::placeSpaceChip(QHBoxLayout* choosers) {
   auto* chip = new SpacePickerButton(s.monitors, s.labels, s.spaceCounts, std::move(fields), arrangement_);
   chip->setObjectName("spacePicker");
   if (spaceChip_) {
-    choosers->replaceWidget(spaceChip_, chip);
+    delete choosers->replaceWidget(spaceChip_, chip);  // the old item is ours to free
     spaceChip_->hide();
     spaceChip_->deleteLater();
   } else {
