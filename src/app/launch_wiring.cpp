@@ -78,6 +78,8 @@ class LateLaunchStages final : public LaunchStages {
   UnbuiltLaunchStages unbuilt_;
 };
 
+std::optional<std::string> bundleAtPath(const std::string& path) { return apps::bundleIdentifierAtPath(path); }
+
 }  // namespace
 
 struct LaunchWiring::Parts {
@@ -166,7 +168,6 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
   auto runningFirefox = [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
     return detector.runningFirefoxProfilesByPID(directory);
   };
-  auto bundleAtPath = [](const std::string& path) { return apps::bundleIdentifierAtPath(path); };
   p.arrangements = std::make_unique<BrowserWindowManager>(p.accessibility, d.displays, p.defaults, p.calculations,
                                                           d.main, launcher.placementQueue(), d.clock, bundleAtPath);
   p.preflight = std::make_unique<PreflightSnapshots>(
@@ -239,10 +240,9 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
   const Dependencies& d = p.deps;
   if (!p.launcher) return;
   BrowserLauncher& launcher = *p.launcher;
-  auto bundleAtPath = [](const std::string& path) { return apps::bundleIdentifierAtPath(path); };
   p.evidenceQueue = std::make_unique<SerialQueue>(std::string(SpaceConflictResolver::kEvidenceQueueLabel), d.clock);
   p.restorer = std::make_unique<SpaceRestorer>(d.spaces, a.log, d.clock, d.main);
-  auto makeResolver = [&p, &d, a, bundleAtPath] {
+  auto makeResolver = [&p, &d, a] {
     // Moving an application to a Desktop here moves its windows; nothing is quit.
     SpaceConflictResolver::Environment environment{d.apps,     d.windows, d.displays, a.monitors,       d.processTable,
                                                    d.settings, d.clock,   d.main,     *p.evidenceQueue, bundleAtPath};

@@ -69,6 +69,14 @@ struct LarchwiseExecutable : ::testing::Test {
     return std::make_unique<ChildProcess>(argv);
   }
 
+  // A workspace without browsers, as the tests write them.
+  static BrowserProfile workspaceNamed(const std::string& name) {
+    BrowserProfile work = ProfileManager::makeDefaultProfile();
+    work.name = name;
+    work.browsers.clear();
+    return work;
+  }
+
   static std::string read(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream text;
@@ -148,9 +156,7 @@ TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLStartsItsApplicationWithItsC
   const fs::path entry = home / ".local/share/applications/larchwise-scratch-term.desktop";
   ASSERT_TRUE(files::writeAtomically(entry, "[Desktop Entry]\nType=Application\nName=Scratch Term\nExec=xterm -T " +
                                                 title + " -geometry 40x10+60+60\n"));
-  BrowserProfile work = ProfileManager::makeDefaultProfile();
-  work.name = "Terminals";
-  work.browsers.clear();
+  BrowserProfile work = workspaceNamed("Terminals");
   ApplicationInfo term;
   term.name = "Scratch Term";
   term.path = entry.string();
@@ -191,9 +197,7 @@ TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLPutsItsApplicationInItsArran
   // The system's own xterm entry, so the running terminal is known by that entry's identity.
   const fs::path entry = "/usr/share/applications/debian-xterm.desktop";
   if (!fs::exists(entry)) GTEST_SKIP() << "no xterm desktop entry";
-  BrowserProfile work = ProfileManager::makeDefaultProfile();
-  work.name = "Arranged";
-  work.browsers.clear();
+  BrowserProfile work = workspaceNamed("Arranged");
   ApplicationInfo term;
   term.name = "XTerm";
   term.path = entry.string();
@@ -238,6 +242,9 @@ TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLPutsItsApplicationInItsArran
 
 // xterms told apart by their window class, each the application of its own desktop entry, restored
 // from saved frames of the size an xterm of that geometry takes.
+// The line the launch writes with the card's final state.
+constexpr const char* kFinalCard = "\U0001FA9F [HUD] terminal=";
+
 struct RestoredTerminals : LarchwiseExecutable {
   std::shared_ptr<platform::x11::XcbConnection> connection = std::make_shared<platform::x11::XcbConnection>();
   platform::x11::X11WindowSystem windows{connection};
@@ -314,9 +321,7 @@ TEST_F(RestoredTerminals, AcrossDesktopsEachTerminalOpensOnItsDesktopAtItsFrame)
   LW_REQUIRE_DESKTOPS(desktops, 2u);
   const std::string display = displayIdentity();
   ASSERT_FALSE(display.empty());
-  BrowserProfile work = ProfileManager::makeDefaultProfile();
-  work.name = "Desks";
-  work.browsers.clear();
+  BrowserProfile work = workspaceNamed("Desks");
   work.applications = {terminal("lw-term-a", {60, 80}), terminal("lw-term-b", {420, 120}),
                        terminal("lw-term-c", {200, 320})};
   work.spaceLayouts =
@@ -325,8 +330,7 @@ TEST_F(RestoredTerminals, AcrossDesktopsEachTerminalOpensOnItsDesktopAtItsFrame)
   writeWorkspaces({work});
 
   auto first = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
-  const std::string card = "\U0001FA9F [HUD] terminal=";
-  ASSERT_TRUE(waitFor([&] { return read(output).find(card) != std::string::npos; }, std::chrono::seconds(60)))
+  ASSERT_TRUE(waitFor([&] { return read(output).find(kFinalCard) != std::string::npos; }, std::chrono::seconds(60)))
       << read(output);
   std::string why;
   EXPECT_TRUE(
@@ -334,7 +338,7 @@ TEST_F(RestoredTerminals, AcrossDesktopsEachTerminalOpensOnItsDesktopAtItsFrame)
       << why << "\n"
       << read(output);
   const std::string log = read(output);
-  EXPECT_NE(log.find(card + "success severity=- unplaced=[]"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string(kFinalCard) + "success severity=- unplaced=[]"), std::string::npos) << log;
   EXPECT_NE(log.find("invariant holds: preflight ran before every mutation"), std::string::npos) << log;
   EXPECT_NE(log.find("Space 2: 1 app(s) in target group"), std::string::npos) << log;
   // The restore ends on the primary Desktop.
@@ -344,9 +348,7 @@ TEST_F(RestoredTerminals, AcrossDesktopsEachTerminalOpensOnItsDesktopAtItsFrame)
 }
 
 TEST_F(RestoredTerminals, OnTheCurrentDesktopTerminalsArePlacedAndVerified) {
-  BrowserProfile work = ProfileManager::makeDefaultProfile();
-  work.name = "Here";
-  work.browsers.clear();
+  BrowserProfile work = workspaceNamed("Here");
   work.applications = {terminal("lw-term-d", {100, 100}), terminal("lw-term-e", {500, 260})};
   writeWorkspaces({work});
 
@@ -360,7 +362,7 @@ TEST_F(RestoredTerminals, OnTheCurrentDesktopTerminalsArePlacedAndVerified) {
       << why << "\n"
       << read(output);
   EXPECT_TRUE(waitFor([&] {
-    return read(output).find("\U0001FA9F [HUD] terminal=success severity=- unplaced=[]") != std::string::npos;
+    return read(output).find(std::string(kFinalCard) + "success severity=- unplaced=[]") != std::string::npos;
   })) << read(output);
   stopTerminals();
   EXPECT_TRUE(first->terminate());
@@ -376,15 +378,11 @@ TEST_F(RestoredTerminals, ARestoreInFlightSkipsItsRepeatAndTurnsAwayAnotherWorks
   ApplicationInfo quiet;
   quiet.name = "lw-silent";
   quiet.path = silent.string();
-  BrowserProfile busy = ProfileManager::makeDefaultProfile();
-  busy.name = "Busy";
-  busy.browsers.clear();
+  BrowserProfile busy = workspaceNamed("Busy");
   busy.applications = {terminal("lw-term-g", {60, 60}), quiet};
   busy.spaceLayouts = std::vector<SpaceLayout>{{display, 2, SpaceType::user, {{"lw-silent", ""}}},
                                                {display, 1, SpaceType::user, {{"lw-term-g", "lw-term-g"}}}};
-  BrowserProfile other = ProfileManager::makeDefaultProfile();
-  other.name = "Other";
-  other.browsers.clear();
+  BrowserProfile other = workspaceNamed("Other");
   other.applications = {terminal("lw-term-h", {300, 60})};
   writeWorkspaces({busy, other});
 
@@ -401,8 +399,7 @@ TEST_F(RestoredTerminals, ARestoreInFlightSkipsItsRepeatAndTurnsAwayAnotherWorks
     return log.find("'Busy' already active — skipping redundant relaunch") != std::string::npos &&
            log.find("'Other' ignored — a restore is already in flight") != std::string::npos;
   })) << read(output);
-  ASSERT_TRUE(waitFor([&] { return read(output).find("\U0001FA9F [HUD] terminal=") != std::string::npos; },
-                      std::chrono::seconds(60)))
+  ASSERT_TRUE(waitFor([&] { return read(output).find(kFinalCard) != std::string::npos; }, std::chrono::seconds(60)))
       << read(output);
   EXPECT_EQ(read(output).find("Starting profile launch: Other"), std::string::npos);
   EXPECT_FALSE(windowTitled("lw-term-h"));
@@ -423,9 +420,7 @@ TEST_F(LarchwiseExecutable, AQuickLinkByURLReachesTheHandlerOfItsScheme) {
   ASSERT_TRUE(files::writeAtomically(
       home / ".config/mimeapps.list",
       "[Default Applications]\nx-scheme-handler/x-larchwise-test=larchwise-test-handler.desktop\n"));
-  BrowserProfile work = ProfileManager::makeDefaultProfile();
-  work.name = "Links";
-  work.browsers.clear();
+  BrowserProfile work = workspaceNamed("Links");
   QuickLink link;
   link.id = Uuid::random();
   link.name = "Ping";

@@ -19,6 +19,7 @@
 #include "launch/browser_launcher.h"
 #include "spaces/space_count_snapshot.h"
 #include "store/store_fixture.h"
+#include "support/fake_profile_lister.h"
 #include "support/label_world.h"
 #include "support/launch_fakes.h"
 #include "support/whats_new_fake.h"
@@ -44,16 +45,6 @@ void ensureApplication() {
   if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
-struct CountingLister final : SimpleProfileDetector {
-  std::map<BrowserType, std::vector<SimpleDetectedProfile>> profiles;
-  mutable int calls = 0;
-  std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const override {
-    ++calls;
-    auto it = profiles.find(type);
-    return it == profiles.end() ? std::vector<SimpleDetectedProfile>{} : it->second;
-  }
-};
-
 // Answers the folder panel from a script; an empty answer is a cancelled panel.
 struct ScriptedDialogs final : Dialogs {
   std::deque<std::optional<std::string>> answers;
@@ -77,7 +68,7 @@ struct FileStamp {
 struct Editor : testing::StoreFixture {
   static void SetUpTestSuite() { ensureApplication(); }
 
-  CountingLister lister;
+  testing::FakeProfileLister lister;
   ScriptedDialogs dialogs;
   NotificationCenter notifications;
   std::set<BrowserType> installed{BrowserType::firefox, BrowserType::chrome};
