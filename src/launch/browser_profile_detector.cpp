@@ -225,9 +225,11 @@ fs::path BrowserProfileDetector::defaultDataPath(BrowserType type) const {
     case BrowserType::opera:
       return configHome_ / "opera";
     case BrowserType::firefox: {
-      // The distribution's package, the snap and the flatpak each keep their own folder.
-      const std::array<fs::path, 3> places = {
+      // The distribution's package, the snap and the flatpak each keep their own folder. Newer
+      // releases start a new user in the config home and keep the old folder where it exists.
+      const std::array<fs::path, 4> places = {
           home_ / ".mozilla" / "firefox",
+          configHome_ / "mozilla" / "firefox",
           home_ / "snap" / "firefox" / "common" / ".mozilla" / "firefox",
           home_ / ".var" / "app" / "org.mozilla.firefox" / ".mozilla" / "firefox",
       };

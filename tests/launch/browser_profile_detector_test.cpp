@@ -138,6 +138,8 @@ TEST_F(DetectorFixture, FirefoxDataFolderIsTheInstallThatHoldsProfilesIni) {
   EXPECT_EQ(detector.baseDataPath(BrowserType::firefox), flatpak);
   write(snap / "profiles.ini", "");
   EXPECT_EQ(detector.baseDataPath(BrowserType::firefox), snap);
+  write(config() / "mozilla/firefox/profiles.ini", "");
+  EXPECT_EQ(detector.baseDataPath(BrowserType::firefox), config() / "mozilla/firefox") << "a new user's";
   write(native / "profiles.ini", "");
   EXPECT_EQ(detector.baseDataPath(BrowserType::firefox), native);
 }

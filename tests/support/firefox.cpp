@@ -46,10 +46,9 @@ user_pref("browser.aboutwelcome.enabled", false);
 user_pref("startup.homepage_welcome_url", "");
 )";
 
-HeadlessFirefox::HeadlessFirefox(const std::filesystem::path& home, const std::filesystem::path& profile,
-                                 const std::vector<std::string>& urls) {
-  std::vector<std::string> args = {"firefox-esr", "--headless", "--no-remote", "--profile", profile.string()};
-  args.insert(args.end(), urls.begin(), urls.end());
+FirefoxProcess::FirefoxProcess(const std::filesystem::path& home, std::vector<std::string> arguments) {
+  std::vector<std::string> args = {"firefox-esr"};
+  args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {"HOME=" + home.string()};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "HOME=", 5) != 0) env.emplace_back(*e);
@@ -62,17 +61,32 @@ HeadlessFirefox::HeadlessFirefox(const std::filesystem::path& home, const std::f
     throw std::runtime_error("cannot start firefox-esr");
 }
 
-HeadlessFirefox::~HeadlessFirefox() {
+FirefoxProcess::~FirefoxProcess() {
   if (!exited_) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
 }
 
-bool HeadlessFirefox::quit() {
+bool FirefoxProcess::quit() {
   ::kill(pid_, SIGTERM);
   exited_ = waitFor([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::seconds(60));
   return exited_;
 }
+
+namespace {
+std::vector<std::string> withURLs(std::vector<std::string> arguments, const std::vector<std::string>& urls) {
+  arguments.insert(arguments.end(), urls.begin(), urls.end());
+  return arguments;
+}
+}  // namespace
+
+HeadlessFirefox::HeadlessFirefox(const std::filesystem::path& home, const std::filesystem::path& profile,
+                                 const std::vector<std::string>& urls)
+    : FirefoxProcess(home, withURLs({"--headless", "--no-remote", "--profile", profile.string()}, urls)) {}
+
+DisplayFirefox::DisplayFirefox(const std::filesystem::path& home, const std::string& profileName,
+                               const std::vector<std::string>& urls)
+    : FirefoxProcess(home, withURLs({"-P", profileName}, urls)) {}
 
 }  // namespace lw::testing

@@ -1,0 +1,81 @@
+// A real Firefox running a profile takes the URLs of a later launch through its own command line:
+// `firefox -P <name> <url>` hands them to the running instance over the session bus and exits.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "launch/browser_process_launcher.h"
+#include "launch/browser_profile_detector.h"
+#include "platform/apps/linux/desktop_application_launcher.h"
+#include "platform/apps/linux/proc_process_table.h"
+#include "platform/process/linux/posix_process_runner.h"
+#include "platform/windows/x11/x11_window_system.h"
+#include "support/firefox.h"
+#include "support/launcher_rig.h"
+#include "support/loopback_http_server.h"
+#include "support/process.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
+  files::TemporaryDirectory dir;
+  files::XdgDirs folders = files::XdgDirs::underRoot(dir.path());
+  const fs::path home = folders.home;
+  fs::path profile = home / ".mozilla/firefox/d1.deliver";
+  const std::string name = "Larch Deliver";
+  // The quiet profile sends everything through a dead proxy; the test page is on loopback.
+  ASSERT_TRUE(
+      files::writeAtomically(profile / "user.js", std::string(testing::kQuietFirefoxPreferences) +
+                                                      "user_pref(\"network.proxy.allow_hijacking_localhost\", false);\n"
+                                                      "user_pref(\"network.proxy.no_proxies_on\", \"127.0.0.1\");\n"));
+  ASSERT_TRUE(files::writeAtomically(home / ".mozilla/firefox/profiles.ini",
+                                     "[Profile0]\nName=" + name + "\nIsRelative=1\nPath=d1.deliver\n"));
+
+  // A session of our own: Firefox's remote requests travel over the session bus.
+  fs::path bus = dir.path() / "bus";
+  testing::ChildProcess busDaemon({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string()});
+  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(bus); })) << "no session bus";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus.string()).c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+
+  testing::LaunchPeers peers;
+  platform::PosixProcessRunner runner{SystemClock::shared()};
+  platform::DesktopApplicationLauncher applications{runner, peers.rig.apps, {}};
+  platform::x11::X11WindowSystem windows;
+  BrowserLocator browsers{BrowserLocator::Places::fromEnvironment(), SystemClock::shared()};
+  ManualExecutor global{peers.rig.clock};
+  testing::RecordingBrowserPlacement placement;
+  BrowserProcessLauncher launcher{{peers.rig.launcher, SystemClock::shared(), peers.rig.main, global, applications,
+                                   windows, runner, browsers, peers.urls, placement, peers.rig.alerts,
+                                   peers.rig.telemetry, BrowserProcessLauncher::Profiles{}}};
+
+  testing::DisplayFirefox firefox(home, name, {"about:blank"});
+  ASSERT_TRUE(testing::waitFor(
+      [&] { return launcher.waitForBrowserWindowReady(firefox.pid(), BrowserLauncher::untrackedGeneration); }, 60s))
+      << "Firefox showed no window";
+
+  testing::LoopbackHttpServer page;
+  log::Capture lines;
+  EXPECT_TRUE(
+      launcher.deliverFirefoxURLs({page.url("/delivered")}, name, firefox.pid(), BrowserLauncher::untrackedGeneration));
+  EXPECT_TRUE(lines.contains("🦊 [FIREFOX/URL] PID=" + std::to_string(firefox.pid()) + " accepted 1 URL request(s)"));
+  ASSERT_TRUE(page.waitForRequests(1, 60s)) << "the running Firefox never opened the URL";
+  EXPECT_EQ(page.requests().front().target, "/delivered");
+  EXPECT_TRUE(peers.rig.alerts.alerts.empty());
+  // The delivering process has exited; the first one still holds the profile and is the only
+  // Firefox on this home.
+  platform::ProcProcessTable processes;
+  BrowserProfileDetector detector(*peers.rig.settings, folders, processes);
+  EXPECT_EQ(detector.runningFirefoxProfilesByPID(name), firefox.pid());
+  EXPECT_TRUE(firefox.quit());
+}
+
+}  // namespace
+}  // namespace lw
