@@ -68,6 +68,15 @@ class ArrangementX11Test : public ::testing::Test {
     waitFor([&] { return windowOf(child->pid()).has_value(); });
     return child;
   }
+  // The monitor less what the manager's panels keep (icewm's and fluxbox's taskbars), in window
+  // coordinates: the area arrangements fill.
+  Rect visibleOf(const Rect& monitor) {
+    for (const auto& d : displays.displays())
+      if (d.globalFrame == monitor)
+        return {d.visibleFrame.origin.x, kLeft.size.height - d.visibleFrame.maxY(), d.visibleFrame.size.width,
+                d.visibleFrame.size.height};
+    return monitor;
+  }
   std::optional<platform::WindowNumber> windowOf(pid_t pid) {
     auto list = windows.windowsOfProcess(pid);
     if (list.empty()) return std::nullopt;
@@ -96,23 +105,24 @@ TEST_F(ArrangementX11Test, HalvesQuartersAndCentreLandOnTheWindowsOwnMonitor) {
   for (const Rect& monitor : {kLeft, kRight}) {
     SCOPED_TRACE(monitor.origin.x);
     auto xterm = xtermOn(monitor);
+    const Rect area = visibleOf(monitor);
     auto w = windowOf(xterm->pid());
     ASSERT_TRUE(w);
 
     // xterm sizes itself in whole character cells; the placement verifies all the same.
     EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::leftHalf, xterm->pid()));
-    double half = std::floor(monitor.size.width * 0.5);
+    double half = std::floor(area.size.width * 0.5);
     Rect f = *windows.frame(*w);
-    EXPECT_NEAR(f.origin.x, monitor.origin.x, 2);
-    EXPECT_NEAR(f.origin.y, monitor.origin.y, 2);
+    EXPECT_NEAR(f.origin.x, area.origin.x, 2);
+    EXPECT_NEAR(f.origin.y, area.origin.y, 2);
     EXPECT_NEAR(f.size.width, half, kCell);
-    EXPECT_NEAR(f.size.height, monitor.size.height, kCell);
+    EXPECT_NEAR(f.size.height, area.size.height, kCell);
 
     EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::topRight, xterm->pid()));
-    double qh = std::floor(monitor.size.height * 0.5);
+    double qh = std::floor(area.size.height * 0.5);
     f = *windows.frame(*w);
-    EXPECT_NEAR(f.origin.x, monitor.maxX() - half, 2);
-    EXPECT_NEAR(f.origin.y, monitor.origin.y, 2);
+    EXPECT_NEAR(f.origin.x, area.maxX() - half, 2);
+    EXPECT_NEAR(f.origin.y, area.origin.y, 2);
     EXPECT_NEAR(f.size.width, half, kCell);
     EXPECT_NEAR(f.size.height, qh, kCell);
 
@@ -120,8 +130,8 @@ TEST_F(ArrangementX11Test, HalvesQuartersAndCentreLandOnTheWindowsOwnMonitor) {
     Rect before = *windows.frame(*w);
     EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::center, xterm->pid()));
     f = *windows.frame(*w);
-    EXPECT_NEAR(f.midX(), monitor.midX(), 2);
-    EXPECT_NEAR(f.midY(), monitor.midY(), 2);
+    EXPECT_NEAR(f.midX(), area.midX(), 2);
+    EXPECT_NEAR(f.midY(), area.midY(), 2);
     EXPECT_EQ(f.size, before.size);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/files.h"
@@ -66,8 +67,14 @@ TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
   EXPECT_TRUE(
       launcher.deliverFirefoxURLs({page.url("/delivered")}, name, firefox.pid(), BrowserLauncher::untrackedGeneration));
   EXPECT_TRUE(lines.contains("🦊 [FIREFOX/URL] PID=" + std::to_string(firefox.pid()) + " accepted 1 URL request(s)"));
-  ASSERT_TRUE(page.waitForRequests(1, 60s)) << "the running Firefox never opened the URL";
-  EXPECT_EQ(page.requests().front().target, "/delivered");
+  // Firefox may open a connection ahead of its first request: wait for the page itself.
+  EXPECT_TRUE(testing::waitFor(
+      [&] {
+        auto seen = page.requests();
+        return std::any_of(seen.begin(), seen.end(), [](const auto& r) { return r.target == "/delivered"; });
+      },
+      60s))
+      << "the running Firefox never opened the URL";
   EXPECT_TRUE(peers.rig.alerts.alerts.empty());
   // The delivering process has exited; the first one still holds the profile and is the only
   // Firefox on this home.

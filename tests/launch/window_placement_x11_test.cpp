@@ -166,7 +166,11 @@ TEST_F(PlacementX11, SizeBetweenTheTerminalsCellsIsExplainedOrReportedNeverClaim
   log::Capture capture;
   bool placed = onPlacementQueue([&] { return placer.placeWindowsByAX(request); });
   Rect landed = *windows.frame(*window);
-  if (placed) {
+  bool exact = std::abs(landed.size.width - asked.width) <= 2 && std::abs(landed.size.height - asked.height) <= 2;
+  if (placed && exact) {
+    // Some managers (xfwm4, fluxbox) give the asked size and leave the cells to the terminal.
+    EXPECT_TRUE(capture.contains("Size verified within 2pt"));
+  } else if (placed) {
     // Only what the terminal's cells allow, and said so.
     EXPECT_TRUE(capture.contains("its size steps give"));
     EXPECT_NEAR(landed.size.width, hints->fit(asked).width, 2);

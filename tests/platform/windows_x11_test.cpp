@@ -13,11 +13,13 @@
 #include "base/clock.h"
 #include "base/executor.h"
 #include "base/uuid.h"
+#include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/process.h"
 #include "support/randr_monitors.h"
+#include "support/x11_desktops.h"
 
 namespace {
 
@@ -35,6 +37,28 @@ std::optional<WindowNumber> waitForWindowOf(X11WindowSystem& ws, pid_t pid) {
     return found.has_value();
   });
   return found;
+}
+
+// openbox and fluxbox put windows of other Desktops in the iconic state without the hidden hint:
+// such a window is elsewhere, not minimised, in every reading.
+TEST(X11Windows, AWindowOnAnotherDesktopIsNotMinimisedButAMinimisedOneIs) {
+  X11WindowSystem ws;
+  lw::platform::x11::EwmhDesktopSystem desktops;
+  LW_REQUIRE_DESKTOPS(desktops, 2u);
+  ChildProcess elsewhere({"xterm", "-T", "larchwise-elsewhere", "-geometry", "40x10+40+50"});
+  ChildProcess minimised({"xterm", "-T", "larchwise-minimised", "-geometry", "40x10+400+50"});
+  auto away = waitForWindowOf(ws, elsewhere.pid());
+  auto iconic = waitForWindowOf(ws, minimised.pid());
+  ASSERT_TRUE(away && iconic);
+  ASSERT_TRUE(desktops.moveWindowToDesktop(*away, 1));
+  ASSERT_TRUE(ws.setMinimized(*iconic, true));
+
+  EXPECT_EQ(ws.isMinimized(*away), false);
+  EXPECT_EQ(ws.isMinimized(*iconic), true);
+  auto described = ws.describeWindows({*away, *iconic});
+  ASSERT_EQ(described.size(), 2u);
+  EXPECT_FALSE(described[0].isMinimized);
+  EXPECT_TRUE(described[1].isMinimized);
 }
 
 TEST(X11Windows, ListsXtermWithOwnerPidTitleAndBounds) {

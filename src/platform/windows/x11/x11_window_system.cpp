@@ -202,16 +202,20 @@ struct X11WindowSystem::Impl {
     return g->frame().offsetBy(-origin.x, -origin.y);
   }
 
+  // Managers that know _NET_WM_STATE_HIDDEN mark minimised windows with it, and several (openbox,
+  // fluxbox) also put windows of other Desktops in the iconic state without it: there the iconic
+  // state alone is not minimised. Only a manager without the hint is read by the iconic state.
+  bool iconicMeansMinimized() const { return !x->supports(e()->_NET_WM_STATE_HIDDEN); }
   static bool minimizedFrom(const std::vector<std::uint32_t>& netState, xcb_atom_t hidden,
-                            const std::optional<std::vector<std::uint32_t>>& wmState) {
+                            const std::optional<std::vector<std::uint32_t>>& wmState, bool iconicMeansMinimized) {
     if (has(netState, hidden)) return true;
-    return wmState && !wmState->empty() && (*wmState)[0] == XCB_ICCCM_WM_STATE_ICONIC;
+    return iconicMeansMinimized && wmState && !wmState->empty() && (*wmState)[0] == XCB_ICCCM_WM_STATE_ICONIC;
   }
   bool minimized(xcb_window_t w) const {
     auto net = x->askProperty(w, e()->_NET_WM_STATE, XCB_ATOM_ATOM);
     auto icccm = x->askProperty(w, wmState(), XCB_ATOM_ANY);
     auto netState = x->cardinalsReply(net).value_or(std::vector<std::uint32_t>{});
-    return minimizedFrom(netState, e()->_NET_WM_STATE_HIDDEN, x->cardinalsReply(icccm));
+    return minimizedFrom(netState, e()->_NET_WM_STATE_HIDDEN, x->cardinalsReply(icccm), iconicMeansMinimized());
   }
 
   std::optional<SizeHints> sizeHints(xcb_window_t w) const {
@@ -463,6 +467,7 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
          x.askProperty(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY), x.askProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
          impl_->askGeometry(w), xcb_get_window_attributes(c, w)});
   auto origin = x.primaryOriginReply(monitors);
+  const bool iconicMeansMinimized = impl_->iconicMeansMinimized();
   for (std::size_t i = 0; i < windows.size(); ++i) {
     auto w = windows[i];
     auto& k = cookies[i];
@@ -491,7 +496,7 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
       if (!className.empty()) entry.ownerName = className;
     }
     if (!entry.ownerName && entry.ownerPid > 0) entry.ownerName = processName(entry.ownerPid);
-    entry.isMinimized = Impl::minimizedFrom(netState, e->_NET_WM_STATE_HIDDEN, wmState);
+    entry.isMinimized = Impl::minimizedFrom(netState, e->_NET_WM_STATE_HIDDEN, wmState, iconicMeansMinimized);
     entry.isOnscreen = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !entry.isMinimized;
     entry.title = netName ? netName : wmName;
     out.push_back(std::move(entry));
