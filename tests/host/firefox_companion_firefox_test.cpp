@@ -10,8 +10,12 @@
 
 #include "base/clock.h"
 #include "base/files.h"
+#include "capture/browser_capture.h"
+#include "capture/capture_fixture.h"
 #include "capture/firefox_capture_bridge.h"
+#include "launch/browser_profile_detector.h"
 #include "platform/apps/linux/firefox_processes.h"
+#include "platform/apps/linux/proc_process_table.h"
 #include "support/firefox.h"
 #include "support/process.h"
 
@@ -40,22 +44,36 @@ std::vector<std::int32_t> childrenOf(std::int32_t parent) {
   return out;
 }
 
-TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
+// A temporary home whose profile, listed in profiles.ini, loads the companion, with our host's
+// manifest installed where Firefox looks for it.
+struct CompanionHome {
   files::TemporaryDirectory dir;
-  fs::path home = dir.path() / "home";
-  fs::path profile = dir.path() / "profile";
-  ASSERT_TRUE(files::writeAtomically(profile / "user.js", testing::kQuietFirefoxPreferences));
-  // A proxy file: the extension loads from its source folder, unpacked.
-  ASSERT_TRUE(files::writeAtomically(profile / "extensions" / FirefoxCaptureBridge::companionAddonId(),
-                                     LARCHWISE_EXTENSION_DIR));
-  auto installed =
-      FirefoxCaptureBridge::installNativeMessagingManifest({.hostProgram = LARCHWISE_FIREFOX_HOST_PATH,
-                                                            .manifestFolder = home / ".mozilla/native-messaging-hosts",
-                                                            .resourcesFolder = dir.path() / "resources"});
-  ASSERT_TRUE(installed) << installed.error().message;
+  files::XdgDirs folders = files::XdgDirs::underRoot(dir.path());
+  fs::path home = folders.home;
+  fs::path profile = home / ".mozilla/firefox/c1.companion";
+
+  void prepare() {
+    ASSERT_TRUE(files::writeAtomically(profile / "user.js", testing::kQuietFirefoxPreferences));
+    ASSERT_TRUE(files::writeAtomically(home / ".mozilla/firefox/profiles.ini",
+                                       "[Profile0]\nName=Companion\nIsRelative=1\nPath=c1.companion\n"));
+    // A proxy file: the extension loads from its source folder, unpacked.
+    ASSERT_TRUE(files::writeAtomically(profile / "extensions" / FirefoxCaptureBridge::companionAddonId(),
+                                       LARCHWISE_EXTENSION_DIR));
+    auto installed = FirefoxCaptureBridge::installNativeMessagingManifest(
+        {.hostProgram = LARCHWISE_FIREFOX_HOST_PATH,
+         .manifestFolder = home / ".mozilla/native-messaging-hosts",
+         .resourcesFolder = dir.path() / "resources"});
+    ASSERT_TRUE(installed) << installed.error().message;
+  }
+};
+
+TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
+  CompanionHome c;
+  ASSERT_NO_FATAL_FAILURE(c.prepare());
+  const fs::path& home = c.home;
 
   const std::vector<std::string> urls = {"http://127.0.0.1:9/first", "http://127.0.0.1:9/second?q=1"};
-  testing::HeadlessFirefox firefox(home, profile, {urls[0], urls[1], "about:blank"});
+  testing::HeadlessFirefox firefox(home, c.profile, {urls[0], urls[1], "about:blank"});
 
   FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), home));
   ASSERT_TRUE(testing::waitFor([&] { return bridge.liveConnection(firefox.pid()).has_value(); }, 120s))
@@ -88,6 +106,39 @@ TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
   ASSERT_TRUE(firefox.quit());
   EXPECT_TRUE(testing::waitFor([&] { return !fs::exists(folder / "connection.json"); }, 30s))
       << "the host removes its heartbeat when Firefox closes the connection";
+}
+
+// The capture of the running browsers finds the real Firefox by its process, names its profile
+// by the lock it holds, and takes its tabs through the companion.
+TEST(FirefoxCompanion, CaptureMakesOneGroupOfTheProfileWithItsTabs) {
+  CompanionHome c;
+  ASSERT_NO_FATAL_FAILURE(c.prepare());
+  const std::string url = "http://127.0.0.1:9/captured";
+  testing::HeadlessFirefox firefox(c.home, c.profile, {url});
+  FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), c.home));
+  ASSERT_TRUE(testing::waitFor([&] { return bridge.liveConnection(firefox.pid()).has_value(); }, 120s))
+      << "the companion never connected";
+
+  testing::CaptureFixture desktop;  // a headless Firefox shows no window: one is made up for it
+  desktop.window(static_cast<platform::WindowNumber>(firefox.pid()), firefox.pid(), {100, 100, 900, 700});
+  platform::ProcProcessTable processes;
+  BrowserProfileDetector detector(*desktop.settings, c.folders, processes);
+  BrowserCaptureDependencies deps{desktop.sources, detector, processes,
+                                  [&](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); }};
+  // Another Firefox of this user may run beside the test: only the group of this profile counts.
+  std::optional<BrowserGroup> group;
+  ASSERT_TRUE(testing::waitFor(
+      [&] {
+        CaptureReport report;
+        for (const auto& g : captureRunningBrowsers(deps, true, report).browsers)
+          if (g.profileDirectory == "Companion" && g.urls() == URLList{url}) group = g;
+        return group.has_value();
+      },
+      60s))
+      << "no group of the profile with its tab";
+  EXPECT_EQ(group->browserType, BrowserType::firefox);
+  EXPECT_EQ(group->preferredMonitor, "Monitor 1");
+  ASSERT_TRUE(firefox.quit());
 }
 
 }  // namespace
