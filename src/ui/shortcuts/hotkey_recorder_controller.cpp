@@ -112,7 +112,7 @@ void HotkeyRecorderController::processKey(Keysym keysym, std::uint32_t modifiers
     stopRecording();
     return;
   }
-  if ((modifiers & hotkey_modifier::all) == 0) {
+  if ((modifiers & hotkey_modifier::all) == 0 && !acceptsBareKeys) {
     log::line("⚠️ HotkeyRecorderView: No modifier keys - ignoring");
     return;
   }

@@ -62,6 +62,8 @@ class HotkeyRecorderController {
 
   // Told after every change of what the field shows.
   std::function<void()> onChange;
+  // Lets a key without modifiers through to the codec, for owners whose own checks decide.
+  bool acceptsBareKeys = false;
 
   static constexpr const char* kClearTitle = "Clear Hotkey";
   static constexpr const char* kClearMessage = "Are you sure you want to clear this hotkey?";
