@@ -228,12 +228,18 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     frameLine("  ❌ skip — could not resolve bundle ID for " + app.path);
     return;
   }
-  std::optional<pid_t> pid;
-  for (const auto& running : deps_.apps.runningApplications()) {
-    if (running.bundleIdentifier == *identity) {
-      pid = running.pid;
-      break;
-    }
+  auto runningPid = [&]() -> std::optional<pid_t> {
+    for (const auto& running : deps_.apps.runningApplications())
+      if (running.bundleIdentifier == *identity) return running.pid;
+    return std::nullopt;
+  };
+  // An application counts as running here once its first window is seen, which a slow starter
+  // (or any under load) reaches well after the initial delay: look again at the reading's pace.
+  std::optional<pid_t> pid = runningPid();
+  for (int j = 1; !pid && j < call.maxAttempts; ++j) {
+    frameLine("  ⏳ '" + *identity + "' not running yet (attempt " + std::to_string(j) + ") — waiting 1s");
+    deps_.clock.sleepFor(readPause);
+    pid = runningPid();
   }
   if (!pid) {
     frameLine("  ❌ skip — '" + *identity + "' not in runningApplications");

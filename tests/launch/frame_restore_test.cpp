@@ -217,6 +217,22 @@ TEST_F(FrameFixture, ReadsRetryWhileEmptyAndStopAtOnceWhenTheProcessIsGone) {
   EXPECT_EQ(rig.clock.elapsed(), Seconds(2.0));
 }
 
+TEST_F(FrameFixture, AnAppNotRunningYetIsLookedForAtTheReadingsPaceBeforeItIsSkipped) {
+  log::Capture capture;
+  EXPECT_TRUE(apply(notes({{100, 100, 700, 500}}), 3).empty()) << "nothing is recorded for an app never seen";
+  EXPECT_EQ(capture.count("'org.example.Notes' not running yet"), 2u);
+  EXPECT_EQ(rig.clock.elapsed(), Seconds(2.0));
+  EXPECT_TRUE(capture.contains("❌ skip — 'org.example.Notes' not in runningApplications"));
+
+  running();
+  window(1, {10, 10, 400, 300});
+  capture.clear();
+  apply(notes({{100, 100, 700, 500}}), 3);
+  EXPECT_FALSE(capture.contains("not running yet"));
+  EXPECT_LT(rig.clock.elapsed(), Seconds(3.0)) << "a running app is not waited for";
+  EXPECT_TRUE(placed("Notes"));
+}
+
 TEST_F(FrameFixture, FaultListNamesIdentitiesBetweenCommasExactly) {
   environment["LARCHWISE_FRAME_FAULT_NO_AX"] = "org.example.Mail,,org.example.Notes, org.example.Chat";
   make();

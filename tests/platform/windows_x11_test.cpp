@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/executor.h"
@@ -294,14 +295,22 @@ TEST(X11Displays, ReportsAWorkAreaChange) {
   std::atomic<int> changes{0};
   auto sub = source.observeChanges([&] { ++changes; });
 
-  // Rewriting the work area as a panel would makes the window manager's clients hear of it.
+  // Rewriting the work area as a panel would makes the window manager's clients hear of it. The
+  // same value goes back, so the manager's own reservations (icewm's taskbar) outlive the test.
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WORKAREA"), nullptr);
   ASSERT_TRUE(atom);
+  std::vector<std::uint32_t> area = {0, 0, screen->width_in_pixels, screen->height_in_pixels};
+  if (auto* now = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_CARDINAL, 0, 1024), nullptr)) {
+    auto* values = static_cast<std::uint32_t*>(xcb_get_property_value(now));
+    if (now->format == 32 && now->value_len >= 4) area.assign(values, values + now->value_len);
+    free(now);
+  }
   EXPECT_TRUE(lw::testing::waitFor([&] {
-    std::uint32_t area[4] = {0, 0, 1920, 1080};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_CARDINAL, 32, 4, area);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_CARDINAL, 32,
+                        static_cast<std::uint32_t>(area.size()), area.data());
     xcb_flush(c);
     return lw::testing::waitFor([&] { return changes.load() > 0; }, std::chrono::milliseconds(500));
   }));
