@@ -24,8 +24,10 @@
 #include "geometry/defaults.h"
 #include "platform/autostart/fake_login_item.h"
 #include "platform/autostart/linux/xdg_login_item.h"
+#include "support/update_fake.h"
 #include "tiling-extras/config.h"
 #include "tiling-extras/launch_on_login.h"
+#include "ui/settings/update_manager.h"
 #include "ui/shortcuts/hotkey_recorder_view.h"
 #include "ui/tiling-extras/engine_settings_page.h"
 #include "ui/tiling-extras/shortcut_prefs_page.h"
@@ -87,6 +89,7 @@ struct TilingPages : ::testing::Test {
   platform::FakeLoginItem loginItem;
   LaunchOnLogin launchOnLogin{loginItem};
   LaunchOnLogin* login = &launchOnLogin;
+  UpdateManager* updates = nullptr;
   std::optional<std::string> exportText = std::string("{\"gapSize\":1}");
   int reflows = 0;
   std::vector<std::pair<std::string, json::Json>> posts;
@@ -105,6 +108,7 @@ struct TilingPages : ::testing::Test {
         .settings = *settings,
         .center = center,
         .launchOnLogin = login,
+        .updates = updates,
         .exportText = [this] { return exportText; },
         .importFile =
             [this](const std::filesystem::path& p) { return Config::importFile(p, *defaults, *settings, center); },
@@ -330,6 +334,30 @@ TEST_F(TilingPages, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   failingBox->click();
   EXPECT_FALSE(failingBox->isChecked());
   EXPECT_FALSE(settings->boolValue("launchOnLogin"));
+}
+
+TEST_F(TilingPages, UpdateButtonFollowsTheUpdater) {
+  testing::RecordingUpdateBackend backend;
+  UpdateManager manager(
+      UpdateManager::Dependencies{*settings, clock, main, backend, "1.0", "1", "larchwise", "12", std::nullopt});
+  updates = &manager;
+  main.runUntilIdle();
+  auto page = settingsPage();
+  auto* check = child<QPushButton>(*page, "checkForUpdatesButton");
+  ASSERT_TRUE(check->isEnabled());
+  check->click();
+  EXPECT_EQ(backend.calls.back(), "interactive");
+
+  auto* automatic = child<QCheckBox>(*page, "checkForUpdatesAutomaticallyCheckbox");
+  ASSERT_TRUE(automatic->isEnabled());
+  automatic->click();
+  EXPECT_TRUE(settings->boolValue("automaticallyChecksForUpdates"));
+  EXPECT_TRUE(automatic->isChecked());
+
+  backend.canCheck = false;  // read again after the next report
+  backend.delegate->didFindValidUpdate(AppcastItem{"1.1", "11"});
+  main.runUntilIdle();
+  EXPECT_FALSE(check->isEnabled());
 }
 
 TEST_F(TilingPages, SnapPageFillsPopUpsAndFollowsScreensAndSnapping) {

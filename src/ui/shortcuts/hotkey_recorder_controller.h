@@ -16,7 +16,7 @@ namespace lw {
 class Executor;
 
 // Turns a pressed key and its modifiers into the stored text; no value for a key that cannot be
-// recorded. The caller has made sure at least one modifier is held.
+// recorded. At least one modifier is held, unless the controller accepts bare keys.
 using HotkeyCodec = std::function<std::optional<std::string>(Keysym keysym, std::uint32_t modifiers)>;
 
 // "⌃⌥⇧⌘" in that order, then the key's label ("⇧⌘K", "⌃⌘←").

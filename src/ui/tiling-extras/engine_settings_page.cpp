@@ -113,6 +113,13 @@ SettingsViewController::SettingsViewController(EngineSettingsModel::Dependencies
   menuBarIconHidden_ = model_->dependencies().center.addObserver(note::menuBarIconHidden, [self](const json::Json&) {
     if (self) self->hideMenuBarIconCheckbox_->setChecked(true);
   });
+  // Whether a check can run is known only after the updater has reported.
+  if (UpdateManager* updates = model_->dependencies().updates)
+    updatesChanged_ = updates->observeChanges([self, updates] {
+      if (!self) return;
+      self->checkForUpdatesButton_->setEnabled(updates->canCheckForUpdates());
+      self->checkForUpdatesAutomaticallyCheckbox_->setChecked(updates->automaticUpdatesEnabled());
+    });
 }
 
 SettingsViewController::~SettingsViewController() = default;

@@ -116,6 +116,7 @@ class SettingsViewController : public QWidget {
   std::unique_ptr<ShortcutPrefsModel> todoShortcuts_;
   Subscription configImported_;
   Subscription menuBarIconHidden_;
+  Subscription updatesChanged_;
 };
 
 }  // namespace lw
