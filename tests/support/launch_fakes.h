@@ -54,6 +54,7 @@ class RecordingDeeplinkLauncher final : public DeeplinkLauncher {
   DeeplinkFiring fire(const QuickLink& link, const std::vector<ApplicationInfo>&, DeeplinkTrigger trigger,
                       Completion completion) override {
     fired.push_back(link.name);
+    links.push_back(link);
     triggers.push_back(trigger);
     std::optional<std::string> error = failWith;
     if (!error && link.url.empty()) error = "The link's address is empty or not valid";
@@ -65,6 +66,7 @@ class RecordingDeeplinkLauncher final : public DeeplinkLauncher {
   }
 
   std::vector<std::string> fired;
+  std::vector<QuickLink> links;
   std::vector<DeeplinkTrigger> triggers;
   std::optional<std::string> failWith;  // every firing fails with this text
   bool holdCompletions = false;
