@@ -6,10 +6,11 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 62> kSymbols{{
+constexpr std::array<SymbolEntry, 67> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
+    {"arrow.turn.down.right", "", ":/symbols/arrow.turn.down.right.svg"},
     {"arrow.up", "go-up", ":/symbols/arrow.up.svg"},
     {"arrow.up.forward.square", "document-open", ":/symbols/arrow.up.forward.square.svg"},
     {"arrow.up.right", "go-next", ":/symbols/arrow.up.right.svg"},
@@ -17,9 +18,11 @@ constexpr std::array<SymbolEntry, 62> kSymbols{{
     {"briefcase", "applications-office", ":/symbols/briefcase.svg"},
     {"camera", "camera-photo", ":/symbols/camera.svg"},
     {"camera.viewfinder", "camera-photo", ":/symbols/camera.viewfinder.svg"},
+    {"chart.bar.xaxis", "", ":/symbols/chart.bar.xaxis.svg"},
     {"checkmark", "object-select", ":/symbols/checkmark.svg"},
     {"checkmark.circle.fill", "emblem-ok", ":/symbols/checkmark.circle.fill.svg"},
     {"chevron.down", "pan-down", ":/symbols/chevron.down.svg"},
+    {"chevron.left", "pan-start", ":/symbols/chevron.left.svg"},
     {"chevron.right", "pan-end", ":/symbols/chevron.right.svg"},
     {"circle.dotted", "content-loading-symbolic", ":/symbols/circle.dotted.svg"},
     {"circle.lefthalf.filled", "", ":/symbols/circle.lefthalf.filled.svg"},
@@ -46,6 +49,7 @@ constexpr std::array<SymbolEntry, 62> kSymbols{{
     {"link", "insert-link", ":/symbols/link.svg"},
     {"link.badge.plus", "insert-link", ":/symbols/link.badge.plus.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
+    {"link.circle.fill", "insert-link", ":/symbols/link.circle.fill.svg"},
     {"lock.fill", "system-lock-screen", ":/symbols/lock.fill.svg"},
     {"magnifyingglass", "system-search", ":/symbols/magnifyingglass.svg"},
     {"moon.fill", "weather-clear-night", ":/symbols/moon.fill.svg"},
@@ -69,6 +73,7 @@ constexpr std::array<SymbolEntry, 62> kSymbols{{
     {"trash", "user-trash", ":/symbols/trash.svg"},
     {"video", "camera-video", ":/symbols/video.svg"},
     {"xmark", "window-close", ":/symbols/xmark.svg"},
+    {"xmark.circle.fill", "", ":/symbols/xmark.circle.fill.svg"},
 }};
 
 }  // namespace
