@@ -82,6 +82,7 @@
 #include "ui/hud/qt_hud_surface.h"
 #include "ui/launch/space_conflict_dialog.h"
 #include "ui/main/qt_preferences_windows.h"
+#include "ui/settings/privacy_views.h"
 #include "ui/settings/sync_settings_view.h"
 #include "ui/settings/update_manager.h"
 #include "ui/shortcuts/application_shortcuts.h"
@@ -535,9 +536,15 @@ void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
 
 void LarchwiseApp::scheduleAnalyticsOptInPrompt() {
   if (s_->settings->boolValue("analytics_prompt_shown")) return;
-  s_->main.postAfter(Seconds(0.8), [] {
-    // Nothing is sent until the user opts in, so without the prompt analytics simply stays off.
-    log::event("\u26A0\uFE0F", kTag, "the analytics opt-in prompt is not available in this build yet");
+  s_->main.postAfter(Seconds(0.8), [this] {
+    if (AnalyticsConsent::promptShown(*s_->settings)) return;
+    auto consent = analyticsConsent(*s_->settings, s_->main, *s_->analytics, [this](const std::string& url) {
+      s_->worker.post([this, url] { (void)s_->urlOpener.open(url); });
+    });
+    auto* sheet = new AnalyticsOptInView(std::move(consent), s_->mainWindow.get());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
   });
 }
 

@@ -7,9 +7,11 @@
 #include "platform/apps/url_opener.h"
 #include "store/profile_manager.h"
 #include "telemetry/analytics_manager.h"
+#include "telemetry/telemetry_build_settings.h"
 #include "ui/settings/about_settings_view.h"
 #include "ui/settings/development_settings_view.h"
 #include "ui/settings/integrations_settings_view.h"
+#include "ui/settings/privacy_views.h"
 #include "ui/settings/settings_build_settings.h"
 #include "ui/settings/shortcuts_settings_view.h"
 
@@ -17,6 +19,12 @@ namespace lw {
 
 std::string feedbackAddress(const Settings& settings) {
   return settings.string("feedbackURL").value_or(build::feedbackURL());
+}
+
+AnalyticsConsent::Dependencies analyticsConsent(Settings& settings, Executor& main, AnalyticsManager& analytics,
+                                                std::function<void(const std::string& url)> openURL) {
+  const bool configured = AnalyticsManager::computeIsConfigured(analyticsBuildSettings(), false, false);
+  return {settings, main, analytics, configured, build::privacyPolicyURL(), std::move(openURL)};
 }
 
 void addSettingsPages(SettingsPages& pages, SettingsPageServices s) {
@@ -30,6 +38,10 @@ void addSettingsPages(SettingsPages& pages, SettingsPageServices s) {
         {s.settings, s.raycastExporter, s.analytics, s.fileManager,
          [&profiles = s.store]() -> const std::vector<BrowserProfile>& { return profiles.profiles(); }, openURL,
          store});
+  };
+  // The page reads the stored choice itself each time it is shown.
+  pages.privacy = [s, openURL](bool) {
+    return new PrivacySettingsView(analyticsConsent(s.settings, s.main, s.analytics, openURL));
   };
   pages.about = [s, openURL, website = addresses.website] {
     return new ComprehensiveAboutSettings(

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/settings/analytics_consent.h"
 #include "ui/settings/settings_view.h"
 
 namespace lw {
@@ -36,8 +37,12 @@ struct SettingsPageServices {
   std::function<void()> startOnboarding;
 };
 
-// Fills in the four pages' factories; the services outlive every page.
+// Fills in the five pages' factories; the services outlive every page.
 void addSettingsPages(SettingsPages& pages, SettingsPageServices services);
+
+// What the opt-in sheet and the Privacy page decide with: this build's analytics server and policy page.
+AnalyticsConsent::Dependencies analyticsConsent(Settings& settings, Executor& main, AnalyticsManager& analytics,
+                                                std::function<void(const std::string& url)> openURL);
 
 // The feedback board: the "feedbackURL" setting, else the build's address.
 std::string feedbackAddress(const Settings& settings);

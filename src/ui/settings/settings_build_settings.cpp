@@ -8,5 +8,6 @@ std::string buildNumber() {
 }
 std::string feedbackURL() { return LARCHWISE_FEEDBACK_URL; }
 std::string licensesFolder() { return LARCHWISE_LICENSES_FOLDER; }
+std::string privacyPolicyURL() { return LARCHWISE_PRIVACY_POLICY_URL; }
 
 }  // namespace lw::build

@@ -7,8 +7,9 @@
 
 namespace lw::build {
 
-std::string buildNumber();     // LARCHWISE_BUILD_NUMBER, "1" by default
-std::string feedbackURL();     // LARCHWISE_FEEDBACK_URL; empty: not configured
-std::string licensesFolder();  // <datadir>/larchwise/licenses of the install prefix
+std::string buildNumber();       // LARCHWISE_BUILD_NUMBER, "1" by default
+std::string feedbackURL();       // LARCHWISE_FEEDBACK_URL; empty: not configured
+std::string licensesFolder();    // <datadir>/larchwise/licenses of the install prefix
+std::string privacyPolicyURL();  // LARCHWISE_PRIVACY_POLICY_URL; empty: the policy links are left out
 
 }  // namespace lw::build
