@@ -82,6 +82,7 @@
 #include "ui/hud/qt_hud_surface.h"
 #include "ui/launch/space_conflict_dialog.h"
 #include "ui/main/qt_preferences_windows.h"
+#include "ui/pickers/deeplink_picker_presenter.h"
 #include "ui/settings/privacy_views.h"
 #include "ui/settings/sync_settings_view.h"
 #include "ui/settings/update_manager.h"
@@ -321,6 +322,17 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
         });
       },
       {}});
+  // The picker looks installed applications up in an index it reads once, when first asked.
+  DeeplinkPickerPresenter::setServices(std::make_shared<const DeeplinkPickerPresenter::Services>(
+      DeeplinkPickerPresenter::Services{*s.deeplinks, s.clock, [] {
+                                          auto index = std::make_shared<std::optional<apps::ApplicationIndex>>();
+                                          return [index](const std::string& bundleId) {
+                                            if (!*index)
+                                              *index = apps::ApplicationIndex::scan(
+                                                  apps::ApplicationFolders::fromEnvironment());
+                                            return installedApplicationPath(**index, bundleId);
+                                          };
+                                        }}));
   s.launcher = std::make_unique<BrowserLauncher>(BrowserLauncher::Dependencies{
       *s.settings, s.clock, s.main, s.global, *s.hud, *s.apps, *s.windows, *s.displays, *s.launchTelemetry,
       *s.stallMonitor, s.launchWiring->stages(), *s.deeplinks, *s.ownWindow, *s.alerts,
@@ -393,7 +405,10 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.main.post([this] { applyDockIconPreference(*s_->settings); });
 }
 
-LarchwiseApp::~LarchwiseApp() = default;
+LarchwiseApp::~LarchwiseApp() {
+  // No sheet may reach the launcher once it is gone.
+  DeeplinkPickerPresenter::setServices(nullptr);
+}
 
 void LarchwiseApp::buildSettings() {
   Services& s = *s_;
