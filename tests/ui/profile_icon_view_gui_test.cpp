@@ -22,7 +22,9 @@ TEST(ProfileIconView, EmojiAsTextKnownSymbolAsImageAnythingElseEmpty) {
   EXPECT_EQ(ProfileIconView("\U0001F680", 21, Qt::red).content(), ProfileIconView::Content::emoji);
   EXPECT_EQ(ProfileIconView("7", 21, Qt::red).content(), ProfileIconView::Content::emoji);
   EXPECT_EQ(ProfileIconView("folder", 20, Qt::red).content(), ProfileIconView::Content::symbol);
-  EXPECT_EQ(ProfileIconView("\U0001F680\uFE0F", 20, Qt::red).content(), ProfileIconView::Content::empty);
+  EXPECT_EQ(ProfileIconView("\u2764\uFE0F", 20, Qt::red).content(), ProfileIconView::Content::emoji);
+  EXPECT_EQ(ProfileIconView("\U0001F1EB\U0001F1F7", 20, Qt::red).content(), ProfileIconView::Content::emoji);
+  EXPECT_EQ(ProfileIconView("\U0001F680\U0001F680", 20, Qt::red).content(), ProfileIconView::Content::empty);
   EXPECT_EQ(ProfileIconView("no.such.symbol", 20, Qt::red).content(), ProfileIconView::Content::empty);
 }
 

@@ -107,20 +107,31 @@ TEST(WorkspaceSubtitle, HotkeyIsTrimmedAndShownOnlyWhileEnabled) {
   EXPECT_EQ(WorkspaceSubtitle::hotkeyText(p), std::nullopt);
 }
 
-TEST(SingleEmoji, OneEmojiScalarIsTextEverythingElseASymbolName) {
+TEST(SingleEmoji, OneEmojiCharacterIsTextEverythingElseASymbolName) {
   struct Case {
     const char* text;
     bool emoji;
   } cases[] = {
-      {"\U0001F680", true},             // rocket
-      {"7", true},                      // digits carry the Emoji property
-      {"#", true},                      //
-      {"\U0001F680\uFE0F", false},      // with a variation selector: two scalars
-      {"\U0001F44D\U0001F3FD", false},  // with a skin tone
-      {"folder", false},                //
-      {"a", false},                     //
-      {"", false},                      //
-      {"\xF0\x9F\x9A", false},          // a cut-off scalar
+      {"\U0001F680", true},                                  // rocket
+      {"\U0001F600", true},                                  // grinning face
+      {"\U0001F1EB\U0001F1F7", true},                        // a flag: two regional indicators
+      {"\u2764\uFE0F", true},                                // heart with its emoji presentation
+      {"\U0001F680\uFE0F", true},                            //
+      {"\U0001F44D\U0001F3FD", true},                        // with a skin tone
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467", true},  // a joined family
+      {"7", true},                                           // digits carry the Emoji property
+      {"#", true},                                           //
+      {"\U0001F1EB", false},                                 // a lone regional indicator
+      {"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", false},   // two flags
+      {"\U0001F680\U0001F680", false},                       // two emoji
+      {"\U0001F680a", false},                                //
+      {"a\U0001F680", false},                                //
+      {"star.fill", false},                                  //
+      {"folder", false},                                     //
+      {"a", false},                                          //
+      {"", false},                                           //
+      {"\xF0\x9F\x9A", false},                               // a cut-off scalar
+      {"\U0001F680\xF0\x9F", false},                         // an emoji followed by a cut-off scalar
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

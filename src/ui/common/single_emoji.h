@@ -6,8 +6,10 @@
 
 namespace lw {
 
-// Exactly one Unicode scalar that carries the Emoji property (digits, "#" and "*" do too).
-// Anything else, an emoji followed by a variation selector included, is a symbol name.
+// Exactly one user-perceived character (grapheme cluster) that starts with a scalar carrying the
+// Emoji property (digits, "#" and "*" do too), with whatever modifiers, variation selectors or
+// joined emoji follow it; a flag counts when it is a pair of regional indicators. Anything else is
+// a symbol name.
 bool isSingleEmoji(std::string_view iconText);
 
 }  // namespace lw
