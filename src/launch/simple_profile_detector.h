@@ -17,13 +17,12 @@ class SimpleProfileDetector {
   virtual std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const = 0;
 };
 
-// Lists through the launch's own detector until the editor rows bring a lister of their own.
+// The editor's menus offer only what a launch can open, so the lister asks the launch's own
+// detector and reads no profile file of its own.
 class DetectorProfileLister final : public SimpleProfileDetector {
  public:
   explicit DetectorProfileLister(const BrowserProfileDetector& detector) : detector_(detector) {}
-  std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const override {
-    return detector_.detectProfiles(type);
-  }
+  std::vector<SimpleDetectedProfile> detectProfiles(BrowserType type) const override;
 
  private:
   const BrowserProfileDetector& detector_;
