@@ -502,7 +502,9 @@ void LarchwiseApp::buildWindows() {
       *s.spaceCounts,
       [this](const std::string& url, const BrowserProfile& workspace) {
         s_->launchWiring->openSingleURL(url, workspace);
-      }});
+      },
+      *s.deeplinks,
+      *s.analytics});
   s.mainWindow = std::make_unique<MainWindow>(
       MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, s.whatsNew, quit,
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,

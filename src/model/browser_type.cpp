@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "model/app_icon_at_path.h"
 #include "platform/apps/app_identity.h"
 
 namespace lw {
@@ -206,6 +207,12 @@ std::optional<AppIcon> iconOf(const apps::DesktopEntry& entry) {
 
 }  // namespace
 
+std::optional<AppIcon> appIconAtPath(const fs::path& path, std::string_view locale) {
+  if (path.extension() != ".desktop" || !fileExists(path)) return std::nullopt;
+  auto entry = apps::readDesktopEntry(path, path.filename().string(), locale);
+  return entry ? iconOf(*entry) : std::nullopt;
+}
+
 AppIcon BrowserLocator::appIcon(BrowserType type) const {
   if (type == BrowserType::none) return {AppIcon::Kind::symbol, "plus.circle"};
   // Where the apps layer knows the application by its identity.
@@ -216,10 +223,7 @@ AppIcon BrowserLocator::appIcon(BrowserType type) const {
     }
   }
   std::string application = applicationPath(type);
-  if (fs::path app(application); app.extension() == ".desktop" && fileExists(app)) {
-    auto entry = apps::readDesktopEntry(app, app.filename().string(), places_.folders.locale);
-    if (auto icon = entry ? iconOf(*entry) : std::nullopt) return *icon;
-  }
+  if (auto icon = appIconAtPath(application, places_.folders.locale)) return *icon;
   return {AppIcon::Kind::symbol, std::string(symbolName(type))};
 }
 

@@ -28,6 +28,7 @@
 #include "ui/editor/browser_group_card.h"
 #include "ui/editor/editor_section.h"
 #include "ui/editor/profile_detail_view.h"
+#include "ui/editor/quick_link_row.h"
 #include "ui/editor/workspace_settings_section.h"
 #include "ui/main/content_view.h"
 #include "ui/shortcuts/hotkey_recorder_view.h"
@@ -101,7 +102,9 @@ struct Editor : testing::StoreFixture {
         *world.monitors,
         *world.labels,
         spaceCounts,
-        [this](const std::string& url, const BrowserProfile& p) { openedURLs.emplace_back(url, p); }});
+        [this](const std::string& url, const BrowserProfile& p) { openedURLs.emplace_back(url, p); },
+        deeplinks,
+        analytics});
   }
 
   std::unique_ptr<ContentView> openWindow(const std::vector<BrowserProfile>& profiles) {
@@ -403,6 +406,44 @@ TEST_F(Editor, KeptAppRemovalAsksFirst) {
   settle();
   EXPECT_FALSE(section->appsToKeepOpen()->isVisibleTo(editor));
   EXPECT_EQ(store->profile(work.id)->whitelistApps, std::vector<std::string>{"Terminal"});
+}
+
+TEST_F(Editor, DeeplinkRowKeepsItsFieldAndFocusWhileEachKeystrokeIsSaved) {
+  auto work = workspace("Work");
+  QuickLink standup;
+  standup.id = Uuid::random();
+  standup.name = "Standup";
+  standup.url = "zoommtg://join";
+  work.quickLinks = {standup};
+  auto view = openWindow({work});
+  store->setSelectedProfileId(work.id);
+  settle();
+  ProfileDetailView* editor = editorIn(*view);
+  ASSERT_NE(editor, nullptr);
+  auto* row = child<QuickLinkRow>(editor, "quickLinkRow");
+  ASSERT_NE(row, nullptr);
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  row->urlField()->setFocus();
+  row->urlField()->end(false);
+
+  const auto requests = saves();
+  QTest::keyClicks(row->urlField(), "?id=7");
+  settle();
+  EXPECT_EQ(saves(), requests + 5);
+  EXPECT_EQ(store->profile(work.id)->quickLinks[0].url, "zoommtg://join?id=7");
+  EXPECT_EQ(child<QuickLinkRow>(editor, "quickLinkRow"), row);
+  EXPECT_TRUE(row->urlField()->hasFocus());
+  EXPECT_EQ(row->urlField()->cursorPosition(), row->urlField()->text().size());
+
+  // Deleting through the row's question removes the link from the store.
+  QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+  for (QAbstractButton* b : row->deleteButton()->confirmation()->buttons())
+    if (b->text() == "Delete") b->click();
+  settle();
+  settle();
+  EXPECT_TRUE(store->profile(work.id)->quickLinks.empty());
+  EXPECT_TRUE(child(editor, "deeplinkEmptyState")->isVisibleTo(editor));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 67> kSymbols{{
+constexpr std::array<SymbolEntry, 72> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
@@ -15,11 +15,14 @@ constexpr std::array<SymbolEntry, 67> kSymbols{{
     {"arrow.up.forward.square", "document-open", ":/symbols/arrow.up.forward.square.svg"},
     {"arrow.up.right", "go-next", ":/symbols/arrow.up.right.svg"},
     {"bolt", "weather-storm", ":/symbols/bolt.svg"},
+    {"bolt.fill", "", ":/symbols/bolt.fill.svg"},
+    {"bolt.slash", "", ":/symbols/bolt.slash.svg"},
     {"briefcase", "applications-office", ":/symbols/briefcase.svg"},
     {"camera", "camera-photo", ":/symbols/camera.svg"},
     {"camera.viewfinder", "camera-photo", ":/symbols/camera.viewfinder.svg"},
     {"chart.bar.xaxis", "", ":/symbols/chart.bar.xaxis.svg"},
     {"checkmark", "object-select", ":/symbols/checkmark.svg"},
+    {"checkmark.circle", "", ":/symbols/checkmark.circle.svg"},
     {"checkmark.circle.fill", "emblem-ok", ":/symbols/checkmark.circle.fill.svg"},
     {"chevron.down", "pan-down", ":/symbols/chevron.down.svg"},
     {"chevron.left", "pan-start", ":/symbols/chevron.left.svg"},
@@ -63,6 +66,7 @@ constexpr std::array<SymbolEntry, 67> kSymbols{{
     {"plus.circle.fill", "list-add", ":/symbols/plus.circle.fill.svg"},
     {"puzzlepiece.extension.fill", "application-x-addon", ":/symbols/puzzlepiece.extension.fill.svg"},
     {"puzzlepiece.fill", "application-x-addon", ":/symbols/puzzlepiece.fill.svg"},
+    {"questionmark.circle", "", ":/symbols/questionmark.circle.svg"},
     {"rectangle", "", ":/symbols/rectangle.svg"},
     {"rectangle.3.group", "", ":/symbols/rectangle.3.group.svg"},
     {"rectangle.fill", "", ":/symbols/rectangle.fill.svg"},
@@ -73,6 +77,7 @@ constexpr std::array<SymbolEntry, 67> kSymbols{{
     {"trash", "user-trash", ":/symbols/trash.svg"},
     {"video", "camera-video", ":/symbols/video.svg"},
     {"xmark", "window-close", ":/symbols/xmark.svg"},
+    {"xmark.circle", "", ":/symbols/xmark.circle.svg"},
     {"xmark.circle.fill", "", ":/symbols/xmark.circle.fill.svg"},
 }};
 

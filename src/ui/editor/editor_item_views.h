@@ -1,6 +1,5 @@
 #pragma once
 // The editor's item views that have cards of their own: a browser's card and a deeplink's row.
-// Until their editors exist they show the item read-only.
 
 #include <functional>
 #include <optional>
@@ -19,7 +18,10 @@ class QWidget;
 
 namespace lw {
 
+class AnalyticsService;
 class BoundView;
+class DeeplinkLauncher;
+class Executor;
 class MonitorLabels;
 class MonitorManager;
 class SpaceCountSnapshot;
@@ -53,6 +55,9 @@ struct QuickLinkRowArgs {
   Binding<QuickLink> quickLink;  // its writes are saved
   std::function<std::vector<ApplicationInfo>()> profileApps;
   std::function<void()> onDelete;  // after the row's own confirmation
+  DeeplinkLauncher& launcher;      // "Open" and the test mark
+  AnalyticsService& analytics;
+  Executor& main;
 };
 BoundView* quickLinkRow(QuickLinkRowArgs args, QWidget* parent);
 

@@ -365,7 +365,10 @@ std::vector<BoundView*> ProfileDetailView::overviewSections() {
             [this, id] {
               model_->removeQuickLink(id);
               refresh();
-            }};
+            },
+            services_.deeplinks,
+            services_.analytics,
+            services_.main};
         return EditorItemViews::quickLinkRow(std::move(args), card);
       });
     };

@@ -22,7 +22,9 @@ class QVBoxLayout;
 
 namespace lw {
 
+class AnalyticsService;
 class BoundView;
+class DeeplinkLauncher;
 class Dialogs;
 class MonitorLabels;
 class MonitorManager;
@@ -49,6 +51,8 @@ struct WorkspaceEditorServices {
   SpaceCountSnapshot& spaceCounts;
   // Opens one URL in a workspace's first browser; returns at once.
   std::function<void(const std::string& url, const BrowserProfile& workspace)> openSingleURL;
+  DeeplinkLauncher& deeplinks;  // the deeplink rows' "Open" and test
+  AnalyticsService& analytics;
 };
 
 class ProfileDetailView : public QWidget {

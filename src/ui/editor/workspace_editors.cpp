@@ -13,10 +13,10 @@ struct WorkspaceEditors::Parts {
       : detector(d.settings, d.dirs, d.processes),
         lister(detector),
         browsers(BrowserLocator::Places::fromEnvironment(), d.clock),
-        factory(WorkspaceEditorServices{d.store, d.launcher, d.main, &d.notifications, lister,
-                                        [this] { return detector.loadFirefoxProfiles(); },
-                                        [this](BrowserType type) { return browsers.isInstalled(type); }, dialogs,
-                                        d.hotkeyHooks, d.monitors, d.monitorLabels, d.spaceCounts, d.openSingleURL}) {}
+        factory(WorkspaceEditorServices{
+            d.store, d.launcher, d.main, &d.notifications, lister, [this] { return detector.loadFirefoxProfiles(); },
+            [this](BrowserType type) { return browsers.isInstalled(type); }, dialogs, d.hotkeyHooks, d.monitors,
+            d.monitorLabels, d.spaceCounts, d.openSingleURL, d.deeplinks, d.analytics}) {}
 
   BrowserProfileDetector detector;
   DetectorProfileLister lister;

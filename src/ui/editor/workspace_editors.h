@@ -11,7 +11,9 @@
 
 namespace lw {
 
+class AnalyticsService;
 class Clock;
+class DeeplinkLauncher;
 class Executor;
 class MonitorLabels;
 class MonitorManager;
@@ -45,6 +47,8 @@ class WorkspaceEditors final : public WorkspaceDetailFactory {
     SpaceCountSnapshot& spaceCounts;
     // The launch's single-URL opener: one URL in a workspace's first browser, at once.
     std::function<void(const std::string& url, const BrowserProfile& workspace)> openSingleURL;
+    DeeplinkLauncher& deeplinks;
+    AnalyticsService& analytics;
   };
 
   explicit WorkspaceEditors(Dependencies deps);
