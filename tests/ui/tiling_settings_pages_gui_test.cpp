@@ -152,6 +152,18 @@ TEST_F(TilingPages, ControlsShowTheStoredSettings) {
   EXPECT_FALSE(child<QWidget>(*page, "todoView")->isVisible()) << "todo unset";
 }
 
+TEST_F(TilingPages, AllowAnyShortcutReachesTheTodoRecorders) {
+  auto page = settingsPage();
+  auto* toggle = page->findChild<TilingShortcutRecorder*>("toggleTodoShortcutView");
+  EXPECT_TRUE(dynamic_cast<const StandardShortcutValidator*>(toggle->model().validator().get()));
+  child<QCheckBox>(*page, "allowAnyShortcutCheckbox")->click();
+  EXPECT_TRUE(settings->boolValue("allowAnyShortcut"));
+  for (const char* name : {"toggleTodoShortcutView", "reflowTodoShortcutView"})
+    EXPECT_TRUE(dynamic_cast<const PassthroughShortcutValidator*>(
+        page->findChild<TilingShortcutRecorder*>(name)->model().validator().get()))
+        << name;
+}
+
 TEST_F(TilingPages, SlidersStoreOnReleaseOrKeyOnly) {
   auto page = settingsPage();
   auto* gap = child<QSlider>(*page, "gapSlider");
