@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "base/files.h"
+#include "model/unicode_text.h"
 
 namespace lw::launch {
 
 namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool isQuote(char c) { return c == '"' || c == '\''; }
 }  // namespace
 
@@ -40,19 +36,37 @@ std::string environmentVariableKey(std::string_view name) {
 
 std::vector<std::pair<std::string, std::string>> parseDotEnv(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> out;
-  while (!text.empty()) {
-    auto end = text.find('\n');
-    std::string_view line = trimmed(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  for (std::string_view piece : unicode::splitLines(text)) {
+    const std::string line = unicode::trimmed(piece, true);
     if (line.empty() || line.front() == '#') continue;
     auto equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view value = trimmed(line.substr(equals + 1));
-    while (!value.empty() && isQuote(value.front())) value.remove_prefix(1);
-    while (!value.empty() && isQuote(value.back())) value.remove_suffix(1);
-    out.emplace_back(std::string(trimmed(line.substr(0, equals))), std::string(value));
+    if (equals == std::string::npos) continue;
+    std::string value = unicode::trimmed(std::string_view(line).substr(equals + 1), false);
+    std::string_view unquoted = value;
+    while (!unquoted.empty() && isQuote(unquoted.front())) unquoted.remove_prefix(1);
+    while (!unquoted.empty() && isQuote(unquoted.back())) unquoted.remove_suffix(1);
+    out.emplace_back(unicode::trimmed(std::string_view(line).substr(0, equals), false), std::string(unquoted));
   }
   return out;
+}
+
+bool isPastableVariableKey(std::string_view key) {
+  const auto* s = reinterpret_cast<const uint8_t*>(key.data());
+  const auto length = static_cast<int32_t>(key.size());
+  if (length == 0) return false;
+  bool first = true;
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
+    const bool isNumber = u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+    if (first && isNumber) return false;
+    // A combining mark belongs to the letter before it ("e" + U+0301 is one letter).
+    const bool isMark = !first && (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+    if (!(c == '_' || isNumber || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || isMark)) return false;
+    first = false;
+  }
+  return true;
 }
 
 bool isAbsoluteUrlWithScheme(std::string_view url) {

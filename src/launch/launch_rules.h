@@ -23,10 +23,15 @@ bool isValidVariableName(std::string_view name);
 // The result still has to pass isValidVariableName.
 std::string environmentVariableKey(std::string_view name);
 
-// The definitions of a .env text, in file order: lines trimmed, blank lines and "#" comments
-// skipped, split at the first "=" (lines without one skipped), key and value trimmed, and the
-// value stripped of the quote characters (' and ") at both of its ends. Keys are not checked.
+// The definitions of a .env text, in line order: lines split at every newline character (CR, LF,
+// NEL, U+2028 …) and trimmed, blank lines and "#" comments skipped, split at the first "=" (lines
+// without one skipped), key and value trimmed of Unicode white space, and the value stripped of the
+// quote characters (' and ") at both of its ends. Keys are not checked.
 std::vector<std::pair<std::string, std::string>> parseDotEnv(std::string_view text);
+
+// A key a pasted KEY=VALUE block may define: letters, numbers and "_" in the Unicode sense, not
+// starting with a number. Wider than isValidVariableName, which still decides at launch.
+bool isPastableVariableKey(std::string_view key);
 
 // ASCII letters in lower case, everything else as it is: how names are compared case-insensitively.
 std::string asciiLowercased(std::string_view text);

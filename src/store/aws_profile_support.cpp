@@ -1,6 +1,5 @@
 #include "store/aws_profile_support.h"
 
-#include <unicode/normalizer2.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -11,6 +10,7 @@
 #include <mutex>
 
 #include "base/files.h"
+#include "model/unicode_text.h"
 
 namespace lw {
 
@@ -72,16 +72,12 @@ std::string toUtf8(const icu::UnicodeString& s) {
   return out;
 }
 
-std::string nfc(const std::string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return text;
-  icu::UnicodeString out = normalizer->normalize(icu::UnicodeString::fromUTF8(text), status);
-  return U_FAILURE(status) ? text : toUtf8(out);
-}
+// Far beyond any real AWS file; a larger one is not read at all.
+constexpr std::size_t kAwsFileLimit = 4 << 20;
 
 void addNamesFromFile(const std::string& path, bool isConfigFile, std::vector<std::string>& names) {
-  auto data = files::readWholeFile(path);
+  // Regular files only: a FIFO or device there must not hold up the editor.
+  auto data = files::readWholeFile(path, kAwsFileLimit);
   if (!data) return;
   std::string_view text = data.value();
   if (!isValidUtf8(text)) return;
@@ -147,7 +143,7 @@ std::vector<std::string> AWSProfileSupport::listProfileNames(const std::filesyst
 
   // Canonically equivalent spellings are one name; order by code point of the composed form.
   std::vector<std::pair<std::string, std::string>> keyed;
-  for (auto& name : found) keyed.emplace_back(nfc(name), std::move(name));
+  for (auto& name : found) keyed.emplace_back(unicode::nfc(name), std::move(name));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
   for (std::size_t i = 0; i < keyed.size(); ++i)

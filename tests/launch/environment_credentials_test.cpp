@@ -52,6 +52,9 @@ TEST(LaunchRules, DotEnvLinesAndVariableKeys) {
                                                                       {"EMPTY", ""},
                                                                       {"URL", "https://example.com/?a=b"},
                                                                       {"export BAD-KEY", "x"}}));
+  // Every newline character ends a line, and white space is trimmed in the Unicode sense.
+  EXPECT_EQ(launch::parseDotEnv("A=1\rB=2\u2028C=3\u0085\u00A0D\u3000=\u20034"),
+            (std::vector<std::pair<std::string, std::string>>{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}}));
   EXPECT_EQ(launch::environmentVariableKey("aws profile"), "AWS_PROFILE");
   EXPECT_EQ(launch::environmentVariableKey("Api-Key"), "API-KEY");
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/files.h"
 #include "store/aws_profile_support.h"
@@ -81,6 +82,11 @@ TEST_F(AWSFiles, UnreadableOrInvalidFilesAddNothing) {
   write(".aws/config", "[profile bad\xFF]\n");
   write(".aws/credentials", "[good]\n");
   EXPECT_EQ(list(), (Names{"good"}));
+
+  // A FIFO would block a plain read forever, and a huge file is no AWS file.
+  ASSERT_EQ(::mkfifo((home.path() / "pipe").c_str(), 0600), 0);
+  write("huge", "[huge]\n" + std::string(5 << 20, '#'));
+  EXPECT_EQ(list({{"AWS_CONFIG_FILE", "~/pipe"}, {"AWS_SHARED_CREDENTIALS_FILE", "~/huge"}}), Names{});
 }
 
 }  // namespace
