@@ -15,6 +15,7 @@
 #include "app/launch_wiring.h"
 #include "app/main_window.h"
 #include "app/qt_main_executor.h"
+#include "app/resources_folder.h"
 #include "app/settings_pages.h"
 #include "app/startup_sequence.h"
 #include "app/status_bar_manager.h"
@@ -29,6 +30,7 @@
 #include "base/notification_center.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
+#include "base/string_table.h"
 #include "capture/firefox_capture_bridge.h"
 #include "hotkeys/global_hotkey_manager.h"
 #include "hotkeys/hotkey_manager.h"
@@ -41,6 +43,9 @@
 #include "launch/launch_services.h"
 #include "model/browser_profile.h"
 #include "onboarding/whats_new_manager.h"
+#include "onboarding/whatsnew/qt_video_backend.h"
+#include "onboarding/whatsnew/whats_new_menu_command.h"
+#include "onboarding/whatsnew/whats_new_view.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/linux/desktop_application_launcher.h"
@@ -200,7 +205,9 @@ struct LarchwiseApp::Services {
   std::unique_ptr<UrlRouter> router;
   std::unique_ptr<CaptureServices> capture;
   std::unique_ptr<StatusBarManager> statusBar;
-  NoWhatsNew whatsNew;
+  StringTable strings;
+  std::unique_ptr<WhatsNewManager> whatsNew;
+  std::unique_ptr<WhatsNewEnvironment> whatsNewMedia;
   std::unique_ptr<WorkspaceEditors> editors;
   std::unique_ptr<MainWindow> mainWindow;
   std::unique_ptr<SettingsWiring> settingsWiring;
@@ -236,6 +243,12 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.analytics = std::make_unique<AnalyticsManager>(std::move(analytics));
   s.engagement = std::make_unique<EngagementMetricsManager>(*s.settings, s.clock);
   s.launchTelemetry = std::make_unique<TelemetryLaunchReporter>(*s.analytics, *s.engagement, *s.crashReporter);
+  s.whatsNew = std::make_unique<WhatsNewManager>(WhatsNewManager::Dependencies{
+      *s.settings,
+      [&analytics = *s.analytics](AnalyticsEvent event, const AnalyticsProperties& properties) {
+        analytics.track(event, properties);
+      },
+      build::appVersion(), makeWhatsNewRegistry(s.strings, WhatsNewAddresses::fromBuild())});
 
   // The platform's windows, displays, Desktops, applications and key grabs.
   s.x11 = std::make_shared<platform::x11::XcbConnection>();
@@ -443,7 +456,7 @@ void LarchwiseApp::buildSettings() {
                            *s.raycastExporter,
                            *s.analytics,
                            *s.store,
-                           s.whatsNew,
+                           *s.whatsNew,
                            &s.settingsWiring->updates(),
                            {}});
 }
@@ -456,6 +469,15 @@ void LarchwiseApp::buildWindows() {
       [this](SettingsTab tab) { s_->appState->setSettingsInitialTab(std::string(rawValue(tab))); },
       [this] { QtApplicationWindows::bringToFront(*s_->mainWindow); },
       [this](std::function<void()> closeWindow) { return s_->settingsWiring->makeView(std::move(closeWindow)); }});
+  s.whatsNewMedia = std::make_unique<WhatsNewEnvironment>(WhatsNewEnvironment{
+      s.main, s.strings, applicationResourcesFolder(), build::appVersion(),
+      [this] { return s_->settings->boolValue("reduceMotion"); },
+      [](QWidget& host) { return makeQtVideoBackend(host); },
+      GetStartedActions{
+          [this](SettingsTab tab) { s_->preferences->controller().showPreferences(tab); },
+          // The opener waits for the desktop's handler: never on the main thread.
+          [this](const std::string& url) { s_->worker.post([this, url] { (void)s_->urlOpener.open(url); }); }},
+      releaseNotesPage(WhatsNewAddresses::fromBuild())});
   s.capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
       *s.settings, s.clock, s.main, s.worker, s.dirs, *s.analytics, *s.monitors, *s.displays, *s.windows, *s.desktops,
       *s.apps, s.processTable, s.urlOpener, *s.store});
@@ -506,14 +528,18 @@ void LarchwiseApp::buildWindows() {
       *s.deeplinks,
       *s.analytics});
   s.mainWindow = std::make_unique<MainWindow>(
-      MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, s.whatsNew, quit,
+      MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, *s.whatsNew, quit,
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,
                          // Opens the window itself: showMainWindow falls back to this handler.
                          [this](const std::string& scene) {
                            if (scene == "main") QtApplicationWindows::bringToFront(*s_->mainWindow);
                          },
-                         *s.deeplinks, s.editors.get()},
+                         *s.deeplinks, s.editors.get(),
+                         [this](const WhatsNewVersion& entry, QWidget* parent) -> QDialog* {
+                           return new WhatsNewView(*s_->whatsNew, entry, *s_->whatsNewMedia, parent);
+                         }},
       commands);
+  installWhatsNewMenuCommand(*s.mainWindow->menuBar(), *s.whatsNew, s.strings);
   s.mainWindow->setWindowIcon(applicationIcon());
   s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());
   s.applicationShortcuts = std::make_unique<ApplicationShortcuts>(

@@ -35,6 +35,12 @@ std::optional<std::string> launcherStorePage(const WhatsNewAddresses& addresses)
   return *host + std::string(kStorePath);
 }
 
+std::optional<std::string> releaseNotesPage(const WhatsNewAddresses& addresses) {
+  auto site = secureOrigin(addresses.website);
+  if (!site) return std::nullopt;
+  return *site + "/release-notes/";
+}
+
 std::string linkLabel(const std::string& url) {
   std::string_view rest = url;
   if (auto scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);

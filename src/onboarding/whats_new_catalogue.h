@@ -79,6 +79,8 @@ struct WhatsNewAddresses {
 // of the host ("https://www.store.example/a" shows "store.example/a").
 std::optional<std::string> launcherStorePage(const WhatsNewAddresses& addresses);
 std::string linkLabel(const std::string& url);
+// The product site's release-notes page ("<site>/release-notes/"); none without a secure site.
+std::optional<std::string> releaseNotesPage(const WhatsNewAddresses& addresses);
 
 // Every entry, newest first, with its texts looked up now.
 std::vector<WhatsNewVersion> makeWhatsNewRegistry(const StringTable& strings, const WhatsNewAddresses& addresses);

@@ -5,6 +5,7 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
+#include "base/files.h"
 #include "base/settings.h"
 #include "base/string_table.h"
 #include "onboarding/whats_new_manager.h"
@@ -20,11 +21,8 @@ namespace fs = std::filesystem;
 using Status = VideoBackend::MediaStatus;
 
 struct TempResources {
-  fs::path root =
-      fs::temp_directory_path() / ("whatsnew-res-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  TempResources() { fs::create_directories(root); }
-  ~TempResources() { fs::remove_all(root); }
+  files::TemporaryDirectory tmp{"whatsnew-res"};
+  const fs::path& root = tmp.path();
   fs::path put(const fs::path& relative) {
     fs::create_directories((root / relative).parent_path());
     std::ofstream(root / relative) << "clip";

@@ -60,6 +60,9 @@ TEST(WhatsNewCatalogue, EmptyOrInsecureHostsDropExactlyWhatNeedsThem) {
     EXPECT_TRUE(registry[2].getStartedAction);  // a settings tab needs no address
   }
   EXPECT_EQ(linkLabel("https://store.example/a/b"), "store.example/a/b");
+  EXPECT_EQ(releaseNotesPage({"https://larchwise.example/"}), "https://larchwise.example/release-notes/");
+  EXPECT_EQ(releaseNotesPage({"http://larchwise.example"}), std::nullopt);
+  EXPECT_EQ(releaseNotesPage({}), std::nullopt);
 }
 
 TEST(WhatsNewCatalogue, AOneKeyTranslationLeavesEveryOtherTextInEnglish) {

@@ -2,11 +2,13 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,6 +37,7 @@ struct MainWindow : testing::StoreFixture {
   static void SetUpTestSuite() { ensureApplication(); }
 
   WhatsNewRig whatsNew;
+  std::vector<std::string> sheetsMade;  // the entries the What's New sheets were made for
   WorkspaceSummaryDetailFactory details;
   testing::RecordingDeeplinkLauncher deeplinks;
   std::unique_ptr<ProfileManager> store;
@@ -49,7 +52,11 @@ struct MainWindow : testing::StoreFixture {
     auto view = std::make_unique<ContentView>(ContentView::Dependencies{
         {*store, *settings, mainThread, launcher, whatsNew.manager, [] {}, [] {}, [](const std::string&) {}},
         details,
-        deeplinks});
+        deeplinks,
+        [this](const WhatsNewVersion& entry, QWidget* parent) -> QDialog* {
+          sheetsMade.push_back(entry.version);
+          return new QDialog(parent);
+        }});
     view->resize(900, 600);
     view->show();
     settle();
@@ -207,6 +214,24 @@ TEST_F(MainWindow, WhatsNewIsNotLookedUpBeforeTheAnalyticsQuestion) {
   view->show();
   mainThread.advanceBy(Seconds(0.8));
   EXPECT_EQ(whatsNew.shown, 1);
+}
+
+TEST_F(MainWindow, TheWhatsNewSheetIsPresentedOnceWhileTheManagerPresentsIt) {
+  auto view = open({});
+  EXPECT_TRUE(sheetsMade.empty());
+  WhatsNewMenuCommand::showWhatsNew(whatsNew.manager);
+  WhatsNewMenuCommand::showWhatsNew(whatsNew.manager);  // already shown: another event, no second sheet
+  settle();
+  EXPECT_EQ(sheetsMade, (std::vector<std::string>{"2.3.3"}));
+  QPointer<QDialog> sheet = view->findChild<QDialog*>("whatsNewSheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  sheet->done(QDialog::Rejected);  // a finished sheet goes
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet.isNull());
+  whatsNew.manager.recordDismiss(false, 0);
+  WhatsNewMenuCommand::showWhatsNew(whatsNew.manager);
+  EXPECT_EQ(sheetsMade.size(), 2u);
 }
 
 TEST_F(MainWindow, LaunchFromTheContextMenuIsAManualLaunch) {

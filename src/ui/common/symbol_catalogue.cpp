@@ -6,7 +6,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 72> kSymbols{{
+constexpr std::array<SymbolEntry, 73> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
@@ -70,6 +70,7 @@ constexpr std::array<SymbolEntry, 72> kSymbols{{
     {"rectangle", "", ":/symbols/rectangle.svg"},
     {"rectangle.3.group", "", ":/symbols/rectangle.3.group.svg"},
     {"rectangle.fill", "", ":/symbols/rectangle.fill.svg"},
+    {"sparkles", "", ":/symbols/sparkles.svg"},
     {"star", "starred", ":/symbols/star.svg"},
     {"sun.max.fill", "weather-clear", ":/symbols/sun.max.fill.svg"},
     {"switch.2", "", ":/symbols/switch.2.svg"},

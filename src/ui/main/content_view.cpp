@@ -1,6 +1,7 @@
 #include "ui/main/content_view.h"
 
 #include <QAbstractItemModel>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "onboarding/first_workspace_empty_state.h"
+#include "onboarding/whats_new_manager.h"
 #include "store/profile_manager.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/workspace_detail_factory.h"
@@ -78,7 +80,9 @@ ContentView::ContentView(Dependencies deps, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent),
       model_(std::move(deps.model)),
       detailFactory_(deps.detailFactory),
-      deeplinks_(deps.deeplinks) {
+      deeplinks_(deps.deeplinks),
+      whatsNew_(deps.model.whatsNew),  // a reference: unchanged by the move above
+      makeWhatsNewSheet_(std::move(deps.makeWhatsNewSheet)) {
   setObjectName("contentView");
   setChildrenCollapsible(false);
   QWidget* sidebar = buildSidebar();
@@ -99,6 +103,7 @@ ContentView::ContentView(Dependencies deps, QWidget* parent)
     if (property == P::profiles || property == P::selectedProfileId || property == P::pendingEnvVarMigrationBanner)
       scheduleRefresh();
   });
+  whatsNewSubscription_ = whatsNew_.observeChanges([this] { presentWhatsNewIfNeeded(); });
   refresh();
 }
 
@@ -418,6 +423,19 @@ void ContentView::refreshDetail() {
       break;
   }
   detailHost_->layout()->addWidget(detail_);
+}
+
+// One sheet at a time over the window; it closes itself when the manager stops presenting it.
+void ContentView::presentWhatsNewIfNeeded() {
+  if (!whatsNew_.isPresented() || !whatsNew_.currentEntry() || !makeWhatsNewSheet_) return;
+  QWidget* host = window();
+  if (auto* shown = host->findChild<QDialog*>("whatsNewSheet", Qt::FindDirectChildrenOnly); shown && shown->isVisible())
+    return;
+  QDialog* sheet = makeWhatsNewSheet_(*whatsNew_.currentEntry(), host);
+  if (!sheet) return;
+  sheet->setObjectName("whatsNewSheet");
+  connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+  sheet->open();
 }
 
 void ContentView::presentDeleteAlertIfNeeded() {

@@ -8,6 +8,7 @@
 
 #include "base/observers.h"
 #include "ui/main/content_view_model.h"
+#include "ui/main/whats_new_sheet.h"
 
 class QLineEdit;
 class QListWidget;
@@ -31,6 +32,8 @@ class ContentView : public QSplitter {
     ContentViewModel::Dependencies model;
     WorkspaceDetailFactory& detailFactory;
     DeeplinkLauncher& deeplinks;  // opens the quick links
+    // The What's New sheet, presented while the manager says so; none presents nothing.
+    WhatsNewSheetFactory makeWhatsNewSheet;
   };
 
   // The store, settings, executor, launchers, What's New manager and detail factory outlive the view.
@@ -59,12 +62,16 @@ class ContentView : public QSplitter {
   void refreshDetail();
   void presentDeleteAlertIfNeeded();
   void presentMigrationNoticeIfNeeded();
+  void presentWhatsNewIfNeeded();
   void applyRenaming();
 
   ContentViewModel model_;
   WorkspaceDetailFactory& detailFactory_;
   DeeplinkLauncher& deeplinks_;
   Subscription storeSubscription_;
+  WhatsNewManager& whatsNew_;
+  WhatsNewSheetFactory makeWhatsNewSheet_;
+  Subscription whatsNewSubscription_;
   QLineEdit* search_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* quickLinksHeader_ = nullptr;

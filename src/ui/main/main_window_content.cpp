@@ -37,7 +37,8 @@ std::unique_ptr<QWidget> makeContentView(const MainWindowServices& services) {
       ContentView::Dependencies{{services.store, services.settings, services.main, services.launcher, services.whatsNew,
                                  services.requestCapture, services.showPreferences, services.openWindow},
                                 services.editors ? *services.editors : summaries,
-                                services.deeplinks});
+                                services.deeplinks,
+                                services.makeWhatsNewSheet});
 }
 
 std::unique_ptr<QWidget> makeMainWindowContent(const MainWindowServices& services) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ui/main/open_main_window_handler.h"
+#include "ui/main/whats_new_sheet.h"
 
 class QWidget;
 
@@ -36,6 +37,7 @@ struct MainWindowServices {
   OpenWindowAction openWindow;                // opens the window of a scene ("main")
   DeeplinkLauncher& deeplinks;                // opens the quick links
   WorkspaceDetailFactory* editors = nullptr;  // the workspace editor; read-only summaries without one
+  WhatsNewSheetFactory makeWhatsNewSheet;     // none presents no sheet
 };
 
 // The workspace list and detail.
