@@ -81,7 +81,9 @@ struct Mapper : ::testing::Test {
   std::vector<PlaybackState> writes;
   std::optional<PlaybackStateMapper> mapper;
 
-  void SetUp() override {
+  void SetUp() override { makeMapper(); }
+  void makeMapper() {
+    mapper.reset();
     mapper.emplace(main, backend,
                    PlaybackStateMapper::Binding{[this] { return state; },
                                                 [this](PlaybackState s) {
@@ -115,8 +117,9 @@ TEST_F(Mapper, EveryStatusMapsToItsStateAndStallsChangeNothing) {
       {PlaybackState::ready, Status::invalid, PlaybackState::failed},
       {PlaybackState::ready, Status::loading, PlaybackState::loading},
   };
-  start();
   for (const Case& c : cases) {
+    makeMapper();  // each case on a player of its own
+    start();
     state = c.from;
     backend.reportStatus(c.status);
     main.runUntilIdle();
@@ -127,6 +130,9 @@ TEST_F(Mapper, EveryStatusMapsToItsStateAndStallsChangeNothing) {
   main.runUntilIdle();
   EXPECT_EQ(state, PlaybackState::ready);
   backend.reportError();
+  main.runUntilIdle();
+  EXPECT_EQ(state, PlaybackState::failed);
+  backend.reportStatus(Status::loading);  // only Retry takes a failed video back to loading
   main.runUntilIdle();
   EXPECT_EQ(state, PlaybackState::failed);
 }

@@ -79,7 +79,8 @@ void PlaybackStateMapper::handleMediaStatus(VideoBackend::MediaStatus status) {
   switch (status) {
     case S::noMedia:
     case S::loading:
-      setPlaybackState(PlaybackState::loading);
+      // A failed source stays failed: players reset their status when asked to play it anyway.
+      if (reported_ != PlaybackState::failed) setPlaybackState(PlaybackState::loading);
       return;
     case S::loaded:
     case S::buffering:
@@ -96,7 +97,9 @@ void PlaybackStateMapper::handleMediaStatus(VideoBackend::MediaStatus status) {
 }
 
 void PlaybackStateMapper::setPlaybackState(PlaybackState state) {
-  if (!alive_ || state_.get() == state) return;
+  if (!alive_) return;
+  reported_ = state;
+  if (state_.get() == state) return;
   std::weak_ptr<int> alive = alive_;
   main_.post([this, alive, state] {
     if (!alive.expired()) state_.set(state);

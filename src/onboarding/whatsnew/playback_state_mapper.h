@@ -64,6 +64,7 @@ class PlaybackStateMapper {
   Executor& main_;
   VideoBackend& backend_;
   Binding state_;
+  std::optional<PlaybackState> reported_;  // the last state asked for, landed or not
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
