@@ -2,13 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
 namespace lw::http {
 namespace {
-
-constexpr std::size_t kMaxResponseBytes = 4 << 20;
 
 void globalInit() {
   static std::once_flag once;
@@ -40,17 +40,77 @@ bool parse(std::string_view url, UrlParts& out) {
   return ok;
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
-  const size_t n = size * count;
-  if (body->size() + n > kMaxResponseBytes) return 0;  // aborts the transfer
-  body->append(data, n);
-  return n;
-}
-
 int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   const auto* cancel = static_cast<const std::atomic<bool>*>(user);
   return cancel && cancel->load() ? 1 : 0;
+}
+
+struct Sink {
+  std::string* body;
+  std::size_t maxBytes;
+  bool overflow = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (sink->body->size() + n > sink->maxBytes) {
+    sink->overflow = true;
+    return 0;  // aborts the transfer
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+bool isRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct Hop {
+  Response response;
+  std::string location;  // where a redirect points, resolved against the request's URL
+};
+
+Result<Hop> performOnce(const Request& request, const std::string& url, const std::string& method,
+                        std::chrono::milliseconds timeout) {
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) return Error{"cannot create an HTTP handle"};
+  CURL* h = curl.get();
+  Hop hop;
+  Sink sink{&hop.response.body, request.maxBytes};
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https,http");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,::1");
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, timeout.count())));
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  if (method == "POST") {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
+  curl_slist* headers = nullptr;
+  for (const auto& header : request.headers) headers = curl_slist_append(headers, header.c_str());
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+  const CURLcode code = curl_easy_perform(h);
+  if (sink.overflow) return Error{"the answer is larger than " + std::to_string(request.maxBytes) + " bytes"};
+  if (code != CURLE_OK) return Error{curl_easy_strerror(code), static_cast<int>(code)};
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.response.status);
+  char* location = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) hop.location = location;
+  return hop;
 }
 
 }  // namespace
@@ -65,38 +125,22 @@ bool isAllowedUrl(std::string_view url) {
 Result<Response> perform(const Request& request) {
   if (!isAllowedUrl(request.url)) return Error{"refused URL: only https, or http to the loopback address"};
   globalInit();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return Error{"cannot create an HTTP handle"};
-  CURL* h = curl.get();
-  Response response;
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,::1");
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  if (request.method == "POST") {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + request.timeout;
+  std::string url = request.url;
+  std::string method = request.method;
+  for (int redirects = 0;; ++redirects) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return Error{"timed out", static_cast<int>(CURLE_OPERATION_TIMEDOUT)};
+    auto hop = performOnce(request, url, method, left);
+    if (!hop) return hop.error();
+    if (!isRedirect(hop.value().response.status) || redirects >= request.maxRedirects || hop.value().location.empty())
+      return std::move(hop.value().response);
+    url = hop.value().location;
+    if (!isAllowedUrl(url))
+      return Error{"refused redirect to " + url + ": only https, or http to the loopback address"};
+    if (hop.value().response.status == 303 || (method == "POST" && hop.value().response.status <= 302)) method = "GET";
   }
-  curl_slist* headers = nullptr;
-  for (const auto& header : request.headers) headers = curl_slist_append(headers, header.c_str());
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-
-  const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK) return Error{curl_easy_strerror(code), static_cast<int>(code)};
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-  return response;
 }
 
 }  // namespace lw::http

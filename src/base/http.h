@@ -1,9 +1,12 @@
 #pragma once
-// The one HTTP client: HTTPS anywhere, plain HTTP only to the loopback address. No redirects are
-// followed, every request has a connect and a total time limit, and a caller's flag aborts it.
+// The one HTTP client: HTTPS anywhere (peer and host verified), plain HTTP only to the loopback
+// address. Redirects are followed only when the caller allows some, and each target must pass the same
+// rule. Every request has a connect and a total time limit and a cap on the answer's size, and a
+// caller's flag aborts it.
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +21,9 @@ struct Request {
   std::vector<std::string> headers;  // "Name: value"
   std::string body;
   std::chrono::milliseconds connectTimeout{5000};
-  std::chrono::milliseconds timeout{15000};
+  std::chrono::milliseconds timeout{15000};  // in all, redirects included
+  std::size_t maxBytes = 4 << 20;            // a longer answer fails
+  int maxRedirects = 0;
   const std::atomic<bool>* cancel = nullptr;  // set from another thread to abort
 };
 
@@ -30,7 +35,9 @@ struct Response {
 // True for an https URL, or an http URL whose host is 127.0.0.1 or [::1].
 bool isAllowedUrl(std::string_view url);
 
-// Fails for a refused URL, a transport error, a timeout or a cancel; any HTTP status is a response.
+// Fails for a refused URL (also as a redirect's target), a transport error, a timeout, an answer
+// over the size cap or a cancel; any other HTTP status is a response (a redirect past the allowed
+// number included).
 Result<Response> perform(const Request& request);
 
 }  // namespace lw::http

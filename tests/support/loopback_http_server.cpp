@@ -39,6 +39,11 @@ std::string LoopbackHttpServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+void LoopbackHttpServer::setAnswer(const std::string& path, Answer answer) {
+  std::lock_guard lock(mutex_);
+  answers_[path] = std::move(answer);
+}
+
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -110,15 +115,25 @@ void LoopbackHttpServer::handle(int fd) {
     }
     request.body = data.substr(headerEnd + 4, contentLength);
   }
-  const std::string reply =
-      "HTTP/1.1 " + std::to_string(status_.load()) + " Status\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+  std::string reply;
   {
     // Recorded before answering, so a client that saw the answer also sees the request here.
     std::lock_guard lock(mutex_);
+    Answer answer{status_.load(), "{}", {}};
+    if (auto it = answers_.find(request.target); it != answers_.end()) answer = it->second;
+    reply = "HTTP/1.1 " + std::to_string(answer.status) +
+            " Status\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
+    for (const auto& header : answer.headers) reply += header + "\r\n";
+    reply += "\r\n" + answer.body;
     requests_.push_back(std::move(request));
   }
   arrived_.notify_all();
-  (void)::write(fd, reply.data(), reply.size());
+  // A client may hang up mid-way (an answer over its size cap): no SIGPIPE for that.
+  for (std::size_t sent = 0; sent < reply.size();) {
+    const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
   ::close(fd);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 (port chosen by the system) for tests: it records every
-// request and answers with a fixed status, or holds the connection without answering.
+// request and answers with a fixed status, with what a test set for the request's path, or holds
+// the connection without answering.
 
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +31,13 @@ class LoopbackHttpServer {
   std::string url(const std::string& path = "/") const;
 
   void setStatus(int status) { status_ = status; }
+  struct Answer {
+    int status = 200;
+    std::string body;
+    std::vector<std::string> headers;  // "Name: value"
+  };
+  // The answer for one path (the request target); other paths get the fixed status.
+  void setAnswer(const std::string& path, Answer answer);
   // Accept connections but never answer (a service that has died mid-way).
   void setSilent(bool silent) { silent_ = silent; }
 
@@ -49,6 +57,7 @@ class LoopbackHttpServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
   std::vector<Request> requests_;
+  std::map<std::string, Answer> answers_;
   std::vector<int> held_;
   std::thread thread_;
 };

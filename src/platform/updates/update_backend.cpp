@@ -34,6 +34,15 @@ std::optional<std::uint64_t> number(std::string_view text) {
 
 }  // namespace
 
+bool isNumericVersion(std::string_view text) {
+  if (text.empty()) return false;
+  for (std::size_t i = 0, parts = partCount(text); i < parts; ++i) {
+    const auto digits = part(text, i);
+    if (digits.empty() || !number(digits)) return false;
+  }
+  return true;
+}
+
 int compareVersions(std::string_view a, std::string_view b) {
   const std::size_t parts = std::max(partCount(a), partCount(b));
   for (std::size_t i = 0; i < parts; ++i) {

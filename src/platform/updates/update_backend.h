@@ -4,6 +4,7 @@
 // makes while checking. Reports may arrive on any thread.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,17 @@ class UpdateBackendDelegate {
   virtual void didCloseOffer() = 0;
 };
 
+// What the user sees of a check: the offer of a found update after any check, and the other
+// outcomes of a check the user asked for. Called on the main thread.
+class UpdateUserDriver {
+ public:
+  virtual ~UpdateUserDriver() = default;
+  // `closed` runs once, on the main thread, when the offer goes away, whatever closed it.
+  virtual void showUpdateFound(const AppcastItem& item, std::function<void()> closed) = 0;
+  virtual void showUpToDate() = 0;
+  virtual void showCheckFailed(const std::string& reason) = 0;
+};
+
 class UpdateBackend {
  public:
   virtual ~UpdateBackend() = default;
@@ -77,6 +89,8 @@ class UnconfiguredUpdateBackend final : public UpdateBackend {
 // Dotted versions compared part by part as numbers ("2.10" > "2.9", "1.2" == "1.2.0"); a part
 // that is not a number compares by its text.
 int compareVersions(std::string_view a, std::string_view b);
+// Dotted decimal numbers only ("1.2.10"); an update feed's version must be one ("1.x" is not).
+bool isNumericVersion(std::string_view text);
 inline bool isNewerVersion(std::string_view candidate, std::string_view current) {
   return compareVersions(candidate, current) > 0;
 }
