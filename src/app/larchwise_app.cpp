@@ -91,6 +91,7 @@
 #include "ui/settings/privacy_views.h"
 #include "ui/settings/sync_settings_view.h"
 #include "ui/settings/update_manager.h"
+#include "ui/settings/update_offer_window.h"
 #include "ui/shortcuts/application_shortcuts.h"
 
 namespace lw {
@@ -211,6 +212,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<WorkspaceEditors> editors;
   std::unique_ptr<MainWindow> mainWindow;
   std::unique_ptr<SettingsWiring> settingsWiring;
+  Subscription checkForUpdatesCommand;  // before the wiring goes: it watches the update controller
   std::unique_ptr<QtPreferences> preferences;
   std::unique_ptr<ApplicationShortcuts> applicationShortcuts;
 };
@@ -370,6 +372,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) return;
     if (s_->delegate) s_->delegate->applicationWillBecomeActive();
+    if (s_->settingsWiring) s_->settingsWiring->updates().applicationDidBecomeActive();
     s_->activations.notify();
     s_->main.post([this] { s_->analytics->track(AnalyticsEvent::appBecameActive); });
   });
@@ -442,7 +445,8 @@ void LarchwiseApp::buildSettings() {
       },
       [this](std::function<void()> changed) {
         return s_->store->observeDidChange([changed = std::move(changed)](auto) { changed(); });
-      }});
+      },
+      [this](const std::string& url) { s_->worker.post([this, url] { (void)s_->urlOpener.open(url); }); }});
   SettingsPages& pages = s.settingsWiring->pages();
   pages.sync = [this] {
     return new SyncSettingsView({*s_->settings, *s_->engine, *s_->syncLog, *s_->containerFactory, *s_->analytics,
@@ -458,6 +462,7 @@ void LarchwiseApp::buildSettings() {
                            *s.store,
                            *s.whatsNew,
                            &s.settingsWiring->updates(),
+                           s.settingsWiring->updateFeedURL(),
                            {}});
 }
 
@@ -541,6 +546,8 @@ void LarchwiseApp::buildWindows() {
       commands);
   installWhatsNewMenuCommand(*s.mainWindow->menuBar(), *s.whatsNew, s.strings);
   s.mainWindow->setWindowIcon(applicationIcon());
+  s.checkForUpdatesCommand =
+      bindCheckForUpdatesAction(*s.mainWindow->checkForUpdatesAction(), s.settingsWiring->updates());
   s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());
   s.applicationShortcuts = std::make_unique<ApplicationShortcuts>(
       *s.settings, s.main, *s.mainWindow,

@@ -46,7 +46,7 @@ void MainWindow::buildMenus() {
   connect(settings_, &QAction::triggered, this, [this] {
     if (commands_.showSettings) commands_.showSettings();
   });
-  // No update service in this build.
+  // Enabled by the shell once the update controller says a check can start.
   checkForUpdates_ = file->addAction(tr("Check for Updates..."));
   checkForUpdates_->setEnabled(false);
   file->addSeparator();

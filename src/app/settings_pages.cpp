@@ -49,9 +49,9 @@ void addSettingsPages(SettingsPages& pages, SettingsPageServices s) {
         openURL);
   };
   pages.development = [s] {
-    return new DevelopmentSettings(
-        {s.settings, s.main, s.updates, "", s.startOnboarding, [&analytics = s.analytics] { analytics.disable(); }},
-        s.whatsNew);
+    return new DevelopmentSettings({s.settings, s.main, s.updates, s.updateFeedURL, s.startOnboarding,
+                                    [&analytics = s.analytics] { analytics.disable(); }},
+                                   s.whatsNew);
   };
 }
 

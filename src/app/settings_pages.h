@@ -33,6 +33,7 @@ struct SettingsPageServices {
   ProfileManager& store;
   WhatsNewManager& whatsNew;
   UpdateManager* updates = nullptr;
+  std::string updateFeedURL;  // empty: update checks are not set up
   // Starts the onboarding now; empty while the application has none.
   std::function<void()> startOnboarding;
 };

@@ -19,6 +19,7 @@ class AppearanceManager;
 class Clock;
 class Executor;
 class QtAppearanceBackend;
+class QtUpdateUserDriver;
 class UpdateBackend;
 class UpdateManager;
 
@@ -44,12 +45,16 @@ class SettingsWiring {
     std::filesystem::path executable;
     std::function<std::vector<StartupWorkspace>()> workspaces;
     std::function<Subscription(std::function<void()>)> observeWorkspaces;
+    // Opens an address with the desktop's handler (the download page of a found update).
+    std::function<void(const std::string&)> openURL;
   };
 
   explicit SettingsWiring(Dependencies deps);
   ~SettingsWiring();
 
   UpdateManager& updates() { return *updates_; }
+  // The update feed this build checks; empty when update checks are not set up.
+  std::string updateFeedURL() const;
   AppearanceManager& appearance() { return *appearance_; }
   SettingsPages& pages() { return pages_; }
   // A new settings view over the pages; `closeWindow` closes the window that holds it.
@@ -57,6 +62,7 @@ class SettingsWiring {
 
  private:
   Dependencies deps_;
+  std::unique_ptr<QtUpdateUserDriver> updateUserDriver_;
   std::unique_ptr<UpdateBackend> updateBackend_;
   std::unique_ptr<UpdateManager> updates_;
   std::unique_ptr<QtAppearanceBackend> appearanceBackend_;

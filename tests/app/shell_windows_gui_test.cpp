@@ -7,10 +7,12 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/settings_wiring.h"
 #include "app/status_bar_manager.h"
 #include "app/sticky_window.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/notification_center.h"
 #include "onboarding/whats_new_manager.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/desktops/desktop_system.h"
@@ -22,6 +24,8 @@
 #include "support/launch_fakes.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
+#include "ui/settings/update_manager.h"
+#include "ui/settings/update_offer_window.h"
 
 namespace lw::testing {
 namespace {
@@ -58,6 +62,29 @@ struct ShellWindows : StoreFixture {
         MainWindow::Commands{[this] { store->createNewProfile(); }, {}, {}, {}});
   }
 };
+
+// A build without an update feed: the menu item stays disabled and the General page says why.
+TEST_F(ShellWindows, WithoutAnUpdateFeedCheckForUpdatesStaysDisabled) {
+  NotificationCenter notifications;
+  std::vector<std::string> opened;
+  SettingsWiring wiring(
+      {*settings, clock, mainThread, notifications, analytics, [] { return std::nullopt; }, "0.1.0", "app.larchwise",
+       "12", tmp.path() / "config", "/usr/bin/larchwise", [] { return std::vector<StartupWorkspace>{}; },
+       [](std::function<void()>) { return Subscription(); }, [&](const std::string& url) { opened.push_back(url); }});
+  auto window = makeWindow();
+  auto binding = bindCheckForUpdatesAction(*window->checkForUpdatesAction(), wiring.updates());
+  mainThread.runUntilIdle();
+  EXPECT_FALSE(window->checkForUpdatesAction()->isEnabled());
+  EXPECT_EQ(wiring.updateFeedURL(), "");
+  window->checkForUpdatesAction()->trigger();
+  mainThread.runUntilIdle();
+  EXPECT_FALSE(wiring.updates().lastUpdateCheckDate());
+
+  std::unique_ptr<QWidget> general(wiring.pages().general());
+  EXPECT_EQ(general->findChild<QLabel*>("lastChecked")->text(),
+            "Update checks are not set up in this build; your package manager installs updates.");
+  EXPECT_TRUE(opened.empty());
+}
 
 TEST_F(ShellWindows, MainWindowIsTitledLarchwiseAndNoSmallerThan800By600) {
   auto window = makeWindow();

@@ -215,7 +215,7 @@ void ComprehensiveGeneralSettings::refreshUpdates() {
     lastChecked_->setText(tr("Update checks are not set up in this build; your package manager installs updates."));
     interval_->hide();
   }
-  check_->setEnabled(deps_.updatesConfigured && updates.canCheckForUpdates() && !updates.updateInProgress());
+  check_->setEnabled(deps_.updatesConfigured && updates.canStartUserCheck());
   spinner_->setVisible(updates.updateInProgress());
 }
 

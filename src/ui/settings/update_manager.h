@@ -48,6 +48,8 @@ class UpdateManager final : public UpdateBackendDelegate {
   bool updateAvailable() const { return updateAvailable_; }
   bool updateCheckInProgress() const { return updateCheckInProgress_; }
   bool hasCheckedThisSession() const { return hasCheckedThisSession_; }
+  // Whether the user's check (the menu command, the General page's button) may start now.
+  bool canStartUserCheck() const { return canCheckForUpdates_ && !updateInProgress_; }
   [[nodiscard]] Subscription observeChanges(std::function<void()> callback) {
     return changed_.add(std::move(callback));
   }
