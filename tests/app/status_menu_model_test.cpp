@@ -76,7 +76,8 @@ TEST(WorkspaceMenuIconTest, ChoosesEmojiSymbolOrCircle) {
        std::vector<Row>{{"one emoji", "\U0001F680", WorkspaceMenuIcon::Kind::emoji},
                         {"known symbol", "folder", WorkspaceMenuIcon::Kind::symbol},
                         {"unknown symbol", "no.such.symbol", WorkspaceMenuIcon::Kind::circleOnly},
-                        {"emoji with a variation selector", "\u2764\uFE0F", WorkspaceMenuIcon::Kind::circleOnly},
+                        {"emoji with a variation selector", "\u2764\uFE0F", WorkspaceMenuIcon::Kind::emoji},
+                        {"flag", "\U0001F1EB\U0001F1F7", WorkspaceMenuIcon::Kind::emoji},
                         {"two emoji", "\U0001F680\U0001F680", WorkspaceMenuIcon::Kind::circleOnly},
                         {"empty", "", WorkspaceMenuIcon::Kind::circleOnly},
                         {"plain letter", "a", WorkspaceMenuIcon::Kind::circleOnly}}) {
