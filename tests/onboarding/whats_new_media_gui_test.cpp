@@ -78,7 +78,8 @@ TEST_F(RealMedia, TheTestClipBecomesReadyAndATruncatedCopyFails) {
   ASSERT_TRUE(fs::is_regular_file(kClip)) << "scripts/make-test-clip makes it";
   fs::create_directories(resources.path() / "WhatsNew");
   fs::copy_file(kClip, resources.path() / "WhatsNew" / "clip.mp4");
-  copyPrefix(kClip, resources.path() / "WhatsNew" / "broken.mp4", fs::file_size(kClip) / 3);
+  // Cut inside its media data, before the index at its end: a player can never start it.
+  copyPrefix(kClip, resources.path() / "WhatsNew" / "broken.mp4", 64);
 
   EXPECT_EQ(playUntil("clip", PlaybackState::ready), PlaybackState::ready);
   EXPECT_EQ(playUntil("broken", PlaybackState::failed), PlaybackState::failed);
