@@ -43,7 +43,8 @@ void EnvironmentCredentials::applyEnvironmentCredentials(const BrowserProfile& p
       case AppOptionType::textField:
       case AppOptionType::dropdown:
         if (setVariable(key, entry.value, entry.name, environment))
-          log::line("📝 Setting credential value: " + entry.name + " = " + entry.value);
+          // The value is left out: a plain field may still hold a token.
+          log::line("📝 Setting credential value: " + entry.name);
         break;
       case AppOptionType::secretField:
         if (setVariable(key, entry.value, entry.name, environment))
