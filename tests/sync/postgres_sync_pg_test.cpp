@@ -273,7 +273,7 @@ TEST_F(PostgresDatabaseTest, WritesFollowChangeTagsOneRecordAtATime) {
   ASSERT_TRUE(modify({newer}, {}).value().saveResults.at(a.recordID()).ok());
   SyncRecord stale = a;
   stale.setEncryptedValue("payload", "stale");
-  b.setEncryptedValue("payload", "b2");
+  b.setEncryptedValue("payload", "plain-words-of-b");
   auto second = modify({stale, b}, {SyncRecordID{"missing", zone}});
   ASSERT_TRUE(second.ok());
   const auto& conflict = second.value().saveResults.at(a.recordID());
@@ -285,13 +285,13 @@ TEST_F(PostgresDatabaseTest, WritesFollowChangeTagsOneRecordAtATime) {
   EXPECT_TRUE(second.value().saveResults.at(b.recordID()).ok());
   EXPECT_EQ(second.value().deleteResults.at(SyncRecordID{"missing", zone}).error().code(), Code::unknownItem);
 
-  // The server holds only ciphertext.
+  // The server holds only ciphertext (a marker that hex digits can't spell by chance).
   auto stored = db.exec("SELECT sealed_values::text FROM larchwise.records WHERE record_name = 'b'");
-  EXPECT_EQ(stored.text(0, 0).find("b2"), std::string::npos);
+  EXPECT_EQ(stored.text(0, 0).find("plain-words-of-b"), std::string::npos);
   auto all = fetch(std::nullopt);
   ASSERT_TRUE(all.ok());
   ASSERT_EQ(all.value().changedRecords.size(), 2u);
-  EXPECT_EQ(all.value().changedRecords[1].encryptedValue("payload"), "b2");
+  EXPECT_EQ(all.value().changedRecords[1].encryptedValue("payload"), "plain-words-of-b");
   EXPECT_EQ(all.value().changedRecords[0].dateField("modifiedAt"), clock.now());
   EXPECT_EQ(all.value().changedRecords[0].intField("schemaVersion"), 3);
 }

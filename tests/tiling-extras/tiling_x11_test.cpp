@@ -49,7 +49,11 @@ class TilingX11Test : public ::testing::Test {
     auto child = std::make_unique<ChildProcess>(
         std::vector<std::string>{"xterm", "-geometry", "40x10+" + std::to_string(x) + "+" + std::to_string(y)});
     apps.add({.pid = child->pid(), .bundleIdentifier = "xterm", .localizedName = "XTerm"});
-    EXPECT_TRUE(waitFor([&] { return !windows.windowsOfProcess(child->pid()).empty(); }));
+    // Listed on screen, not only created: tile all gathers from the on-screen list.
+    EXPECT_TRUE(waitFor([&] {
+      auto list = windows.windowList(true);
+      return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.ownerPid == child->pid(); });
+    }));
     return child;
   }
   AccessibilityElementPtr elementOf(const ChildProcess& child) {
