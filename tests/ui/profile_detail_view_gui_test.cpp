@@ -22,6 +22,7 @@
 #include "support/fake_profile_lister.h"
 #include "support/label_world.h"
 #include "support/launch_fakes.h"
+#include "support/scripted_dialogs.h"
 #include "support/whats_new_fake.h"
 #include "ui/common/confirming_delete_button.h"
 #include "ui/common/dialogs.h"
@@ -46,18 +47,7 @@ void ensureApplication() {
   if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
-// Answers the folder panel from a script; an empty answer is a cancelled panel.
-struct ScriptedDialogs final : Dialogs {
-  std::deque<std::optional<std::string>> answers;
-  int asked = 0;
-  std::optional<std::string> chooseFolder(QWidget*) override {
-    ++asked;
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-};
+using testing::ScriptedDialogs;
 
 // What a file looks like now, to tell whether it was written.
 struct FileStamp {

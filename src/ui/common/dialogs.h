@@ -8,16 +8,28 @@ class QWidget;
 
 namespace lw {
 
+// A file or folder panel of an item's path.
+struct PathPanel {
+  std::string title;
+  bool showsHiddenFiles = false;  // dot files are where credentials and .env files live
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // One existing folder, chosen in a modal panel titled "Choose Folder"; no value when cancelled.
   virtual std::optional<std::string> chooseFolder(QWidget* parent) = 0;
+  // One existing folder or file in a modal panel; no value when cancelled.
+  virtual std::optional<std::string> chooseFolder(QWidget* parent, const PathPanel& panel) = 0;
+  virtual std::optional<std::string> chooseFile(QWidget* parent, const PathPanel& panel) = 0;
 };
 
+// QFileDialog left native, so the desktop portal serves where present.
 class QtDialogs final : public Dialogs {
  public:
   std::optional<std::string> chooseFolder(QWidget* parent) override;
+  std::optional<std::string> chooseFolder(QWidget* parent, const PathPanel& panel) override;
+  std::optional<std::string> chooseFile(QWidget* parent, const PathPanel& panel) override;
 };
 
 }  // namespace lw

@@ -1,0 +1,38 @@
+#pragma once
+// Answers the file and folder panels from a script, in order; an empty answer (or none left) is a
+// cancelled panel. Each panel asked is recorded.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/common/dialogs.h"
+
+namespace lw::testing {
+
+struct ScriptedDialogs final : Dialogs {
+  struct Asked {
+    std::string kind;  // "folder" or "file"
+    PathPanel panel;
+  };
+  std::deque<std::optional<std::string>> answers;
+  std::vector<Asked> panels;
+  int asked = 0;
+
+  std::optional<std::string> chooseFolder(QWidget*) override { return answer("folder", {"Choose Folder", false}); }
+  std::optional<std::string> chooseFolder(QWidget*, const PathPanel& panel) override { return answer("folder", panel); }
+  std::optional<std::string> chooseFile(QWidget*, const PathPanel& panel) override { return answer("file", panel); }
+
+ private:
+  std::optional<std::string> answer(std::string kind, PathPanel panel) {
+    ++asked;
+    panels.push_back({std::move(kind), std::move(panel)});
+    if (answers.empty()) return std::nullopt;
+    auto next = answers.front();
+    answers.pop_front();
+    return next;
+  }
+};
+
+}  // namespace lw::testing
