@@ -4,6 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "onboarding/onboarding_style.h"
+#include "ui/capture/capture_controls.h"
+#include "ui/common/symbol_icon.h"
+
 namespace lw {
 
 FirstWorkspaceEmptyState::FirstWorkspaceEmptyState(std::function<void()> onCaptureCurrentSetup,
@@ -11,6 +15,11 @@ FirstWorkspaceEmptyState::FirstWorkspaceEmptyState(std::function<void()> onCaptu
     : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addStretch();
+  auto* symbol = new QLabel(this);
+  symbol->setObjectName("symbol");
+  symbol->setAlignment(Qt::AlignCenter);
+  symbol->setPixmap(tintedSymbol("square.stack.3d.up", 48, toneColor(this, Tone::secondary), devicePixelRatioF()));
+  layout->addWidget(symbol);
   auto* title = new QLabel(tr("Create your first workspace"), this);
   title->setObjectName("title");
   title->setAlignment(Qt::AlignCenter);
@@ -27,6 +36,7 @@ FirstWorkspaceEmptyState::FirstWorkspaceEmptyState(std::function<void()> onCaptu
   auto* capture = new QPushButton(tr("Capture Current Setup"), this);
   capture->setObjectName("captureButton");
   capture->setDefault(true);
+  applyCapturePrimaryButtonStyle(capture, true);
   capture->setAccessibleName(tr("Capture current setup as a new workspace"));
   auto* manual = new QPushButton(tr("Create Manually"), this);
   manual->setObjectName("createManuallyButton");

@@ -1,5 +1,6 @@
 #pragma once
-// The detail pane when there is no workspace at all: capture the desktop, or start empty.
+// The detail pane when there is no workspace at all: capture the desktop, or start empty. It
+// holds nothing; the main window gives both actions.
 
 #include <QWidget>
 #include <functional>

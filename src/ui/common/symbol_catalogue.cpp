@@ -6,7 +6,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 73> kSymbols{{
+constexpr std::array<SymbolEntry, 76> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
@@ -49,6 +49,7 @@ constexpr std::array<SymbolEntry, 73> kSymbols{{
     {"info.circle", "dialog-information", ":/symbols/info.circle.svg"},
     {"key.horizontal", "dialog-password", ":/symbols/key.horizontal.svg"},
     {"keyboard", "input-keyboard", ":/symbols/keyboard.svg"},
+    {"lightbulb", "", ":/symbols/lightbulb.svg"},
     {"link", "insert-link", ":/symbols/link.svg"},
     {"link.badge.plus", "insert-link", ":/symbols/link.badge.plus.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},
@@ -70,7 +71,9 @@ constexpr std::array<SymbolEntry, 73> kSymbols{{
     {"rectangle", "", ":/symbols/rectangle.svg"},
     {"rectangle.3.group", "", ":/symbols/rectangle.3.group.svg"},
     {"rectangle.fill", "", ":/symbols/rectangle.fill.svg"},
+    {"slider.horizontal.3", "", ":/symbols/slider.horizontal.3.svg"},
     {"sparkles", "", ":/symbols/sparkles.svg"},
+    {"square.stack.3d.up", "", ":/symbols/square.stack.3d.up.svg"},
     {"star", "starred", ":/symbols/star.svg"},
     {"sun.max.fill", "weather-clear", ":/symbols/sun.max.fill.svg"},
     {"switch.2", "", ":/symbols/switch.2.svg"},
