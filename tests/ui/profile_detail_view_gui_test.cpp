@@ -244,7 +244,7 @@ TEST_F(Editor, CardsCountEnabledItemsAndAddThroughTheStore) {
   EXPECT_TRUE(child(editor, "browserEmptyState")->isVisibleTo(editor));
   EXPECT_EQ(child<SectionCard>(child(editor, "folderSection"), "sectionCard")->header()->title()->text(), "FOLDER");
   const auto addIn = [&](const char* section) {
-    QTest::mouseClick(child<QToolButton>(child(editor, section), "sectionAddButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(child(editor, section), "sectionAddButton"), Qt::LeftButton);
     settle();
   };
 

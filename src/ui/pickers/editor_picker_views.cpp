@@ -12,6 +12,8 @@
 #include "ui/common/profile_icon_view.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/editor_section.h"
+#include "ui/editor/profile_color_picker.h"
+#include "ui/editor/section_add_button.h"
 
 namespace lw::EditorPickerViews {
 
@@ -129,25 +131,6 @@ class IconSummary final : public BoundView {
   ProfileIconView* icon_;
 };
 
-class ColorSummary final : public BoundView {
- public:
-  ColorSummary(Binding<ProfileColor> color, QWidget* parent) : BoundView(parent), color_(std::move(color)) {
-    setObjectName("profileColorPicker");
-    setFixedSize(32, 32);
-    swatch_ = new QLabel(this);
-    swatch_->setGeometry(6, 6, 20, 20);
-    refresh();
-  }
-  void refresh() override {
-    const QColor c = qColor(color_());
-    swatch_->setStyleSheet(QString("background: %1; border-radius: 10px;").arg(c.name()));
-  }
-
- private:
-  Binding<ProfileColor> color_;
-  QLabel* swatch_;
-};
-
 QToolButton* symbolButton(const char* name, const char* symbol, const QString& help, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
@@ -258,7 +241,7 @@ BoundView* iconPicker(Binding<std::string> iconSymbol, QWidget* parent) {
 }
 
 BoundView* profileColorPicker(Binding<ProfileColor> color, QWidget* parent) {
-  return new ColorSummary(std::move(color), parent);
+  return new ProfileColorPicker(std::move(color), parent);
 }
 
 void presentWhitelistAppListPicker(Binding<std::vector<std::string>>, QWidget*, std::function<void()> onClosed) {
@@ -267,21 +250,7 @@ void presentWhitelistAppListPicker(Binding<std::vector<std::string>>, QWidget*, 
 }
 
 QAbstractButton* sectionAddButton(std::function<void()> action, bool isDisabled, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName("sectionAddButton");
-  button->setIcon(symbolIcon("plus"));
-  button->setText(QToolButton::tr("Add"));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setAutoRaise(true);
-  QFont font = button->font();
-  font.setPointSizeF(14);
-  font.setWeight(QFont::Medium);
-  button->setFont(font);
-  button->setEnabled(!isDisabled);
-  QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
-    if (action) action();
-  });
-  return button;
+  return new SectionAddButton(std::move(action), isDisabled, parent);
 }
 
 }  // namespace lw::EditorPickerViews
