@@ -28,7 +28,8 @@ struct CardView : ::testing::Test {
     if (!QApplication::instance()) new QApplication(argc, argv);
   }
   static void settle() {
-    QCoreApplication::processEvents();
+    // Nested layouts settle one level per turn of the loop.
+    for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 

@@ -6,13 +6,14 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 76> kSymbols{{
+constexpr std::array<SymbolEntry, 78> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
     {"arrow.turn.down.right", "", ":/symbols/arrow.turn.down.right.svg"},
     {"arrow.up", "go-up", ":/symbols/arrow.up.svg"},
     {"arrow.up.forward.square", "document-open", ":/symbols/arrow.up.forward.square.svg"},
+    {"arrow.up.forward.square.fill", "", ":/symbols/arrow.up.forward.square.fill.svg"},
     {"arrow.up.right", "go-next", ":/symbols/arrow.up.right.svg"},
     {"bolt", "weather-storm", ":/symbols/bolt.svg"},
     {"bolt.fill", "", ":/symbols/bolt.fill.svg"},
@@ -50,6 +51,7 @@ constexpr std::array<SymbolEntry, 76> kSymbols{{
     {"key.horizontal", "dialog-password", ":/symbols/key.horizontal.svg"},
     {"keyboard", "input-keyboard", ":/symbols/keyboard.svg"},
     {"lightbulb", "", ":/symbols/lightbulb.svg"},
+    {"line.3.horizontal", "", ":/symbols/line.3.horizontal.svg"},
     {"link", "insert-link", ":/symbols/link.svg"},
     {"link.badge.plus", "insert-link", ":/symbols/link.badge.plus.svg"},
     {"link.circle", "insert-link", ":/symbols/link.circle.svg"},

@@ -6,34 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "ui/common/middle_elided_label.h"
 #include "ui/common/symbol_icon.h"
 
 namespace lw {
 
 namespace {
-
-// One line, shortened in the middle when too long.
-class MiddleElidedLabel final : public QLabel {
- public:
-  MiddleElidedLabel(QString full, QWidget* parent) : QLabel(parent), full_(std::move(full)) {
-    setToolTip(full_);
-    setMinimumWidth(40);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, event->size().width()));
-  }
-
- private:
-  QString full_;
-};
 
 QLabel* symbolLabel(std::string_view name, int size, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -107,6 +87,9 @@ IntegrationsSettingsView::IntegrationsSettingsView(IntegrationsSettingsModel::De
   pathRow->addWidget(symbolLabel("doc.text", 12, palette().color(QPalette::PlaceholderText), pathBlock_));
   auto* path = new MiddleElidedLabel(QString::fromStdString(model_.indexFile().string()), pathBlock_);
   path->setObjectName("indexPath");
+  path->setToolTip(path->fullText());
+  path->setMinimumWidth(40);
+  path->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPointSizeF(font().pointSizeF() * 0.85);
   path->setFont(mono);
