@@ -231,7 +231,9 @@ void DraggableURLRow::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   pressed_ = false;
-  auto* drag = new QDrag(this);
+  // A finished move rebuilds the owner's rows, this one too, possibly while the drag is still
+  // unwinding: the drag belongs to the window, which outlives it.
+  auto* drag = new QDrag(window());
   drag->setMimeData(makeMimeData());
   drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }
