@@ -1,0 +1,195 @@
+#include "ui/pickers/environment_list_picker_view.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "ui/pickers/picker_sheet_kit.h"
+
+namespace lw {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QString noMatches(const std::string& searchText) {
+  return EnvironmentListPickerView::tr("No environment items match '%1'").arg(qs(searchText));
+}
+
+// A category's heading: its text, then a faint line over the remaining width.
+QWidget* heading(const std::string& category, QWidget* parent) {
+  auto* band = new QWidget(parent);
+  band->setObjectName("categoryHeading");
+  auto* row = new QHBoxLayout(band);
+  row->setContentsMargins(16, 0, 16, 0);
+  auto* text = new QLabel(qs(category), band);
+  text->setObjectName("categoryTitle");
+  text->setTextFormat(Qt::PlainText);
+  QFont font = text->font();
+  font.setPointSizeF(14);
+  font.setWeight(QFont::DemiBold);
+  text->setFont(font);
+  row->addWidget(text);
+  auto* line = new QFrame(band);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  QColor gray(Qt::gray);
+  gray.setAlphaF(0.3);
+  palette.setColor(QPalette::Window, gray);
+  line->setPalette(palette);
+  row->addWidget(line, 1);
+  return band;
+}
+
+// A plain button naming the entry, until the catalogue rows have a look of their own.
+QAbstractButton* makeRow(const EnvironmentItem& item, std::function<void()> onSelect, QWidget* parent) {
+  auto* row = new QPushButton(qs(item.name), parent);
+  row->setFlat(true);
+  row->setAutoDefault(false);
+  QObject::connect(row, &QPushButton::clicked, row, [onSelect = std::move(onSelect)] { onSelect(); });
+  return row;
+}
+
+}  // namespace
+
+EnvironmentListPickerView::EnvironmentListPickerView(Binding<std::vector<AppOption>> credentials, QWidget* parent)
+    : QDialog(parent), credentials_(std::move(credentials)), catalogue_(environmentCatalogue()) {
+  setObjectName("environmentListPicker");
+  setWindowTitle(tr("Add Environment Item"));
+  setFixedSize(kWidth, kHeight);
+  setBackgroundRole(QPalette::Window);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  search_ = new PickerSearchRow(tr("Search environment items..."));
+  header_ = new PickerSheetHeader(
+      tr("Add Environment Item"), tr("Select environment items to add to this profile"), [this] { reject(); }, search_,
+      this);
+  column->addWidget(header_);
+  connect(search_, &PickerSearchRow::textChanged, this, [this](const QString& text) {
+    searchText_ = text.toStdString();
+    refresh();
+  });
+
+  pages_ = new QStackedWidget(this);
+  auto* scroll = new QScrollArea(pages_);
+  scroll->setObjectName("environmentItemList");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setBackgroundRole(QPalette::Base);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_ = new QWidget;
+  list_->setBackgroundRole(QPalette::Base);
+  auto* listColumn = new QVBoxLayout(list_);
+  listColumn->setContentsMargins(0, 12, 0, 12);
+  listColumn->setSpacing(0);
+  auto* groupsHolder = new QWidget(list_);
+  groups_ = new QVBoxLayout(groupsHolder);
+  groups_->setContentsMargins(0, 0, 0, 0);
+  groups_->setSpacing(16);
+  listColumn->addWidget(groupsHolder);
+  listColumn->addStretch(1);
+  scroll->setWidget(list_);
+  pages_->addWidget(scroll);
+
+  auto* emptyPage = new QWidget(pages_);
+  emptyPage->setBackgroundRole(QPalette::Base);
+  emptyPage->setAutoFillBackground(true);
+  auto* emptyColumn = new QVBoxLayout(emptyPage);
+  empty_ = new PickerEmptyState("key.horizontal", tr("No Matches"), {}, Qt::AlignHCenter, emptyPage);
+  emptyColumn->addWidget(empty_);
+  pages_->addWidget(emptyPage);
+  column->addWidget(pages_, 1);
+
+  for (const auto& item : catalogue_) {
+    QAbstractButton* row = makeRow(
+        item, [this, item] { addItem(item); }, list_);
+    row->hide();
+    rows_[item.name] = row;
+  }
+  refresh();
+  search_->field()->setFocus();
+}
+
+void EnvironmentListPickerView::refresh() {
+  const std::vector<EnvironmentItem> filtered = filteredItems(catalogue_, searchText_);
+  const auto byCategory = itemsByCategory(filtered);
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  for (const auto& category : sortedCategories(filtered)) {
+    std::vector<std::string> names;
+    for (const auto& item : byCategory.at(category)) names.push_back(item.name);
+    groups.emplace_back(category, std::move(names));
+  }
+  if (filtered.empty()) empty_->setTexts(tr("No Matches"), noMatches(searchText_));
+  pages_->setCurrentIndex(filtered.empty() ? 1 : 0);
+  if (groups == shown_) return;
+  shown_ = groups;
+
+  // The rows outlive the groups they are shown in.
+  for (auto& [name, row] : rows_) {
+    row->hide();
+    row->setParent(list_);
+  }
+  while (QLayoutItem* old = groups_->takeAt(0)) {
+    delete old->widget();
+    delete old;
+  }
+  for (const auto& [category, names] : groups) {
+    auto* group = new QWidget(groups_->parentWidget());
+    group->setObjectName("categoryGroup");
+    auto* groupColumn = new QVBoxLayout(group);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(8);
+    groupColumn->addWidget(heading(category, group));
+    auto* entries = new QVBoxLayout;
+    entries->setContentsMargins(16, 0, 16, 0);
+    entries->setSpacing(1);
+    for (const auto& name : names) {
+      QAbstractButton* row = rows_.at(name);
+      row->setParent(group);
+      entries->addWidget(row);
+      row->show();
+    }
+    groupColumn->addLayout(entries);
+    groups_->addWidget(group);
+    group->show();
+  }
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> EnvironmentListPickerView::shownGroups() const {
+  return pages_->currentIndex() == 0 ? shown_ : decltype(shown_){};
+}
+
+QAbstractButton* EnvironmentListPickerView::row(const std::string& name) const {
+  auto found = rows_.find(name);
+  return found != rows_.end() && found->second->isVisibleTo(this) ? found->second : nullptr;
+}
+
+void EnvironmentListPickerView::addItem(const EnvironmentItem& item) {
+  if (added_) return;
+  added_ = true;
+  std::vector<AppOption> items = credentials_();
+  items.push_back(makeOption(item));
+  credentials_.set(items);
+  accept();
+}
+
+void presentEnvironmentListPicker(QWidget* parent, Binding<std::vector<AppOption>> credentials,
+                                  std::function<void()> onClosed) {
+  auto* sheet = new EnvironmentListPickerView(std::move(credentials), parent);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->setWindowModality(Qt::WindowModal);
+  QObject::connect(sheet, &QDialog::finished, sheet, [onClosed = std::move(onClosed)] {
+    if (onClosed) onClosed();
+  });
+  sheet->open();
+}
+
+}  // namespace lw
