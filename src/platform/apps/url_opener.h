@@ -1,6 +1,8 @@
 #pragma once
 // Opening a URL with the desktop's handler for its scheme.
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ class UrlOpener {
   // Whether the desktop names a default application for links of this scheme ("slack", "https").
   // Blocks its caller for a bounded time.
   virtual bool hasHandler(const std::string& scheme) = 0;
+  // The desktop-file id ("org.example.Editor.desktop") of the default application for files of a
+  // MIME type ("text/plain"); none when the desktop names none. Blocks its caller for a bounded time.
+  virtual std::optional<std::string> defaultApplicationId(const std::string& mimeType) = 0;
 };
 
 class FakeUrlOpener final : public UrlOpener {
@@ -34,8 +39,15 @@ class FakeUrlOpener final : public UrlOpener {
   }
   std::vector<std::string> opened;
   Result answer = Result::opened;
+  std::optional<std::string> defaultApplicationId(const std::string& mimeType) override {
+    queriedMimeTypes.push_back(mimeType);
+    auto found = defaultApplications.find(mimeType);
+    return found == defaultApplications.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
   std::vector<std::string> queriedSchemes;
   std::set<std::string> unhandledSchemes;
+  std::vector<std::string> queriedMimeTypes;
+  std::map<std::string, std::string> defaultApplications;  // MIME type -> desktop-file id
 };
 
 }  // namespace lw::platform
