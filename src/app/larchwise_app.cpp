@@ -166,6 +166,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<platform::x11::EwmhDesktopSystem> desktops;
   std::unique_ptr<platform::LinuxRunningApplications> apps;
   std::unique_ptr<platform::DesktopApplicationLauncher> applications;
+  std::shared_ptr<const apps::ApplicationIndex> appIndex;  // read once at start-up
   std::unique_ptr<XcbHotkeyBackend> hotkeyBackend;
 
   // Launching.
@@ -259,6 +260,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.desktops = std::make_unique<platform::x11::EwmhDesktopSystem>(s.x11, s.clock);
   auto folders = apps::ApplicationFolders::fromEnvironment();
   auto appIndex = std::make_shared<const apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders));
+  s.appIndex = appIndex;
   s.apps = std::make_unique<platform::LinuxRunningApplications>(*s.windows, appIndex, folders.executableSearchPath);
   s.applications =
       std::make_unique<platform::DesktopApplicationLauncher>(s.processes, *s.apps, folders.executableSearchPath);
@@ -531,7 +533,10 @@ void LarchwiseApp::buildWindows() {
         s_->launchWiring->openSingleURL(url, workspace);
       },
       *s.deeplinks,
-      *s.analytics});
+      *s.analytics,
+      s.urlOpener,
+      s.global,
+      s.appIndex});
   s.mainWindow = std::make_unique<MainWindow>(
       MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, *s.whatsNew, quit,
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,

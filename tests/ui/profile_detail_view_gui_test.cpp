@@ -94,7 +94,8 @@ struct Editor : testing::StoreFixture {
         spaceCounts,
         [this](const std::string& url, const BrowserProfile& p) { openedURLs.emplace_back(url, p); },
         deeplinks,
-        analytics});
+        analytics,
+        {}});
   }
 
   std::unique_ptr<ContentView> openWindow(const std::vector<BrowserProfile>& profiles) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/log.h"
 #include "store/profile_manager.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/liquid_glass_button_style.h"
@@ -20,6 +21,7 @@
 #include "ui/editor/editor_section.h"
 #include "ui/editor/workspace_settings_section.h"
 #include "ui/main/workspace_subtitle_view.h"
+#include "ui/pickers/application_picker.h"
 #include "ui/pickers/deeplink_picker_presenter.h"
 #include "ui/pickers/editor_picker_views.h"
 
@@ -268,9 +270,18 @@ std::vector<BoundView*> ProfileDetailView::overviewSections() {
   // Applications.
   {
     auto* card = new EditorCard("applicationSection", "app.badge", tr("Application"), true, nullptr, this);
+    ApplicationPickerServices pickerServices{
+        {services_.monitors, services_.monitorLabels, services_.spaceCounts, services_.analytics, services_.dialogs,
+         EditorPickerViews::presentAppOptionTemplatePicker},
+        services_.defaultApplication,
+        [](QWidget*, const std::string&) -> std::optional<OpeningApplication> {
+          log::event("\u2139\uFE0F", "EDITOR", "choosing an application for a dropped item is not available yet");
+          return std::nullopt;
+        },
+        EditorPickerViews::presentAppListPicker};
     BoundView* picker = EditorPickerViews::applicationPicker(
         fieldBinding(m, &BrowserProfile::applications), [&m] { return m.editedProfile().spaceLayouts; },
-        flagBinding(m.isApplicationAddRequested), false, card);
+        flagBinding(m.isApplicationAddRequested), false, pickerServices, card);
     card->card()->content()->addWidget(picker);
     // The card's add button only asks; the picker opens its chooser.
     card->card()->header()->layout()->addWidget(EditorPickerViews::sectionAddButton(

@@ -11,6 +11,7 @@
 #include "base/observers.h"
 #include "ui/editor/profile_detail_model.h"
 #include "ui/editor/workspace_detail_factory.h"
+#include "ui/pickers/application_picker_model.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 
 class QLabel;
@@ -53,6 +54,9 @@ struct WorkspaceEditorServices {
   std::function<void(const std::string& url, const BrowserProfile& workspace)> openSingleURL;
   DeeplinkLauncher& deeplinks;  // the deeplink rows' "Open" and test
   AnalyticsService& analytics;
+  // The application the desktop opens a dropped item with, answered on the main thread.
+  std::function<void(const std::string& item, std::function<void(std::optional<OpeningApplication>)>)>
+      defaultApplication;
 };
 
 class ProfileDetailView : public QWidget {

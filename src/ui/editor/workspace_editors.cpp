@@ -5,6 +5,7 @@
 #include "model/browser_type.h"
 #include "ui/common/dialogs.h"
 #include "ui/editor/profile_detail_view.h"
+#include "ui/pickers/default_application_finder.h"
 
 namespace lw {
 
@@ -13,15 +14,20 @@ struct WorkspaceEditors::Parts {
       : detector(d.settings, d.dirs, d.processes),
         lister(detector),
         browsers(BrowserLocator::Places::fromEnvironment(), d.clock),
+        defaults({d.urlOpener, d.worker, d.main, d.appIndex}),
         factory(WorkspaceEditorServices{
             d.store, d.launcher, d.main, &d.notifications, lister, [this] { return detector.loadFirefoxProfiles(); },
             [this](BrowserType type) { return browsers.isInstalled(type); }, dialogs, d.hotkeyHooks, d.monitors,
-            d.monitorLabels, d.spaceCounts, d.openSingleURL, d.deeplinks, d.analytics}) {}
+            d.monitorLabels, d.spaceCounts, d.openSingleURL, d.deeplinks, d.analytics,
+            [this](const std::string& item, std::function<void(std::optional<OpeningApplication>)> done) {
+              defaults.find(item, std::move(done));
+            }}) {}
 
   BrowserProfileDetector detector;
   DetectorProfileLister lister;
   BrowserLocator browsers;
   QtDialogs dialogs;
+  DefaultApplicationFinder defaults;
   ProfileEditorDetailFactory factory;
 };
 

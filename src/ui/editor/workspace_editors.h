@@ -28,6 +28,10 @@ struct XdgDirs;
 }
 namespace platform {
 class ProcessTable;
+class UrlOpener;
+}  // namespace platform
+namespace apps {
+class ApplicationIndex;
 }
 
 class WorkspaceEditors final : public WorkspaceDetailFactory {
@@ -49,6 +53,10 @@ class WorkspaceEditors final : public WorkspaceDetailFactory {
     std::function<void(const std::string& url, const BrowserProfile& workspace)> openSingleURL;
     DeeplinkLauncher& deeplinks;
     AnalyticsService& analytics;
+    // Default applications of dropped files: the desktop's answer, run on `worker`.
+    platform::UrlOpener& urlOpener;
+    Executor& worker;
+    std::shared_ptr<const apps::ApplicationIndex> appIndex;
   };
 
   explicit WorkspaceEditors(Dependencies deps);

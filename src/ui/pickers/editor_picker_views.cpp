@@ -7,6 +7,7 @@
 #include "ui/editor/editor_section.h"
 #include "ui/editor/profile_color_picker.h"
 #include "ui/editor/section_add_button.h"
+#include "ui/pickers/application_picker.h"
 #include "ui/pickers/folder_item_row.h"
 #include "ui/pickers/icon_picker.h"
 #include "ui/pickers/url_row.h"
@@ -79,16 +80,21 @@ BoundView* draggableURLRow(DraggableURLRowArgs args, QWidget* parent) {
 }
 
 BoundView* applicationPicker(Binding<std::vector<ApplicationInfo>> applications,
-                             std::function<std::optional<std::vector<SpaceLayout>>()>, Binding<bool> addRequest, bool,
+                             std::function<std::optional<std::vector<SpaceLayout>>()> spaceLayouts,
+                             Binding<bool> addRequest, bool showsAddButton, const ApplicationPickerServices& services,
                              QWidget* parent) {
-  return new NameList(
-      "applicationPicker",
-      [applications] {
-        std::vector<std::pair<std::string, bool>> names;
-        for (const auto& app : applications()) names.emplace_back(app.name, app.isEnabled);
-        return names;
-      },
-      std::move(addRequest), "applications", parent);
+  return new ApplicationPicker(std::move(applications), std::move(spaceLayouts), std::move(addRequest), showsAddButton,
+                               services, parent);
+}
+
+void presentAppOptionTemplatePicker(Binding<std::vector<AppOption>>, QWidget*, std::function<void()> onClosed) {
+  log::event("\u2139\uFE0F", kTag, "adding launch options is not available in this build yet");
+  if (onClosed) onClosed();
+}
+
+void presentAppListPicker(Binding<std::vector<ApplicationInfo>>, QWidget*, std::function<void()> onClosed) {
+  log::event("\u2139\uFE0F", kTag, "adding applications is not available in this build yet");
+  if (onClosed) onClosed();
 }
 
 BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool,

@@ -19,13 +19,22 @@ class QWidget;
 namespace lw {
 
 class BoundView;
+struct ApplicationPickerServices;
 
 namespace EditorPickerViews {
 
-// A workspace's applications; opens its chooser when `addRequest` turns true, then resets it.
+// A workspace's applications; opens the installed-application sheet when `addRequest` turns true,
+// then resets it. Files and folders dropped on it become options of the applications opening them.
 BoundView* applicationPicker(Binding<std::vector<ApplicationInfo>> applications,
                              std::function<std::optional<std::vector<SpaceLayout>>()> spaceLayouts,
-                             Binding<bool> addRequest, bool showsAddButton, QWidget* parent);
+                             Binding<bool> addRequest, bool showsAddButton, const ApplicationPickerServices& services,
+                             QWidget* parent);
+// The launch-option templates of one application; `onClosed` once the sheet is gone.
+void presentAppOptionTemplatePicker(Binding<std::vector<AppOption>> customOptions, QWidget* parent,
+                                    std::function<void()> onClosed);
+// The installed applications to add to a workspace; `onClosed` once the sheet is gone.
+void presentAppListPicker(Binding<std::vector<ApplicationInfo>> applications, QWidget* parent,
+                          std::function<void()> onClosed);
 // A workspace's environment items; a secret's value is never shown.
 BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool showsAddButton,
                              QWidget* parent);
