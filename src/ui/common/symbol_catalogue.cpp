@@ -6,7 +6,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 78> kSymbols{{
+constexpr std::array<SymbolEntry, 81> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
