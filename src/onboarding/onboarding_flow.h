@@ -29,6 +29,7 @@
 namespace lw {
 
 class AnalyticsManager;
+class CaptureAttempt;
 class Executor;
 class ProfileManager;
 class Settings;
@@ -227,6 +228,7 @@ class OnboardingFlow {
 
  private:
   struct Shared;
+  struct Taken;  // the choices copied when the finish starts
   void handleStepChange(int oldStep, int newStep);
   void trackStepViewed(int step, int previousStep, bool isEntry);
   void stepEntered(int step);
@@ -234,11 +236,12 @@ class OnboardingFlow {
   void startPermissionMonitoring();
   void stopPermissionMonitoring();
   void schedulePermissionTick(std::uint64_t generation);
-  void handleCaptureResult(std::optional<BrowserProfile> captured);
+  void handleCaptureResult(const Taken& taken, std::optional<BrowserProfile> captured);
   std::optional<BrowserProfile> saveOnboardingWorkspace(BrowserProfile workspace);
   void completeOnboarding(bool skipped, std::optional<BrowserProfile> workspace,
                           std::optional<std::string> failure = std::nullopt);
   void closeAndShowMainWindow();
+  void changed(std::initializer_list<Property> properties);
   void refreshInstalledBrowsers();
   void changed(Property property);
 
@@ -273,6 +276,8 @@ class OnboardingFlow {
   bool isShown_ = false;
   std::optional<std::string> captureFailureMessage_;
   bool closing_ = false;
+  bool didComplete_ = false;
+  std::shared_ptr<CaptureAttempt> attempt_;
 };
 
 }  // namespace lw
