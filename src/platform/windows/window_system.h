@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/geometry.h"
-#include "platform/windows/window_control_status.h"
 
 namespace lw {
 class Executor;
@@ -66,10 +65,6 @@ class WindowSystem {
 
   // An X11 session with an EWMH window manager: what stands for the accessibility permission.
   virtual bool isTrusted() const = 0;
-  // The same question with its reason; a layer without its own probe answers from isTrusted.
-  virtual WindowControlStatus windowControlStatus() const {
-    return isTrusted() ? WindowControlStatus::available : WindowControlStatus::noWindowManager;
-  }
 
   // Front to back. onScreenOnly leaves out minimised windows and those on other desktops.
   virtual std::vector<WindowListEntry> windowList(bool onScreenOnly) const = 0;
