@@ -227,6 +227,16 @@ TEST(X11Windows, APidFromAnotherMachineIsNotTrusted) {
   xcb_disconnect(c);
 }
 
+TEST(X11Windows, TheTestDisplayWithItsManagerGivesWindowControlAndAWaylandSessionDoesNot) {
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("XDG_SESSION_TYPE", "x11", 1);
+  X11WindowSystem ws;
+  EXPECT_EQ(ws.windowControlStatus(), lw::platform::WindowControlStatus::available);
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  EXPECT_EQ(ws.windowControlStatus(), lw::platform::WindowControlStatus::waylandSession);
+  ::unsetenv("XDG_SESSION_TYPE");
+}
+
 TEST(X11Windows, UnknownWindowReadsAbsentAndWritesFail) {
   X11WindowSystem ws;
   // Without a window manager every answer below would hold for the wrong reason.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -431,6 +432,16 @@ X11WindowSystem::X11WindowSystem(std::shared_ptr<XcbConnection> connection) : im
 X11WindowSystem::~X11WindowSystem() = default;
 
 bool X11WindowSystem::isTrusted() const { return impl_->x->ok() && impl_->x->hasEwmhWindowManager(); }
+
+WindowControlStatus X11WindowSystem::windowControlStatus() const {
+  auto env = [](const char* name) -> std::string_view {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  };
+  const bool connected = impl_->x->ok();
+  return windowControlStatusOf(env("XDG_SESSION_TYPE"), env("WAYLAND_DISPLAY"), connected,
+                               connected && impl_->x->hasEwmhWindowManager());
+}
 
 std::vector<WindowListEntry> X11WindowSystem::windowList(bool onScreenOnly) const {
   auto lists = ClientLists::read(*impl_->x);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/windows/window_control_status.h"
 #include "platform/windows/window_system.h"
 
 namespace lw::platform::x11 {
@@ -17,6 +18,8 @@ class X11WindowSystem final : public WindowSystem {
   ~X11WindowSystem() override;
 
   bool isTrusted() const override;
+  // Whether other applications' windows can be controlled here, and if not, why.
+  WindowControlStatus windowControlStatus() const;
   std::vector<WindowListEntry> windowList(bool onScreenOnly) const override;
   std::vector<WindowListEntry> describeWindows(const std::vector<WindowNumber>& windows) const override;
   std::vector<WindowNumber> stackingOrder() const override;
