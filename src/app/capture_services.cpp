@@ -73,6 +73,10 @@ CapturedSetup CaptureServices::captureCurrentSetup(const std::string& name, bool
   return parts_->capture.captureCurrentSetup(name, includeFirefoxTabs);
 }
 
+std::vector<ApplicationInfo> CaptureServices::collectOpenDocumentsOfRunningApps() {
+  return parts_->capture.collectOpenDocumentsOfRunningApps();
+}
+
 FirefoxCaptureBridge& CaptureServices::firefoxBridge() { return parts_->bridge; }
 
 Executor& CaptureServices::captureQueue() { return parts_->queue; }

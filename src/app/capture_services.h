@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/files.h"
 
@@ -20,6 +21,7 @@ class FirefoxCaptureBridge;
 class MonitorManager;
 class ProfileManager;
 class Settings;
+struct ApplicationInfo;
 struct CapturedSetup;
 namespace platform {
 class DesktopSystem;
@@ -56,6 +58,8 @@ class CaptureServices {
   std::unique_ptr<QWidget> makeView(std::function<bool()> isShown, std::function<void()> requestClose);
   // The whole capture, synchronously on the calling thread (the capture queue).
   CapturedSetup captureCurrentSetup(const std::string& name, bool includeFirefoxTabs);
+  // The running applications a workspace may hold; on a worker, never waited for on the main thread.
+  std::vector<ApplicationInfo> collectOpenDocumentsOfRunningApps();
   FirefoxCaptureBridge& firefoxBridge();
   Executor& captureQueue();
 

@@ -60,6 +60,15 @@ int captureGroup(const ApplicationInfo& app) {
 
 CurrentSetupCapture::CurrentSetupCapture(Dependencies deps) : deps_(std::move(deps)) {}
 
+std::vector<ApplicationInfo> CurrentSetupCapture::collectOpenDocumentsOfRunningApps() {
+  const CaptureScreens screens = readCaptureScreens(deps_.monitors, deps_.displays, &deps_.windows);
+  std::unique_ptr<OpenDocumentSource> documents =
+      deps_.openDocuments ? deps_.openDocuments() : std::make_unique<UnavailableOpenDocumentSource>();
+  CaptureSources sources{deps_.apps,  deps_.windows, deps_.accessibility, deps_.spaces, *documents,
+                         deps_.clock, screens};
+  return lw::collectOpenDocumentsOfRunningApps(sources);
+}
+
 CapturedSetup CurrentSetupCapture::captureCurrentSetup(const std::string& name, bool includeFirefoxTabs) {
   CapturedSetup out;
   CaptureReport& report = out.report;
@@ -80,7 +89,7 @@ CapturedSetup CurrentSetupCapture::captureCurrentSetup(const std::string& name, 
   CaptureSources sources{deps_.apps,  deps_.windows, deps_.accessibility, deps_.spaces, *documents,
                          deps_.clock, screens};
 
-  auto applications = collectOpenDocumentsOfRunningApps(sources);
+  auto applications = lw::collectOpenDocumentsOfRunningApps(sources);
   log::line("\U0001F4F8 [CAPTURE/TIME] apps done at +" + elapsed() + "s");
   log::line("\u2705 Captured " + std::to_string(applications.size()) + " running applications");
 

@@ -68,6 +68,9 @@ class CurrentSetupCapture {
   explicit CurrentSetupCapture(Dependencies deps);
 
   CapturedSetup captureCurrentSetup(const std::string& name, bool includeFirefoxTabs);
+  // The running applications a workspace may hold, as the capture reads them, and nothing else.
+  // Off the main thread: it may hop to the main executor and wait there.
+  std::vector<ApplicationInfo> collectOpenDocumentsOfRunningApps();
 
  private:
   Dependencies deps_;
