@@ -135,7 +135,7 @@ TEST_F(OnboardingWindowTest, TheScanRunsOnceAndItsPreselectionIsAppliedOnce) {
   // The user's own choice stands over the preselection after Back and Continue.
   QCheckBox* editor = createStep()->applicationRows()[0];
   ASSERT_EQ(editor->text(), "Editor");
-  QTest::mouseClick(editor, Qt::LeftButton);
+  editor->click();
   EXPECT_EQ(createStep()->countLabel()->text(), "1 of 3 selected");
   QTest::mouseClick(bar().backButton(), Qt::LeftButton);
   pressReturn();
@@ -144,7 +144,7 @@ TEST_F(OnboardingWindowTest, TheScanRunsOnceAndItsPreselectionIsAppliedOnce) {
   ASSERT_EQ(createStep()->shownState(), "list");
   std::vector<bool> checked;
   for (QCheckBox* row : createStep()->applicationRows()) checked.push_back(row->isChecked());
-  EXPECT_EQ(checked, (std::vector<bool>{false, false, true}));  // Editor, Player, Terminal
+  EXPECT_EQ(checked, (std::vector<bool>{false, true, false}));  // Editor, Terminal, then Player without a window
   EXPECT_EQ(createStep()->countLabel()->text(), "1 of 3 selected");
 }
 
