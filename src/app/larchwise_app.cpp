@@ -536,7 +536,8 @@ void LarchwiseApp::buildWindows() {
       *s.analytics,
       s.urlOpener,
       s.global,
-      s.appIndex});
+      s.appIndex,
+      s.environment});
   s.mainWindow = std::make_unique<MainWindow>(
       MainWindowServices{*s.store, *s.fileManager, *s.monitors, *s.settings, s.main, *s.launcher, *s.whatsNew, quit,
                          [this] { s_->appState->setShowCaptureDialog(true); }, commands.showSettings,

@@ -34,7 +34,7 @@ XPointer::~XPointer() {
 
 bool XPointer::ok() const { return impl_->root != 0; }
 void XPointer::moveTo(int rootX, int rootY) { impl_->fake(XCB_MOTION_NOTIFY, 0, rootX, rootY); }
-void XPointer::press() { impl_->fake(XCB_BUTTON_PRESS, 1); }
-void XPointer::release() { impl_->fake(XCB_BUTTON_RELEASE, 1); }
+void XPointer::press(int button) { impl_->fake(XCB_BUTTON_PRESS, static_cast<std::uint8_t>(button)); }
+void XPointer::release(int button) { impl_->fake(XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button)); }
 
 }  // namespace lw::testing

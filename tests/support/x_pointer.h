@@ -1,6 +1,6 @@
 #pragma once
 // Drives the pointer through the XTEST extension, as a user's mouse would: moves in root
-// coordinates and the left button. Connects to $DISPLAY.
+// coordinates and its buttons (1 left, 2 middle, 3 right). Connects to $DISPLAY.
 
 #include <memory>
 
@@ -15,8 +15,8 @@ class XPointer {
 
   bool ok() const;
   void moveTo(int rootX, int rootY);
-  void press();
-  void release();
+  void press(int button = 1);
+  void release(int button = 1);
 
  private:
   struct Impl;

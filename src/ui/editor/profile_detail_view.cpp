@@ -396,7 +396,8 @@ std::vector<BoundView*> ProfileDetailView::settingsSections() {
   cards.push_back(settings_);
   auto* card = new EditorCard("environmentSection", "key.horizontal", tr("Environment"), false, nullptr, this);
   BoundView* picker = EditorPickerViews::environmentPicker(fieldBinding(m, &BrowserProfile::environmentCredentials),
-                                                           flagBinding(m.isEnvironmentAddRequested), false, card);
+                                                           flagBinding(m.isEnvironmentAddRequested), false,
+                                                           services_.dialogs, services_.aws, card);
   card->card()->content()->addWidget(picker);
   card->card()->header()->layout()->addWidget(EditorPickerViews::sectionAddButton(
       [&m, picker] {

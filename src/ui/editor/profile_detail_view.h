@@ -12,6 +12,7 @@
 #include "ui/editor/profile_detail_model.h"
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/pickers/application_picker_model.h"
+#include "ui/pickers/aws_profile_dropdown_model.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 
 class QLabel;
@@ -57,6 +58,7 @@ struct WorkspaceEditorServices {
   // The application the desktop opens a dropped item with, answered on the main thread.
   std::function<void(const std::string& item, std::function<void(std::optional<OpeningApplication>)>)>
       defaultApplication;
+  AWSProfileDropdownModel::Sources aws;  // where the AWS profile chooser reads the AWS files
 };
 
 class ProfileDetailView : public QWidget {

@@ -1,5 +1,6 @@
 #include "ui/editor/workspace_editors.h"
 
+#include "base/files.h"
 #include "launch/browser_profile_detector.h"
 #include "launch/simple_profile_detector.h"
 #include "model/browser_type.h"
@@ -21,7 +22,8 @@ struct WorkspaceEditors::Parts {
             d.monitorLabels, d.spaceCounts, d.openSingleURL, d.deeplinks, d.analytics,
             [this](const std::string& item, std::function<void(std::optional<OpeningApplication>)> done) {
               defaults.find(item, std::move(done));
-            }}) {}
+            },
+            {d.dirs.home, d.environment}}) {}
 
   BrowserProfileDetector detector;
   DetectorProfileLister lister;

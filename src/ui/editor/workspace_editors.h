@@ -3,6 +3,7 @@
 // the dialogs over the real machine, and the detail factory the main window builds editors with.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,7 @@ class WorkspaceEditors final : public WorkspaceDetailFactory {
     platform::UrlOpener& urlOpener;
     Executor& worker;
     std::shared_ptr<const apps::ApplicationIndex> appIndex;
+    std::map<std::string, std::string> environment;  // the process environment (AWS file overrides)
   };
 
   explicit WorkspaceEditors(Dependencies deps);

@@ -8,6 +8,7 @@
 #include "ui/editor/profile_color_picker.h"
 #include "ui/editor/section_add_button.h"
 #include "ui/pickers/application_picker.h"
+#include "ui/pickers/environment_picker.h"
 #include "ui/pickers/folder_item_row.h"
 #include "ui/pickers/icon_picker.h"
 #include "ui/pickers/url_row.h"
@@ -97,17 +98,10 @@ void presentAppListPicker(Binding<std::vector<ApplicationInfo>>, QWidget*, std::
   if (onClosed) onClosed();
 }
 
-BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool,
-                             QWidget* parent) {
-  return new NameList(
-      "environmentPicker",
-      [credentials] {
-        // Names only: a value may be a secret.
-        std::vector<std::pair<std::string, bool>> names;
-        for (const auto& item : credentials()) names.emplace_back(item.name, item.isEnabled);
-        return names;
-      },
-      std::move(addRequest), "environment items", parent);
+BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool showsAddButton,
+                             Dialogs& dialogs, AWSProfileDropdownModel::Sources aws, QWidget* parent) {
+  return new EnvironmentPicker(std::move(credentials), std::move(addRequest), showsAddButton, {dialogs, std::move(aws)},
+                               parent);
 }
 
 BoundView* folderItemRow(Binding<FolderItem> folderItem, std::function<void()> onRemove, QWidget* parent) {

@@ -12,6 +12,7 @@
 #include "model/folder_item.h"
 #include "model/space_layout.h"
 #include "ui/editor/binding.h"
+#include "ui/pickers/aws_profile_dropdown_model.h"
 
 class QAbstractButton;
 class QWidget;
@@ -20,6 +21,7 @@ namespace lw {
 
 class BoundView;
 struct ApplicationPickerServices;
+class Dialogs;
 
 namespace EditorPickerViews {
 
@@ -35,9 +37,10 @@ void presentAppOptionTemplatePicker(Binding<std::vector<AppOption>> customOption
 // The installed applications to add to a workspace; `onClosed` once the sheet is gone.
 void presentAppListPicker(Binding<std::vector<ApplicationInfo>> applications, QWidget* parent,
                           std::function<void()> onClosed);
-// A workspace's environment items; a secret's value is never shown.
+// A workspace's environment items, one row each; a secret's value stays masked until revealed.
+// `aws` says where the AWS profile chooser looks for the user's AWS files.
 BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool showsAddButton,
-                             QWidget* parent);
+                             Dialogs& dialogs, AWSProfileDropdownModel::Sources aws, QWidget* parent);
 // One folder; `onRemove` runs after the row's own confirmation.
 BoundView* folderItemRow(Binding<FolderItem> folderItem, std::function<void()> onRemove, QWidget* parent);
 BoundView* iconPicker(Binding<std::string> iconSymbol, QWidget* parent);
