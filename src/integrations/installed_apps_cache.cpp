@@ -1,7 +1,7 @@
 #include "integrations/installed_apps_cache.h"
 
 #include "integrations/app_presets.h"
-#include "model/application_info.h"
+#include "launch/installed_applications.h"
 #include "platform/apps/app_identity.h"
 #include "platform/apps/application_index.h"
 
@@ -32,13 +32,7 @@ std::optional<ApplicationInfo> InstalledAppsCache::makeApplicationInfo(const std
                                                                        const std::string& displayName) {
   auto path = appURL(bundleId);
   if (!path) return std::nullopt;
-  ApplicationInfo app;
-  app.id = Uuid::random();
-  app.name = displayName;
-  app.path = *path;
-  app.isEnabled = true;
-  app.windowArrangement = WindowArrangement::none;
-  app.preferredMonitor = std::string(kAnyMonitor);
+  ApplicationInfo app = makeInstalledApplicationInfo(displayName, *path);
   app.ensureStartupCommandOption();
   return app;
 }

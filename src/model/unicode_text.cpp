@@ -1,10 +1,14 @@
 #include "model/unicode_text.h"
 
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+
+#include <memory>
+#include <string>
 
 namespace lw::unicode {
 
@@ -85,5 +89,28 @@ std::string nfc(std::string_view utf8) {
 
 // UTF-8 byte order is code point order.
 bool nfcLess(std::string_view a, std::string_view b) { return nfc(a) < nfc(b); }
+
+bool localizedCaseInsensitiveLess(std::string_view a, std::string_view b) {
+  // One collator a thread, made again when the default locale changes: a collator may not compare
+  // on two threads at once.
+  thread_local std::unique_ptr<icu::Collator> collator;
+  thread_local std::string collatorLocale;
+  icu::Locale locale = icu::Locale::getDefault();
+  if (!collator || collatorLocale != locale.getName()) {
+    collatorLocale = locale.getName();
+    // The C locale's collation orders every capital before any small letter; it states no
+    // language, so the root order serves.
+    if (collatorLocale == "en_US_POSIX") locale = icu::Locale::getRoot();
+    UErrorCode status = U_ZERO_ERROR;
+    collator.reset(icu::Collator::createInstance(locale, status));
+    if (U_FAILURE(status)) collator.reset();
+    if (collator) collator->setStrength(icu::Collator::SECONDARY);
+  }
+  if (!collator) return a < b;
+  UErrorCode status = U_ZERO_ERROR;
+  const auto order = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                           icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  return U_SUCCESS(status) ? order == UCOL_LESS : a < b;
+}
 
 }  // namespace lw::unicode

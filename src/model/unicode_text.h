@@ -1,6 +1,7 @@
 #pragma once
 // Unicode text rules shared by the core and the views, over ICU: line splitting at every newline
-// character, white-space trimming, full upper-casing and the canonical (NFC) order of names.
+// character, white-space trimming, full upper-casing, the canonical (NFC) order of names and the
+// user's order of names.
 
 #include <string>
 #include <string_view>
@@ -25,5 +26,8 @@ std::string nfc(std::string_view utf8);
 
 // Ascending by the code points of the NFC forms, a prefix first; case-sensitive, no locale.
 bool nfcLess(std::string_view a, std::string_view b);
+
+// Ascending as the user reads a list: the current locale's collation, letter case ignored.
+bool localizedCaseInsensitiveLess(std::string_view a, std::string_view b);
 
 }  // namespace lw::unicode

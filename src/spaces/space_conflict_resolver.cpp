@@ -1,8 +1,5 @@
 #include "spaces/space_conflict_resolver.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -15,6 +12,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "model/browser_profile.h"
+#include "model/unicode_text.h"
 #include "platform/apps/process_table.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
@@ -111,21 +109,8 @@ constexpr std::string_view kMonitorPrefix = "Monitor ";
 
 // Sorts by name the way the user reads a list: by the current locale, case ignored; stable.
 void sortByName(std::vector<SpaceConflict>& conflicts) {
-  UErrorCode status = U_ZERO_ERROR;
-  // The C locale's collation orders every capital before any small letter; it states no language, so
-  // the root order serves.
-  icu::Locale locale = icu::Locale::getDefault();
-  if (std::string_view(locale.getName()) == "en_US_POSIX") locale = icu::Locale::getRoot();
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-  if (U_FAILURE(status) || !collator) {
-    std::stable_sort(conflicts.begin(), conflicts.end(),
-                     [](const auto& a, const auto& b) { return a.appName < b.appName; });
-    return;
-  }
-  collator->setStrength(icu::Collator::SECONDARY);
-  std::stable_sort(conflicts.begin(), conflicts.end(), [&](const SpaceConflict& a, const SpaceConflict& b) {
-    UErrorCode s = U_ZERO_ERROR;
-    return collator->compareUTF8(a.appName, b.appName, s) == UCOL_LESS;
+  std::stable_sort(conflicts.begin(), conflicts.end(), [](const SpaceConflict& a, const SpaceConflict& b) {
+    return unicode::localizedCaseInsensitiveLess(a.appName, b.appName);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/files.h"
+#include "base/log.h"
 
 namespace lw::apps {
 
@@ -119,8 +120,10 @@ ApplicationIndex ApplicationIndex::scan(const ApplicationFolders& folders) {
   for (const auto& folder : folders.applications) {
     std::error_code ec;
     std::map<std::string, fs::path> here;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec), end;
-         !ec && it != end; it.increment(ec)) {
+    fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec), end;
+    // A folder that is not there is no error: most of the XDG folders need not exist.
+    if (ec == std::errc::no_such_file_or_directory) continue;
+    for (; !ec && it != end; it.increment(ec)) {
       const fs::path& path = it->path();
       if (path.extension() != kSuffix) continue;
       std::error_code fileEc;
@@ -129,6 +132,7 @@ ApplicationIndex ApplicationIndex::scan(const ApplicationFolders& folders) {
       std::replace(id.begin(), id.end(), '/', '-');
       here.emplace(std::move(id), path);
     }
+    if (ec) log::line("Error loading applications from " + folder.string() + ": " + ec.message());
     for (auto& [id, path] : here) {
       if (byId.contains(id)) continue;
       byId.emplace(id, readDesktopEntry(path, id, folders.locale));

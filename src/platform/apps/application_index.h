@@ -53,7 +53,8 @@ class ApplicationIndex {
  public:
   ApplicationIndex() = default;
 
-  // Reads every desktop file of the folders once.
+  // Reads every desktop file of the folders once. A folder that exists but cannot be listed is
+  // said in a line ("Error loading applications from <folder>: <error>"); a missing one is not.
   static ApplicationIndex scan(const ApplicationFolders& folders);
 
   // The installed applications (Hidden and failed-TryExec entries left out), ordered by id.
