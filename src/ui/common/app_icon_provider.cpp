@@ -2,29 +2,29 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPainter>
+#include <QImageReader>
 #include <QPalette>
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/apps/desktop_entry.h"
+#include "ui/common/symbol_icon.h"
 
 namespace lw {
 
+namespace {
+
+// A FIFO or device named as an icon would block or read forever; only regular image files count.
+bool isImageFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() && QImageReader(path).canRead();
+}
+
+}  // namespace
+
 QIcon AppIconProvider::appSymbol(const QColor& color) {
   QIcon out;
-  for (int size : {16, 22, 28, 32, 48, 64}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double unit = size / 28.0;
-    p.setPen(QPen(color, 1.6 * unit));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(3 * unit, 3 * unit, 22 * unit, 22 * unit), 5 * unit, 5 * unit);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    for (double x : {8.0, 15.0})
-      for (double y : {8.0, 15.0}) p.drawRoundedRect(QRectF(x * unit, y * unit, 5 * unit, 5 * unit), unit, unit);
-    p.end();
-    out.addPixmap(pixmap);
-  }
+  for (int size : {16, 22, 28, 32, 48, 64}) out.addPixmap(tintedSymbol("app", size, color));
   return out;
 }
 
@@ -37,10 +37,7 @@ QIcon AppIconProvider::icon(const AppIcon& icon) {
     case AppIcon::Kind::theme:
       return iconNamed(icon.name);
     case AppIcon::Kind::file:
-      if (QFileInfo(QString::fromStdString(icon.name)).isFile()) {
-        QIcon fromFile(QString::fromStdString(icon.name));
-        if (!fromFile.isNull()) return fromFile;
-      }
+      if (isImageFile(QString::fromStdString(icon.name))) return QIcon(QString::fromStdString(icon.name));
       return appSymbol();
     case AppIcon::Kind::symbol:
       break;
@@ -54,6 +51,16 @@ QIcon AppIconProvider::iconNamed(const std::optional<std::string>& nameOrPath) {
   if (name.startsWith('/')) return icon({AppIcon::Kind::file, *nameOrPath});
   QIcon themed = QIcon::fromTheme(name);
   return themed.isNull() ? appSymbol() : themed;
+}
+
+QIcon AppIconProvider::applicationIcon(const std::string& path) {
+  static std::unordered_map<std::string, QIcon> cache;
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  const std::filesystem::path file(path);
+  std::optional<std::string> icon;
+  if (auto entry = apps::readDesktopEntry(file, file.filename().string()); entry && !entry->icon.empty())
+    icon = entry->icon;
+  return cache[path] = iconNamed(icon);
 }
 
 }  // namespace lw

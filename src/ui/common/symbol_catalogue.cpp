@@ -6,8 +6,9 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 93> kSymbols{{
+constexpr std::array<SymbolEntry, 94> kSymbols{{
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
+    {"app.dashed", "", ":/symbols/app.dashed.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},
     {"arrow.down", "go-down", ":/symbols/arrow.down.svg"},
     {"arrow.turn.down.right", "", ":/symbols/arrow.turn.down.right.svg"},
