@@ -39,6 +39,7 @@
 #include "integrations/installed_apps_cache.h"
 #include "integrations/raycast_index_exporter.h"
 #include "launch/browser_launcher.h"
+#include "launch/installed_applications.h"
 #include "launch/launch_rules.h"
 #include "launch/launch_services.h"
 #include "model/browser_profile.h"
@@ -87,6 +88,7 @@
 #include "ui/hud/qt_hud_surface.h"
 #include "ui/launch/space_conflict_dialog.h"
 #include "ui/main/qt_preferences_windows.h"
+#include "ui/pickers/app_list_picker_view.h"
 #include "ui/pickers/deeplink_picker_presenter.h"
 #include "ui/settings/privacy_views.h"
 #include "ui/settings/sync_settings_view.h"
@@ -339,6 +341,10 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
         });
       },
       {}});
+  // The application sheets scan the desktop files afresh each time one is shown.
+  AppListSheet::setServices(std::make_shared<const AppListServices>(
+      AppListServices{[] { return loadInstalledApplications(apps::ApplicationFolders::fromEnvironment()); }, s.global,
+                      s.main, *s.monitorLabels}));
   // The picker looks installed applications up in an index it reads once, when first asked.
   DeeplinkPickerPresenter::setServices(std::make_shared<const DeeplinkPickerPresenter::Services>(
       DeeplinkPickerPresenter::Services{*s.deeplinks, s.clock, [] {
@@ -426,6 +432,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
 LarchwiseApp::~LarchwiseApp() {
   // No sheet may reach the launcher once it is gone.
   DeeplinkPickerPresenter::setServices(nullptr);
+  AppListSheet::setServices(nullptr);
 }
 
 void LarchwiseApp::buildSettings() {

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "ui/pickers/app_list_picker_view.h"
+
 namespace lw {
 
 namespace {
@@ -39,6 +41,10 @@ std::optional<std::string> QtDialogs::chooseFolder(QWidget* parent, const PathPa
 
 std::optional<std::string> QtDialogs::chooseFile(QWidget* parent, const PathPanel& panel) {
   return runPathPanel(parent, panel, QFileDialog::ExistingFile);
+}
+
+std::optional<ApplicationInfo> QtDialogs::chooseApplication(QWidget* parent, const std::string& itemName) {
+  return AppListPickerView::chooseApplication(itemName, parent);
 }
 
 }  // namespace lw

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "model/application_info.h"
+
 class QWidget;
 
 namespace lw {
@@ -22,6 +24,9 @@ class Dialogs {
   // One existing folder or file in a modal panel; no value when cancelled.
   virtual std::optional<std::string> chooseFolder(QWidget* parent, const PathPanel& panel) = 0;
   virtual std::optional<std::string> chooseFile(QWidget* parent, const PathPanel& panel) = 0;
+  // The installed application that is to open an item, picked from the list of installed
+  // applications titled "Choose an app to open <itemName>"; no value when cancelled.
+  virtual std::optional<ApplicationInfo> chooseApplication(QWidget* parent, const std::string& itemName) = 0;
 };
 
 // QFileDialog left native, so the desktop portal serves where present.
@@ -30,6 +35,8 @@ class QtDialogs final : public Dialogs {
   std::optional<std::string> chooseFolder(QWidget* parent) override;
   std::optional<std::string> chooseFolder(QWidget* parent, const PathPanel& panel) override;
   std::optional<std::string> chooseFile(QWidget* parent, const PathPanel& panel) override;
+  // The application list sheet in its choosing form, run modally.
+  std::optional<ApplicationInfo> chooseApplication(QWidget* parent, const std::string& itemName) override;
 };
 
 }  // namespace lw

@@ -6,7 +6,9 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 94> kSymbols{{
+constexpr std::array<SymbolEntry, 95> kSymbols{{
+    // Our own drawing always: it stands for an application whose icon cannot be drawn.
+    {"app", "", ":/symbols/app.svg"},
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
     {"app.dashed", "", ":/symbols/app.dashed.svg"},
     {"arrow.clockwise", "view-refresh", ":/symbols/arrow.clockwise.svg"},

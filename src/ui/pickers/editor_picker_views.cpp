@@ -9,6 +9,7 @@
 #include "ui/editor/section_add_button.h"
 #include "ui/pickers/application_picker.h"
 #include "ui/pickers/environment_picker.h"
+#include "ui/pickers/app_list_picker_view.h"
 #include "ui/pickers/folder_item_row.h"
 #include "ui/pickers/icon_picker.h"
 #include "ui/pickers/url_row.h"
@@ -93,9 +94,9 @@ void presentAppOptionTemplatePicker(Binding<std::vector<AppOption>>, QWidget*, s
   if (onClosed) onClosed();
 }
 
-void presentAppListPicker(Binding<std::vector<ApplicationInfo>>, QWidget*, std::function<void()> onClosed) {
-  log::event("\u2139\uFE0F", kTag, "adding applications is not available in this build yet");
-  if (onClosed) onClosed();
+void presentAppListPicker(Binding<std::vector<ApplicationInfo>> applications, QWidget* parent,
+                          std::function<void()> onClosed) {
+  AppListPickerView::present(std::move(applications), parent, std::move(onClosed));
 }
 
 BoundView* environmentPicker(Binding<std::vector<AppOption>> credentials, Binding<bool> addRequest, bool showsAddButton,
@@ -116,9 +117,9 @@ BoundView* profileColorPicker(Binding<ProfileColor> color, QWidget* parent) {
   return new ProfileColorPicker(std::move(color), parent);
 }
 
-void presentWhitelistAppListPicker(Binding<std::vector<std::string>>, QWidget*, std::function<void()> onClosed) {
-  log::event("\u2139\uFE0F", kTag, "choosing apps to keep open is not available in this build yet");
-  if (onClosed) onClosed();
+void presentWhitelistAppListPicker(Binding<std::vector<std::string>> whitelistApps, QWidget* parent,
+                                   std::function<void()> onClosed) {
+  WhitelistAppListPickerView::present(std::move(whitelistApps), parent, std::move(onClosed));
 }
 
 QAbstractButton* sectionAddButton(std::function<void()> action, bool isDisabled, QWidget* parent) {
