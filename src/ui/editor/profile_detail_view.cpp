@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 #include "base/log.h"
 #include "store/profile_manager.h"
@@ -274,9 +275,10 @@ std::vector<BoundView*> ProfileDetailView::overviewSections() {
         {services_.monitors, services_.monitorLabels, services_.spaceCounts, services_.analytics, services_.dialogs,
          EditorPickerViews::presentAppOptionTemplatePicker},
         services_.defaultApplication,
-        [](QWidget*, const std::string&) -> std::optional<OpeningApplication> {
-          log::event("\u2139\uFE0F", "EDITOR", "choosing an application for a dropped item is not available yet");
-          return std::nullopt;
+        [&dialogs = services_.dialogs](QWidget* parent, const std::string& item) -> std::optional<OpeningApplication> {
+          auto chosen = dialogs.chooseApplication(parent, std::filesystem::path(item).filename().string());
+          if (!chosen) return std::nullopt;
+          return OpeningApplication{chosen->name, chosen->path, std::nullopt};
         },
         EditorPickerViews::presentAppListPicker};
     BoundView* picker = EditorPickerViews::applicationPicker(

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/pickers/environment_item_row.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
 namespace lw {
@@ -45,15 +46,6 @@ QWidget* heading(const std::string& category, QWidget* parent) {
   line->setPalette(palette);
   row->addWidget(line, 1);
   return band;
-}
-
-// A plain button naming the entry, until the catalogue rows have a look of their own.
-QAbstractButton* makeRow(const EnvironmentItem& item, std::function<void()> onSelect, QWidget* parent) {
-  auto* row = new QPushButton(qs(item.name), parent);
-  row->setFlat(true);
-  row->setAutoDefault(false);
-  QObject::connect(row, &QPushButton::clicked, row, [onSelect = std::move(onSelect)] { onSelect(); });
-  return row;
 }
 
 }  // namespace
@@ -109,7 +101,7 @@ EnvironmentListPickerView::EnvironmentListPickerView(Binding<std::vector<AppOpti
   column->addWidget(pages_, 1);
 
   for (const auto& item : catalogue_) {
-    QAbstractButton* row = makeRow(
+    QAbstractButton* row = new EnvironmentItemRow(
         item, [this, item] { addItem(item); }, list_);
     row->hide();
     rows_[item.name] = row;

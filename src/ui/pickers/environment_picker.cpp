@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "ui/pickers/editor_picker_views.h"
+#include "ui/pickers/environment_list_picker_view.h"
 
 namespace lw {
 
@@ -89,9 +90,9 @@ void EnvironmentPicker::presentItemPickerSheet() {
   });
 }
 
-void EnvironmentPicker::presentItemPicker(QWidget*, Binding<std::vector<AppOption>>, std::function<void()> onClosed) {
-  log::event("\u2139\uFE0F", "EDITOR", "adding environment items is not available in this build yet");
-  if (onClosed) onClosed();
+void EnvironmentPicker::presentItemPicker(QWidget* parent, Binding<std::vector<AppOption>> credentials,
+                                          std::function<void()> onClosed) {
+  presentEnvironmentListPicker(parent, std::move(credentials), std::move(onClosed));
 }
 
 }  // namespace lw
