@@ -154,5 +154,46 @@ TEST_F(EnvironmentListPickerViewTest, ThePresentedSheetIsWindowModalNewEachTimeA
   EXPECT_EQ(credentials.size(), 2u);
 }
 
+// The application's option templates come through the same sheet with their own texts and entries.
+TEST_F(EnvironmentListPickerViewTest, TheOptionTemplateSheetOffersTheTemplatesAndAppendsTheChosenOne) {
+  QWidget window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  std::vector<AppOption> options;
+  Binding<std::vector<AppOption>> optionsBinding{[&] { return options; },
+                                                 [&](const std::vector<AppOption>& next) { options = next; }};
+  int closed = 0;
+  presentOptionTemplateSheet(&window, optionsBinding, [&] { ++closed; });
+  auto* view = window.findChild<EnvironmentListPickerView*>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->windowTitle(), "Add App Option");
+  const std::string automation = "\U0001F539 Automation", files = "\U0001F539 Files & Folders";
+  EXPECT_EQ(view->shownGroups(),
+            (Groups{{automation, {"Terminal Command", "Deeplink"}}, {files, {"Project Folder", "Project File"}}}));
+  const std::pair<QString, Groups> searches[] = {
+      {"project", {{files, {"Project Folder", "Project File"}}}},
+      {"launch", {{automation, {"Terminal Command"}}, {files, {"Project Folder"}}}},
+      {"automation", {{automation, {"Terminal Command", "Deeplink"}}}},
+      {"link.circle", {}},
+  };
+  for (const auto& [text, groups] : searches) {
+    SCOPED_TRACE(text.toStdString());
+    search(*view, text);
+    EXPECT_EQ(view->shownGroups(), groups);
+  }
+  auto* message = view->emptyState()->findChild<QLabel*>("emptyStateMessage");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), "No templates match 'link.circle'");
+
+  search(*view, "project");
+  QTest::mouseClick(view->row("Project File"), Qt::LeftButton);
+  EXPECT_EQ(closed, 1);
+  ASSERT_EQ(options.size(), 1u);
+  EXPECT_EQ(options[0].name, "Project File");
+  EXPECT_EQ(options[0].type, AppOptionType::file);
+  EXPECT_EQ(options[0].value, "");
+  EXPECT_TRUE(options[0].isEnabled);
+}
+
 }  // namespace
 }  // namespace lw

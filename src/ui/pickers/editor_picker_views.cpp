@@ -9,6 +9,7 @@
 #include "ui/editor/section_add_button.h"
 #include "ui/pickers/app_list_picker_view.h"
 #include "ui/pickers/application_picker.h"
+#include "ui/pickers/environment_list_picker_view.h"
 #include "ui/pickers/environment_picker.h"
 #include "ui/pickers/folder_item_row.h"
 #include "ui/pickers/icon_picker.h"
@@ -89,9 +90,9 @@ BoundView* applicationPicker(Binding<std::vector<ApplicationInfo>> applications,
                                services, parent);
 }
 
-void presentAppOptionTemplatePicker(Binding<std::vector<AppOption>>, QWidget*, std::function<void()> onClosed) {
-  log::event("\u2139\uFE0F", kTag, "adding launch options is not available in this build yet");
-  if (onClosed) onClosed();
+void presentAppOptionTemplatePicker(Binding<std::vector<AppOption>> customOptions, QWidget* parent,
+                                    std::function<void()> onClosed) {
+  presentOptionTemplateSheet(parent, std::move(customOptions), std::move(onClosed));
 }
 
 void presentAppListPicker(Binding<std::vector<ApplicationInfo>> applications, QWidget* parent,

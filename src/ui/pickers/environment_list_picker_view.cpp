@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/pickers/app_option_template_model.h"
 #include "ui/pickers/environment_item_row.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
@@ -50,20 +51,38 @@ QWidget* heading(const std::string& category, QWidget* parent) {
 
 }  // namespace
 
+namespace {
+
+CatalogueSheetContent environmentContent() {
+  return {environmentCatalogue(),
+          makeOption,
+          "environmentListPicker",
+          EnvironmentListPickerView::tr("Add Environment Item"),
+          EnvironmentListPickerView::tr("Select environment items to add to this profile"),
+          EnvironmentListPickerView::tr("Search environment items..."),
+          "key.horizontal",
+          noMatches};
+}
+
+}  // namespace
+
 EnvironmentListPickerView::EnvironmentListPickerView(Binding<std::vector<AppOption>> credentials, QWidget* parent)
-    : QDialog(parent), credentials_(std::move(credentials)), catalogue_(environmentCatalogue()) {
-  setObjectName("environmentListPicker");
-  setWindowTitle(tr("Add Environment Item"));
+    : EnvironmentListPickerView(environmentContent(), std::move(credentials), parent) {}
+
+EnvironmentListPickerView::EnvironmentListPickerView(CatalogueSheetContent content,
+                                                     Binding<std::vector<AppOption>> list, QWidget* parent)
+    : QDialog(parent), content_(std::move(content)), credentials_(std::move(list)), catalogue_(content_.entries) {
+  setObjectName(QString::fromStdString(content_.objectName));
+  setWindowTitle(content_.title);
   setFixedSize(kWidth, kHeight);
   setBackgroundRole(QPalette::Window);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  search_ = new PickerSearchRow(tr("Search environment items..."));
+  search_ = new PickerSearchRow(content_.searchPlaceholder);
   header_ = new PickerSheetHeader(
-      tr("Add Environment Item"), tr("Select environment items to add to this profile"), [this] { reject(); }, search_,
-      this);
+      content_.title, content_.subtitle, [this] { reject(); }, search_, this);
   column->addWidget(header_);
   connect(search_, &PickerSearchRow::textChanged, this, [this](const QString& text) {
     searchText_ = text.toStdString();
@@ -95,7 +114,7 @@ EnvironmentListPickerView::EnvironmentListPickerView(Binding<std::vector<AppOpti
   emptyPage->setBackgroundRole(QPalette::Base);
   emptyPage->setAutoFillBackground(true);
   auto* emptyColumn = new QVBoxLayout(emptyPage);
-  empty_ = new PickerEmptyState("key.horizontal", tr("No Matches"), {}, Qt::AlignHCenter, emptyPage);
+  empty_ = new PickerEmptyState(content_.emptySymbol, tr("No Matches"), {}, Qt::AlignHCenter, emptyPage);
   emptyColumn->addWidget(empty_);
   pages_->addWidget(emptyPage);
   column->addWidget(pages_, 1);
@@ -119,7 +138,7 @@ void EnvironmentListPickerView::refresh() {
     for (const auto& item : byCategory.at(category)) names.push_back(item.name);
     groups.emplace_back(category, std::move(names));
   }
-  if (filtered.empty()) empty_->setTexts(tr("No Matches"), noMatches(searchText_));
+  if (filtered.empty()) empty_->setTexts(tr("No Matches"), content_.noMatches(searchText_));
   pages_->setCurrentIndex(filtered.empty() ? 1 : 0);
   if (groups == shown_) return;
   shown_ = groups;
@@ -168,20 +187,42 @@ void EnvironmentListPickerView::addItem(const EnvironmentItem& item) {
   if (added_) return;
   added_ = true;
   std::vector<AppOption> items = credentials_();
-  items.push_back(makeOption(item));
+  items.push_back(content_.makeOption(item));
   credentials_.set(items);
   accept();
 }
 
-void presentEnvironmentListPicker(QWidget* parent, Binding<std::vector<AppOption>> credentials,
-                                  std::function<void()> onClosed) {
-  auto* sheet = new EnvironmentListPickerView(std::move(credentials), parent);
+namespace {
+
+void presentSheet(EnvironmentListPickerView* sheet, std::function<void()> onClosed) {
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setWindowModality(Qt::WindowModal);
   QObject::connect(sheet, &QDialog::finished, sheet, [onClosed = std::move(onClosed)] {
     if (onClosed) onClosed();
   });
   sheet->open();
+}
+
+}  // namespace
+
+void presentEnvironmentListPicker(QWidget* parent, Binding<std::vector<AppOption>> credentials,
+                                  std::function<void()> onClosed) {
+  presentSheet(new EnvironmentListPickerView(std::move(credentials), parent), std::move(onClosed));
+}
+
+void presentOptionTemplateSheet(QWidget* parent, Binding<std::vector<AppOption>> customOptions,
+                                std::function<void()> onClosed) {
+  CatalogueSheetContent templates{
+      appOptionTemplates(),
+      makeTemplateOption,
+      "appOptionTemplatePicker",
+      EnvironmentListPickerView::tr("Add App Option"),
+      EnvironmentListPickerView::tr("Pick a template \u2014 Name pre-fills as the env-var key, you type the value"),
+      EnvironmentListPickerView::tr("Search templates..."),
+      "magnifyingglass",
+      [](const std::string& searchText) { return QString::fromStdString(noTemplatesMessage(searchText)); }};
+  presentSheet(new EnvironmentListPickerView(std::move(templates), std::move(customOptions), parent),
+               std::move(onClosed));
 }
 
 }  // namespace lw

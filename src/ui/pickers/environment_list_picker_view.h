@@ -25,6 +25,18 @@ class PickerEmptyState;
 class PickerSearchRow;
 class PickerSheetHeader;
 
+// What one catalogue sheet offers and says: the environment items, or an application's option templates.
+struct CatalogueSheetContent {
+  const std::vector<EnvironmentItem>& entries;
+  std::function<AppOption(const EnvironmentItem&)> makeOption;
+  std::string objectName;
+  QString title;
+  QString subtitle;
+  QString searchPlaceholder;
+  std::string emptySymbol;
+  std::function<QString(const std::string& searchText)> noMatches;
+};
+
 class EnvironmentListPickerView final : public QDialog {
   Q_OBJECT
 
@@ -33,6 +45,8 @@ class EnvironmentListPickerView final : public QDialog {
   static constexpr int kHeight = 600;
 
   explicit EnvironmentListPickerView(Binding<std::vector<AppOption>> credentials, QWidget* parent = nullptr);
+  EnvironmentListPickerView(CatalogueSheetContent content, Binding<std::vector<AppOption>> list,
+                            QWidget* parent = nullptr);
 
   // Appends the entry's new item and closes the sheet; a second choice in one showing adds nothing.
   void addItem(const EnvironmentItem& item);
@@ -48,6 +62,7 @@ class EnvironmentListPickerView final : public QDialog {
  private:
   void refresh();
 
+  CatalogueSheetContent content_;
   Binding<std::vector<AppOption>> credentials_;
   const std::vector<EnvironmentItem>& catalogue_;
   std::string searchText_;
@@ -65,5 +80,8 @@ class EnvironmentListPickerView final : public QDialog {
 // Shows the sheet window-modal over `parent`; `onClosed` once it is gone, whatever it did.
 void presentEnvironmentListPicker(QWidget* parent, Binding<std::vector<AppOption>> credentials,
                                   std::function<void()> onClosed);
+// The option templates of one application, as the same sheet; `onClosed` once it is gone.
+void presentOptionTemplateSheet(QWidget* parent, Binding<std::vector<AppOption>> customOptions,
+                                std::function<void()> onClosed);
 
 }  // namespace lw
