@@ -32,23 +32,6 @@ QColor withAlpha(QColor color, qreal opacity) {
 }
 
 QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
-QColor secondary(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
-
-QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  label->setFont(font);
-  return label;
-}
-
-void setSecondary(QLabel* label) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, secondary(palette));
-  label->setPalette(palette);
-}
 
 // The application's icon in a rounded box, looked up the first time it is drawn.
 class LazyAppIcon final : public QWidget {
@@ -124,8 +107,8 @@ QWidget* makeLoadingView(QWidget* parent) {
   busy->setTextVisible(false);
   busy->setGeometry(12, 26, 36, 8);
   column->addWidget(circle, 0, Qt::AlignHCenter);
-  QLabel* text = textLabel(QObject::tr("Loading applications..."), 14, QFont::Medium, view);
-  setSecondary(text);
+  QLabel* text = pickerTextLabel(QObject::tr("Loading applications..."), 14, QFont::Medium, view);
+  setSecondaryText(text);
   column->addWidget(text, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return view;
@@ -172,11 +155,11 @@ AppListRowView::AppListRowView(ApplicationInfo app, std::function<void()> onSele
   row->addWidget(icon_);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  QLabel* name = textLabel(qs(app_.name), 14, QFont::Medium, this);
+  QLabel* name = pickerTextLabel(qs(app_.name), 14, QFont::Medium, this);
   name->setObjectName("appName");
-  QLabel* path = textLabel(qs(app_.path), 14, QFont::Normal, this);
+  QLabel* path = pickerTextLabel(qs(app_.path), 14, QFont::Normal, this);
   path->setObjectName("appPath");
-  setSecondary(path);
+  setSecondaryText(path);
   for (QLabel* label : {name, path}) {
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // one line, cut at the row's end
     texts->addWidget(label);

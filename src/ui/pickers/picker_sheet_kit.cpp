@@ -25,22 +25,6 @@ QColor withAlpha(QColor color, qreal opacity) {
 
 QColor secondary(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
 
-QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  label->setFont(font);
-  return label;
-}
-
-void setSecondary(QLabel* label) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, secondary(palette));
-  label->setPalette(palette);
-}
-
 QLabel* symbolLabel(std::string_view symbol, int size, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(tintedSymbol(symbol, size, color, parent->devicePixelRatioF()));
@@ -97,6 +81,22 @@ class SymbolCircle final : public QWidget {
 
 }  // namespace
 
+QLabel* pickerTextLabel(const QString& text, qreal points, QFont::Weight weight, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPointSizeF(points);
+  font.setWeight(weight);
+  label->setFont(font);
+  return label;
+}
+
+void setSecondaryText(QLabel* label) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, secondary(palette));
+  label->setPalette(palette);
+}
+
 PickerSheetHeader::PickerSheetHeader(const QString& title, const QString& subtitle, std::function<void()> onDone,
                                      QWidget* searchContent, QWidget* parent)
     : QWidget(parent) {
@@ -111,12 +111,12 @@ PickerSheetHeader::PickerSheetHeader(const QString& title, const QString& subtit
   titleRow->setSpacing(12);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
-  QLabel* titleLabel = textLabel(title, 18, QFont::DemiBold, titleBand);
+  QLabel* titleLabel = pickerTextLabel(title, 18, QFont::DemiBold, titleBand);
   titleLabel->setObjectName("pickerTitle");
   titles->addWidget(titleLabel);
-  QLabel* subtitleLabel = textLabel(subtitle, 14, QFont::Normal, titleBand);
+  QLabel* subtitleLabel = pickerTextLabel(subtitle, 14, QFont::Normal, titleBand);
   subtitleLabel->setObjectName("pickerSubtitle");
-  setSecondary(subtitleLabel);
+  setSecondaryText(subtitleLabel);
   titles->addWidget(subtitleLabel);
   titleRow->addLayout(titles);
   titleRow->addStretch(1);
@@ -193,14 +193,14 @@ PickerEmptyState::PickerEmptyState(std::string_view symbol, const QString& title
   auto* texts = new QVBoxLayout(texts_);
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(8);
-  title_ = textLabel(title, 16, QFont::Medium, texts_);
+  title_ = pickerTextLabel(title, 16, QFont::Medium, texts_);
   title_->setObjectName("emptyStateTitle");
   texts->addWidget(title_, 0, Qt::AlignHCenter);
-  message_ = textLabel(message, 14, QFont::Normal, texts_);
+  message_ = pickerTextLabel(message, 14, QFont::Normal, texts_);
   message_->setObjectName("emptyStateMessage");
   message_->setAlignment(messageLines);
   message_->setWordWrap(true);
-  setSecondary(message_);
+  setSecondaryText(message_);
   texts->addWidget(message_, 0, Qt::AlignHCenter);
   column->addWidget(texts_, 0, Qt::AlignHCenter);
   column->addStretch(1);
@@ -218,7 +218,7 @@ PickerAddBadge::PickerAddBadge(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   row->addWidget(symbolLabel("plus.circle.fill", 14, blue, this));
-  QLabel* add = textLabel(tr("Add"), 12, QFont::Medium, this);
+  QLabel* add = pickerTextLabel(tr("Add"), 12, QFont::Medium, this);
   QPalette palette = add->palette();
   palette.setColor(QPalette::WindowText, blue);
   add->setPalette(palette);

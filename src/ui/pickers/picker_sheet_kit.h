@@ -3,6 +3,7 @@
 // search row itself, the empty-state block and the "Add" badge of a row. None keeps state of its
 // own; each sheet gives them its texts and places them.
 
+#include <QFont>
 #include <QWidget>
 #include <functional>
 #include <string_view>
@@ -13,6 +14,11 @@ class QPushButton;
 class QToolButton;
 
 namespace lw {
+
+// A plain-text label at the given size and weight, as the sheets and their rows draw text.
+QLabel* pickerTextLabel(const QString& text, qreal points, QFont::Weight weight, QWidget* parent);
+// Gives a label the secondary text colour.
+void setSecondaryText(QLabel* label);
 
 // Two bands: title and subtitle with "Done" at the trailing end, then the search row in a rounded
 // field on the text background.
