@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include "app/capture_services.h"
 #include "app/launch_wiring.h"
 #include "app/main_window.h"
+#include "app/onboarding_shell.h"
 #include "app/qt_main_executor.h"
 #include "app/resources_folder.h"
 #include "app/settings_pages.h"
@@ -31,6 +33,7 @@
 #include "base/serial_queue.h"
 #include "base/settings.h"
 #include "base/string_table.h"
+#include "capture/current_setup_capture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "hotkeys/global_hotkey_manager.h"
 #include "hotkeys/hotkey_manager.h"
@@ -42,7 +45,9 @@
 #include "launch/installed_applications.h"
 #include "launch/launch_rules.h"
 #include "launch/launch_services.h"
+#include "model/app_icon_at_path.h"
 #include "model/browser_profile.h"
+#include "onboarding/onboarding_flow.h"
 #include "onboarding/whats_new_manager.h"
 #include "onboarding/whatsnew/qt_video_backend.h"
 #include "onboarding/whatsnew/whats_new_menu_command.h"
@@ -218,6 +223,12 @@ struct LarchwiseApp::Services {
   Subscription checkForUpdatesCommand;  // before the wiring goes: it watches the update controller
   std::unique_ptr<QtPreferences> preferences;
   std::unique_ptr<ApplicationShortcuts> applicationShortcuts;
+  QPointer<QWidget> analyticsOptInSheet;
+
+  // The onboarding goes before the windows it brings back.
+  std::unique_ptr<OnboardingAnalytics> onboardingAnalytics;
+  std::unique_ptr<OnboardingShell> onboarding;
+  Subscription onboardingRequests;
 };
 
 LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std::move(options.environment))) {
@@ -461,18 +472,9 @@ void LarchwiseApp::buildSettings() {
     return new SyncSettingsView({*s_->settings, *s_->engine, *s_->syncLog, *s_->containerFactory, *s_->analytics,
                                  s_->clock, s_->dirs.configHome / "larchwise"});
   };
-  addSettingsPages(pages, {*s.settings,
-                           s.main,
-                           s.worker,
-                           s.urlOpener,
-                           *s.fileManager,
-                           *s.raycastExporter,
-                           *s.analytics,
-                           *s.store,
-                           *s.whatsNew,
-                           &s.settingsWiring->updates(),
-                           s.settingsWiring->updateFeedURL(),
-                           {}});
+  addSettingsPages(pages, {*s.settings, s.main, s.worker, s.urlOpener, *s.fileManager, *s.raycastExporter, *s.analytics,
+                           *s.store, *s.whatsNew, &s.settingsWiring->updates(), s.settingsWiring->updateFeedURL(),
+                           [this] { s_->appState->setShowOnboarding(true); }});
 }
 
 void LarchwiseApp::buildWindows() {
@@ -565,6 +567,43 @@ void LarchwiseApp::buildWindows() {
   s.applicationShortcuts = std::make_unique<ApplicationShortcuts>(
       *s.settings, s.main, *s.mainWindow,
       ApplicationShortcuts::Actions{commands.newProfile, commands.showSettings, [this] { hideAllWindows(); }, quit});
+  buildOnboarding();
+}
+
+void LarchwiseApp::buildOnboarding() {
+  Services& s = *s_;
+  s.onboardingAnalytics = makeOnboardingAnalytics(*s.analytics);
+  const BrowserLocator& browsers = s.launchWiring->browsers();
+  s.onboarding = std::make_unique<OnboardingShell>(OnboardingShell::Dependencies{
+      *s.settings,
+      s.clock,
+      s.main,
+      s.worker,
+      *s.store,
+      *s.launcher,
+      *s.onboardingAnalytics,
+      s.capture->captureQueue(),
+      [this](const std::string& name, bool includeFirefoxTabs) {
+        return s_->capture->captureCurrentSetup(name, includeFirefoxTabs);
+      },
+      [this] { return s_->capture->collectOpenDocumentsOfRunningApps(); },
+      s.strings,
+      {[this] { s_->hotkeys->startRecordingMode(); }, [this] { s_->hotkeys->stopRecordingMode(true); },
+       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr},
+      [&windows = *s.windows] { return windows.windowControlStatus(); },
+      [&browsers](BrowserType type) { return browsers.isInstalled(type); },
+      [&browsers](BrowserType type) { return browsers.appIcon(type); },
+      [locale = apps::ApplicationFolders::fromEnvironment().locale](const std::string& path) {
+        return appIconAtPath(path, locale);
+      },
+      [this](std::function<void()> callback) { return s_->activations.add(std::move(callback)); },
+      [this] {
+        showMainWindow();
+        scheduleAnalyticsOptInPrompt();
+      }});
+  s.onboardingRequests = s.appState->observeShowOnboarding([this](bool show) {
+    if (show) s_->onboarding->open();
+  });
 }
 
 void LarchwiseApp::hideAllWindows() {
@@ -581,8 +620,13 @@ void LarchwiseApp::hideAllWindows() {
 
 void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
   s_->settingsWiring->updates().applicationWillFinishLaunching();
-  s_->mainWindow->show();
-  scheduleAnalyticsOptInPrompt();
+  // A first run opens the onboarding alone; the main window comes up when it ends.
+  if (OnboardingShell::shouldShowAtLaunch(*s_->settings)) {
+    s_->onboarding->open();
+  } else {
+    s_->mainWindow->show();
+    scheduleAnalyticsOptInPrompt();
+  }
   s_->delegate->applicationDidFinishLaunching();
   FirefoxCaptureBridge::ManifestLocations locations =
       FirefoxCaptureBridge::ManifestLocations::forThisApplication(s_->dirs.home);
@@ -600,20 +644,25 @@ void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
 void LarchwiseApp::scheduleAnalyticsOptInPrompt() {
   if (s_->settings->boolValue("analytics_prompt_shown")) return;
   s_->main.postAfter(Seconds(0.8), [this] {
-    if (AnalyticsConsent::promptShown(*s_->settings)) return;
+    if (AnalyticsConsent::promptShown(*s_->settings) || s_->analyticsOptInSheet) return;
     auto consent = analyticsConsent(*s_->settings, s_->main, *s_->analytics, [this](const std::string& url) {
       s_->worker.post([this, url] { (void)s_->urlOpener.open(url); });
     });
     auto* sheet = new AnalyticsOptInView(std::move(consent), s_->mainWindow.get());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    s_->analyticsOptInSheet = sheet;
     sheet->open();
   });
 }
 
 void LarchwiseApp::openURLs(const std::vector<std::string>& urls) {
   if (urls.empty()) {
-    showMainWindow();
+    // A later start brings forward what this one shows: the onboarding while it is open.
+    if (s_->onboarding->isOpen())
+      s_->onboarding->open();
+    else
+      showMainWindow();
     return;
   }
   s_->delegate->openURLs(urls);

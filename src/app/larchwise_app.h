@@ -50,6 +50,7 @@ class LarchwiseApp final : public QObject, public AppShellHooks {
   void scheduleAnalyticsOptInPrompt();
   void buildSettings();
   void buildWindows();
+  void buildOnboarding();
   // The app-wide hide shortcut: every window goes, the tray icon stays.
   void hideAllWindows();
 

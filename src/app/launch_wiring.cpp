@@ -154,6 +154,8 @@ LaunchStages& LaunchWiring::stages() { return p_->stages; }
 
 BrowserActivation& LaunchWiring::browserActivation() { return p_->activator; }
 
+const BrowserLocator& LaunchWiring::browsers() const { return p_->browsers; }
+
 void LaunchWiring::openSingleURL(const std::string& url, const BrowserProfile& workspace) {
   if (p_->singleUrls) p_->singleUrls->openSingleURL(url, workspace);
 }

@@ -20,6 +20,7 @@ namespace lw {
 class AnalyticsService;
 class BrowserActivation;
 class BrowserLauncher;
+class BrowserLocator;
 struct BrowserProfile;
 class ErrorAlerts;
 class Executor;
@@ -94,6 +95,8 @@ class LaunchWiring {
   // For the launcher's construction.
   LaunchStages& stages();
   BrowserActivation& browserActivation();
+  // Where each browser is installed, for every part of the shell that asks.
+  const BrowserLocator& browsers() const;
   // One URL of a workspace, from the editor; nothing before `attach`.
   void openSingleURL(const std::string& url, const BrowserProfile& workspace);
   // Builds the steps that work through the launcher; before it, a launch only logs.

@@ -33,10 +33,21 @@ struct LarchwiseExecutable : ::testing::Test {
   fs::path runtime = tmp.path() / "runtime";
   fs::path output = tmp.path() / "first.log";
 
+  fs::path defaults = home / ".config/larchwise/defaults.json";
+
   void SetUp() override {
     fs::create_directories(home);
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
+    // A returning user: the onboarding is done, so a start shows the main window.
+    ASSERT_TRUE(files::writeAtomically(defaults, R"({"hasCompletedOnboarding": true})"));
+  }
+
+  // The titles of the windows on screen.
+  static std::vector<std::string> titlesOnScreen(const platform::x11::X11WindowSystem& windows) {
+    std::vector<std::string> titles;
+    for (const auto& w : windows.windowList(true)) titles.push_back(w.title.value_or(""));
+    return titles;
   }
 
   // The application with a scratch home, its output in `log`.
@@ -137,6 +148,21 @@ TEST_F(LarchwiseExecutable, StartsItsWindowAndTakesOverALaterStartsURL) {
   const std::string line = "\u26A0\uFE0F larchwise://activate \u2014 profile " + id + " not found";
   EXPECT_TRUE(waitFor([&] { return read(output).find(line) != std::string::npos; })) << read(output);
   EXPECT_TRUE(first->running());
+  EXPECT_TRUE(first->terminate());
+}
+
+TEST_F(LarchwiseExecutable, AFirstStartOpensTheOnboardingInsteadOfTheMainWindow) {
+  fs::remove(defaults);
+  auto first = start({}, output);
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  const auto has = [](const std::vector<std::string>& titles, const std::string& title) {
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+  };
+  ASSERT_TRUE(waitFor([&] { return has(titlesOnScreen(windows), "Welcome to Larchwise"); }, std::chrono::seconds(20)))
+      << read(output);
+  EXPECT_FALSE(has(titlesOnScreen(windows), "Larchwise"));
   EXPECT_TRUE(first->terminate());
 }
 
