@@ -89,9 +89,22 @@ TEST(X11MonitorLabels, SecondMonitorSharesTheDesktopsAndCountChangesPublishOnce)
   main.runUntilIdle();
   EXPECT_EQ(published, 0) << "a switch alone publishes nothing";
 
+  // The display is shared with the tests after this one: the four desktops must come back. The
+  // manager can drop a request that arrives while it is busy with the last, so ask again.
+  const auto restoreFourDesktops = [&] {
+    EXPECT_TRUE(other.requestCurrentDesktop(0));
+    bool restored = false;
+    for (int attempt = 0; attempt < 5 && !restored; ++attempt) {
+      requestDesktopCount(4);
+      restored = waitFor([&] { return desktops.desktopCount() == 4u; }, std::chrono::seconds(5));
+    }
+    return restored;
+  };
   requestDesktopCount(5);
   if (!waitFor([&] { return desktops.desktopCount() == 5u; }, std::chrono::seconds(3))) {
-    ASSERT_TRUE(other.requestCurrentDesktop(0));
+    // A busy manager may still take the fifth desktop after this wait: the request for four
+    // follows it either way.
+    EXPECT_TRUE(restoreFourDesktops());
     GTEST_SKIP() << "this window manager keeps its number of desktops";
   }
   EXPECT_TRUE(main.runUntil([&] { return published > 0; }));
@@ -103,15 +116,7 @@ TEST(X11MonitorLabels, SecondMonitorSharesTheDesktopsAndCountChangesPublishOnce)
   main.runUntilIdle();
   EXPECT_EQ(published, 1);
 
-  // The display is shared with the tests after this one: the four desktops must come back. The
-  // manager can drop a request that arrives while it is busy with the last, so ask again.
-  ASSERT_TRUE(other.requestCurrentDesktop(0));
-  bool restored = false;
-  for (int attempt = 0; attempt < 5 && !restored; ++attempt) {
-    requestDesktopCount(4);
-    restored = waitFor([&] { return desktops.desktopCount() == 4u; }, std::chrono::seconds(2));
-  }
-  EXPECT_TRUE(restored);
+  EXPECT_TRUE(restoreFourDesktops());
 }
 
 }  // namespace
