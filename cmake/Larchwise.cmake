@@ -9,6 +9,12 @@ function(larchwise_warnings target)
   endif()
 endfunction()
 
+# Test code runs once per test: it compiles without optimisation, which halves its build, while the
+# code under test keeps the build's. Targets sharing a precompiled header must agree on this.
+function(larchwise_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # Collects the sources of the given folders (relative to src/) into a target.
 # Globbing keeps new files from touching shared build files; CONFIGURE_DEPENDS re-globs on build.
 # EXCLUDE takes a regular expression of paths to leave out.
@@ -53,10 +59,11 @@ function(larchwise_add_tests folder)
   endforeach()
   string(REPLACE "/" "_" name ${folder})
   foreach(label unit x11 gui pg firefox)
-    if(${label})
+    if(${label} AND label IN_LIST LARCHWISE_TEST_LABELS)
       set(exe test_${name}_${label})
       add_executable(${exe} ${${label}})
       larchwise_warnings(${exe})
+      larchwise_test_code(${exe})
       target_link_libraries(${exe} PRIVATE ${ARG_LIBS} larchwise_test_support GTest::gmock GTest::gtest_main)
       target_compile_definitions(${exe} PRIVATE "LARCHWISE_TEST_FIXTURES=\"${CMAKE_CURRENT_SOURCE_DIR}/fixtures\"")
       # Binaries linking Qt (directly or through the views' library) compile position-independent
