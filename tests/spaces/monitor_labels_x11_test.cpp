@@ -19,6 +19,7 @@
 #include "spaces/space_count_snapshot.h"
 #include "support/process.h"
 #include "support/randr_monitors.h"
+#include "support/x11_desktops.h"
 
 namespace lw {
 namespace {
@@ -28,23 +29,6 @@ using testing::waitFor;
 struct NoKeyScreen final : KeyScreenSource {
   std::optional<Rect> keyScreenFrame() const override { return std::nullopt; }
 };
-
-// Asks the window manager for another number of desktops, as a pager would.
-void requestDesktopCount(std::uint32_t count) {
-  platform::x11::XcbConnection other;
-  ASSERT_TRUE(other.ok());
-  // By hand: the ewmh library's own request does not reach openbox.
-  xcb_client_message_event_t event{};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = other.root();
-  event.type = other.ewmh()->_NET_NUMBER_OF_DESKTOPS;
-  event.data.data32[0] = count;
-  xcb_send_event(other.conn(), 0, other.root(),
-                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&event));
-  other.flush();
-}
 
 TEST(X11MonitorLabels, SecondMonitorSharesTheDesktopsAndCountChangesPublishOnce) {
   testing::RandrMonitors split;
@@ -93,14 +77,9 @@ TEST(X11MonitorLabels, SecondMonitorSharesTheDesktopsAndCountChangesPublishOnce)
   // manager can drop a request that arrives while it is busy with the last, so ask again.
   const auto restoreFourDesktops = [&] {
     EXPECT_TRUE(other.requestCurrentDesktop(0));
-    bool restored = false;
-    for (int attempt = 0; attempt < 5 && !restored; ++attempt) {
-      requestDesktopCount(4);
-      restored = waitFor([&] { return desktops.desktopCount() == 4u; }, std::chrono::seconds(5));
-    }
-    return restored;
+    return testing::setDesktopCount(4);
   };
-  requestDesktopCount(5);
+  testing::requestDesktopCount(5);
   if (!waitFor([&] { return desktops.desktopCount() == 5u; }, std::chrono::seconds(3))) {
     // A busy manager may still take the fifth desktop after this wait: the request for four
     // follows it either way.

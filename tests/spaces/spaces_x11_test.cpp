@@ -31,6 +31,11 @@ struct Live {
   RealSpacesService service{desktops, displays, windows};
   std::string primary = displays.displays().at(0).identity;
 
+  // A test before this one may have left the manager with more desktops than its own four.
+  Live() {
+    if (desktops.desktopCount().value_or(0) > 4u) testing::setDesktopCount(4);
+  }
+
   ~Live() { service.setCurrentSpace(primary, 1); }  // the next test starts on the first desktop
 
   std::optional<WindowNumber> windowOf(pid_t pid) {
