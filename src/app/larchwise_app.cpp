@@ -574,33 +574,37 @@ void LarchwiseApp::buildOnboarding() {
   Services& s = *s_;
   s.onboardingAnalytics = makeOnboardingAnalytics(*s.analytics);
   const BrowserLocator& browsers = s.launchWiring->browsers();
-  s.onboarding = std::make_unique<OnboardingShell>(OnboardingShell::Dependencies{
+  OnboardingFlow::Dependencies flow{
       *s.settings,
       s.clock,
       s.main,
+      s.capture->captureQueue(),
       s.worker,
       *s.store,
       *s.launcher,
       *s.onboardingAnalytics,
-      s.capture->captureQueue(),
       [this](const std::string& name, bool includeFirefoxTabs) {
         return s_->capture->captureCurrentSetup(name, includeFirefoxTabs);
       },
       [this] { return s_->capture->collectOpenDocumentsOfRunningApps(); },
-      s.strings,
-      {[this] { s_->hotkeys->startRecordingMode(); }, [this] { s_->hotkeys->stopRecordingMode(true); },
-       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr},
-      [&windows = *s.windows] { return windows.windowControlStatus(); },
       [&browsers](BrowserType type) { return browsers.isInstalled(type); },
       [&browsers](BrowserType type) { return browsers.appIcon(type); },
       [locale = apps::ApplicationFolders::fromEnvironment().locale](const std::string& path) {
         return appIconAtPath(path, locale);
       },
+      [&windows = *s.windows] { return windows.windowControlStatus(); },
+      {},  // the shell gives the termination source
       [this](std::function<void()> callback) { return s_->activations.add(std::move(callback)); },
+      {},  // and the dismiss
       [this] {
         showMainWindow();
         scheduleAnalyticsOptInPrompt();
-      }});
+      }};
+  s.onboarding = std::make_unique<OnboardingShell>(OnboardingShell::Dependencies{
+      std::move(flow),
+      s.strings,
+      {[this] { s_->hotkeys->startRecordingMode(); }, [this] { s_->hotkeys->stopRecordingMode(true); },
+       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr}});
   s.onboardingRequests = s.appState->observeShowOnboarding([this](bool show) {
     if (show) s_->onboarding->open();
   });

@@ -5,9 +5,6 @@
 #include "app/app_icon.h"
 #include "base/executor.h"
 #include "base/settings.h"
-#include "capture/current_setup_capture.h"
-#include "model/application_info.h"
-#include "onboarding/onboarding_flow.h"
 #include "onboarding/onboarding_window.h"
 #include "ui/main/qt_preferences_windows.h"
 
@@ -34,18 +31,16 @@ void OnboardingShell::open() {
     return;
   }
   dismissedByFlow_ = false;
-  flow_ = std::make_unique<OnboardingFlow>(OnboardingFlow::Dependencies{
-      deps_.settings, deps_.clock, deps_.main, deps_.captureQueue, deps_.scanQueue, deps_.store, deps_.launcher,
-      deps_.analytics, deps_.capture, deps_.collectOpenDocumentsOfRunningApps, deps_.isBrowserInstalled,
-      deps_.browserIcon, deps_.applicationIcon, deps_.windowControlStatus,
-      [this](std::function<void()> callback) { return willTerminate_.add(std::move(callback)); },
-      deps_.observeApplicationActive,
-      [this] {
-        dismissedByFlow_ = true;
-        if (window_) window_->close();
-      },
-      deps_.showMainWindow});
-  auto* window = new OnboardingWindow(*flow_, deps_.main, deps_.strings, deps_.hotkeyHooks);
+  OnboardingFlow::Dependencies flow = deps_.flow;
+  flow.observeWillTerminate = [this](std::function<void()> callback) {
+    return willTerminate_.add(std::move(callback));
+  };
+  flow.dismiss = [this] {
+    dismissedByFlow_ = true;
+    if (window_) window_->close();
+  };
+  flow_ = std::make_unique<OnboardingFlow>(std::move(flow));
+  auto* window = new OnboardingWindow(*flow_, deps_.flow.mainExecutor, deps_.strings, deps_.hotkeyHooks);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowIcon(applicationIcon());
   window_ = window;
@@ -60,8 +55,8 @@ void OnboardingShell::windowGone() {
   // The flow brings the main window up itself when it finished or showed its capture message.
   const bool flowShowsMainWindow = dismissedByFlow_ || flow_->captureFailureMessage().has_value();
   // The window may be going inside one of the flow's own calls: the flow goes on the next turn.
-  deps_.main.post([flow = std::shared_ptr<OnboardingFlow>(std::move(flow_))] {});
-  if (!flowShowsMainWindow && deps_.showMainWindow) deps_.showMainWindow();
+  deps_.flow.mainExecutor.post([flow = std::shared_ptr<OnboardingFlow>(std::move(flow_))] {});
+  if (!flowShowsMainWindow && deps_.flow.showMainWindow) deps_.flow.showMainWindow();
 }
 
 }  // namespace lw

@@ -6,56 +6,26 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "base/observers.h"
-#include "model/browser_type.h"
-#include "platform/windows/window_control_status.h"
+#include "onboarding/onboarding_flow.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 
 namespace lw {
 
-class Clock;
-class Executor;
-class OnboardingAnalytics;
-class OnboardingFlow;
 class OnboardingWindow;
-class ProfileManager;
-class Settings;
 class StringTable;
-class WorkspaceLaunchService;
-struct ApplicationInfo;
-struct CapturedSetup;
 
 class OnboardingShell final : public QObject {
   Q_OBJECT
 
  public:
   struct Dependencies {
-    Settings& settings;
-    Clock& clock;
-    Executor& main;
-    Executor& scanQueue;  // a worker; the scan never waits on the main thread
-    ProfileManager& store;
-    WorkspaceLaunchService& launcher;
-    OnboardingAnalytics& analytics;
-    Executor& captureQueue;  // the one "larchwise.capture" queue
-    // The whole capture, on that queue, and the running applications a workspace may hold.
-    std::function<CapturedSetup(const std::string& name, bool includeFirefoxTabs)> capture;
-    std::function<std::vector<ApplicationInfo>()> collectOpenDocumentsOfRunningApps;
+    // Everything the flow needs but its dismiss and termination source, which the shell gives it.
+    OnboardingFlow::Dependencies flow;
     const StringTable& strings;
     HotkeyRecorderHooks hotkeyHooks;
-    std::function<platform::WindowControlStatus()> windowControlStatus;
-    std::function<bool(BrowserType)> isBrowserInstalled;
-    std::function<AppIcon(BrowserType)> browserIcon;
-    std::function<std::optional<AppIcon>(const std::string& path)> applicationIcon;
-    // Registers a callback for the application becoming active; the subscription removes it.
-    std::function<Subscription(std::function<void()>)> observeApplicationActive;
-    std::function<void()> showMainWindow;
   };
 
   // Whether a start opens the onboarding rather than the main window.

@@ -51,35 +51,7 @@ struct OnboardingShellTest : OnboardingRig {
   void SetUp() override {
     OnboardingRig::SetUp();
     flow.reset();  // the shell makes its own, one per window
-    shell = std::make_unique<OnboardingShell>(
-        OnboardingShell::Dependencies{*settings,
-                                      clock,
-                                      mainThread,
-                                      scanQueue,
-                                      *store,
-                                      launcher,
-                                      funnel,
-                                      captureQueue,
-                                      [this](const std::string& name, bool) {
-                                        captureNames.push_back(name);
-                                        CapturedSetup result = nextCapture;
-                                        if (result.profile) result.profile->name = name;
-                                        return result;
-                                      },
-                                      [this] {
-                                        ++scans;
-                                        return running;
-                                      },
-                                      strings,
-                                      {},
-                                      [this] { return windowControl; },
-                                      [](BrowserType) { return true; },
-                                      [](BrowserType type) {
-                                        return AppIcon{AppIcon::Kind::symbol, std::string(symbolName(type))};
-                                      },
-                                      [](const std::string&) -> std::optional<AppIcon> { return std::nullopt; },
-                                      [this](std::function<void()> cb) { return becameActive.add(std::move(cb)); },
-                                      [this] { ++mainWindowShown; }});
+    shell = std::make_unique<OnboardingShell>(OnboardingShell::Dependencies{dependencies(), strings, {}});
   }
 
   // Lets Qt delete what was closed, then runs what that posted.

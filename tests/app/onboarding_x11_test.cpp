@@ -75,27 +75,28 @@ struct OnboardingOnX11 : StoreFixture {
   void TearDown() override { shell.reset(); }
 
   void openShell(std::function<platform::WindowControlStatus()> probe) {
-    shell = std::make_unique<OnboardingShell>(OnboardingShell::Dependencies{
+    OnboardingFlow::Dependencies flow{
         *settings,
         SystemClock::shared(),
         main,
+        capture->captureQueue(),
         worker,
         *store,
         launcher,
         funnel,
-        capture->captureQueue(),
         [this](const std::string& name, bool tabs) { return capture->captureCurrentSetup(name, tabs); },
         [this] { return capture->collectOpenDocumentsOfRunningApps(); },
-        strings,
-        {},
-        std::move(probe),
         [](BrowserType type) { return type == BrowserType::none; },
         [](BrowserType type) {
           return AppIcon{AppIcon::Kind::symbol, std::string(symbolName(type))};
         },
         [](const std::string&) -> std::optional<AppIcon> { return std::nullopt; },
+        std::move(probe),
+        {},
         [](std::function<void()>) { return Subscription(); },
-        [this] { ++mainWindowShown; }});
+        {},
+        [this] { ++mainWindowShown; }};
+    shell = std::make_unique<OnboardingShell>(OnboardingShell::Dependencies{std::move(flow), strings, {}});
     shell->open();
   }
 

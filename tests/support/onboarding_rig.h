@@ -82,9 +82,19 @@ struct OnboardingRig : StoreFixture {
     flow = makeFlow();
   }
 
-  std::unique_ptr<OnboardingFlow> makeFlow() {
-    return std::make_unique<OnboardingFlow>(OnboardingFlow::Dependencies{
-        *settings, clock, mainThread, captureQueue, scanQueue, *store, launcher, funnel,
+  std::unique_ptr<OnboardingFlow> makeFlow() { return std::make_unique<OnboardingFlow>(dependencies()); }
+
+  // The scripted and recording services a flow is made with.
+  OnboardingFlow::Dependencies dependencies() {
+    return OnboardingFlow::Dependencies{
+        *settings,
+        clock,
+        mainThread,
+        captureQueue,
+        scanQueue,
+        *store,
+        launcher,
+        funnel,
         [this](const std::string& name, bool) {
           captureNames.push_back(name);
           clock.sleepFor(captureTakes);
@@ -113,7 +123,7 @@ struct OnboardingRig : StoreFixture {
           ++dismissals;
           flow->handleDisappear();  // closing the window takes the content off screen
         },
-        [this] { ++mainWindowShown; }});
+        [this] { ++mainWindowShown; }};
   }
 
   // The capture on its queue, then its result and what follows on the main thread.

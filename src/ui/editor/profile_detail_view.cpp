@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "base/log.h"
 #include "store/profile_manager.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/liquid_glass_button_style.h"

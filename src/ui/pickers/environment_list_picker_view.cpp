@@ -49,10 +49,6 @@ QWidget* heading(const std::string& category, QWidget* parent) {
   return band;
 }
 
-}  // namespace
-
-namespace {
-
 CatalogueSheetContent environmentContent() {
   return {environmentCatalogue(),
           makeOption,

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "base/log.h"
 #include "ui/pickers/editor_picker_views.h"
 #include "ui/pickers/environment_list_picker_view.h"
 
