@@ -12,7 +12,6 @@
 #include "base/serial_queue.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/linux/linux_running_applications.h"
-#include "platform/apps/linux/proc_process_table.h"
 #include "platform/apps/url_opener.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
@@ -20,25 +19,13 @@
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/monitor_manager.h"
 #include "store/store_fixture.h"
+#include "support/own_processes.h"
 #include "support/process.h"
+#include "support/qt_application.h"
 #include "ui/capture/capture_setup_view.h"
 
 namespace lw::testing {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "capture_window_x11_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-bool waitWithEvents(const std::function<bool()>& condition) {
-  return waitFor([&] {
-    QApplication::processEvents();
-    return condition();
-  });
-}
 
 struct CaptureWindowOnOpenbox : StoreFixture {};
 
@@ -57,7 +44,7 @@ TEST_F(CaptureWindowOnOpenbox, TwoXtermsAreSavedWithTheFramesTheManagerGaveThem)
   SerialQueue worker("capture-test.worker", SystemClock::shared());
   MonitorManager monitors(*settings, displays, windows, main, SystemClock::shared(), apps);
   platform::FakeUrlOpener opener;
-  platform::ProcProcessTable processTable;
+  testing::OwnProcessTable processTable;
   auto store = makeStore();
 
   ChildProcess left({"xterm", "-T", "larchwise-capture-left"});

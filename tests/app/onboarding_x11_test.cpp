@@ -20,7 +20,6 @@
 #include "onboarding/permissions_step.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/linux/linux_running_applications.h"
-#include "platform/apps/linux/proc_process_table.h"
 #include "platform/apps/url_opener.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
@@ -28,17 +27,12 @@
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/monitor_manager.h"
 #include "support/onboarding_rig.h"
+#include "support/own_processes.h"
 #include "support/process.h"
+#include "support/qt_application.h"
 
 namespace lw::testing {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "onboarding_x11_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 // The real capture and windows over the session's display; the store and the launcher recorded.
 struct OnboardingOnX11 : StoreFixture {
@@ -55,7 +49,7 @@ struct OnboardingOnX11 : StoreFixture {
   QtMainExecutor main;
   SerialQueue worker{"onboarding-test.worker", SystemClock::shared()};
   platform::FakeUrlOpener opener;
-  platform::ProcProcessTable processTable;
+  testing::OwnProcessTable processTable;
   RecordingOnboardingAnalytics funnel;
   StringTable strings;
   std::unique_ptr<ProfileManager> store;

@@ -14,9 +14,8 @@
 #include "capture/capture_fixture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "launch/browser_profile_detector.h"
-#include "platform/apps/linux/firefox_processes.h"
-#include "platform/apps/linux/proc_process_table.h"
 #include "support/firefox.h"
+#include "support/own_processes.h"
 #include "support/process.h"
 
 namespace lw {
@@ -79,7 +78,7 @@ TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
   ASSERT_TRUE(testing::waitFor([&] { return bridge.liveConnection(firefox.pid()).has_value(); }, 120s))
       << "the companion never connected";
 
-  auto mains = platform::runningFirefoxMainProcesses("/proc");
+  auto mains = testing::ownFirefoxMainProcesses();
   EXPECT_THAT(mains, ::testing::Contains(firefox.pid()));
   auto children = childrenOf(firefox.pid());
   for (auto child : children) EXPECT_THAT(mains, ::testing::Not(::testing::Contains(child))) << child;
@@ -121,7 +120,7 @@ TEST(FirefoxCompanion, CaptureMakesOneGroupOfTheProfileWithItsTabs) {
 
   testing::CaptureFixture desktop;  // a headless Firefox shows no window: one is made up for it
   desktop.window(static_cast<platform::WindowNumber>(firefox.pid()), firefox.pid(), {100, 100, 900, 700});
-  platform::ProcProcessTable processes;
+  testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*desktop.settings, c.folders, processes);
   BrowserCaptureDependencies deps{desktop.sources, detector, processes,
                                   [&](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); }};

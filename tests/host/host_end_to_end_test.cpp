@@ -18,7 +18,7 @@
 #include "base/files.h"
 #include "capture/firefox_capture_bridge.h"
 #include "host/host_program.h"
-#include "platform/apps/linux/proc_process_table.h"
+#include "support/own_processes.h"
 #include "support/process.h"
 
 extern char** environ;
@@ -149,7 +149,7 @@ class HostEndToEnd : public ::testing::Test {
   files::TemporaryDirectory dir;
   fs::path home;
   std::int32_t browserPID;
-  platform::ProcProcessTable processes;
+  testing::OwnProcessTable processes;
   std::unique_ptr<FirefoxCaptureBridge> bridge;
 };
 

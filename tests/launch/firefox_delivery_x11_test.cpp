@@ -11,12 +11,12 @@
 #include "launch/browser_process_launcher.h"
 #include "launch/browser_profile_detector.h"
 #include "platform/apps/linux/desktop_application_launcher.h"
-#include "platform/apps/linux/proc_process_table.h"
 #include "platform/process/linux/posix_process_runner.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/firefox.h"
 #include "support/launcher_rig.h"
 #include "support/loopback_http_server.h"
+#include "support/own_processes.h"
 #include "support/process.h"
 
 namespace lw {
@@ -78,7 +78,7 @@ TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
   EXPECT_TRUE(peers.rig.alerts.alerts.empty());
   // The delivering process has exited; the first one still holds the profile and is the only
   // Firefox on this home.
-  platform::ProcProcessTable processes;
+  testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*peers.rig.settings, folders, processes);
   EXPECT_EQ(detector.runningFirefoxProfilesByPID(name), firefox.pid());
   EXPECT_TRUE(firefox.quit());

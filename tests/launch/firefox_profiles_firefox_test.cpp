@@ -8,8 +8,8 @@
 #include "base/files.h"
 #include "base/settings.h"
 #include "launch/browser_profile_detector.h"
-#include "platform/apps/linux/proc_process_table.h"
 #include "support/firefox.h"
+#include "support/own_processes.h"
 #include "support/process.h"
 
 namespace lw {
@@ -29,7 +29,7 @@ TEST(FirefoxProfiles, RealFirefoxIsFoundByItsProfileNameAndFolderName) {
                                      "IsRelative=1\nPath=k3x9.larch-test\n"));
 
   auto settings = Settings::inMemory();
-  platform::ProcProcessTable processes;
+  testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*settings, folders, processes);
   testing::HeadlessFirefox firefox(folders.home, profile);
 

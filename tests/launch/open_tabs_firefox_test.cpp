@@ -11,8 +11,8 @@
 #include "launch/browser_profile_detector.h"
 #include "launch/open_tab_filter.h"
 #include "platform/apps/fake_running_applications.h"
-#include "platform/apps/linux/proc_process_table.h"
 #include "support/firefox.h"
+#include "support/own_processes.h"
 #include "support/process.h"
 
 namespace lw {
@@ -40,7 +40,7 @@ TEST(OpenTabsFirefox, AGroupUrlAlreadyOpenInTheProfileIsFilteredOut) {
   testing::HeadlessFirefox firefox(folders.home, profile, {open});
 
   auto settings = Settings::inMemory();
-  platform::ProcProcessTable processes;
+  testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*settings, folders, processes);
   FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), folders.home));
   platform::FakeRunningApplications running;

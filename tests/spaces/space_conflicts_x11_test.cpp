@@ -11,7 +11,6 @@
 #include "platform/apps/application_index.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/linux/linux_running_applications.h"
-#include "platform/apps/linux/proc_process_table.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
@@ -19,6 +18,7 @@
 #include "spaces/real_spaces_service.h"
 #include "spaces/screen_geometry.h"
 #include "spaces/space_conflict_resolver.h"
+#include "support/own_processes.h"
 #include "support/process.h"
 #include "support/x11_desktops.h"
 
@@ -40,7 +40,7 @@ struct X11SpaceConflicts : ::testing::Test {
   platform::LinuxRunningApplications running{
       windows, std::make_shared<apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders)),
       folders.executableSearchPath};
-  platform::ProcProcessTable processes;
+  testing::OwnProcessTable processes;
   std::unique_ptr<Settings> settings = Settings::inMemory();
   FakeClock clock;
   ManualExecutor main{clock};

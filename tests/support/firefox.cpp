@@ -1,14 +1,16 @@
 #include "support/firefox.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/apps/linux/firefox_processes.h"
 #include "platform/apps/linux/proc_process_table.h"
+#include "support/own_processes.h"
 #include "support/process.h"
 
 extern char** environ;
@@ -19,7 +21,7 @@ FirefoxCaptureBridge::Dependencies systemBridgeDependencies(Clock& clock, const 
   return FirefoxCaptureBridge::Dependencies{
       .clock = clock,
       .cacheRoot = FirefoxCaptureBridge::defaultCacheRoot(home),
-      .runningFirefoxProcesses = [] { return platform::runningFirefoxMainProcesses("/proc"); },
+      .runningFirefoxProcesses = [] { return ownFirefoxMainProcesses(); },
       .processIsRunning = [](std::int32_t pid) { return platform::ProcProcessTable().isRunning(pid); },
   };
 }
@@ -49,23 +51,37 @@ user_pref("startup.homepage_welcome_url", "");
 FirefoxProcess::FirefoxProcess(const std::filesystem::path& home, std::vector<std::string> arguments) {
   std::vector<std::string> args = {"firefox-esr"};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env = {"HOME=" + home.string()};
+  // No crash reporter: under load a crashed Firefox's reporter outlived the test and held its
+  // output open, so ctest waited for it.
+  std::vector<std::string> env = {"HOME=" + home.string(), "MOZ_CRASHREPORTER_DISABLE=1"};
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "HOME=", 5) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "MOZ_CRASHREPORTER", 17) != 0) env.emplace_back(*e);
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-    throw std::runtime_error("cannot start firefox-esr");
+  // Its own process group, ended whole with the test; its output goes to a file beside its home,
+  // never to the test's own output, which ctest reads to the end.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string log = (home / "firefox-output.log").string();
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const int failed = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) throw std::runtime_error("cannot start firefox-esr");
 }
 
 FirefoxProcess::~FirefoxProcess() {
-  if (!exited_) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  // The whole group: content processes and helpers too.
+  ::kill(-pid_, SIGKILL);
+  if (!exited_) ::waitpid(pid_, nullptr, 0);
 }
 
 bool FirefoxProcess::quit() {

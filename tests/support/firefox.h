@@ -14,8 +14,8 @@
 
 namespace lw::testing {
 
-// The bridge's dependencies on the real system, as the shell wires them: Firefox main processes
-// from /proc and liveness from the process table.
+// The bridge's dependencies on the real system, as the shell wires them, except that only the
+// Firefox main processes this test started count; liveness comes from the process table.
 FirefoxCaptureBridge::Dependencies systemBridgeDependencies(Clock& clock, const std::filesystem::path& home);
 
 // The user.js that keeps a test Firefox quiet and lets it load an unpacked extension.

@@ -35,4 +35,36 @@ bool setDesktopCount(std::uint32_t count) {
   return false;
 }
 
+namespace {
+
+class DesktopGuard final : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    platform::x11::EwmhDesktopSystem desktops;
+    count_ = desktops.isAvailable() ? desktops.desktopCount() : std::nullopt;
+    current_ = count_ ? desktops.currentDesktop() : std::nullopt;
+  }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (!count_) return;
+    platform::x11::EwmhDesktopSystem desktops;
+    if (const auto left = desktops.desktopCount(); left != count_) {
+      ADD_FAILURE() << "the test left " << left.value_or(0) << " desktops; it found " << *count_;
+      setDesktopCount(*count_);
+    }
+    if (const auto left = desktops.currentDesktop(); current_ && left != current_) {
+      ADD_FAILURE() << "the test left desktop " << left.value_or(0) << " current; it found " << *current_;
+      desktops.requestCurrentDesktop(*current_);
+    }
+  }
+
+ private:
+  std::optional<std::uint32_t> count_;
+  std::optional<std::uint32_t> current_;
+};
+
+}  // namespace
+
+void guardDesktopsBetweenTests() { ::testing::UnitTest::GetInstance()->listeners().Append(new DesktopGuard); }
+
 }  // namespace lw::testing

@@ -21,4 +21,9 @@ void requestDesktopCount(std::uint32_t count);
 // count never came. Tests that change the count give the display back its own with this.
 bool setDesktopCount(std::uint32_t count);
 
+// For the x11 test binaries: after each test the display gets back the number of desktops and the
+// current desktop it had before the test, and a test that left them changed fails, naming what it
+// left, so that one test's leftovers never decide the result of the next.
+void guardDesktopsBetweenTests();
+
 }  // namespace lw::testing
