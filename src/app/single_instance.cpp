@@ -16,7 +16,7 @@ namespace lw {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kTag = "App";
+constexpr const char* kInstanceTag = "App";
 constexpr const char* kWarning = "\u26A0\uFE0F";
 }  // namespace
 
@@ -48,7 +48,7 @@ SingleInstance::~SingleInstance() = default;
 SingleInstance::Role SingleInstance::start(const std::vector<std::string>& urls) {
   const auto check = prepareSocketFolder(folder_);
   if (!check.ok) {
-    log::event(kWarning, kTag,
+    log::event(kWarning, kInstanceTag,
                "single-instance folder refused (" + check.reason + "): " + folder_.string() +
                    "; running without URL hand-over");
     return Role::unguarded;
@@ -62,7 +62,7 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& urls)
   if (!server_->listen(path)) {
     // Another process started at the same moment may have won.
     if (forward(urls)) return Role::forwarded;
-    log::event(kWarning, kTag,
+    log::event(kWarning, kInstanceTag,
                "single-instance socket unavailable: " + server_->errorString().toStdString() +
                    "; running without URL hand-over");
     return Role::unguarded;
@@ -80,7 +80,7 @@ bool SingleInstance::forward(const std::vector<std::string>& urls) {
     // A line break would split a URL in two; such a text is no URL.
     if (url.find_first_of("\r\n") != std::string::npos) continue;
     if (static_cast<std::size_t>(message.size()) + url.size() + 1 > kMaxMessageBytes) {
-      log::event(kWarning, kTag, "too many URLs to hand over; the rest are dropped");
+      log::event(kWarning, kInstanceTag, "too many URLs to hand over; the rest are dropped");
       break;
     }
     message.append(url.data(), static_cast<qsizetype>(url.size()));
@@ -104,7 +104,7 @@ void SingleInstance::acceptConnections() {
       if (incoming->dropped) return;
       incoming->data.append(socket->readAll());
       if (static_cast<std::size_t>(incoming->data.size()) > kMaxMessageBytes) {
-        log::event(kWarning, kTag, "a hand-over message was too long and is ignored");
+        log::event(kWarning, kInstanceTag, "a hand-over message was too long and is ignored");
         incoming->dropped = true;
         incoming->data.clear();
         socket->abort();

@@ -5,6 +5,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "capture/window_filters.h"
 #include "launch/process_windows.h"
 #include "model/browser_profile.h"
@@ -17,8 +18,6 @@
 namespace lw {
 
 namespace {
-std::string lastEight(const std::string& text) { return text.size() <= 8 ? text : text.substr(text.size() - 8); }
-
 void captureLine(const std::string& message) { log::event("\U0001F4F8", "CAPTURE", message); }
 
 std::vector<SpaceLayout> sortedByDesktop(std::vector<SpaceLayout> layouts) {

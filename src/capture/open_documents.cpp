@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/apps/running_applications.h"
 
 namespace lw {
@@ -50,10 +51,6 @@ std::optional<std::string> filePathOfUrl(const std::string& text) {
   return path;
 }
 
-std::string lastComponent(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 }  // namespace
 
 bool documentOptionIsFile(const std::string& path, bool isDirectory) {

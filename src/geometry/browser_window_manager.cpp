@@ -28,8 +28,8 @@ constexpr double kVerifyTolerance = 2;
 constexpr Seconds kSettlePoll{0.02};
 constexpr int kSettlePolls = 25;
 
-void say(const std::string& text) { log::line(text); }
-std::string flag(bool v) { return v ? "true" : "false"; }
+void arrangeLine(const std::string& text) { log::line(text); }
+std::string trueFalse(bool v) { return v ? "true" : "false"; }
 std::string label(WindowArrangement a) { return std::string(displayName(a)); }
 std::string caseName(WindowArrangement a) { return std::string(json::enumText(a)); }
 
@@ -44,7 +44,7 @@ bool placed(const std::optional<Rect>& actual, const Rect& target, const std::op
 // What the log says about resizing, from the window's own size hints.
 std::string resizable(const std::optional<platform::SizeHints>& hints) {
   if (!hints) return "unknown (size hints unavailable)";
-  return flag(!hints->fixedSize());
+  return trueFalse(!hints->fixedSize());
 }
 
 // Un-minimises on the window itself, or on the element's window.
@@ -115,11 +115,11 @@ std::optional<WindowAction> windowAction(WindowArrangement arrangement) {
 }
 
 TilvaneIntegrationManager::TilvaneIntegrationManager() {
-  say("📐 TilvaneIntegrationManager initialized (simplified version)");
+  arrangeLine("📐 TilvaneIntegrationManager initialized (simplified version)");
 }
 
 void TilvaneIntegrationManager::handleTilvaneAction() {
-  say("⚠️ Tilvane action handling disabled - types not available in this module");
+  arrangeLine("⚠️ Tilvane action handling disabled - types not available in this module");
 }
 
 BrowserWindowManager::BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
@@ -141,12 +141,12 @@ ScreenContext BrowserWindowManager::screens() const { return readScreens(display
 
 void BrowserWindowManager::scheduleArrangement(const ApplicationInfo& app, Seconds delay) {
   if (app.windowArrangement == WindowArrangement::none) {
-    say("📱 No window arrangement specified for app " + app.name);
+    arrangeLine("📱 No window arrangement specified for app " + app.name);
     return;
   }
   auto bundleIdentifier = resolver_(app.path);
   if (!bundleIdentifier) {
-    say("❌ Could not get bundle identifier for app " + app.name);
+    arrangeLine("❌ Could not get bundle identifier for app " + app.name);
     return;
   }
   std::weak_ptr<int> alive = alive_;
@@ -172,13 +172,13 @@ std::optional<WindowCalculationResult> BrowserWindowManager::calculate(std::uint
                                                                        const ScreenContext& context) const {
   auto usable = ScreenDetection(defaults_).detectScreens(windowFrame, context);
   if (!usable) {
-    say("❌ Unable to detect screens");
+    arrangeLine("❌ Unable to detect screens");
     return std::nullopt;
   }
   CalculationParameters params{
       {windowId, flipRect(windowFrame, context.flipLine())}, *usable, action, std::nullopt, false, context};
   auto result = calculation.calculate(params);
-  if (!result) say("❌ Calculation failed");
+  if (!result) arrangeLine("❌ Calculation failed");
   return result;
 }
 
@@ -204,69 +204,70 @@ std::optional<Rect> BrowserWindowManager::settledFrame(const AccessibilityElemen
 
 void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
                                          const std::string& preferredMonitor) {
-  say("📐 Arranging window for " + bundleIdentifier + " using " + label(arrangement));
-  say("🔄 Following Tilvane execution flow DIRECTLY...");
+  arrangeLine("📐 Arranging window for " + bundleIdentifier + " using " + label(arrangement));
+  arrangeLine("🔄 Following Tilvane execution flow DIRECTLY...");
   auto action = windowAction(arrangement);
   if (!action) {
-    say("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
+    arrangeLine("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
     return;
   }
-  say("🚀 Step 3: WindowManager.execute() - Main execution entry point");
-  say("🎯 Step 3.1: Getting target window for specific app: " + bundleIdentifier);
+  arrangeLine("🚀 Step 3: WindowManager.execute() - Main execution entry point");
+  arrangeLine("🎯 Step 3.1: Getting target window for specific app: " + bundleIdentifier);
   auto app = AccessibilityElement::makeForBundleIdentifier(accessibility_, bundleIdentifier);
   auto windows = app ? app->windowElements() : std::nullopt;
   AccessibilityElementPtr window = windows && !windows->empty() ? windows->front() : nullptr;
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {
-    say("❌ Could not get window for app " + bundleIdentifier);
-    say("   - Make sure the app is running");
-    say("   - Check if accessibility permissions are granted");
-    say("   - Verify the bundle ID is correct");
+    arrangeLine("❌ Could not get window for app " + bundleIdentifier);
+    arrangeLine("   - Make sure the app is running");
+    arrangeLine("   - Check if accessibility permissions are granted");
+    arrangeLine("   - Verify the bundle ID is correct");
     return;
   }
   // Un-minimising waits for the window manager: it runs with the move, on the placement executor.
   bool minimized = window->isMinimized() == true;
-  if (minimized) say("🔓 First window for " + bundleIdentifier + " is minimized — deminiaturizing before arrange");
-  say("✅ Found window for " + bundleIdentifier + ", window ID: " + std::to_string(*windowId));
+  if (minimized)
+    arrangeLine("🔓 First window for " + bundleIdentifier + " is minimized — deminiaturizing before arrange");
+  arrangeLine("✅ Found window for " + bundleIdentifier + ", window ID: " + std::to_string(*windowId));
 
-  say("🖥️ Step 4: ScreenDetection.detectScreens() - Identifying available screens");
+  arrangeLine("🖥️ Step 4: ScreenDetection.detectScreens() - Identifying available screens");
   ScreenContext context = screens();
   Rect frame = window->frame().value_or(nullRect());
   if (!ScreenDetection(defaults_).detectScreens(frame, context)) {
-    say("❌ Unable to detect screens");
+    arrangeLine("❌ Unable to detect screens");
     return;
   }
-  say("📐 Step 4.1: NSScreen.adjustedVisibleFrame() - Calculating usable screen area");
+  arrangeLine("📐 Step 4.1: NSScreen.adjustedVisibleFrame() - Calculating usable screen area");
   auto target = resolveTargetScreen(preferredMonitor, context);
   Rect targetVisible = target ? adjustedVisibleFrame(*target, false, false, context, defaults_) : nullRect();
 
-  say("📊 Step 5: Position Calculation");
-  say("🔧 Step 5.1: WindowCalculationFactory.calculationsByAction[action] - Getting calculation class");
+  arrangeLine("📊 Step 5: Position Calculation");
+  arrangeLine("🔧 Step 5.1: WindowCalculationFactory.calculationsByAction[action] - Getting calculation class");
   const WindowCalculation* calculation = calculations_.calculation(*action);
   if (!calculation) {
-    say("❌ No calculation found for action: " + std::string(name(*action)));
+    arrangeLine("❌ No calculation found for action: " + std::string(name(*action)));
     return;
   }
-  say("📏 Step 5.2: WindowCalculation.calculate() - Computing the new window frame");
+  arrangeLine("📏 Step 5.2: WindowCalculation.calculate() - Computing the new window frame");
   frame = window->frame().value_or(nullRect());
-  say("🎯 Step 5.3: WindowCalculation.calculateRect() - Core calculation");
+  arrangeLine("🎯 Step 5.3: WindowCalculation.calculateRect() - Core calculation");
   auto result = calculate(*windowId, *action, *calculation, frame, context);
   if (!result) return;
 
-  say("📐 Step 6: GapCalculation.applyGaps() - Applying spacing between windows");
+  arrangeLine("📐 Step 6: GapCalculation.applyGaps() - Applying spacing between windows");
   Rect gapped = GapCalculation::applyGaps(result->rect, result->resultingAction, result->resultingSubAction, defaults_);
 
-  say("🚀 Step 7: Window Movement");
+  arrangeLine("🚀 Step 7: Window Movement");
   Rect before = window->frame().value_or(nullRect());
-  say("📊 Original window frame: " + describeRect(before));
-  say("📊 Calculated result rect (normalized): " + describeRect(gapped));
-  say("⚡ Step 7.1: WindowManager.apply() - Applying calculated position");
+  arrangeLine("📊 Original window frame: " + describeRect(before));
+  arrangeLine("📊 Calculated result rect (normalized): " + describeRect(gapped));
+  arrangeLine("⚡ Step 7.1: WindowManager.apply() - Applying calculated position");
   Rect flipped = flipRect(gapped, context.flipLine());
-  say("📐 Calculated frame (flipped screen coordinates): " + describeRect(flipped));
-  say("🖥️ Target screen visible frame: " + describeRect(targetVisible));
-  say("🔧 Window is resizable: " + resizable(accessibility_.windows.sizeHints(*windowId)));
-  say("📱 Step 7.2: WindowMover.moveWindowRect() - Actually moving/resizing window");
-  say("🎯 Step 7.3: AccessibilityElement.setFrame() - Setting window position via Accessibility API");
+  arrangeLine("📐 Calculated frame (flipped screen coordinates): " + describeRect(flipped));
+  arrangeLine("🖥️ Target screen visible frame: " + describeRect(targetVisible));
+  arrangeLine("🔧 Window is resizable: " + resizable(accessibility_.windows.sizeHints(*windowId)));
+  arrangeLine("📱 Step 7.2: WindowMover.moveWindowRect() - Actually moving/resizing window");
+  arrangeLine("🎯 Step 7.3: AccessibilityElement.setFrame() - Setting window position via Accessibility API");
   std::weak_ptr<int> alive = alive_;
   placement_.post([this, alive, window, before, flipped, minimized] {
     if (!alive.lock()) return;
@@ -290,38 +291,38 @@ void BrowserWindowManager::settleThenReport(std::shared_ptr<AccessibilityElement
     return;
   }
   Rect actual = frame.value_or(nullRect());
-  say("✅ Window positioning completed");
-  say("📊 Original frame: " + describeRect(before));
-  say("📊 Calculated frame: " + describeRect(flipped));
-  say("📊 Actual result frame: " + describeRect(actual));
+  arrangeLine("✅ Window positioning completed");
+  arrangeLine("📊 Original frame: " + describeRect(before));
+  arrangeLine("📊 Calculated frame: " + describeRect(flipped));
+  arrangeLine("📊 Actual result frame: " + describeRect(actual));
   bool positionChanged =
       std::fabs(actual.origin.x - before.origin.x) > 10 || std::fabs(actual.origin.y - before.origin.y) > 10;
   bool sizeChanged =
       std::fabs(actual.size.width - before.size.width) > 10 || std::fabs(actual.size.height - before.size.height) > 10;
   if (placed(frame, flipped, hints)) {
-    say("✅ SUCCESS: Window arrangement applied!");
-    say("   Position changed: " + flag(positionChanged));
-    say("   Size changed: " + flag(sizeChanged));
+    arrangeLine("✅ SUCCESS: Window arrangement applied!");
+    arrangeLine("   Position changed: " + trueFalse(positionChanged));
+    arrangeLine("   Size changed: " + trueFalse(sizeChanged));
   } else if (!positionChanged && !sizeChanged) {
-    say("⚠️ WARNING: Window may not have changed significantly");
-    say("   This could indicate:");
-    say("   - Window is not resizable");
-    say("   - Accessibility permissions not granted");
-    say("   - Window is already in the target position");
-    say("   - Application is preventing window changes");
+    arrangeLine("⚠️ WARNING: Window may not have changed significantly");
+    arrangeLine("   This could indicate:");
+    arrangeLine("   - Window is not resizable");
+    arrangeLine("   - Accessibility permissions not granted");
+    arrangeLine("   - Window is already in the target position");
+    arrangeLine("   - Application is preventing window changes");
   } else {
-    say("⚠️ WARNING: Window moved but did not reach the calculated frame");
-    say("   Position changed: " + flag(positionChanged));
-    say("   Size changed: " + flag(sizeChanged));
+    arrangeLine("⚠️ WARNING: Window moved but did not reach the calculated frame");
+    arrangeLine("   Position changed: " + trueFalse(positionChanged));
+    arrangeLine("   Size changed: " + trueFalse(sizeChanged));
   }
 }
 
 bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
                                               std::optional<pid_t> processIdentifier) {
-  say("📐 Attempting window arrangement for " + bundleIdentifier + " using " + label(arrangement));
+  arrangeLine("📐 Attempting window arrangement for " + bundleIdentifier + " using " + label(arrangement));
   auto action = windowAction(arrangement);
   if (!action) {
-    say("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
+    arrangeLine("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
     return false;
   }
   AccessibilityElementPtr app =
@@ -339,16 +340,16 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
   }
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {
-    say("⚠️ Window not ready yet for app " + bundleIdentifier);
+    arrangeLine("⚠️ Window not ready yet for app " + bundleIdentifier);
     return false;
   }
   if (window->isMinimized() == true) {
-    say("🔓 [ARRANGE] '" + bundleIdentifier + "' first window is minimized — deminiaturizing before setFrame");
+    arrangeLine("🔓 [ARRANGE] '" + bundleIdentifier + "' first window is minimized — deminiaturizing before setFrame");
     deminiaturize(*window);
   }
   const WindowCalculation* calculation = calculations_.calculation(*action);
   if (!calculation) {
-    say("❌ No calculation found for action: " + std::string(name(*action)));
+    arrangeLine("❌ No calculation found for action: " + std::string(name(*action)));
     return false;
   }
   Rect frame = window->frame().value_or(nullRect());
@@ -362,8 +363,8 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
   }
   auto actual = settledFrame(*window, *target);
   bool verified = placed(actual, *target, accessibility_.windows.sizeHints(*windowId));
-  say("📐 [ARRANGE/VERIFY] expected=" + describeRect(*target) + " actual=" + describeRect(actual.value_or(nullRect())) +
-      " verified=" + flag(verified));
+  arrangeLine("📐 [ARRANGE/VERIFY] expected=" + describeRect(*target) +
+              " actual=" + describeRect(actual.value_or(nullRect())) + " verified=" + trueFalse(verified));
   return verified;
 }
 
@@ -379,32 +380,33 @@ bool BrowserWindowManager::arrangeBrowserWindow(const BrowserGroup& group, std::
 bool BrowserWindowManager::applyArrangementWithRetries(const ApplicationInfo& app, int attempts) {
   const std::string& n = app.name;
   if (app.windowArrangement == WindowArrangement::none) {
-    say("📐 [ARRANGE] '" + n + "' arrangement=.none → skip");
+    arrangeLine("📐 [ARRANGE] '" + n + "' arrangement=.none → skip");
     return false;
   }
   auto id = resolver_(app.path);
   if (!id) {
-    say("📐 [ARRANGE] ❌ '" + n + "' bundle ID unresolvable");
+    arrangeLine("📐 [ARRANGE] ❌ '" + n + "' bundle ID unresolvable");
     return false;
   }
   if (!accessibility_.windows.isTrusted()) {
-    say("📐 [ARRANGE] ⛔️ '" + n + "' — no Accessibility permission, skipping (would have burned " +
-        std::to_string(attempts >= 2 ? attempts - 1 : 0) + "s retrying)");
+    arrangeLine("📐 [ARRANGE] ⛔️ '" + n + "' — no Accessibility permission, skipping (would have burned " +
+                std::to_string(attempts >= 2 ? attempts - 1 : 0) + "s retrying)");
     return false;
   }
-  say("📐 [ARRANGE] '" + n + "' (" + *id + ") sync apply: " + label(app.windowArrangement) + " on '" +
-      app.preferredMonitor + "'");
+  arrangeLine("📐 [ARRANGE] '" + n + "' (" + *id + ") sync apply: " + label(app.windowArrangement) + " on '" +
+              app.preferredMonitor + "'");
   int max = attempts >= 2 ? attempts : 1;
   for (int k = 1;; ++k) {
     if (attemptArrangement(*id, app.windowArrangement, std::nullopt)) {
-      say("📐 [ARRANGE] ✅ '" + n + "' applied on attempt " + std::to_string(k));
+      arrangeLine("📐 [ARRANGE] ✅ '" + n + "' applied on attempt " + std::to_string(k));
       return true;
     }
-    say("📐 [ARRANGE] ⏳ '" + n + "' attempt " + std::to_string(k) + "/" + std::to_string(attempts) +
-        " — window not ready, sleep 1s and retry");
+    arrangeLine("📐 [ARRANGE] ⏳ '" + n + "' attempt " + std::to_string(k) + "/" + std::to_string(attempts) +
+                " — window not ready, sleep 1s and retry");
     if (k < attempts) clock_.sleepFor(Seconds(1.0));
     if (k == max) {
-      say("📐 [ARRANGE] ⚠ '" + n + "' could not be arranged after " + std::to_string(attempts) +
+      arrangeLine(
+          "📐 [ARRANGE] ⚠ '" + n + "' could not be arranged after " + std::to_string(attempts) +
           " attempts (AX could not find window — likely on a different Space, or app needs accessibility permission)");
       return false;
     }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <utility>
 
+#include "base/text.h"
 #include "model/browser_profile.h"
 
 namespace lw {
@@ -38,10 +39,6 @@ constexpr std::array<Glyph, 4> kGlyphs{{
     {mod::shift, "⇧", "L⇧", "R⇧"},
     {mod::super, "⌘", "L⌘", "R⌘"},
 }};
-
-void removeAll(std::string& text, std::string_view piece) {
-  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
-}
 
 std::string upper(std::string_view s) {
   std::string out(s);

@@ -45,8 +45,8 @@ std::string quoted(std::string_view text) {
 
 std::string quotedTitleName(std::string_view name, int maxLength, std::string_view fixedText) {
   int budget = std::max(maxLength - length(fixedText) - 2, 8);
-  if (length(name) > budget) return quoted(cut(name, budget / 2 - 1, budget - budget / 2));
-  return quoted(name);
+  if (length(name) > budget) return HUDFormat::quoted(cut(name, budget / 2 - 1, budget - budget / 2));
+  return HUDFormat::quoted(name);
 }
 
 std::string nameList(const std::vector<std::string>& names, int limit) {
@@ -90,7 +90,7 @@ std::string placementTitle(std::string_view profileName, const std::vector<Unpla
   std::string suffix = hasReason(unplaced, R::onWrongDesktop)
                            ? " restored, " + std::to_string(n) + " on another Desktop"
                            : " restored, " + std::to_string(n) + " " + windowNoun(n) + " not moved";
-  if (length(profileName) + length(suffix) + 2 <= 40) return quoted(profileName) + suffix;
+  if (length(profileName) + length(suffix) + 2 <= 40) return HUDFormat::quoted(profileName) + suffix;
   constexpr std::string_view fixed = " restored";
   return quotedTitleName(profileName, 40, fixed) + std::string(fixed);
 }

@@ -9,12 +9,8 @@
 
 namespace lw {
 
-namespace {
-std::string browserName(const BrowserProfile& profile) { return std::string(json::enumText(profile.browserType())); }
-}  // namespace
-
 void BrowserActivator::activateBrowser(const BrowserProfile& profile) {
-  std::string name = browserName(profile);
+  std::string name = displayName(profile.browserType());
   log::line("🚀 Activating browser: " + profile.name + " (" + name + ")");
   deps_.main.post([this] { minimizeMainWindowForActivation(); });
   BrowserType type = profile.browserType();
@@ -41,9 +37,9 @@ void BrowserActivator::openBrowserApplication(const std::string& path, const Bro
 
 void BrowserActivator::logBrowserActivation(const std::optional<std::string>& error, const BrowserProfile& profile) {
   if (error)
-    log::line("❌ Failed to activate " + browserName(profile) + ": " + *error);
+    log::line("❌ Failed to activate " + displayName(profile.browserType()) + ": " + *error);
   else
-    log::line("✅ Successfully activated " + browserName(profile));
+    log::line("✅ Successfully activated " + displayName(profile.browserType()));
 }
 
 void BrowserActivator::minimizeMainWindowForActivation() {

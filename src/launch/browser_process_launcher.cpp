@@ -4,6 +4,7 @@
 
 #include "base/executor.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "launch/browser_launcher.h"
 #include "launch/browser_placement.h"
 #include "launch/browser_url_delivery.h"
@@ -20,12 +21,6 @@ namespace lw {
 namespace {
 
 std::string browserName(BrowserType type) { return std::string(json::enumText(type)); }
-
-std::string joined(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& p : parts) out += (out.empty() ? "" : " ") + p;
-  return out;
-}
 
 // Only absolute URLs with a scheme go on: anything else could be taken for a switch.
 std::vector<std::string> typedURLs(const std::vector<std::string>& urls) {
@@ -329,7 +324,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     arguments.insert(arguments.end(), first.begin(), first.end());
   }
   std::string program = deps_.browsers.executablePath(kind);
-  log::line("🔧 Launch command: " + program + " " + joined(arguments));
+  log::line("🔧 Launch command: " + program + " " + joined(arguments, " "));
   std::error_code ec;
   if (program.empty() || !std::filesystem::exists(program, ec)) {
     alertBrowserNotFound(group);

@@ -7,10 +7,6 @@
 
 namespace lw {
 
-namespace {
-std::string displayName(BrowserType type) { return std::string(json::enumText(type)); }
-}  // namespace
-
 BrowserUrlDelivery::BrowserUrlDelivery(platform::ProcessRunner& runner, platform::UrlOpener& urls,
                                        const BrowserLocator& browsers)
     : runner_(runner), urls_(urls), browsers_(browsers) {}

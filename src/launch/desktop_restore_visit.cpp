@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/notification_center.h"
+#include "base/text.h"
 #include "hud/launch_hud.h"
 #include "launch/app_plan.h"
 #include "launch/app_window_wait.h"
@@ -14,6 +15,7 @@
 #include "launch/browser_placement.h"
 #include "launch/configured_app_launcher.h"
 #include "launch/current_space_launch.h"
+#include "launch/log_numbers.h"
 #include "launch/placement_steps.h"
 #include "model/browser_type.h"
 #include "spaces/dock_swipe_refresher.h"
@@ -27,21 +29,8 @@ namespace {
 constexpr const char* kPreflightPhase = "preflight-read";
 constexpr const char* kNudgePhase = "compositor-nudge";
 
-void restoreLine(const std::string& text) { log::event("⏭️", "RESTORE", text); }
-void frameLine(const std::string& text) { log::event("🖼️", "FRAME", text); }
+void restoreSkipLine(const std::string& text) { log::event("⏭️", "RESTORE", text); }
 void firefoxPlaceLine(const std::string& text) { log::event("🦊", "FIREFOX/PLACE", text); }
-
-std::string quotedList(const std::vector<std::string>& names) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", \"" : "\"") + names[i] + "\"";
-  return out + "]";
-}
-
-std::string joined(const std::vector<std::string>& names, const char* separator) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? separator : "") + names[i];
-  return out;
-}
 
 std::string firstBrowserName(const BrowserProfile& profile) {
   if (profile.browsers.empty()) return "No Browser Selected";
@@ -235,8 +224,8 @@ void DesktopRestoreVisit::launchApps(const std::shared_ptr<Visit>& visit) {
       },
       [this, visit](std::vector<ApplicationInfo> chosen) {
         if (deps_.launcher.isSuperseded(visit->generation())) {
-          restoreLine("superseded while deciding what to launch on Space " + std::to_string(visit->space()) +
-                      " — stopping");
+          restoreSkipLine("superseded while deciding what to launch on Space " + std::to_string(visit->space()) +
+                          " — stopping");
           return visit->answer(false);
         }
         visit->restore->launchList = std::move(chosen);
@@ -308,7 +297,7 @@ void DesktopRestoreVisit::returnToPrimaryAndFinish(const std::shared_ptr<AcrossS
   const int visited = static_cast<int>(restore->visitOrder.size());
   deps_.hud.updateState(HUDState::Loading{restore->profile.name, firstBrowserName(restore->profile), visited, visited});
   if (deps_.launcher.isSuperseded(ending->generation())) {
-    restoreLine("superseded — not returning to the primary Space");
+    restoreSkipLine("superseded — not returning to the primary Space");
     return ending->answer(std::nullopt);
   }
   deps_.steps.restoreSpaces(static_cast<int>(restore->primarySpaceIndex), restore->effectiveLayouts,
@@ -320,7 +309,7 @@ void DesktopRestoreVisit::returnToPrimaryAndFinish(const std::shared_ptr<AcrossS
 
 void DesktopRestoreVisit::settle(const std::shared_ptr<Ending>& ending) {
   if (deps_.launcher.isSuperseded(ending->generation())) {
-    restoreLine("superseded during the settle — not nudging the compositor");
+    restoreSkipLine("superseded during the settle — not nudging the compositor");
     return ending->answer(std::nullopt);
   }
   deps_.launcher.recordLaunchPhase(kNudgePhase);
@@ -330,7 +319,7 @@ void DesktopRestoreVisit::settle(const std::shared_ptr<Ending>& ending) {
 
 void DesktopRestoreVisit::retryUnplaced(const std::shared_ptr<Ending>& ending) {
   if (deps_.launcher.isSuperseded(ending->generation())) {
-    restoreLine("superseded by a newer restore — stopping before the final placement pass");
+    restoreSkipLine("superseded by a newer restore — stopping before the final placement pass");
     return ending->answer(std::nullopt);
   }
   std::vector<std::string> snapshot;

@@ -36,7 +36,7 @@ bool within(const Rect& a, const Rect& b) {
          std::abs(a.size.width - b.size.width) <= kTolerance && std::abs(a.size.height - b.size.height) <= kTolerance;
 }
 
-std::string lastComponent(const std::string& path) {
+std::string folderTitle(const std::string& path) {
   return fs::path(FinderFolders::normalizedFolderPath(path)).filename().string();
 }
 
@@ -115,7 +115,7 @@ std::optional<std::pair<std::string, platform::WindowNumber>> FinderFolders::tit
 }
 
 void FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder, const Rect& savedFrame) {
-  const std::string title = lastComponent(folder.path);
+  const std::string title = folderTitle(folder.path);
   const std::string& name = folder.name;
   bool fileManagerRunning = false;
   Seconds waited{0};

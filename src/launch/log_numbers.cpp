@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/log.h"
+
 namespace lw::launch {
 
 std::string decimal(double v) {
@@ -12,6 +14,8 @@ std::string decimal(double v) {
   if (out.find_first_of(".en") == std::string::npos) out += ".0";
   return out;
 }
+
+std::string sizeText(Size s) { return "(" + decimal(s.width) + "x" + decimal(s.height) + ")"; }
 
 std::string wholeNumber(double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 9.0e15) return "?";
@@ -27,5 +31,7 @@ std::string rectLogDescription(const Rect& frame) {
   return "(" + wholeNumber(frame.origin.x) + "," + wholeNumber(frame.origin.y) + ") " + wholeNumber(frame.size.width) +
          "×" + wholeNumber(frame.size.height);
 }
+
+void frameLine(const std::string& text) { log::event("🖼️", "FRAME", text); }
 
 }  // namespace lw

@@ -12,11 +12,11 @@
 namespace lw {
 
 using launch::decimal;
+using launch::sizeText;
 
 namespace {
 
 std::string pointText(Point p) { return "(" + decimal(p.x) + ", " + decimal(p.y) + ")"; }
-std::string sizeText(Size s) { return "(" + decimal(s.width) + "x" + decimal(s.height) + ")"; }
 
 std::string browserLabel(const BrowserGroup& group) { return std::string(json::enumText(group.browserType)); }
 

@@ -7,21 +7,14 @@
 #include <unordered_set>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "capture/firefox_capture_bridge.h"
 #include "launch/browser_profile_detector.h"
 #include "platform/apps/running_applications.h"
 
 namespace lw {
 
-namespace {
-
-std::string displayName(BrowserType type) { return std::string(json::enumText(type)); }
-
-void removeAll(std::string& text, std::string_view part) {
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string urlComparisonKey(std::string_view url) {
   auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(url.data(), static_cast<int32_t>(url.size())));

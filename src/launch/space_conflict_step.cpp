@@ -20,8 +20,6 @@ namespace lw {
 
 namespace {
 
-void conflictLine(const std::string& text) { log::event("🛠", "CONFLICT", text); }
-
 const char* outcomeName(SpaceConflictDecision::Outcome outcome) {
   switch (outcome) {
     case SpaceConflictDecision::Outcome::cancel:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "launch/launch_rules.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/desktop_entry.h"
@@ -32,12 +33,6 @@ const std::vector<TerminalRow>& terminalRows() {
       {"wezterm", {"start", "--"}},
   };
   return rows;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(separator) : "") + parts[i];
-  return out;
 }
 
 }  // namespace

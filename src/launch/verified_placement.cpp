@@ -13,13 +13,13 @@
 namespace lw {
 
 using launch::decimal;
+using launch::sizeText;
 using launch::wholeNumber;
 using platform::WindowNumber;
 
 namespace {
 
 std::string pointText(double x, double y) { return "(" + decimal(x) + ", " + decimal(y) + ")"; }
-std::string sizeText(Size s) { return "(" + decimal(s.width) + "x" + decimal(s.height) + ")"; }
 
 std::string kindText(platform::WindowKind kind) {
   switch (kind) {

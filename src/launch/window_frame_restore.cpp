@@ -38,8 +38,6 @@ struct WindowFrameRestore::Call {
 
 namespace {
 
-void frameLine(const std::string& text) { log::line("🖼️ [FRAME] " + text); }
-
 // The hidden 500 × 500 placeholder at the primary's bottom-left corner.
 bool isPlaceholder(const Rect& f, double primaryHeight) {
   return f.size.width == 500 && f.size.height == 500 && f.origin.x == 0 &&

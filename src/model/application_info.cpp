@@ -123,7 +123,7 @@ std::string_view standardPath(std::string_view path) {
   return path;
 }
 
-std::string_view lastComponent(std::string_view path) {
+std::string_view lastPathPart(std::string_view path) {
   path = standardPath(path);
   if (path == "/") return path;
   auto slash = path.rfind('/');
@@ -136,7 +136,7 @@ bool isDeveloperFolder(std::string_view name) {
   return false;
 }
 
-std::string removeAll(std::string text, std::string_view what) {
+std::string withoutAll(std::string text, std::string_view what) {
   for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos)) text.erase(pos, what.size());
   return text;
 }
@@ -145,7 +145,7 @@ std::string removeAll(std::string text, std::string_view what) {
 std::string underStandardFolder(std::string_view folder, std::string_view rel) {
   if (rel == folder) return std::string(folder);
   std::string withSlash = std::string(folder) + "/";
-  return withSlash + removeAll(std::string(rel), withSlash);
+  return withSlash + withoutAll(std::string(rel), withSlash);
 }
 
 std::optional<std::string> underTopFolder(std::string_view path, std::string_view top, std::string_view last) {
@@ -159,7 +159,7 @@ std::optional<std::string> underTopFolder(std::string_view path, std::string_vie
 
 std::string folderDisplayName(std::string_view rawPath, std::string_view home) {
   std::string_view path = standardPath(rawPath);
-  std::string_view last = lastComponent(path);
+  std::string_view last = lastPathPart(path);
   home = standardPath(home);
   if (!home.empty() && home != "/" && path.starts_with(home)) {
     std::string_view rest = path.substr(home.size());
@@ -200,7 +200,7 @@ std::string displayValue(std::string_view value, AppOptionType type) {
     case AppOptionType::folder:
       return folderDisplayName(value);
     case AppOptionType::file:
-      return std::string(lastComponent(value));
+      return std::string(lastPathPart(value));
     case AppOptionType::deeplink:
       return deeplinkDisplayText(value);
     default:

@@ -77,6 +77,8 @@ std::string defaultApplicationPath(BrowserType type) {
 
 std::string_view symbolName(BrowserType type) { return rowOf(type).symbol; }
 
+std::string displayName(BrowserType type) { return std::string(json::enumText(type)); }
+
 bool hasLinuxBuild(BrowserType type) { return linuxRow(type) != nullptr; }
 
 bool hasTabScripting(BrowserType type) {

@@ -31,6 +31,8 @@ std::optional<std::string_view> bundleIdentifier(BrowserType type);
 std::string_view defaultExecutablePath(BrowserType type);
 // The browser's usual desktop file; empty for `none` and browsers without a Linux build.
 std::string defaultApplicationPath(BrowserType type);
+// The stored name, which is also the name a user knows the browser by ("Google Chrome").
+std::string displayName(BrowserType type);
 // The symbol image that stands for the browser.
 std::string_view symbolName(BrowserType type);
 // Whether the browser is built for this platform at all.

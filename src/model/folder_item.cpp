@@ -23,7 +23,7 @@ bool isSpaceOrNewline(UChar32 c) {
   return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmedPath(std::string_view s) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
   const auto length = static_cast<int32_t>(s.size());
   int32_t start = 0;
@@ -48,7 +48,7 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::string FolderItem::displayName() const {
-  std::string_view shownName = trimmed(name);
+  std::string_view shownName = trimmedPath(name);
   std::string_view urlPath = path;
   while (urlPath.size() > 1 && urlPath.back() == '/') urlPath.remove_suffix(1);
   auto slash = urlPath.rfind('/');

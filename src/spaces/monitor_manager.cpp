@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "geometry/screen_detection.h"
 #include "geometry/screens.h"
 #include "platform/apps/running_applications.h"
@@ -27,9 +28,6 @@ std::vector<platform::WindowNumber> frontToBack(const platform::WindowSystem& wi
   return owned;
 }
 
-void removeAll(std::string& s, std::string_view what) {
-  for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what)) s.erase(pos, what.size());
-}
 }  // namespace
 
 // ---- AppMonitorPreference ----

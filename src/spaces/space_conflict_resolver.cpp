@@ -11,6 +11,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "model/browser_profile.h"
 #include "model/unicode_text.h"
 #include "platform/apps/process_table.h"
@@ -45,12 +46,9 @@ const std::set<std::string> kKnownStateful{
 
 void gate(const std::string& message) { log::event("🛠", "CONFLICT-GATE", message); }
 void scan(const std::string& message) { log::event("🛠", "CONFLICT-SCAN", message); }
-void conflictLine(const std::string& message) { log::event("🛠", "CONFLICT", message); }
 void postRelaunch(const std::string& message) { log::event("🔬", "POSTRELAUNCH", message); }
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
-
-std::string lastEight(const std::string& s) { return s.size() <= 8 ? s : s.substr(s.size() - 8); }
 
 template <class Set>
 std::string numberList(const Set& values) {
@@ -60,15 +58,6 @@ std::string numberList(const Set& values) {
     if (!first) out += ", ";
     out += std::to_string(v);
     first = false;
-  }
-  return out + "]";
-}
-
-std::string quotedList(const std::vector<std::string>& values) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += "\"" + values[i] + "\"";
   }
   return out + "]";
 }
@@ -115,6 +104,8 @@ void sortByName(std::vector<SpaceConflict>& conflicts) {
 }
 
 }  // namespace
+
+void conflictLine(const std::string& message) { log::event("🛠", "CONFLICT", message); }
 
 std::string_view label(UnsavedIndicator indicator) {
   switch (indicator) {

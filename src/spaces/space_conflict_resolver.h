@@ -247,4 +247,7 @@ class SpaceConflictResolver {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// "🛠 [CONFLICT] …": the lines of the conflict scan and of the step that acts on it.
+void conflictLine(const std::string& message);
+
 }  // namespace lw

@@ -16,7 +16,7 @@ namespace lw {
 
 namespace {
 
-void say(const std::string& message) { log::line("[SpaceSnapshotter] " + message); }
+void snapshotLine(const std::string& message) { log::line("[SpaceSnapshotter] " + message); }
 
 const char* yesNo(bool b) { return b ? "true" : "false"; }
 
@@ -56,7 +56,7 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
   lastLiveSnapshot_.clear();
   auto list = service_.copyManagedDisplaySpaces();
   if (!list) {
-    say("copyManagedDisplaySpaces returned nil");
+    snapshotLine("copyManagedDisplaySpaces returned nil");
     return {};
   }
   for (auto& [display, spaces] : SpaceTargetResolver::parseLiveSpaces(*list))
@@ -92,8 +92,8 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
   std::vector<const platform::WindowListEntry*> credible;
   for (const auto* w : appLayer)
     if (crediblePerProcess[w->ownerPid].count(w->windowNumber)) credible.push_back(w);
-  say("CGWindowList returned " + std::to_string(all.size()) + " total, " + std::to_string(appLayer.size()) +
-      " app-layer, " + std::to_string(credible.size()) + " credible windows (all spaces)");
+  snapshotLine("CGWindowList returned " + std::to_string(all.size()) + " total, " + std::to_string(appLayer.size()) +
+               " app-layer, " + std::to_string(credible.size()) + " credible windows (all spaces)");
 
   struct Entry {
     std::string display;
@@ -109,14 +109,14 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
     std::string owner = w->ownerName.value_or("?");
     auto spaces = service_.spacesForWindow(w->windowNumber);
     if (!spaces || spaces->empty()) {
-      say("window " + std::to_string(w->windowNumber) + " (" + owner + ", onscreen=" + yesNo(w->isOnscreen) +
-          "): SLSCopySpacesForWindows returned nil/empty \u2014 skipped");
+      snapshotLine("window " + std::to_string(w->windowNumber) + " (" + owner + ", onscreen=" + yesNo(w->isOnscreen) +
+                   "): SLSCopySpacesForWindows returned nil/empty \u2014 skipped");
       continue;
     }
     auto mapped = desktopMap.find(spaces->front());
     if (mapped == desktopMap.end()) {
-      say("window " + std::to_string(w->windowNumber) + " (" + owner + "): spaceID " + std::to_string(spaces->front()) +
-          " not in display map \u2014 skipped");
+      snapshotLine("window " + std::to_string(w->windowNumber) + " (" + owner + "): spaceID " +
+                   std::to_string(spaces->front()) + " not in display map \u2014 skipped");
       continue;
     }
     std::string bundle = owner;
@@ -125,8 +125,8 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
     // One placement per application per Desktop; the front-most window gives the title.
     if (!entry.seen.insert(bundle).second) continue;
     entry.placements.push_back({bundle, w->title.value_or("")});
-    say("window " + std::to_string(w->windowNumber) + " (" + bundle + ", onscreen=" + yesNo(w->isOnscreen) +
-        ") \u2192 space " + std::to_string(mapped->second.second));
+    snapshotLine("window " + std::to_string(w->windowNumber) + " (" + bundle + ", onscreen=" + yesNo(w->isOnscreen) +
+                 ") \u2192 space " + std::to_string(mapped->second.second));
   }
 
   std::vector<SpaceLayout> layouts;
@@ -137,13 +137,13 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
     return a.displayIdentity != b.displayIdentity ? a.displayIdentity < b.displayIdentity : a.spaceIndex < b.spaceIndex;
   });
 
-  say("captured " + std::to_string(layouts.size()) + " space layout(s) across " + std::to_string(list->size()) +
-      " display(s)");
+  snapshotLine("captured " + std::to_string(layouts.size()) + " space layout(s) across " +
+               std::to_string(list->size()) + " display(s)");
   for (const auto& l : layouts) {
     std::string bundles;
     for (std::size_t i = 0; i < l.windowPlacements.size(); ++i)
       bundles += (i ? ", " : "") + l.windowPlacements[i].bundleIdentifier;
-    say("  space " + std::to_string(l.spaceIndex) + " on " + l.displayIdentity + ": [" + bundles + "]");
+    snapshotLine("  space " + std::to_string(l.spaceIndex) + " on " + l.displayIdentity + ": [" + bundles + "]");
   }
   return layouts;
 }

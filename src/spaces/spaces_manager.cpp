@@ -7,18 +7,18 @@
 namespace lw {
 
 namespace {
-void say(const std::string& message) { log::event("\U0001F30C", "SpacesManager", message); }
+void spacesLine(const std::string& message) { log::event("\U0001F30C", "SpacesManager", message); }
 }  // namespace
 
 SpacesManager::SpacesManager(SpacesService& service, bool verbose)
     : verboseLogging(verbose), service_(service), connection_(service.mainConnectionID()) {
-  if (verboseLogging) say("\u2705 SpacesManager initialized with connection ID: " + std::to_string(connection_));
+  if (verboseLogging) spacesLine("\u2705 SpacesManager initialized with connection ID: " + std::to_string(connection_));
 }
 
 std::optional<std::vector<SpaceID>> SpacesManager::spacesForWindow(WindowNumber window) {
   auto spaces = service_.spacesForWindow(window);
   if (!spaces) {
-    if (verboseLogging) say("\u274C SLSCopySpacesForWindows returned NULL for window " + std::to_string(window));
+    if (verboseLogging) spacesLine("\u274C SLSCopySpacesForWindows returned NULL for window " + std::to_string(window));
     return std::nullopt;
   }
   if (verboseLogging) {
@@ -28,7 +28,7 @@ std::optional<std::vector<SpaceID>> SpacesManager::spacesForWindow(WindowNumber 
       list += std::to_string((*spaces)[i]);
     }
     list += "]";
-    say("\U0001F4CB Window " + std::to_string(window) + " is on spaces: " + list);
+    spacesLine("\U0001F4CB Window " + std::to_string(window) + " is on spaces: " + list);
   }
   return spaces;
 }

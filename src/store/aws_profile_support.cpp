@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "base/files.h"
+#include "base/utf8.h"
 #include "model/unicode_text.h"
 
 namespace lw {
@@ -24,17 +25,6 @@ std::string resolvePath(const std::filesystem::path& home, const AWSProfileSuppo
   if (value == "~") return home.string();
   if (value.starts_with("~/")) return (home / value.substr(2)).string();
   return value;
-}
-
-bool isValidUtf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 bool isNewline(UChar c) {
@@ -80,7 +70,7 @@ void addNamesFromFile(const std::string& path, bool isConfigFile, std::vector<st
   auto data = files::readWholeFile(path, kAwsFileLimit);
   if (!data) return;
   std::string_view text = data.value();
-  if (!isValidUtf8(text)) return;
+  if (!utf8::isValid(text)) return;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (const auto& name : AWSProfileSupport::parseProfileNames(text, isConfigFile)) names.push_back(name);
 }

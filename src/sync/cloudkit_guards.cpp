@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "base/settings.h"
+#include "base/utf8.h"
 
 namespace lw {
 
@@ -39,18 +40,6 @@ std::optional<CloudKitEntitlementPreflight::Failure> CloudKitEntitlementPrefligh
 
 // ---- exception handler ----
 
-bool isValidUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  auto length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 std::string GuardedError::fullText() const {
   std::string text = "Error Domain=" + domain + " Code=" + std::to_string(code) + " \"" + localizedDescription + "\"";
   if (!userInfo.empty()) {
@@ -73,7 +62,7 @@ GuardedError CloudKitExceptionHandler::fromPlatformException(const PlatformExcep
 }
 
 GuardedError CloudKitExceptionHandler::fromStandardException(std::string_view message) {
-  std::string text = isValidUtf8(message) ? std::string(message) : std::string(kUnreadableMessage);
+  std::string text = utf8::isValid(message) ? std::string(message) : std::string(kUnreadableMessage);
   return GuardedError{
       std::string(kDomain), -2, text, {{"ExceptionType", "std::exception"}, {"ExceptionDetails", text}}};
 }

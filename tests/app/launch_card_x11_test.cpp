@@ -20,6 +20,7 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "support/process.h"
+#include "support/qt_application.h"
 #include "support/x_keyboard.h"
 #include "ui/hud/qt_hud_surface.h"
 
@@ -27,20 +28,6 @@ namespace lw::testing {
 namespace {
 
 using platform::WindowNumber;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "launch_card_x11_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-bool waitWithEvents(const std::function<bool()>& condition) {
-  return waitFor([&] {
-    QApplication::processEvents();
-    return condition();
-  });
-}
 
 bool viewable(xcb_connection_t* c, xcb_window_t w) {
   auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);

@@ -12,16 +12,10 @@
 #include "onboarding/onboarding_navigation.h"
 #include "onboarding/onboarding_window.h"
 #include "support/onboarding_rig.h"
+#include "support/qt_application.h"
 
 namespace lw::testing {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "onboarding_shell_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 TEST(OnboardingAtLaunch, ShowsUntilCompletedOrWhileForced) {
   struct Case {

@@ -22,6 +22,7 @@
 #include "spaces/monitor_manager.h"
 #include "store/store_fixture.h"
 #include "support/launch_fakes.h"
+#include "support/qt_application.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
 #include "ui/settings/update_manager.h"
@@ -29,13 +30,6 @@
 
 namespace lw::testing {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "shell_windows_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct ShellWindows : StoreFixture {
   static void SetUpTestSuite() { ensureApplication(); }

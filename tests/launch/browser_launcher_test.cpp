@@ -18,7 +18,7 @@ namespace {
 
 using R = UnplacedApp::Reason;
 
-ApplicationInfo app(std::string name, bool enabled = true, std::string monitor = std::string(kAnyMonitor)) {
+ApplicationInfo launcherApp(std::string name, bool enabled = true, std::string monitor = std::string(kAnyMonitor)) {
   ApplicationInfo a;
   a.name = name;
   a.path = "/apps/" + name + ".desktop";
@@ -36,7 +36,7 @@ QuickLink link(std::string name, std::string url, bool enabled = true, bool auto
   return l;
 }
 
-BrowserProfile workspace(std::string name, std::vector<ApplicationInfo> apps = {app("Mail")}) {
+BrowserProfile workspace(std::string name, std::vector<ApplicationInfo> apps = {launcherApp("Mail")}) {
   BrowserProfile p;
   p.name = std::move(name);
   p.applications = std::move(apps);
@@ -184,7 +184,7 @@ TEST_F(BrowserLauncherTest, IssuesMergeByPrecedenceAndPruneKeepsSettledReasons) 
 
 TEST_F(BrowserLauncherTest, EndOfRestoreLogsTheOutcomeAndShowsItsCard) {
   std::vector<ApplicationInfo> five;
-  for (auto n : {"A", "B", "C", "D", "E"}) five.push_back(app(n));
+  for (auto n : {"A", "B", "C", "D", "E"}) five.push_back(launcherApp(n));
   struct Case {
     const char* name;
     std::vector<std::string> away;  // onAnotherDesktop
@@ -306,7 +306,7 @@ TEST_F(BrowserLauncherTest, AutoRunLinks) {
 TEST_F(BrowserLauncherTest, PreparationInOrder) {
   windows.setTrusted(false);
   log::Capture lines;
-  auto p = workspace("W", {app("Mail"), app("Notes", false, "Monitor 2")});
+  auto p = workspace("W", {launcherApp("Mail"), launcherApp("Notes", false, "Monitor 2")});
   auto generation = launch(p, "hotkey");
   settle();
   EXPECT_EQ(launcher.launchPhaseLog(), (std::vector<std::string>{"preflight-read", "prepare-launch"}));
@@ -326,7 +326,7 @@ TEST_F(BrowserLauncherTest, PreparationInOrder) {
 TEST_F(BrowserLauncherTest, MinimisedWindowsAreRestoredAndReadAfterAPause) {
   windows.addWindow({.number = 7, .pid = 40, .minimized = true});
   ownWindow.present = true;
-  auto p = workspace("W", {app("Mail", true, "Monitor 2")});
+  auto p = workspace("W", {launcherApp("Mail", true, "Monitor 2")});
   launch(p);
   settle();
   EXPECT_EQ(windows.isMinimized(7), false);

@@ -32,7 +32,7 @@ AppOption option(std::string name, AppOptionType type, std::string value, bool e
   return o;
 }
 
-ApplicationInfo app(std::string name, std::string path, std::vector<AppOption> options = {}) {
+ApplicationInfo configuredApp(std::string name, std::string path, std::vector<AppOption> options = {}) {
   ApplicationInfo a;
   a.name = std::move(name);
   a.path = std::move(path);
@@ -72,10 +72,10 @@ TEST(ConfiguredAppLauncherRules, OptionsSortIntoEnvironmentCommandsLinksAndFiles
 TEST(ConfiguredAppLauncherRules, TerminalTextHoldsOnlyTheCommands) {
   EXPECT_EQ(ConfiguredAppLauncher::buildTerminalCommand({"cd ~/src", "make"}), "cd ~/src; make");
   EXPECT_EQ(ConfiguredAppLauncher::buildTerminalCommand({}), "");
-  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("iTerm", app("iTerm2", "")));
-  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("WezTerm", app("wezterm", "")));
-  EXPECT_FALSE(ConfiguredAppLauncher::appNameContainsTerminalName("Warp", app("Slack", "")));
-  auto withCommand = app("Terminal", "", {option("", AppOptionType::terminalCommand, "ls")});
+  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("iTerm", configuredApp("iTerm2", "")));
+  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("WezTerm", configuredApp("wezterm", "")));
+  EXPECT_FALSE(ConfiguredAppLauncher::appNameContainsTerminalName("Warp", configuredApp("Slack", "")));
+  auto withCommand = configuredApp("Terminal", "", {option("", AppOptionType::terminalCommand, "ls")});
   EXPECT_TRUE(ConfiguredAppLauncher::hasTerminalCommand(withCommand));
   withCommand.customOptions[0].isEnabled = false;
   EXPECT_FALSE(ConfiguredAppLauncher::hasTerminalCommand(withCommand));
@@ -102,7 +102,7 @@ TEST(ConfiguredAppLauncherRules, PlanFlagsGiveTheInitialDelay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto a = app("App", "/apps/app.desktop");
+    auto a = configuredApp("App", "/apps/app.desktop");
     a.preferredMonitor = c.monitor;
     a.windowArrangement = c.arrangement;
     a.preferredDesktop = c.desktop;
@@ -114,7 +114,7 @@ TEST(ConfiguredAppLauncherRules, PlanFlagsGiveTheInitialDelay) {
     auto delay = ConfiguredAppLauncher::placementPlan(a).initialDelay();
     EXPECT_EQ(delay ? std::optional<double>(delay->count()) : std::nullopt, c.delay);
   }
-  auto onlyPosition = app("App", "");
+  auto onlyPosition = configuredApp("App", "");
   onlyPosition.savedWindowPosition = Point{1, 2};
   EXPECT_FALSE(ConfiguredAppLauncher::placementPlan(onlyPosition).initialDelay()) << "a position without a size";
 }
@@ -158,13 +158,13 @@ struct ConfiguredAppFixture : ::testing::Test, testing::LaunchPeers {
 
 TEST_F(ConfiguredAppFixture, EachRouteCarriesTheCredentialsAndOptionVariablesInItsEnvironment) {
   log::Capture lines;
-  launcher.launchApp(app("Plain", "/apps/plain.desktop"));
-  launcher.launchApp(app("Env", "/apps/env.desktop",
-                         {option("aws profile", AppOptionType::textField, "dev"),
-                          option("api token", AppOptionType::secretField, "s3cr3t")}));
-  launcher.launchApp(
-      app("Files", "/apps/files.desktop",
-          {option("", AppOptionType::file, "/there/a.txt"), option("", AppOptionType::deeplink, "files://open")}));
+  launcher.launchApp(configuredApp("Plain", "/apps/plain.desktop"));
+  launcher.launchApp(configuredApp("Env", "/apps/env.desktop",
+                                   {option("aws profile", AppOptionType::textField, "dev"),
+                                    option("api token", AppOptionType::secretField, "s3cr3t")}));
+  launcher.launchApp(configuredApp(
+      "Files", "/apps/files.desktop",
+      {option("", AppOptionType::file, "/there/a.txt"), option("", AppOptionType::deeplink, "files://open")}));
   auto calls = applications.calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].what, "open");
@@ -186,7 +186,8 @@ TEST_F(ConfiguredAppFixture, EachRouteCarriesTheCredentialsAndOptionVariablesInI
 }
 
 TEST_F(ConfiguredAppFixture, LinksAloneStartTheApplicationOnceAndOpenEachLinkOnce) {
-  launcher.launchApp(app("Slack", "/apps/slack.desktop", {option("", AppOptionType::deeplink, "slack://channel")}));
+  launcher.launchApp(
+      configuredApp("Slack", "/apps/slack.desktop", {option("", AppOptionType::deeplink, "slack://channel")}));
   global.advanceBy(Seconds(5));
   ASSERT_EQ(applications.calls().size(), 1u);
   EXPECT_EQ(opener.opened, std::vector<std::string>{"slack://channel"});
@@ -195,7 +196,7 @@ TEST_F(ConfiguredAppFixture, LinksAloneStartTheApplicationOnceAndOpenEachLinkOnc
 TEST_F(ConfiguredAppFixture, ARunningInstanceIsBroughtForwardWithItsEnvironmentAsItWas) {
   applications.running.insert("/apps/env.desktop");
   log::Capture lines;
-  launcher.launchApp(app("Env", "/apps/env.desktop", {option("mode", AppOptionType::textField, "x")}));
+  launcher.launchApp(configuredApp("Env", "/apps/env.desktop", {option("mode", AppOptionType::textField, "x")}));
   EXPECT_TRUE(lines.contains("Env is already running — brought it to the front; its environment stays as it was"));
   EXPECT_FALSE(lines.contains("Successfully launched"));
 }
@@ -203,11 +204,11 @@ TEST_F(ConfiguredAppFixture, ARunningInstanceIsBroughtForwardWithItsEnvironmentA
 TEST_F(ConfiguredAppFixture, TerminalCommandsGoAsTextAndVariablesOnlyThroughTheEnvironment) {
   auto xterm = tree.writeExecutable("/usr/bin/xterm");
   log::Capture lines;
-  launcher.launchApp(
-      app("Terminal", xterm.string(),
-          {option("api token", AppOptionType::secretField, "s3cr3t"),
-           option("", AppOptionType::terminalCommand, "cd ~/src"), option("", AppOptionType::terminalCommand, "make"),
-           option("", AppOptionType::file, "/there/ignored.txt")}));
+  launcher.launchApp(configuredApp(
+      "Terminal", xterm.string(),
+      {option("api token", AppOptionType::secretField, "s3cr3t"),
+       option("", AppOptionType::terminalCommand, "cd ~/src"), option("", AppOptionType::terminalCommand, "make"),
+       option("", AppOptionType::file, "/there/ignored.txt")}));
   auto calls = runner.calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].argv, (std::vector<std::string>{xterm.string(), "-e", "/bin/sh", "-c",
@@ -221,14 +222,15 @@ TEST_F(ConfiguredAppFixture, RefusalsAndFailuresAreRecordedAndNeverLoggedAsLaunc
   auto warp = tree.writeExecutable("/usr/bin/warp");
   log::Capture lines;
   // A terminal the runner cannot hand a command to opens plainly, and the launch says so.
-  launcher.launchApp(app("Warp", warp.string(), {option("", AppOptionType::terminalCommand, "make")}));
+  launcher.launchApp(configuredApp("Warp", warp.string(), {option("", AppOptionType::terminalCommand, "make")}));
   ASSERT_EQ(applications.calls().size(), 1u);
   EXPECT_EQ(applications.calls()[0].what, "open");
-  launcher.launchApp(app("Bad", "/apps/bad.desktop", {option("2fa code", AppOptionType::secretField, "123")}));
+  launcher.launchApp(
+      configuredApp("Bad", "/apps/bad.desktop", {option("2fa code", AppOptionType::secretField, "123")}));
   EXPECT_EQ(applications.calls().size(), 1u) << "a refused variable name starts nothing";
   applications.failure = "no executable program broken";
-  launcher.launchApp(app("Broken", "/apps/broken.desktop", {option("mode", AppOptionType::textField, "x")}));
-  launcher.launchApp(app("Gone", "/apps/gone.desktop"));
+  launcher.launchApp(configuredApp("Broken", "/apps/broken.desktop", {option("mode", AppOptionType::textField, "x")}));
+  launcher.launchApp(configuredApp("Gone", "/apps/gone.desktop"));
 
   EXPECT_EQ(failedNames(), (std::vector<std::string>{"Warp", "Bad", "Broken", "Gone"}));
   EXPECT_FALSE(lines.contains("Successfully launched Warp"));
@@ -272,7 +274,7 @@ TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {
     testing::RecordingPlacementSteps steps;
     ConfiguredAppLauncher one{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, steps,
                                [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, exists}};
-    auto a = app("App", "/apps/app.desktop");
+    auto a = configuredApp("App", "/apps/app.desktop");
     c.configure(a);
     one.launchConfiguredApp(a, 1);
     rig.main.advanceBy(Seconds(c.firstMove - 0.05));
@@ -290,10 +292,10 @@ TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {
 
 TEST_F(ConfiguredAppFixture, NoPreferencesOrLeftMinimizedSchedulesNothing) {
   log::Capture lines;
-  launcher.launchConfiguredApp(app("Calm", "/apps/calm.desktop"), 1);
+  launcher.launchConfiguredApp(configuredApp("Calm", "/apps/calm.desktop"), 1);
   EXPECT_TRUE(lines.contains("📱 App Calm has no monitor/window/space preferences - using natural size and position"));
   placement.leftMinimized.insert("Sleepy");
-  auto sleepy = app("Sleepy", "/apps/sleepy.desktop");
+  auto sleepy = configuredApp("Sleepy", "/apps/sleepy.desktop");
   sleepy.preferredMonitor = "Monitor 2";
   launcher.launchConfiguredApp(sleepy, 1);
   EXPECT_TRUE(lines.contains("🪟 [LAUNCH] Sleepy: left in Dock; skipping activation and placement"));
@@ -308,7 +310,8 @@ TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCompletionComesWhenEa
                                   [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
                                   exists}};
   BrowserProfile p;
-  p.applications = {app("A", "/apps/a.desktop"), app("B", "/apps/b.desktop"), app("C", "/apps/c.desktop")};
+  p.applications = {configuredApp("A", "/apps/a.desktop"), configuredApp("B", "/apps/b.desktop"),
+                    configuredApp("C", "/apps/c.desktop")};
   p.applications[1].isEnabled = false;
   std::promise<void> started;
   onWorker.launchEnabledApps(p, 1, [&] { started.set_value(); });

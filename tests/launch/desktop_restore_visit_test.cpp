@@ -24,7 +24,7 @@ std::optional<std::string> identityOf(const std::string& path) {
   return path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
 }
 
-ApplicationInfo app(const std::string& name, const std::string& identity = "") {
+ApplicationInfo visitApp(const std::string& name, const std::string& identity = "") {
   ApplicationInfo a;
   a.name = name;
   a.path = "/apps/" + (identity.empty() ? name : identity) + ".desktop";
@@ -226,7 +226,7 @@ TEST(DesktopRestoreVisit, FirefoxSweepPlacesAWindowShownHereOnce) {
 
 TEST(DesktopRestoreVisit, ChosenApplicationsStartTogetherBareThenAreAwaitedAndFramed) {
   VisitRig v;
-  v.restore->appsBySpace[2] = {app("Editor"), app("Mail"), app("Notes")};
+  v.restore->appsBySpace[2] = {visitApp("Editor"), visitApp("Mail"), visitApp("Notes")};
   v.steps.skipInPlan = {"Mail"};
   std::size_t launchesBeforeWait = 0;
   v.steps.onCall = [&](const std::string& what) {
@@ -242,7 +242,7 @@ TEST(DesktopRestoreVisit, ChosenApplicationsStartTogetherBareThenAreAwaitedAndFr
 
   // Nothing chosen: no phase, no launch, the (empty) wait and frame call still run.
   VisitRig none;
-  none.restore->appsBySpace[2] = {app("Editor")};
+  none.restore->appsBySpace[2] = {visitApp("Editor")};
   none.steps.skipInPlan = {"Editor"};
   none.visitDesktop(1);
   EXPECT_EQ(none.steps.calls, (std::vector<std::string>{"plan:Editor", "wait::4.0", "frames::4:own"}));
@@ -252,18 +252,18 @@ TEST(DesktopRestoreVisit, ChosenApplicationsStartTogetherBareThenAreAwaitedAndFr
 
 TEST(DesktopRestoreVisit, RunningGroupThenSweepOfOtherThenUntouchedCandidates) {
   VisitRig v;
-  auto term = app("Terminal", "org.term");
+  auto term = visitApp("Terminal", "org.term");
   term.customOptions.push_back(AppOption{});
   term.customOptions.back().type = AppOptionType::terminalCommand;
   term.customOptions.back().value = "make";
-  auto launched = app("Editor", "org.editor");
-  auto kept = app("Mail", "org.mail");
-  auto disabled = app("Chat", "org.chat");
+  auto launched = visitApp("Editor", "org.editor");
+  auto kept = visitApp("Mail", "org.mail");
+  auto disabled = visitApp("Chat", "org.chat");
   disabled.isEnabled = false;
-  auto sameName = app("Mail", "org.other-mail");  // another entry named like one of this Desktop
-  auto placedEarlier = app("Music", "org.music");
-  auto untouched = app("Files", "org.files");
-  auto fresh = app("Paint", "org.paint");
+  auto sameName = visitApp("Mail", "org.other-mail");  // another entry named like one of this Desktop
+  auto placedEarlier = visitApp("Music", "org.music");
+  auto untouched = visitApp("Files", "org.files");
+  auto fresh = visitApp("Paint", "org.paint");
   v.restore->profile.applications = {term, launched, kept, disabled, sameName, placedEarlier, untouched, fresh};
   v.restore->appsBySpace[2] = {term, launched, kept};
   v.restore->facts.nonRelaunchedRunning = {"org.term", "org.editor", "org.mail", "org.files", "org.chat"};
@@ -284,8 +284,8 @@ TEST(DesktopRestoreVisit, RunningGroupThenSweepOfOtherThenUntouchedCandidates) {
 
   // No candidates: no line, no call.
   VisitRig quiet;
-  quiet.restore->profile.applications = {app("Editor")};
-  quiet.restore->appsBySpace[1] = {app("Editor")};
+  quiet.restore->profile.applications = {visitApp("Editor")};
+  quiet.restore->appsBySpace[1] = {visitApp("Editor")};
   lines.clear();
   quiet.sweep();
   EXPECT_TRUE(quiet.steps.calls.empty());
@@ -318,7 +318,7 @@ TEST(DesktopRestoreVisit, TheEndReturnsRetriesChecksOpensFoldersAndPrimaryBrowse
   v.restore->browsersBySpace[1] = {chrome, noProfile, swept, bare};
   v.restore->sweptFirefoxGroups = {swept.id};
   v.restore->profile.browsers = {chrome};
-  v.restore->profile.applications = {app("Editor"), app("Mail")};
+  v.restore->profile.applications = {visitApp("Editor"), visitApp("Mail")};
   v.rig.launcher.recordUnplacedApps({"Editor", "Mail"}, UnplacedApp::Reason::noWindowFound, false);
   v.rig.launcher.recordUnplacedApps({"Google Chrome"}, UnplacedApp::Reason::noWindowFound, true);
   v.steps.notPlaced = {"Mail"};
@@ -393,8 +393,8 @@ TEST(DesktopRestoreVisit, ANewerRestoreTakesOverAtEachCheck) {
     v.restore->browsersBySpace[2] = {browser(BrowserType::chrome, "Default")};
     v.restore->browsersBySpace[1] = {browser(BrowserType::chrome, "Default")};
     v.restore->profile.browsers = {browser(BrowserType::firefox, "work")};
-    v.restore->profile.applications = {app("Editor")};
-    v.restore->appsBySpace[2] = {app("Editor")};
+    v.restore->profile.applications = {visitApp("Editor")};
+    v.restore->appsBySpace[2] = {visitApp("Editor")};
     v.steps.firefox = {{"work", WindowLocation::here}};
     v.rig.launcher.recordUnplacedApps({"Editor"}, UnplacedApp::Reason::noWindowFound, false);
     v.steps.onCall = [&](const std::string& what) {

@@ -12,7 +12,7 @@ namespace {
 
 using testing::AppTree;
 
-std::vector<std::string> names(const std::vector<ApplicationInfo>& apps) {
+std::vector<std::string> installedNames(const std::vector<ApplicationInfo>& apps) {
   std::vector<std::string> out;
   for (const auto& app : apps) out.push_back(app.name);
   return out;
@@ -47,7 +47,7 @@ TEST(InstalledApplications, OneFreshEntryPerDisplayedDesktopFile) {
   // The tree's other XDG folders do not exist: nothing said about them.
   EXPECT_EQ(lines.count("Error loading applications"), 0u);
 
-  ASSERT_EQ(names(apps), (std::vector<std::string>{"Code Studio", "Viewer", "Viewer"}));
+  ASSERT_EQ(installedNames(apps), (std::vector<std::string>{"Code Studio", "Viewer", "Viewer"}));
   EXPECT_EQ(apps[0].path, code.string());
   // Two ids of one name stay two entries, in the index's order.
   EXPECT_EQ(apps[1].path, viewerA.string());
@@ -76,7 +76,7 @@ TEST(InstalledApplications, AFolderThatCannotBeListedIsSaidAndSkipped) {
 
   log::Capture lines;
   auto apps = loadInstalledApplications(folders);
-  EXPECT_EQ(names(apps), std::vector<std::string>{"Editor"});
+  EXPECT_EQ(installedNames(apps), std::vector<std::string>{"Editor"});
   auto said = lines.lines();
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0], "Error loading applications from " + blocked.string() + ": Not a directory");
@@ -89,7 +89,7 @@ TEST(InstalledApplications, PathsAlreadySeenAreSkipped) {
   entries[2] = {.id = "c.desktop", .path = "/x/c.desktop", .name = "C", .noDisplay = true};
   std::unordered_set<std::string> seen{"/x/b.desktop"};
   auto apps = makeAppInfosFromEntries(entries, seen);
-  EXPECT_EQ(names(apps), std::vector<std::string>{"A"});
+  EXPECT_EQ(installedNames(apps), std::vector<std::string>{"A"});
   EXPECT_EQ(seen, (std::unordered_set<std::string>{"/x/a.desktop", "/x/b.desktop"}));
   EXPECT_TRUE(makeAppInfosFromEntries(entries, seen).empty());
 }

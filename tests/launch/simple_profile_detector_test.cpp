@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& file, std::string_view text) { ASSERT_TRUE(files::writeAtomically(file, text)); }
+void writeFile(const fs::path& file, std::string_view text) { ASSERT_TRUE(files::writeAtomically(file, text)); }
 
 struct ListerFixture : ::testing::Test {
   files::TemporaryDirectory dir;
@@ -26,13 +26,13 @@ TEST_F(ListerFixture, GivesTheDetectorsRecordsUnchangedAndInOrder) {
   const fs::path chrome = folders.configHome / "google-chrome";
   for (const char* folder : {"Profile 10", "Default", "Profile 2", "Guest Profile"})
     fs::create_directories(chrome / folder);
-  write(chrome / "Local State", R"({"profile":{"info_cache":{"Profile 2":{"name":"Work"}}}})");
-  write(chrome / "Profile 10/Preferences", R"({"profile":{"name":"Side"}})");
+  writeFile(chrome / "Local State", R"({"profile":{"info_cache":{"Profile 2":{"name":"Work"}}}})");
+  writeFile(chrome / "Profile 10/Preferences", R"({"profile":{"name":"Side"}})");
 
   const fs::path firefox = folders.home / ".mozilla/firefox";
-  write(firefox / "profiles.ini",
-        "[Profile0]\nName=Zeta\nPath=z.zeta\n[Profile1]\nName=main\nPath=m.main\nDefault=1\n"
-        "[Profile2]\nName=Profile 2\nPath=/elsewhere/p2\nIsRelative=0\n");
+  writeFile(firefox / "profiles.ini",
+            "[Profile0]\nName=Zeta\nPath=z.zeta\n[Profile1]\nName=main\nPath=m.main\nDefault=1\n"
+            "[Profile2]\nName=Profile 2\nPath=/elsewhere/p2\nIsRelative=0\n");
 
   for (BrowserType type : {BrowserType::chrome, BrowserType::firefox}) {
     SCOPED_TRACE(static_cast<int>(type));

@@ -102,7 +102,7 @@ class RefusingWindows final : public platform::WindowSystem {
 };
 
 // A screen given by its frame in screen coordinates (bottom-left origin).
-Display screen(std::string name, Rect frame, double primaryHeight) {
+Display placementScreen(std::string name, Rect frame, double primaryHeight) {
   Display d;
   d.identity = name;
   d.name = std::move(name);
@@ -112,9 +112,9 @@ Display screen(std::string name, Rect frame, double primaryHeight) {
   return d;
 }
 
-constexpr pid_t kPid = 4100;
+constexpr pid_t kPlacedPid = 4100;
 constexpr platform::WindowNumber kWindow = 41;
-const std::string kApp = "org.example.Editor";
+const std::string kPlacedApp = "org.example.Editor";
 
 struct PlacementFixture : ::testing::Test {
   testing::LauncherRig rig;
@@ -125,19 +125,21 @@ struct PlacementFixture : ::testing::Test {
 
   // The primary 1440 × 900 and a 1920 × 1080 monitor to its right, bottoms aligned.
   void twoScreens() {
-    rig.displays.setDisplays({screen("Built-in", {0, 0, 1440, 900}, 900), screen("Wide", {1440, 0, 1920, 1080}, 900)});
+    rig.displays.setDisplays(
+        {placementScreen("Built-in", {0, 0, 1440, 900}, 900), placementScreen("Wide", {1440, 0, 1920, 1080}, 900)});
   }
-  void runningApp(pid_t pid = kPid, std::string identity = kApp, std::string name = "Editor") {
+  void runningApp(pid_t pid = kPlacedPid, std::string identity = kPlacedApp, std::string name = "Editor") {
     rig.apps.add({.pid = pid, .bundleIdentifier = std::move(identity), .localizedName = std::move(name)});
   }
-  void window(Rect frame, platform::WindowNumber number = kWindow, pid_t pid = kPid,
+  void window(Rect frame, platform::WindowNumber number = kWindow, pid_t pid = kPlacedPid,
               WindowKind kind = WindowKind::standard) {
     rig.windows.addWindow({.number = number, .pid = pid, .frame = frame, .kind = kind});
   }
   Rect frameOf(platform::WindowNumber number = kWindow) { return rig.windows.window(number)->frame; }
   PlacementRequest request() {
-    return {
-        .bundleIdentifier = kApp, .targetScreen = {0, 0, 1440, 900}, .generation = rig.launcher.currentGeneration()};
+    return {.bundleIdentifier = kPlacedApp,
+            .targetScreen = {0, 0, 1440, 900},
+            .generation = rig.launcher.currentGeneration()};
   }
 };
 
@@ -157,9 +159,9 @@ TEST(WindowPlacementGeometry, FramesMapBetweenScreensInProportionAndShrinkToFit)
 
 TEST(WindowPlacementGeometry, CurrentScreenComesFromTheWindowsCornerInScreenCoordinates) {
   // The second monitor sits to the right and 400 points higher than the primary's bottom.
-  std::vector<Display> screens{screen("Primary", {0, 0, 1440, 900}, 900),
-                               screen("Raised", {1440, 400, 1920, 1080}, 900),
-                               screen("Above", {0, 900, 1440, 900}, 900)};
+  std::vector<Display> screens{placementScreen("Primary", {0, 0, 1440, 900}, 900),
+                               placementScreen("Raised", {1440, 400, 1920, 1080}, 900),
+                               placementScreen("Above", {0, 900, 1440, 900}, 900)};
   // Window coordinates (1500, 100) are screen coordinates (1500, 800): on the raised monitor, which
   // the raw window point (y 100, below its bottom edge of 400) would have missed.
   EXPECT_EQ(screenAtWindowPoint(screens, {1500, 100}, 900)->name, "Raised");
@@ -337,14 +339,14 @@ TEST_F(PlacementFixture, RefusedPositionGetsOneMoreWriteAndCountsOnlyWhenReadBac
 
 TEST_F(PlacementFixture, TheFirstStandardWindowOfTheRightInstanceIsPlaced) {
   twoScreens();
-  runningApp(kPid, kApp, "First");
-  runningApp(kPid + 1, kApp, "Second");
+  runningApp(kPlacedPid, kPlacedApp, "First");
+  runningApp(kPlacedPid + 1, kPlacedApp, "Second");
   // The process's windows, oldest first: a dialog, then the main window.
-  window({10, 10, 300, 200}, 50, kPid + 1, WindowKind::dialog);
-  window({10, 10, 500, 400}, 51, kPid + 1);
-  window({10, 10, 500, 400}, 60, kPid);
+  window({10, 10, 300, 200}, 50, kPlacedPid + 1, WindowKind::dialog);
+  window({10, 10, 500, 400}, 51, kPlacedPid + 1);
+  window({10, 10, 500, 400}, 60, kPlacedPid);
   auto r = request();
-  r.processIdentifier = kPid + 1;
+  r.processIdentifier = kPlacedPid + 1;
   log::Capture capture;
   EXPECT_TRUE(placer.placeWindowsByAX(r));
   EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"position 51 100,200"});
@@ -427,7 +429,7 @@ struct MonitorFixture : PlacementFixture {
          return out;
        },
        [](const std::string& path) -> std::optional<std::string> {
-         if (path == "/apps/editor.desktop") return kApp;
+         if (path == "/apps/editor.desktop") return kPlacedApp;
          return std::nullopt;
        },
        [this](const std::string&) { return firefoxPid; },

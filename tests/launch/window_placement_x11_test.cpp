@@ -30,7 +30,7 @@ namespace {
 using testing::ChildProcess;
 using testing::waitFor;
 
-constexpr const char* kTerminal = "com.apple.Terminal";
+constexpr const char* kPlacedTerminal = "com.apple.Terminal";
 // Window coordinates (top-left origin) of the two monitors; the left one is primary.
 const Rect kLeft{0, 0, 1200, 1080};
 const Rect kRight{1200, 0, 720, 900};
@@ -48,7 +48,7 @@ struct PlacementX11 : ::testing::Test {
     auto geometry = "40x10+" + std::to_string(static_cast<int>(monitor.origin.x + offset.x)) + "+" +
                     std::to_string(static_cast<int>(monitor.origin.y + offset.y));
     auto child = std::make_unique<ChildProcess>(std::vector<std::string>{"xterm", "-geometry", geometry});
-    apps.add({.pid = child->pid(), .bundleIdentifier = kTerminal, .localizedName = "XTerm"});
+    apps.add({.pid = child->pid(), .bundleIdentifier = kPlacedTerminal, .localizedName = "XTerm"});
     EXPECT_TRUE(waitFor([&] {
       window = windowOf(child->pid());
       return window && windows.frame(*window);
@@ -89,14 +89,14 @@ struct PlacementX11 : ::testing::Test {
   LaunchHUD hud{{surface, main, clock, apps, {}, {}, {}}};
   BrowserLauncher launcher{{*settings, clock, main, main, hud, apps, windows, displays, telemetry, stall, stages,
                             deeplinks, ownWindow, alerts, [] {},
-                            [](const std::string&) -> std::optional<std::string> { return kTerminal; }}};
+                            [](const std::string&) -> std::optional<std::string> { return kPlacedTerminal; }}};
   std::unique_ptr<MonitorManager> monitorManager;
   VerifiedWindowPlacer placer{{launcher, clock, windows, apps, displays, {}}};
   MockSpacesService spaces;
   PreflightSnapshots preflight{{launcher, windows, apps, displays, {}}};
   WindowFrameRestore frames{{launcher, clock, windows, apps, displays, spaces, preflight, {}, {}, {}, {}, {}}};
   MonitorPlacement placement{{launcher, placer, displays, [this] { return monitorManager->connectedDisplays(); },
-                              [](const std::string&) -> std::optional<std::string> { return kTerminal; },
+                              [](const std::string&) -> std::optional<std::string> { return kPlacedTerminal; },
                               [](const std::string&) { return std::nullopt; }, [](const ApplicationInfo&, Seconds) {},
                               frames}};
   std::optional<platform::WindowNumber> window;
@@ -158,7 +158,7 @@ TEST_F(PlacementX11, SizeBetweenTheTerminalsCellsIsExplainedOrReportedNeverClaim
   Size cells = hints->fit({430, 250});
   Size asked{cells.width + std::floor(hints->increment.width / 2),
              cells.height + std::floor(hints->increment.height / 2)};
-  PlacementRequest request{.bundleIdentifier = kTerminal,
+  PlacementRequest request{.bundleIdentifier = kPlacedTerminal,
                            .targetScreen = displays.displays().front().frame,
                            .savedPosition = Point{200, kPrimaryHeight - 150 - asked.height},
                            .savedSize = asked,

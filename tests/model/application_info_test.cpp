@@ -11,18 +11,18 @@ namespace {
 using testing::readError;
 using testing::written;
 
-const std::string kId = "0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
+const std::string kAppId = "0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
 const std::string kOptionId = "11111111-2222-4333-8444-555555555555";
 
 TEST(ApplicationInfo, WritesOnlyPresentGeometry) {
   ApplicationInfo app;
-  app.id = *Uuid::parse(kId);
+  app.id = *Uuid::parse(kAppId);
   app.name = "Files";
   app.path = "/usr/share/applications/org.gnome.Nautilus.desktop";
   app.customOptions = {AppOption{*Uuid::parse(kOptionId), "Folder", AppOptionType::folder, "/tmp", false}};
   EXPECT_EQ(
       written(app),
-      R"({"id":")" + kId +
+      R"({"id":")" + kAppId +
           R"(","name":"Files","path":"\/usr\/share\/applications\/org.gnome.Nautilus.desktop","isEnabled":true,)"
           R"("customOptions":[{"id":")" +
           kOptionId +
@@ -45,7 +45,7 @@ TEST(ApplicationInfo, WritesOnlyPresentGeometry) {
 }
 
 TEST(ApplicationInfo, ReadingRules) {
-  const std::string head = R"({"id":")" + kId + R"(","name":"A","path":"/a","isEnabled":true,)";
+  const std::string head = R"({"id":")" + kAppId + R"(","name":"A","path":"/a","isEnabled":true,)";
   struct Case {
     const char* name;
     std::string text;

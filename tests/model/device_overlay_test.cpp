@@ -11,7 +11,7 @@ namespace {
 using testing::readError;
 using testing::written;
 
-const std::string kApp = "00000000-0000-4000-8000-000000000020";
+const std::string kOverlayApp = "00000000-0000-4000-8000-000000000020";
 
 TEST(DeviceOverlay, EmptyOverlayWritesItsFourKeys) {
   EXPECT_EQ(json::decodeText<DeviceOverlay>("{}"), DeviceOverlay::empty());
@@ -27,10 +27,10 @@ TEST(DeviceOverlay, EmptyOverlayWritesItsFourKeys) {
 
 TEST(DeviceOverlay, IdMapsAreFlatArrays) {
   DeviceOverlay o;
-  o.applicationOverlays[*Uuid::parse(kApp)] = ApplicationOverlay{Point{1, 2}, std::nullopt, std::vector<Rect>{}};
+  o.applicationOverlays[*Uuid::parse(kOverlayApp)] = ApplicationOverlay{Point{1, 2}, std::nullopt, std::vector<Rect>{}};
   EXPECT_EQ(
       written(o),
-      R"({"savedMonitorContexts":[],"applicationOverlays":[")" + kApp +
+      R"({"savedMonitorContexts":[],"applicationOverlays":[")" + kOverlayApp +
           R"(",{"savedWindowPosition":[1.0,2.0],"savedWindowFrames":[]}],"monitorArrangementOverlays":[],"browserGroupOverlays":[]})");
   DeviceOverlay back = testing::roundTrip(o);
   EXPECT_EQ(back, o);
@@ -38,9 +38,9 @@ TEST(DeviceOverlay, IdMapsAreFlatArrays) {
   EXPECT_TRUE(back.applicationOverlays.begin()->second.savedWindowFrames->empty());
 
   // A later pair for the same id wins; ids read in either letter case.
-  auto twice =
-      json::decodeText<DeviceOverlay>(R"({"browserGroupOverlays":[")" + kApp + R"(",{"savedWindowSize":[1,1]},")" +
-                                      kApp + R"(",{"savedWindowSize":[2,2]}]})");
+  auto twice = json::decodeText<DeviceOverlay>(R"({"browserGroupOverlays":[")" + kOverlayApp +
+                                               R"(",{"savedWindowSize":[1,1]},")" + kOverlayApp +
+                                               R"(",{"savedWindowSize":[2,2]}]})");
   ASSERT_EQ(twice.browserGroupOverlays.size(), 1u);
   EXPECT_EQ(twice.browserGroupOverlays.begin()->second.savedWindowSize, (Size{2, 2}));
 
@@ -63,15 +63,15 @@ TEST(DeviceOverlay, PolicyAndMapsKeepAbsentApartFromEmpty) {
 }
 
 TEST(DeviceOverlay, ReadingFailures) {
-  const std::string arrangement = R"({"monitorArrangementOverlays":[")" + kApp + R"(",)";
+  const std::string arrangement = R"({"monitorArrangementOverlays":[")" + kOverlayApp + R"(",)";
   struct Case {
     const char* name;
     std::string text;
     std::string error;
   } cases[] = {
-      {"id map as an object", R"({"applicationOverlays":{")" + kApp + R"(":{}}})",
+      {"id map as an object", R"({"applicationOverlays":{")" + kOverlayApp + R"(":{}}})",
        "x.applicationOverlays: expected array, found object"},
-      {"odd id map", R"({"applicationOverlays":[")" + kApp + R"("]})",
+      {"odd id map", R"({"applicationOverlays":[")" + kOverlayApp + R"("]})",
        "x.applicationOverlays: key-value array has an odd number of elements"},
       {"id not a UUID", R"({"browserGroupOverlays":["group-1",{}]})", "x.browserGroupOverlays[0]: invalid UUID"},
       {"policy in other letter case", R"({"spaceConflictPolicy":"AlwaysAskUser"})",
@@ -87,7 +87,8 @@ TEST(DeviceOverlay, ReadingFailures) {
       {"bad space map", R"({"spaceMapsByDisplay":{"D":{"displayUUID":"D"}}})",
        "x.spaceMapsByDisplay.D.spaceIDsByIndex: required key is missing"},
       {"overlays with no keys",
-       R"({"applicationOverlays":[")" + kApp + R"(",{}],"browserGroupOverlays":[")" + kApp + R"(",{}]})", "ok"},
+       R"({"applicationOverlays":[")" + kOverlayApp + R"(",{}],"browserGroupOverlays":[")" + kOverlayApp + R"(",{}]})",
+       "ok"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,11 +11,11 @@ namespace {
 using testing::readError;
 using testing::written;
 
-const std::string kId = "0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
+const std::string kLinkId = "0C6D3F4A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
 
 QuickLink link(std::string url, QuickLinkType type = QuickLinkType::webURL) {
   QuickLink q;
-  q.id = *Uuid::parse(kId);
+  q.id = *Uuid::parse(kLinkId);
   q.name = "Link";
   q.url = std::move(url);
   q.type = type;
@@ -56,7 +56,7 @@ TEST(QuickLink, WritesEightKeysWithoutOptionals) {
   q.category = QuickLinkCategory::docs;
   EXPECT_EQ(
       written(q),
-      R"({"id":")" + kId +
+      R"({"id":")" + kLinkId +
           R"(","name":"Link","url":"https:\/\/example.org\/a","type":"Web URL","category":"Documents","isEnabled":true,"isPinned":false,"autoOpenOnProfileSwitch":false})");
   EXPECT_EQ(testing::roundTrip(q), q);
 
@@ -67,11 +67,11 @@ TEST(QuickLink, WritesEightKeysWithoutOptionals) {
   q.presetParams = std::map<std::string, std::string>{{"team", "T1"}};
   EXPECT_EQ(
       written(q),
-      R"({"id":")" + kId +
+      R"({"id":")" + kLinkId +
           R"(","name":"Link","url":"https:\/\/example.org\/a","type":"Web URL","category":"Documents","keyboardShortcut":"⌘1","isEnabled":true,"isPinned":false,"autoOpenOnProfileSwitch":false,"customAppIcon":"star","appBundleId":"com.tinyspeck.slackmacgap","presetActionId":"slack.open","presetParams":{"team":"T1"}})");
   EXPECT_EQ(testing::roundTrip(q), q);
 
-  const std::string head = R"({"id":")" + kId + R"(","name":"L","url":"u",)";
+  const std::string head = R"({"id":")" + kLinkId + R"(","name":"L","url":"u",)";
   EXPECT_EQ(
       readError<QuickLink>(
           head +
@@ -124,12 +124,12 @@ TEST(FolderItem, DisplayName) {
 }
 
 TEST(FolderItem, AndTerminalSettingsWriteOnlyPresentOptionals) {
-  FolderItem f{*Uuid::parse(kId), "Docs", "/srv/docs", true, false, std::nullopt};
+  FolderItem f{*Uuid::parse(kLinkId), "Docs", "/srv/docs", true, false, std::nullopt};
   EXPECT_EQ(written(f),
-            R"({"id":")" + kId + R"(","name":"Docs","path":"\/srv\/docs","isEnabled":true,"openInFinder":false})");
+            R"({"id":")" + kLinkId + R"(","name":"Docs","path":"\/srv\/docs","isEnabled":true,"openInFinder":false})");
   f.savedWindowFrame = Rect{0, 0, 800, 600};
   EXPECT_EQ(testing::roundTrip(f), f);
-  EXPECT_EQ(readError<FolderItem>(R"({"id":")" + kId + R"(","name":"Docs","path":"/srv/docs","isEnabled":true})"),
+  EXPECT_EQ(readError<FolderItem>(R"({"id":")" + kLinkId + R"(","name":"Docs","path":"/srv/docs","isEnabled":true})"),
             "x.openInFinder: required key is missing");
 
   TerminalSettings t;

@@ -11,8 +11,8 @@ namespace {
 using testing::readError;
 using testing::written;
 
-const std::string kId = "00000000-0000-4000-8000-000000000001";
-const std::string kGroupId = "00000000-0000-4000-8000-000000000010";
+const std::string kSyncableId = "00000000-0000-4000-8000-000000000001";
+const std::string kSyncableGroupId = "00000000-0000-4000-8000-000000000010";
 
 struct Record {
   std::string browsers;  // the value of "browsers", or empty for no key
@@ -23,14 +23,15 @@ struct Record {
       R"("folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],"hotkeyEnabled":false,"iconSymbol":"💼","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue","browserShortcutEnabled":false,"monitorArrangements":[])";
 
   std::string text() const {
-    std::string out = R"({"id":")" + kId + R"(","name":"Work",)";
+    std::string out = R"({"id":")" + kSyncableId + R"(","name":"Work",)";
     if (!browsers.empty()) out += R"("browsers":)" + browsers + ",";
     return out + single + placement + R"("applications":)" + applications + "," + rest + "}";
   }
 };
 
-std::string group(const std::string& extra = "") {
-  return R"({"id":")" + kGroupId + R"(","browserType":"Firefox","profileDirectory":"p","urls":[])" + extra + "}";
+std::string syncableGroup(const std::string& extra = "") {
+  return R"({"id":")" + kSyncableGroupId + R"(","browserType":"Firefox","profileDirectory":"p","urls":[])" + extra +
+         "}";
 }
 
 std::string app(const std::string& keys) {
@@ -80,8 +81,8 @@ TEST(SyncableProfile, ReadingRepairs) {
        }},
       {"empty browsers stay empty", withBrowsers("[]"), "ok",
        [](const SyncableProfile& p) { EXPECT_TRUE(p.browsers.empty()); }},
-      {"first group at the default placement takes the record's", withBrowsers("[" + group() + "," + group() + "]"),
-       "ok",
+      {"first group at the default placement takes the record's",
+       withBrowsers("[" + syncableGroup() + "," + syncableGroup() + "]"), "ok",
        [](const SyncableProfile& p) {
          EXPECT_EQ(p.browsers[0].windowArrangement, WindowArrangement::topHalf);
          EXPECT_EQ(p.browsers[0].preferredMonitor, "Monitor 1");
@@ -91,13 +92,13 @@ TEST(SyncableProfile, ReadingRepairs) {
          EXPECT_FALSE(p.browsers[0].desktopWasUserAssigned);
        }},
       {"first group with its own desktop keeps its placement",
-       withBrowsers("[" + group(R"(,"preferredDesktop":1)") + "]"), "ok",
+       withBrowsers("[" + syncableGroup(R"(,"preferredDesktop":1)") + "]"), "ok",
        [](const SyncableProfile& p) {
          EXPECT_EQ(p.browsers[0].windowArrangement, WindowArrangement::none);
          EXPECT_EQ(p.browsers[0].preferredDesktop, 1);
        }},
       {"first group with its own arrangement keeps its placement",
-       withBrowsers("[" + group(R"(,"windowArrangement":"center")") + "]"), "ok",
+       withBrowsers("[" + syncableGroup(R"(,"windowArrangement":"center")") + "]"), "ok",
        [](const SyncableProfile& p) { EXPECT_EQ(p.browsers[0].preferredMonitor, "Any Monitor"); }},
       {"application without flags", withApps(app(R"(,"windowArrangement":"none","preferredMonitor":"m")")), "ok",
        [](const SyncableProfile& p) {
@@ -116,7 +117,7 @@ TEST(SyncableProfile, ReadingRepairs) {
        }(),
        "x.browserType: required key is missing", nullptr},
       {"group browser type outside the list",
-       withBrowsers(R"([{"id":")" + kGroupId + R"(","browserType":"Chrome","profileDirectory":"","urls":[]}])"),
+       withBrowsers(R"([{"id":")" + kSyncableGroupId + R"(","browserType":"Chrome","profileDirectory":"","urls":[]}])"),
        "x.browsers[0].browserType: unknown value", nullptr},
       {"record arrangement outside the list",
        [] {
@@ -148,7 +149,7 @@ TEST(SyncableProfile, ReadingRepairs) {
   }
   // One bad record fails the whole array.
   Record bad;
-  bad.browsers = R"([{"id":")" + kGroupId +
+  bad.browsers = R"([{"id":")" + kSyncableGroupId +
                  R"(","browserType":"Firefox","profileDirectory":"","urls":[],"windowArrangement":"LeftHalf"}])";
   EXPECT_EQ(readError<std::vector<SyncableProfile>>("[" + Record{}.text() + "," + bad.text() + "]", "profiles"),
             "profiles[1].browsers[0].windowArrangement: unknown value");
@@ -156,11 +157,11 @@ TEST(SyncableProfile, ReadingRepairs) {
 
 TEST(SyncableProfile, WritesLeaveMinimizedAppsLastAndOmitsAbsentValues) {
   SyncableProfile p;
-  p.id = *Uuid::parse(kId);
+  p.id = *Uuid::parse(kSyncableId);
   p.name = "W";
   EXPECT_EQ(
       written(p),
-      R"({"id":")" + kId +
+      R"({"id":")" + kSyncableId +
           R"(","name":"W","browsers":[],"browserType":"No Browser Selected","profileDirectory":"","urls":[],)"
           R"("applications":[],"folders":[],"environmentCredentials":[],"terminalSettings":{"shellType":"zsh","customCommands":[]},"quickLinks":[],)"
           R"("hotkeyEnabled":false,"iconSymbol":"","quitAppsBeforeSwitching":false,"quitIrrelevantApps":false,"whitelistApps":[],"profileColor":"Blue",)"
@@ -171,13 +172,14 @@ TEST(SyncableProfile, WritesLeaveMinimizedAppsLastAndOmitsAbsentValues) {
   p.hotkeyShortcut = "cmd+1";
   p.preferredDesktop = 1;
   p.browserShortcut = "cmd+2";
-  p.monitorArrangements = {SyncableMonitorArrangement{*Uuid::parse(kGroupId), "Desk", Date::fromReferenceSeconds(5)}};
+  p.monitorArrangements = {
+      SyncableMonitorArrangement{*Uuid::parse(kSyncableGroupId), "Desk", Date::fromReferenceSeconds(5)}};
   std::string text = written(p);
   EXPECT_NE(text.find(R"("hotkeyShortcut":"cmd+1","iconSymbol")"), std::string::npos);
   EXPECT_NE(
       text.find(
           R"("preferredDesktop":1,"browserShortcutEnabled":false,"browserShortcut":"cmd+2","monitorArrangements":[{"id":")" +
-          kGroupId + R"(","name":"Desk","createdDate":5.0}],"spaceLayouts":[],"leaveMinimizedApps":false})"),
+          kSyncableGroupId + R"(","name":"Desk","createdDate":5.0}],"spaceLayouts":[],"leaveMinimizedApps":false})"),
       std::string::npos)
       << text;
   EXPECT_EQ(testing::roundTrip(p), p);  // an empty layout list stays a list
@@ -186,7 +188,7 @@ TEST(SyncableProfile, WritesLeaveMinimizedAppsLastAndOmitsAbsentValues) {
   // reading it back, moves the record's placement into the group.
   SyncableProfile q = p;
   SyncableBrowserGroup g;
-  g.id = *Uuid::parse(kGroupId);
+  g.id = *Uuid::parse(kSyncableGroupId);
   q.browsers = {g};
   q.windowArrangement = WindowArrangement::center;
   auto back = testing::roundTrip(q);
@@ -196,7 +198,7 @@ TEST(SyncableProfile, WritesLeaveMinimizedAppsLastAndOmitsAbsentValues) {
 
 TEST(SyncableProfile, SortedKeysPayload) {
   SyncableProfile p;
-  p.id = *Uuid::parse(kId);
+  p.id = *Uuid::parse(kSyncableId);
   p.name = "W/1";
   std::string sorted = p.sortedKeysJson();
   EXPECT_TRUE(sorted.starts_with(R"({"applications":[],"browserShortcutEnabled":false,"browserType":)")) << sorted;

@@ -13,16 +13,10 @@
 #include "onboarding/onboarding_navigation.h"
 #include "onboarding/onboarding_steps.h"
 #include "onboarding/onboarding_style.h"
+#include "support/qt_application.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "onboarding_views_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct OnboardingViews : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }

@@ -18,18 +18,12 @@
 #include "onboarding/permissions_step.h"
 #include "onboarding/shortcuts_step.h"
 #include "support/onboarding_rig.h"
+#include "support/qt_application.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 #include "ui/shortcuts/hotkey_recorder_view.h"
 
 namespace lw::testing {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "onboarding_window_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct OnboardingWindowTest : OnboardingRig {
   static void SetUpTestSuite() { ensureApplication(); }

@@ -12,6 +12,7 @@
 #include "onboarding/whatsnew/qt_video_backend.h"
 #include "onboarding/whatsnew/vector_animation_view.h"
 #include "onboarding/whatsnew/video_player_view.h"
+#include "support/qt_application.h"
 
 // The real players: Qt Multimedia over GStreamer, and rlottie.
 namespace lw {
@@ -23,13 +24,6 @@ const fs::path kClip = fs::path(LARCHWISE_TEST_FIXTURES) / "whatsnew" / "test-pa
 const fs::path kDone = fs::path(LARCHWISE_TEST_FIXTURES) / ".." / ".." / "resources" / "animations" / "Done.json";
 // Generous: a loaded machine may take long to start a pipeline; nothing here measures time.
 constexpr int kWaitMs = 60000;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "whats_new_media_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 // The first `bytes` of a file, as a damaged copy.
 void copyPrefix(const fs::path& from, const fs::path& to, std::size_t bytes) {

@@ -24,18 +24,12 @@
 #include "onboarding/whatsnew/vector_animation_view.h"
 #include "onboarding/whatsnew/whats_new_menu_command.h"
 #include "onboarding/whatsnew/whats_new_view.h"
+#include "support/qt_application.h"
 
 namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "whats_new_sheet_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 // Lends a view a fake that outlives it, so a test can read what the view did before it went.
 class LentBackend final : public VideoBackend {

@@ -12,10 +12,10 @@
 namespace lw {
 namespace {
 
-const std::string kKey(32, 'k');
+const std::string kSealingKey(32, 'k');
 
 TEST(SyncRecordCipher, SealedValueOpensOnlyUnchangedWithItsKeyAndName) {
-  SyncRecordCipher cipher(kKey);
+  SyncRecordCipher cipher(kSealingKey);
   std::string sealed = cipher.seal("{\"secret\":\"value\"}", "RECORD-A");
   EXPECT_EQ(cipher.open(sealed, "RECORD-A"), "{\"secret\":\"value\"}");
   EXPECT_EQ(sealed.find("secret"), std::string::npos);
@@ -46,7 +46,7 @@ TEST(SyncRecordCipher, SealedValueOpensOnlyUnchangedWithItsKeyAndName) {
 }
 
 TEST(SyncRecordCipher, RecordOpensAsAWholeOrNotAtAll) {
-  SyncRecordCipher cipher(kKey);
+  SyncRecordCipher cipher(kSealingKey);
   SyncRecord record("Profile", SyncRecordID{"ID-1", {"Zone"}});
   record.setField("name", std::string("plain"));
   record.setEncryptedValue("encryptedPayload", std::string("payload"));

@@ -23,7 +23,7 @@ TEST(WindowControlStatus, AWaylandSessionWinsThenTheDisplayThenTheWindowManager)
            {"tty", "", false, false, WindowControlStatus::noDisplay},
            {"x11", "", true, false, WindowControlStatus::noWindowManager},
        }) {
-    SCOPED_TRACE(testing::Message() << c.sessionType << "/" << c.waylandDisplay << "/" << c.connected << c.manager);
+    SCOPED_TRACE(::testing::Message() << c.sessionType << "/" << c.waylandDisplay << "/" << c.connected << c.manager);
     EXPECT_EQ(windowControlStatusOf(c.sessionType, c.waylandDisplay, c.connected, c.manager), c.expected);
   }
 }

@@ -13,27 +13,27 @@
 namespace lw {
 namespace {
 
-json::Json display(const std::string& id, const std::vector<std::pair<std::uint64_t, int>>& spaces) {
+json::Json snapshotDisplay(const std::string& id, const std::vector<std::pair<std::uint64_t, int>>& spaces) {
   json::Json list = json::Json::array();
   for (auto [id64, type] : spaces)
     list.push_back({{"uuid", "U" + std::to_string(id64)}, {"type", type}, {"ManagedSpaceID", id64}});
   return {{"Display Identifier", id}, {"Spaces", list}};
 }
 
-struct Fixture {
+struct SnapshotterFixture {
   MockSpacesService service;
   platform::FakeWindowSystem windows;
   platform::FakeRunningApplications apps;
   platform::FakeDisplaySource displays;
   SpaceSnapshotter snapshotter{service, windows, apps, displays};
 
-  Fixture() {
+  SnapshotterFixture() {
     displays.setDisplays(
         platform::arrangeDisplays({platform::FakeDisplaySource::make("B-MAIN", Rect(0, 0, 1920, 1080)),
                                    platform::FakeDisplaySource::make("A-SIDE", Rect(1920, 0, 1920, 1080))}));
     // Desktop 12 is a full-screen Desktop; 0 has no id and is no ordinal.
-    service.stubbedDisplaySpaces = ManagedDisplaySpaces{display("B-MAIN", {{11, 0}, {0, 0}, {12, 4}, {13, 0}, {14, 0}}),
-                                                        display("A-SIDE", {{21, 0}})};
+    service.stubbedDisplaySpaces = ManagedDisplaySpaces{
+        snapshotDisplay("B-MAIN", {{11, 0}, {0, 0}, {12, 4}, {13, 0}, {14, 0}}), snapshotDisplay("A-SIDE", {{21, 0}})};
   }
   // Windows are added back to front: the last one added is the front-most.
   void window(WindowNumber n, pid_t pid, std::string owner, std::string title, std::vector<SpaceID> spaces,
@@ -54,7 +54,7 @@ struct Fixture {
 };
 
 TEST(SpaceSnapshotterTest, OnePlacementPerApplicationPerDesktopSortedByDisplayThenDesktop) {
-  Fixture f;
+  SnapshotterFixture f;
   f.apps.add({.pid = 10, .bundleIdentifier = "org.example.Editor", .localizedName = "Editor"});
   f.window(1, 10, "Editor", "back", {11});
   f.window(2, 10, "Editor", "on three", {14}, Rect(100, 100, 800, 600), false);
@@ -75,7 +75,7 @@ TEST(SpaceSnapshotterTest, OnePlacementPerApplicationPerDesktopSortedByDisplayTh
 }
 
 TEST(SpaceSnapshotterTest, SkipsWindowsOnUnmappedOrUnknownDesktopsAndSaysWhy) {
-  Fixture f;
+  SnapshotterFixture f;
   f.window(1, 10, "Game", "full screen", {12});
   f.window(2, 11, "Ghost", "nowhere", {});
   f.windows.addWindow({.number = 3, .pid = 12, .ownerName = "Panel", .frame = Rect(0, 0, 1920, 800), .layer = 20});
@@ -88,7 +88,7 @@ TEST(SpaceSnapshotterTest, SkipsWindowsOnUnmappedOrUnknownDesktopsAndSaysWhy) {
 }
 
 TEST(SpaceSnapshotterTest, WithoutADisplayListNothingIsCaptured) {
-  Fixture f;
+  SnapshotterFixture f;
   f.service.stubbedDisplaySpaces.reset();
   f.window(1, 10, "Editor", "x", {11});
   log::Capture capture;

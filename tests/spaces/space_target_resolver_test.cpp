@@ -7,11 +7,11 @@
 namespace lw {
 namespace {
 
-using R = SpaceTargetResolver;
-using Live = R::LiveSpace;
+using Targets = SpaceTargetResolver;
+using Live = Targets::LiveSpace;
 
-SpaceLayout layout(const std::string& display, int index, std::vector<std::string> apps,
-                   const std::string& title = "") {
+SpaceLayout targetLayout(const std::string& display, int index, std::vector<std::string> apps,
+                         const std::string& title = "") {
   std::vector<WindowPlacementRef> placements;
   for (auto& app : apps) placements.push_back(WindowPlacementRef{app, title});
   return SpaceLayout{display, index, SpaceType::user, placements};
@@ -40,7 +40,7 @@ TEST(SpaceTargetResolver, ParseLiveSpacesSkipsMalformedEntries) {
     {"Display Identifier": "D5", "Spaces": [{"uuid": "new", "type": 0, "ManagedSpaceID": 2}]},
     "not a dictionary"
   ])");
-  auto parsed = R::parseLiveSpaces(ManagedDisplaySpaces(list.begin(), list.end()));
+  auto parsed = Targets::parseLiveSpaces(ManagedDisplaySpaces(list.begin(), list.end()));
 
   EXPECT_EQ(parsed.size(), 3u);
   EXPECT_EQ(parsed["D1"], (std::vector<Live>{
@@ -52,8 +52,8 @@ TEST(SpaceTargetResolver, ParseLiveSpacesSkipsMalformedEntries) {
 
 TEST(SpaceTargetResolver, UserDesktopFilters) {
   std::vector<Live> spaces{{"a", 1, 0}, {"full", 2, 4}, {"zero", 0, 0}, {"b", 3, 0}};
-  EXPECT_EQ(R::userDesktops(spaces), (std::vector<Live>{{"a", 1, 0}, {"zero", 0, 0}, {"b", 3, 0}}));
-  EXPECT_EQ(R::userDesktopsWithSpaceID(spaces), (std::vector<Live>{{"a", 1, 0}, {"b", 3, 0}}));
+  EXPECT_EQ(Targets::userDesktops(spaces), (std::vector<Live>{{"a", 1, 0}, {"zero", 0, 0}, {"b", 3, 0}}));
+  EXPECT_EQ(Targets::userDesktopsWithSpaceID(spaces), (std::vector<Live>{{"a", 1, 0}, {"b", 3, 0}}));
 }
 
 TEST(SpaceTargetResolver, LayoutFingerprint) {
@@ -64,38 +64,41 @@ TEST(SpaceTargetResolver, LayoutFingerprint) {
   };
   std::vector<Case> cases{
       {"sorted by ordinal then identifier",
-       {layout("D", 2, {"com.b", "com.a"}), layout("D", 1, {"com.c"}), layout("other", 1, {"com.z"})},
+       {targetLayout("D", 2, {"com.b", "com.a"}), targetLayout("D", 1, {"com.c"}), targetLayout("other", 1, {"com.z"})},
        "1:com.c|2:com.a,com.b"},
       {"upper case sorts before lower case, duplicates stay",
-       {layout("D", 1, {"com.apple.finder", "com.apple.Safari", "com.apple.finder"})},
+       {targetLayout("D", 1, {"com.apple.finder", "com.apple.Safari", "com.apple.finder"})},
        "1:com.apple.Safari,com.apple.finder,com.apple.finder"},
-      {"a layout without placements gives its number and colon", {layout("D", 3, {}), layout("D", 1, {"a"})}, "1:a|3:"},
-      {"equal ordinals keep their order", {layout("D", 1, {"b"}), layout("D", 1, {"a"})}, "1:b|1:a"},
-      {"no layout of the display", {layout("other", 1, {"a"})}, ""},
+      {"a layout without placements gives its number and colon",
+       {targetLayout("D", 3, {}), targetLayout("D", 1, {"a"})},
+       "1:a|3:"},
+      {"equal ordinals keep their order", {targetLayout("D", 1, {"b"}), targetLayout("D", 1, {"a"})}, "1:b|1:a"},
+      {"no layout of the display", {targetLayout("other", 1, {"a"})}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(R::layoutFingerprint(c.layouts, "D"), c.expected);
+    EXPECT_EQ(Targets::layoutFingerprint(c.layouts, "D"), c.expected);
   }
 
   // Titles take no part; adding, removing or moving an application does.
-  auto base = R::layoutFingerprint({layout("D", 1, {"a", "b"})}, "D");
-  EXPECT_EQ(R::layoutFingerprint({layout("D", 1, {"b", "a"}, "Some title")}, "D"), base);
-  EXPECT_NE(R::layoutFingerprint({layout("D", 1, {"a"})}, "D"), base);
-  EXPECT_NE(R::layoutFingerprint({layout("D", 1, {"a", "b", "c"})}, "D"), base);
-  EXPECT_NE(R::layoutFingerprint({layout("D", 2, {"a", "b"})}, "D"), base);
+  auto base = Targets::layoutFingerprint({targetLayout("D", 1, {"a", "b"})}, "D");
+  EXPECT_EQ(Targets::layoutFingerprint({targetLayout("D", 1, {"b", "a"}, "Some title")}, "D"), base);
+  EXPECT_NE(Targets::layoutFingerprint({targetLayout("D", 1, {"a"})}, "D"), base);
+  EXPECT_NE(Targets::layoutFingerprint({targetLayout("D", 1, {"a", "b", "c"})}, "D"), base);
+  EXPECT_NE(Targets::layoutFingerprint({targetLayout("D", 2, {"a", "b"})}, "D"), base);
 }
 
 TEST(SpaceTargetResolver, BindSpaceMapsNumbersUserDesktopsAndSkipsOutOfRange) {
-  R::LiveSpaces live{
+  Targets::LiveSpaces live{
       {"D1", {{"u1", 11, 0}, {"full", 99, 4}, {"noid", 0, 0}, {"u3", 13, 0}}},
       {"D2", {{"v1", 21, 0}}},
       {"D3", {{"w1", 31, 0}}},
   };
-  std::vector<SpaceLayout> layouts{layout("D1", 1, {"com.a"}), layout("D1", 2, {"com.b"}), layout("D1", 3, {"com.c"}),
-                                   layout("D1", 5, {"com.d"}), layout("D2", 2, {"com.e"}),  // out of range only
-                                   layout("D9", 1, {"com.f"})};                             // not live
-  auto maps = R::bindSpaceMaps(layouts, live, kNow);
+  std::vector<SpaceLayout> layouts{targetLayout("D1", 1, {"com.a"}), targetLayout("D1", 2, {"com.b"}),
+                                   targetLayout("D1", 3, {"com.c"}), targetLayout("D1", 5, {"com.d"}),
+                                   targetLayout("D2", 2, {"com.e"}),   // out of range only
+                                   targetLayout("D9", 1, {"com.f"})};  // not live
+  auto maps = Targets::bindSpaceMaps(layouts, live, kNow);
 
   ASSERT_EQ(maps.size(), 1u);
   const auto& m = maps.at("D1");
@@ -108,7 +111,7 @@ TEST(SpaceTargetResolver, BindSpaceMapsNumbersUserDesktopsAndSkipsOutOfRange) {
   EXPECT_EQ(m.lastSeenSpaceCount, 3);
   EXPECT_EQ(m.layoutFingerprint, std::optional<std::string>("1:com.a|2:com.b|3:com.c|5:com.d"));
 
-  EXPECT_TRUE(R::bindSpaceMaps(layouts, {}, kNow).empty());
+  EXPECT_TRUE(Targets::bindSpaceMaps(layouts, {}, kNow).empty());
 }
 
 TEST(SpaceTargetResolver, ResolveTargetOrder) {
@@ -121,74 +124,74 @@ TEST(SpaceTargetResolver, ResolveTargetOrder) {
     int ordinal;
     std::optional<SpaceBinding> binding;
     std::optional<SpaceID> stored;
-    std::optional<R::Resolved> expected;
+    std::optional<Targets::Resolved> expected;
   };
   std::vector<Case> cases{
       {"binding follows its Desktop to position 4", 2, bound("u4"), 12,
-       R::Resolved{"u4", 14, 4, SpaceBindingSource::capture}},
+       Targets::Resolved{"u4", 14, 4, SpaceBindingSource::capture}},
       {"deleted Desktop falls to the stored identifier", 1, bound("gone"), 13,
-       R::Resolved{"u3", 13, 3, SpaceBindingSource::ordinal}},
-      {"then to the position", 2, bound("gone"), 77, R::Resolved{"u2", 12, 2, SpaceBindingSource::ordinal}},
+       Targets::Resolved{"u3", 13, 3, SpaceBindingSource::ordinal}},
+      {"then to the position", 2, bound("gone"), 77, Targets::Resolved{"u2", 12, 2, SpaceBindingSource::ordinal}},
       {"stored 0 never matches the Desktop without identifier", 1, std::nullopt, 0,
-       R::Resolved{"u1", 11, 1, SpaceBindingSource::ordinal}},
+       Targets::Resolved{"u1", 11, 1, SpaceBindingSource::ordinal}},
       {"a full-screen Desktop is no candidate", 9, std::nullopt, 50, std::nullopt},
       {"ordinal 0", 0, std::nullopt, std::nullopt, std::nullopt},
       {"negative ordinal", -1, std::nullopt, std::nullopt, std::nullopt},
       {"ordinal above the candidates", 5, std::nullopt, std::nullopt, std::nullopt},
-      {"last candidate", 4, std::nullopt, std::nullopt, R::Resolved{"u4", 14, 4, SpaceBindingSource::ordinal}},
+      {"last candidate", 4, std::nullopt, std::nullopt, Targets::Resolved{"u4", 14, 4, SpaceBindingSource::ordinal}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(R::resolveTarget(c.ordinal, c.binding, live, c.stored), c.expected);
+    EXPECT_EQ(Targets::resolveTarget(c.ordinal, c.binding, live, c.stored), c.expected);
   }
   // An inferred binding keeps its source.
   auto inferred = bound("u2");
   inferred->source = SpaceBindingSource::inferred;
-  EXPECT_EQ(R::resolveTarget(1, inferred, live, std::nullopt)->source, SpaceBindingSource::inferred);
+  EXPECT_EQ(Targets::resolveTarget(1, inferred, live, std::nullopt)->source, SpaceBindingSource::inferred);
 }
 
 TEST(SpaceTargetResolver, ResolveSlotsVotes) {
-  R::LiveSpaces live{{"D", {{"X", 1, 0}, {"Y", 2, 0}, {"F", 3, 4}}}, {"E", {{"Z", 9, 0}}}};
+  Targets::LiveSpaces live{{"D", {{"X", 1, 0}, {"Y", 2, 0}, {"F", 3, 4}}}, {"E", {{"Z", 9, 0}}}};
   struct Case {
     const char* name;
     std::vector<SpaceLayout> layouts;
     std::map<std::string, std::string> where;
-    R::InferredBindings expected;
+    Targets::InferredBindings expected;
   };
   auto inferred = [](const std::string& uuid, SpaceID id) {
     return SpaceBinding{uuid, id, SpaceBindingSource::inferred, kNow};
   };
   std::vector<Case> cases{
       {"two on X and one on Y infer X",
-       {layout("D", 2, {"a", "b", "c"})},
+       {targetLayout("D", 2, {"a", "b", "c"})},
        {{"a", "X"}, {"b", "X"}, {"c", "Y"}},
        {{"D", {{2, inferred("X", 1)}}}}},
-      {"one application alone infers nothing", {layout("D", 1, {"a"})}, {{"a", "X"}}, {}},
+      {"one application alone infers nothing", {targetLayout("D", 1, {"a"})}, {{"a", "X"}}, {}},
       {"a tie infers nothing",
-       {layout("D", 1, {"a", "b", "c", "d"})},
+       {targetLayout("D", 1, {"a", "b", "c", "d"})},
        {{"a", "X"}, {"b", "X"}, {"c", "Y"}, {"d", "Y"}},
        {}},
-      {"two windows of one application count once", {layout("D", 1, {"a", "a"})}, {{"a", "X"}}, {}},
+      {"two windows of one application count once", {targetLayout("D", 1, {"a", "a"})}, {{"a", "X"}}, {}},
       {"votes for another display's or a full-screen Desktop do not count",
-       {layout("D", 1, {"a", "b", "c"})},
+       {targetLayout("D", 1, {"a", "b", "c"})},
        {{"a", "Z"}, {"b", "F"}, {"c", "X"}},
        {}},
       {"two ordinals winning one Desktop both lose it",
-       {layout("D", 1, {"a", "b"}), layout("D", 2, {"c", "d"}), layout("D", 3, {"e", "f"})},
+       {targetLayout("D", 1, {"a", "b"}), targetLayout("D", 2, {"c", "d"}), targetLayout("D", 3, {"e", "f"})},
        {{"a", "X"}, {"b", "X"}, {"c", "X"}, {"d", "X"}, {"e", "Y"}, {"f", "Y"}},
        {{"D", {{3, inferred("Y", 2)}}}}},
-      {"a display that is not live infers nothing", {layout("Q", 1, {"a", "b"})}, {{"a", "X"}, {"b", "X"}}, {}},
+      {"a display that is not live infers nothing", {targetLayout("Q", 1, {"a", "b"})}, {{"a", "X"}, {"b", "X"}}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(R::resolveSlots(c.layouts, c.where, live, kNow), c.expected);
+    EXPECT_EQ(Targets::resolveSlots(c.layouts, c.where, live, kNow), c.expected);
   }
 }
 
 TEST(SpaceTargetResolver, SlotsSharingTarget) {
-  std::map<R::Slot, std::string> targets{{{"D", 1}, "X"}, {{"D", 2}, "Y"}, {{"E", 1}, "X"}};
-  EXPECT_EQ(R::slotsSharingTarget(targets), (std::set<R::Slot>{{"D", 1}, {"E", 1}}));
-  EXPECT_TRUE(R::slotsSharingTarget({}).empty());
+  std::map<Targets::Slot, std::string> targets{{{"D", 1}, "X"}, {{"D", 2}, "Y"}, {{"E", 1}, "X"}};
+  EXPECT_EQ(Targets::slotsSharingTarget(targets), (std::set<Targets::Slot>{{"D", 1}, {"E", 1}}));
+  EXPECT_TRUE(Targets::slotsSharingTarget({}).empty());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using Code = SyncDatabaseError::Code;
 using Request = FakeSyncContainer::Request;
 
 const std::string kKey(32, 'k');
-const SyncRecordZoneID kZone{"ProfilesZone"};
+const SyncRecordZoneID kEngineZone{"ProfilesZone"};
 
 class SyncEngineTest : public ::testing::Test {
  protected:
@@ -95,7 +95,7 @@ class SyncEngineTest : public ::testing::Test {
     writeRemotely(std::vector<BrowserProfile>{profile}, device);
   }
   void deleteRemotely(const Uuid& id) {
-    remote->privateDatabase()->modifyRecords({}, {{id.str(), kZone}}, [](auto) {});
+    remote->privateDatabase()->modifyRecords({}, {{id.str(), kEngineZone}}, [](auto) {});
     main.runUntilIdle();
   }
   SyncState savedState() const { return SyncState::load(engine->stateURL()); }
@@ -125,13 +125,13 @@ TEST_F(SyncEngineTest, StartSetsUpZoneAndSubscriptionThenCyclesUploadsAndPolls) 
   startAndSettle();
   EXPECT_TRUE(engine->isStarted());
   EXPECT_EQ(engine->status(), SyncStatus::idle());
-  EXPECT_TRUE(server.zoneExists("user", kZone));
+  EXPECT_TRUE(server.zoneExists("user", kEngineZone));
   ASSERT_EQ(server.subscriptions("user").size(), 1u);
   EXPECT_EQ(server.subscriptions("user")[0].subscriptionID, "ProfilesZoneSubscription");
   for (const char* line : {"Sync engine starting", "Sync server connection created successfully", "ProfilesZone ready",
                            "Push subscription ready", "Uploaded 1 profile"})
     EXPECT_TRUE(logged(line)) << line;
-  EXPECT_EQ(server.recordNames("user", kZone).size(), 1u);
+  EXPECT_EQ(server.recordNames("user", kEngineZone).size(), 1u);
   EXPECT_EQ(factory.lastIdentifier, "iCloud.com.quenbydastrel.larchwise");
   // The guard brackets the creation only: a quit during the first cycle is no crash.
   EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
@@ -228,13 +228,13 @@ TEST_F(SyncEngineTest, UnavailableAccountPausesWithoutSetUp) {
   // A wake still cycles: the zone is set up first, and the pause outlives the successful cycle.
   wake.wake();
   main.runUntilIdle();
-  EXPECT_TRUE(server.zoneExists("user", kZone));
+  EXPECT_TRUE(server.zoneExists("user", kEngineZone));
   EXPECT_EQ(requests(Request::fetchZoneChanges), 1u);
   EXPECT_EQ(engine->status(), SyncStatus::paused(PauseReason::noAccount));
 }
 
 TEST_F(SyncEngineTest, ExistingZoneAndSubscriptionAreTolerated) {
-  remote->privateDatabase()->modifyRecordZones({kZone}, {}, [](auto) {});
+  remote->privateDatabase()->modifyRecordZones({kEngineZone}, {}, [](auto) {});
   container->failNextRequest(Request::modifyRecordZones, {Code::serverRecordChanged, "exists"});
   container->failNextRequest(Request::modifySubscriptions, {Code::serverRejectedRequest, "exists"});
   startAndSettle();
@@ -275,7 +275,7 @@ TEST_F(SyncEngineTest, DeletionWhileOffWaitsInTheStateAndIsFlushedAfterStart) {
   main.runUntilIdle();
   EXPECT_TRUE(logged("Flushed 1 pending delete"));
   EXPECT_TRUE(savedState().pendingDeletes.empty());
-  EXPECT_EQ(server.recordNames("user", kZone), std::vector<std::string>{b.id.str()});
+  EXPECT_EQ(server.recordNames("user", kEngineZone), std::vector<std::string>{b.id.str()});
 
   // While started a deletion flushes at once, without a whole cycle.
   BrowserProfile c = namedProfile("C");
@@ -291,10 +291,11 @@ TEST_F(SyncEngineTest, DeletionWhileOffWaitsInTheStateAndIsFlushedAfterStart) {
 TEST_F(SyncEngineTest, FlushKeepsOnlyUnconfirmedDeletions) {
   startAndSettle();
   Uuid gone = Uuid::random(), failing = Uuid::random();
-  container->failNextRequest(Request::modifyRecords,
-                             SyncDatabaseError(Code::partialFailure, "partial")
-                                 .withPartialErrors({{{gone.str(), kZone}, {Code::unknownItem, "gone"}},
-                                                     {{failing.str(), kZone}, {Code::serverRejectedRequest, "no"}}}));
+  container->failNextRequest(
+      Request::modifyRecords,
+      SyncDatabaseError(Code::partialFailure, "partial")
+          .withPartialErrors({{{gone.str(), kEngineZone}, {Code::unknownItem, "gone"}},
+                              {{failing.str(), kEngineZone}, {Code::serverRejectedRequest, "no"}}}));
   engine->recordLocalDeletion(gone);
   engine->recordLocalDeletion(failing);
   main.runUntilIdle();
@@ -389,7 +390,7 @@ TEST_F(SyncEngineTest, RecordsThatCannotBeAppliedAreSkippedOrFetchedAgain) {
 
   // Without a sealed payload, or sealed with another key: logged, and fetched again by every cycle
   // because the token stays before them.
-  SyncRecord empty("Profile", SyncRecordID{Uuid::random().str(), kZone});
+  SyncRecord empty("Profile", SyncRecordID{Uuid::random().str(), kEngineZone});
   auto stranger = server.makeContainer("user", std::string(32, 'x'), main);
   stranger->privateDatabase()->modifyRecords({recordFromOtherMachine(namedProfile("X"), "x", clock), empty}, {},
                                              [](auto) {});
@@ -466,7 +467,7 @@ TEST_F(SyncEngineTest, UploadSendsOnlyChangedWorkspaces) {
   main.runUntilIdle();
   EXPECT_EQ(loggedStartingWith("Failed to prepare upload for '" + big.name + "': Payload too large"), 1u);
   EXPECT_TRUE(logged("Uploaded 1 profile"));
-  EXPECT_EQ(server.recordNames("user", kZone), std::vector<std::string>{small.id.str()});
+  EXPECT_EQ(server.recordNames("user", kEngineZone), std::vector<std::string>{small.id.str()});
   EXPECT_EQ(engine->status(), SyncStatus::idle());
   EXPECT_EQ(analytics.events.back().properties.at("direction"), AnalyticsValue(std::string("upload")));
 
@@ -475,7 +476,7 @@ TEST_F(SyncEngineTest, UploadSendsOnlyChangedWorkspaces) {
   store.list[1].name = "Renamed";
   engine->requestSync(store.list);
   main.runUntilIdle();
-  EXPECT_EQ(server.recordNames("user", kZone).size(), 1u);
+  EXPECT_EQ(server.recordNames("user", kEngineZone).size(), 1u);
   EXPECT_EQ(loggedStartingWith("Uploaded"), 1u);
 }
 
@@ -495,7 +496,7 @@ TEST_F(SyncEngineTest, OnlyAcceptedRecordsCountAsSynced) {
   // The failed one is sent with the next upload.
   engine->requestSync(store.list);
   main.runUntilIdle();
-  EXPECT_EQ(server.recordNames("user", kZone).size(), 2u);
+  EXPECT_EQ(server.recordNames("user", kEngineZone).size(), 2u);
   EXPECT_EQ(engine->status(), SyncStatus::idle());
 }
 
@@ -575,7 +576,7 @@ TEST_F(SyncEngineTest, ConflictsGoToTheNewerRecord) {
     EXPECT_EQ(context.size(), 3u);  // record name and two dates; never the payload
     EXPECT_EQ(loggedStartingWith("Conflict on 'Mine' \u2014 local="), conflictLines + 1);
 
-    auto stored = server.storedRecord("user", {shared.id.str(), kZone});
+    auto stored = server.storedRecord("user", {shared.id.str(), kEngineZone});
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->stringField("name"), c.localOnServer ? "Mine" : "Theirs");
     EXPECT_EQ(store.list[0].name, c.localOnServer ? "Mine" : "Theirs");
@@ -645,7 +646,7 @@ TEST_F(SyncEngineTest, ExpiredTokenFetchesTheWholeZoneAgain) {
   BrowserProfile a = namedProfile("A"), b = namedProfile("B");
   writeRemotely({a, b});
   b.name = "B2";
-  server.pruneTombstones("user", kZone);
+  server.pruneTombstones("user", kEngineZone);
   writeRemotely(b);
   EXPECT_EQ(loggedStartingWith("Sync error: Change token expired"), 1u);
   EXPECT_TRUE(logged("Pulled 1 changes, 0 deletes"));
@@ -665,7 +666,7 @@ TEST_F(SyncEngineTest, ZoneGoneElsewhereTurnsSyncOffButAnUnseenZoneIsSetUpAgain)
   main.runUntilIdle();
   EXPECT_EQ(engine->status(), SyncStatus::idle());
 
-  remote->privateDatabase()->modifyRecordZones({}, {kZone}, [](auto) {});
+  remote->privateDatabase()->modifyRecordZones({}, {kEngineZone}, [](auto) {});
   main.runUntilIdle();  // the deletion pushes to this machine, whose cycle finds the zone gone
   EXPECT_FALSE(settings->boolValue(CloudKitSyncEngine::kEnabledKey));
   EXPECT_EQ(engine->status(), SyncStatus::disabled());
@@ -683,11 +684,11 @@ TEST_F(SyncEngineTest, ResetDeletesTheZoneAndStartsFresh) {
   engine->resetSyncData();
   main.runUntilIdle();
   EXPECT_EQ(loggedStartingWith("Failed to reset sync data: SyncDatabaseError(code: 4"), 1u);
-  EXPECT_TRUE(server.zoneExists("user", kZone));
+  EXPECT_TRUE(server.zoneExists("user", kEngineZone));
 
   engine->resetSyncData();
   main.runUntilIdle();
-  EXPECT_FALSE(server.zoneExists("user", kZone));
+  EXPECT_FALSE(server.zoneExists("user", kEngineZone));
   EXPECT_FALSE(settings->boolValue(CloudKitSyncEngine::kEnabledKey));
   EXPECT_EQ(engine->status(), SyncStatus::disabled());
   EXPECT_TRUE(logged("Sync data reset successfully"));

@@ -75,8 +75,8 @@ TEST(CrashCapture, MalformedFilesAreNoReport) {
   EXPECT_FALSE(platform::parseCrashFile("something else\nsignal 11\n"));
 }
 
-struct Rig {
-  explicit Rig(const std::string& dsn) {
+struct CrashRig {
+  explicit CrashRig(const std::string& dsn) {
     reporter = std::make_unique<HttpCrashReporter>(SystemClock::shared(), &capture,
                                                    HttpCrashReporter::Options{dir.path() / "crashes", "1.4.0"});
     tracker = std::make_unique<CrashReportTracker>(CrashReportTracker::Dependencies{*defaults, *reporter, dsn, false});
@@ -92,7 +92,7 @@ TEST(CrashReporting, TheNextStartSendsTheReportOnlyWithOptIn) {
   LoopbackHttpServer server;
   const std::string dsn = "http://public-key@127.0.0.1:" + std::to_string(server.port()) + "/api/7/store/";
 
-  Rig optedIn(dsn);
+  CrashRig optedIn(dsn);
   crashAChild(optedIn.dir.path() / "crashes");
   optedIn.defaults->setBool("analytics_opted_in", true);
   log::Capture capture;
@@ -110,7 +110,7 @@ TEST(CrashReporting, TheNextStartSendsTheReportOnlyWithOptIn) {
   EXPECT_EQ(body["contexts"]["crash"]["signal"], SIGSEGV);
   EXPECT_TRUE(platform::pendingCrashFiles(optedIn.dir.path() / "crashes").empty());
 
-  Rig optedOut(dsn);
+  CrashRig optedOut(dsn);
   crashAChild(optedOut.dir.path() / "crashes");
   optedOut.tracker->start();
   optedOut.reporter->drain();
@@ -122,7 +122,7 @@ TEST(CrashReporting, TheNextStartSendsTheReportOnlyWithOptIn) {
 TEST(CrashReporting, AFailedPostKeepsTheFileForTheNextStart) {
   LoopbackHttpServer server;
   server.setStatus(500);
-  Rig rig("http://k@127.0.0.1:" + std::to_string(server.port()) + "/");
+  CrashRig rig("http://k@127.0.0.1:" + std::to_string(server.port()) + "/");
   crashAChild(rig.dir.path() / "crashes");
   rig.defaults->setBool("analytics_opted_in", true);
   rig.tracker->start();
@@ -133,7 +133,7 @@ TEST(CrashReporting, AFailedPostKeepsTheFileForTheNextStart) {
 
 TEST(CrashReporting, OptingInAndOutStartsAndStopsTheClient) {
   LoopbackHttpServer server;
-  Rig rig("http://k@127.0.0.1:" + std::to_string(server.port()) + "/");
+  CrashRig rig("http://k@127.0.0.1:" + std::to_string(server.port()) + "/");
   rig.tracker->start();
   rig.reporter->captureMessage("before opt-in", {});
   EXPECT_FALSE(rig.capture.installed);

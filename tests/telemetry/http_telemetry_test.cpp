@@ -14,8 +14,8 @@ namespace {
 
 using testing::LoopbackHttpServer;
 
-struct Rig {
-  explicit Rig(const std::string& host, std::string key = "phc_key", HttpAnalyticsClient::Options options = {}) {
+struct HttpRig {
+  explicit HttpRig(const std::string& host, std::string key = "phc_key", HttpAnalyticsClient::Options options = {}) {
     options.deviceProperties = {{"$device_name", std::string("kitchen-laptop")}, {"$locale", std::string("de_DE")}};
     client = std::make_shared<HttpAnalyticsClient>(SystemClock::shared(), std::move(options));
     manager = std::make_unique<AnalyticsManager>(AnalyticsManager::Dependencies{*defaults,
@@ -42,7 +42,7 @@ struct Rig {
 
 TEST(HttpAnalytics, AnEventArrivesWithoutDeviceProperties) {
   LoopbackHttpServer server;
-  Rig rig(server.url());
+  HttpRig rig(server.url());
   rig.manager->enable();
   rig.manager->track(AnalyticsEvent::workspaceCreated, {{"$locale", std::string("fr_FR")}});
   ASSERT_TRUE(server.waitForRequests(2));
@@ -63,7 +63,7 @@ TEST(HttpAnalytics, AnEventArrivesWithoutDeviceProperties) {
 TEST(HttpAnalytics, NothingLeavesBeforeOptInOrWhenUnconfigured) {
   LoopbackHttpServer server;
   {
-    Rig optedOut(server.url());
+    HttpRig optedOut(server.url());
     optedOut.manager->track(AnalyticsEvent::appLaunched);
     optedOut.manager->trackOnboardingEvent(AnalyticsEvent::onboardingStarted, {}, {}, {});
     optedOut.manager->trackWorkspaceLaunchSucceeded("manual");
@@ -71,7 +71,7 @@ TEST(HttpAnalytics, NothingLeavesBeforeOptInOrWhenUnconfigured) {
     optedOut.client->drain();
   }
   {
-    Rig unconfigured(server.url(), "");
+    HttpRig unconfigured(server.url(), "");
     unconfigured.manager->enable();
     unconfigured.manager->track(AnalyticsEvent::appLaunched);
     EXPECT_EQ(unconfigured.created, 0);
@@ -88,7 +88,7 @@ TEST(HttpAnalytics, ADeadServerNeverBlocksTrack) {
   options.timeout = std::chrono::seconds(60);
   log::Capture capture;
   {
-    Rig rig(server.url(), "phc_key", options);
+    HttpRig rig(server.url(), "phc_key", options);
     rig.manager->enable();
     for (int i = 0; i < 20; ++i) rig.manager->track(AnalyticsEvent::appBecameActive);
     EXPECT_GE(rig.client->droppedCount(), 17u);
@@ -98,7 +98,7 @@ TEST(HttpAnalytics, ADeadServerNeverBlocksTrack) {
 
 TEST(HttpAnalytics, PlainHttpToAnotherHostIsRefused) {
   log::Capture capture;
-  Rig rig("http://example.invalid");
+  HttpRig rig("http://example.invalid");
   rig.manager->enable();
   rig.manager->track(AnalyticsEvent::appLaunched);
   rig.client->drain();

@@ -34,7 +34,7 @@ using testing::ChildProcess;
 using testing::waitFor;
 
 // xterm sizes itself in whole character cells: a size may fall short by up to one cell.
-constexpr double kCell = 20;
+constexpr double kTileCell = 20;
 
 class TilingX11Test : public ::testing::Test {
  protected:
@@ -90,8 +90,8 @@ TEST_F(TilingX11Test, LeftHalfThenRestoreReadsBackTheHalfAndThenTheOldFrame) {
   double top = screen.maxY() - visible.maxY();
   EXPECT_NEAR(half->origin.x, visible.minX(), 2);
   EXPECT_NEAR(half->origin.y, top, 2);
-  EXPECT_NEAR(half->size.width, std::floor(visible.width() / 2), kCell);
-  EXPECT_NEAR(half->size.height, visible.height(), kCell);
+  EXPECT_NEAR(half->size.width, std::floor(visible.width() / 2), kTileCell);
+  EXPECT_NEAR(half->size.height, visible.height(), kTileCell);
   EXPECT_EQ(history.lastTilvaneActions.at(*window->windowId()).rect, *half) << "the history keeps the read-back frame";
 
   manager.execute({.action = WindowAction::restore, .windowElement = window});
@@ -121,8 +121,8 @@ TEST_F(TilingX11Test, TileAllWithThreeXtermsFillsThreeQuarters) {
     ASSERT_TRUE(f);
     EXPECT_NEAR(f->origin.x, corners[i].x, 2);
     EXPECT_NEAR(f->origin.y, corners[i].y, 2);
-    EXPECT_NEAR(f->size.width, w, kCell);
-    EXPECT_NEAR(f->size.height, h, kCell);
+    EXPECT_NEAR(f->size.width, w, kTileCell);
+    EXPECT_NEAR(f->size.height, h, kTileCell);
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(TilingX11Test, AStoredShortcutPressedOnTheKeyboardSendsTheFocusedWindowLe
       [&] {
         auto f = window->frame();
         return f && std::abs(f->origin.x - visible.minX()) <= 2 &&
-               std::abs(f->size.width - std::floor(visible.width() / 2)) <= kCell;
+               std::abs(f->size.width - std::floor(visible.width() / 2)) <= kTileCell;
       },
       std::chrono::seconds(5)));
 }

@@ -15,18 +15,12 @@
 #include "base/serial_queue.h"
 #include "launch/installed_applications.h"
 #include "support/label_world.h"
+#include "support/qt_application.h"
 #include "ui/pickers/app_list_picker_view.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "app_list_picker_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct AppListSheetTest : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }

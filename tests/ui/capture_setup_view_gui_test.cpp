@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "store/store_fixture.h"
+#include "support/qt_application.h"
 #include "ui/capture/capture_controls.h"
 #include "ui/capture/capture_notice_toast.h"
 #include "ui/capture/capture_setup_view.h"
@@ -19,13 +20,6 @@ namespace {
 
 using testing::workspace;
 using Choice = FirefoxCaptureBridge::Choice;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "capture_setup_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct CaptureWindow : testing::StoreFixture {
   static void SetUpTestSuite() { ensureApplication(); }

@@ -15,6 +15,7 @@
 #include "onboarding/first_workspace_empty_state.h"
 #include "store/store_fixture.h"
 #include "support/launch_fakes.h"
+#include "support/qt_application.h"
 #include "support/whats_new_fake.h"
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/main/content_view.h"
@@ -25,13 +26,6 @@ namespace lw {
 namespace {
 
 using testing::workspace;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "content_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct MainWindow : testing::StoreFixture {
   static void SetUpTestSuite() { ensureApplication(); }

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "support/process.h"
+#include "support/qt_application.h"
 #include "support/scripted_dialogs.h"
 #include "support/x_pointer.h"
 #include "support/x_selection_owner.h"
@@ -17,13 +18,6 @@
 
 namespace lw::testing {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "credential_row_x11_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 TEST(CredentialRowOnX11, AMiddleClickPastesAThreeLineSelectionWhole) {
   ensureApplication();

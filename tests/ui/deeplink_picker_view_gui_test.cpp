@@ -12,17 +12,11 @@
 
 #include "base/clock.h"
 #include "support/launch_fakes.h"
+#include "support/qt_application.h"
 #include "ui/pickers/deeplink_picker_view.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "deeplink_picker_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 const std::string kSpotify = "com.spotify.client";
 const std::string kLinear = "com.linear";

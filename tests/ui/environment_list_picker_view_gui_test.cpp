@@ -12,18 +12,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/qt_application.h"
 #include "ui/pickers/environment_list_picker_view.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "environment_list_picker_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 using Groups = std::vector<std::pair<std::string, std::vector<std::string>>>;
 const std::string kEnvironment = "\U0001F539 Environment";

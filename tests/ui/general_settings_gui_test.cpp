@@ -17,6 +17,7 @@
 #include "platform/autostart/fake_login_item.h"
 #include "platform/autostart/linux/xdg_login_item.h"
 #include "support/appearance_fake.h"
+#include "support/qt_application.h"
 #include "support/update_fake.h"
 #include "ui/settings/general_settings_view.h"
 #include "ui/settings/qt_appearance_backend.h"
@@ -25,13 +26,6 @@
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "general_settings_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 const Uuid kWork = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
 

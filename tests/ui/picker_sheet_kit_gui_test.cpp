@@ -11,17 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "support/qt_application.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "picker_sheet_kit_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct PickerSheetKitTest : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }

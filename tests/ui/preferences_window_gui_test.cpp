@@ -15,19 +15,13 @@
 #include "base/notification_center.h"
 #include "base/settings.h"
 #include "support/appearance_fake.h"
+#include "support/qt_application.h"
 #include "ui/main/compact_settings_view.h"
 #include "ui/main/qt_preferences_windows.h"
 #include "ui/settings/settings_view.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "preferences_window_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 QWidget* preferencesWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets())

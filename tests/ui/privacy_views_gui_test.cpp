@@ -12,19 +12,13 @@
 #include "base/executor.h"
 #include "base/files.h"
 #include "base/settings.h"
+#include "support/qt_application.h"
 #include "telemetry/analytics_manager.h"
 #include "ui/settings/privacy_views.h"
 #include "ui/settings/settings_blocks.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "privacy_views_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct PrivacyViews : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }

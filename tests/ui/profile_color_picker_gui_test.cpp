@@ -6,19 +6,13 @@
 #include <QImage>
 #include <QTest>
 
+#include "support/qt_application.h"
 #include "ui/common/profile_icon_view.h"
 #include "ui/editor/profile_color_picker.h"
 #include "ui/editor/section_add_button.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "profile_color_picker_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 // The widget alone, on a transparent image.
 QImage rendered(QWidget& widget) {

@@ -22,6 +22,7 @@
 #include "support/fake_profile_lister.h"
 #include "support/label_world.h"
 #include "support/launch_fakes.h"
+#include "support/qt_application.h"
 #include "support/scripted_dialogs.h"
 #include "support/whats_new_fake.h"
 #include "ui/common/confirming_delete_button.h"
@@ -39,13 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::workspace;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "profile_detail_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 using testing::ScriptedDialogs;
 

@@ -3,19 +3,13 @@
 #include <QApplication>
 #include <QImage>
 
+#include "support/qt_application.h"
 #include "ui/common/profile_icon_view.h"
 #include "ui/common/symbol_catalogue.h"
 #include "ui/common/symbol_icon.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "profile_icon_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 TEST(ProfileIconView, EmojiAsTextKnownSymbolAsImageAnythingElseEmpty) {
   ensureApplication();

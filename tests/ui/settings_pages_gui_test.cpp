@@ -18,6 +18,7 @@
 #include "integrations/raycast_index_exporter.h"
 #include "model/browser_profile.h"
 #include "platform/filemanager/file_manager.h"
+#include "support/qt_application.h"
 #include "support/store_service_fakes.h"
 #include "support/update_fake.h"
 #include "support/whats_new_fake.h"
@@ -35,13 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace flag = app_shortcut_flag;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "settings_pages_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct Pages : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }

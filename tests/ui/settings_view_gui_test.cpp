@@ -11,6 +11,7 @@
 #include "base/executor.h"
 #include "base/notification_center.h"
 #include "base/settings.h"
+#include "support/qt_application.h"
 #include "support/store_service_fakes.h"
 #include "ui/settings/settings_blocks.h"
 #include "ui/settings/settings_view.h"
@@ -18,13 +19,6 @@
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "settings_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct SettingsWindow : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }

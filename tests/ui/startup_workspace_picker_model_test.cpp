@@ -5,7 +5,7 @@
 namespace lw {
 namespace {
 
-using Model = StartupWorkspacePickerModel;
+using PickerModel = StartupWorkspacePickerModel;
 
 const Uuid kWork = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
 const Uuid kHome = *Uuid::parse("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
@@ -32,15 +32,15 @@ TEST(StartupWorkspacePicker, StoredTextSelectsItsEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    EXPECT_EQ(Model::selectedTag(c.stored, c.workspaces), c.selected);
+    EXPECT_EQ(PickerModel::selectedTag(c.stored, c.workspaces), c.selected);
   }
 }
 
 TEST(StartupWorkspacePicker, WorkspacesFollowADividerOnlyWhenThereAreAny) {
-  using Entry = Model::Entry;
-  EXPECT_EQ(Model::entries({}), (std::vector<Entry>{{Entry::Kind::item, "none", "Do nothing"},
-                                                    {Entry::Kind::item, "last", "Last used workspace"}}));
-  const auto entries = Model::entries({{kWork, "Work"}, {kHome, "Home"}});
+  using Entry = PickerModel::Entry;
+  EXPECT_EQ(PickerModel::entries({}), (std::vector<Entry>{{Entry::Kind::item, "none", "Do nothing"},
+                                                          {Entry::Kind::item, "last", "Last used workspace"}}));
+  const auto entries = PickerModel::entries({{kWork, "Work"}, {kHome, "Home"}});
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[2].kind, Entry::Kind::divider);
   EXPECT_EQ(entries[3], (Entry{Entry::Kind::item, kWork.str(), "Work"}));

@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "platform/cloud/fake_sync_server.h"
 #include "platform/cloud/sync_password_file.h"
+#include "support/qt_application.h"
 #include "support/store_service_fakes.h"
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
@@ -27,13 +28,6 @@ namespace lw {
 namespace {
 
 using Request = FakeSyncContainer::Request;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "sync_settings_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 QMessageBox* openBox(QWidget* parent, const char* name) {
   QApplication::processEvents();

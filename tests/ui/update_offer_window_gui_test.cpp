@@ -16,18 +16,12 @@
 #include "support/appcast_fixture.h"
 #include "support/ed25519_key_pair.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_application.h"
 #include "ui/settings/update_manager.h"
 #include "ui/settings/update_offer_window.h"
 
 namespace lw {
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "update_offer_window_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 QMessageBox* openMessageBox() {
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -10,7 +10,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::string_view kTokenPrefix = "fake-token:";
+constexpr std::string_view kFakeTokenPrefix = "fake-token:";
 
 SyncDatabaseError zoneNotFound() { return {SyncDatabaseError::Code::zoneNotFound, "Zone does not exist"}; }
 
@@ -173,7 +173,7 @@ SyncResult<SyncZoneChanges> FakeSyncServer::fetchZoneChanges(FakeSyncContainer& 
 
   std::uint64_t since = 0;
   if (token) {
-    if (auto read = platform::readChangeToken(kTokenPrefix, *token)) {
+    if (auto read = platform::readChangeToken(kFakeTokenPrefix, *token)) {
       if (read->incarnation < 0 || read->changeNumber < 0 ||
           static_cast<std::uint64_t>(read->incarnation) != zone.incarnation ||
           static_cast<std::uint64_t>(read->changeNumber) < zone.prunedThrough)
@@ -203,7 +203,7 @@ SyncResult<SyncZoneChanges> FakeSyncServer::fetchZoneChanges(FakeSyncContainer& 
     if (number > since) deleted.emplace_back(number, name);
   std::sort(deleted.begin(), deleted.end());
   for (const auto& [number, name] : deleted) changes.deletedRecordIDs.push_back(SyncRecordID{name, zoneID});
-  changes.newToken = platform::writeChangeToken(kTokenPrefix, static_cast<std::int64_t>(zone.incarnation),
+  changes.newToken = platform::writeChangeToken(kFakeTokenPrefix, static_cast<std::int64_t>(zone.incarnation),
                                                 static_cast<std::int64_t>(zone.changeNumber));
   return changes;
 }

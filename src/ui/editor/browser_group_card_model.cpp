@@ -9,8 +9,6 @@ namespace lw {
 
 namespace {
 
-std::string displayName(BrowserType type) { return std::string(json::enumText(type)); }
-
 bool warnsAboutProfiles(BrowserType type) {
   switch (type) {
     case BrowserType::chrome:

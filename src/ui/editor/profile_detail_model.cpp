@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/notification_center.h"
+#include "base/text.h"
 #include "launch/browser_launcher.h"
 #include "store/store_services.h"
 
@@ -15,12 +16,6 @@ namespace lw {
 namespace {
 
 std::string rawText(BrowserType type) { return std::string(json::enumText(type)); }
-
-std::string quotedList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", \"" : "\"") + items[i] + "\"";
-  return out + "]";
-}
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kMaxPasswordBytes = 4096;
 
-Error refused(const std::filesystem::path& path, const std::string& why) {
+Error refusedPasswordFile(const std::filesystem::path& path, const std::string& why) {
   std::string message = "Sync password file " + path.string() + " refused: " + why;
   log::event("\u274C", "Sync", message);
   return Error{message};
@@ -29,7 +29,7 @@ Result<std::optional<std::string>> SyncPasswordFile::read(const std::filesystem:
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return std::optional<std::string>();
-    return refused(path, std::strerror(errno));
+    return refusedPasswordFile(path, std::strerror(errno));
   }
   struct stat info {};
   std::string why;
@@ -55,7 +55,7 @@ Result<std::optional<std::string>> SyncPasswordFile::read(const std::filesystem:
     }
   }
   ::close(fd);
-  if (!why.empty()) return refused(path, why);
+  if (!why.empty()) return refusedPasswordFile(path, why);
   // An editor's final line feed is not part of the password.
   if (!password.empty() && password.back() == '\n') password.pop_back();
   if (!password.empty() && password.back() == '\r') password.pop_back();
