@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 #include "base/settings.h"
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 #include "platform/apps/linux/proc_process_table.h"
 #include "support/firefox.h"
 #include "support/process.h"
