@@ -16,7 +16,6 @@
 #include "base/files.h"
 #include "base/settings.h"
 #include "base/string_table.h"
-#include "onboarding/whats_new_manager.h"
 #include "onboarding/whatsnew/fake_video_backend.h"
 #include "onboarding/whatsnew/feature_slide.h"
 #include "onboarding/whatsnew/get_started_slide.h"
@@ -24,6 +23,7 @@
 #include "onboarding/whatsnew/vector_animation_view.h"
 #include "onboarding/whatsnew/whats_new_menu_command.h"
 #include "onboarding/whatsnew/whats_new_view.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 namespace {
