@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "onboarding/onboarding_style.h"
 #include "ui/capture/capture_controls.h"
+#include "ui/common/onboarding_style.h"
 #include "ui/common/symbol_icon.h"
 
 namespace lw {

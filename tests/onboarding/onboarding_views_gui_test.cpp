@@ -12,7 +12,7 @@
 #include "onboarding/first_workspace_empty_state.h"
 #include "onboarding/onboarding_navigation.h"
 #include "onboarding/onboarding_steps.h"
-#include "onboarding/onboarding_style.h"
+#include "ui/common/onboarding_style.h"
 
 namespace lw {
 namespace {
