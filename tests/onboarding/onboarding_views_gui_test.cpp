@@ -9,10 +9,10 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
-#include "onboarding/first_workspace_empty_state.h"
 #include "onboarding/onboarding_navigation.h"
 #include "onboarding/onboarding_steps.h"
 #include "ui/common/onboarding_style.h"
+#include "ui/main/first_workspace_empty_state.h"
 
 namespace lw {
 namespace {

@@ -1,4 +1,4 @@
-#include "onboarding/first_workspace_empty_state.h"
+#include "ui/main/first_workspace_empty_state.h"
 
 #include <QLabel>
 #include <QPushButton>
