@@ -7,12 +7,12 @@
 #include "capture/browser_capture.h"
 #include "capture/desktop_capture.h"
 #include "capture/open_documents.h"
-#include "capture/window_filters.h"
 #include "geometry/accessibility_element.h"
 #include "model/browser_type.h"
 #include "platform/apps/running_applications.h"
 #include "platform/windows/window_system.h"
 #include "spaces/screen_geometry.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

@@ -12,8 +12,8 @@
 
 #include "base/clock.h"
 #include "base/geometry.h"
-#include "capture/window_filters.h"
 #include "model/application_info.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

@@ -5,12 +5,12 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "capture/app_capture.h"
+#include "capture/browser_profile_detector.h"
 #include "capture/capture_subprocess.h"
 #include "capture/desktop_capture.h"
-#include "capture/window_filters.h"
-#include "launch/browser_profile_detector.h"
 #include "platform/apps/process_table.h"
 #include "platform/apps/running_applications.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

@@ -2,8 +2,8 @@
 
 #include "base/log.h"
 #include "base/uuid.h"
-#include "capture/window_filters.h"
 #include "platform/process/process_runner.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

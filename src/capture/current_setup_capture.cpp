@@ -9,10 +9,10 @@
 #include "capture/browser_capture.h"
 #include "capture/finder_capture.h"
 #include "capture/open_documents.h"
-#include "capture/window_filters.h"
-#include "launch/launch_rules.h"
+#include "model/launch_rules.h"
 #include "spaces/monitor_manager.h"
 #include "spaces/screen_geometry.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

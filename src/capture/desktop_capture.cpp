@@ -6,13 +6,13 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "capture/window_filters.h"
-#include "launch/process_windows.h"
 #include "model/browser_profile.h"
 #include "platform/apps/running_applications.h"
+#include "spaces/process_windows.h"
 #include "spaces/space_target_resolver.h"
 #include "spaces/spaces_environment_check.h"
 #include "spaces/spaces_manager.h"
+#include "spaces/window_filters.h"
 #include "store/store_services.h"
 
 namespace lw {

@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "capture/capture_subprocess.h"
-#include "capture/window_filters.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

@@ -4,11 +4,11 @@
 
 #include "geometry/defaults.h"
 #include "geometry/execution.h"
+#include "geometry/front_application.h"
 #include "geometry/stage_util.h"
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
-#include "tiling-extras/application_toggle.h"
 
 namespace lw {
 
@@ -321,7 +321,7 @@ AccessibilityElementPtr AccessibilityElement::getWindowElementUnderCursor(const 
   bool hitTestFirst = false;
   if (auto setting = context.defaults.systemWideMouseDown.enabled()) {
     hitTestFirst = *setting;
-  } else if (auto front = ApplicationToggle::frontAppId()) {
+  } else if (auto front = FrontApplication::id()) {
     const auto& apps = context.defaults.systemWideMouseDownApps.typedValue();
     hitTestFirst = apps && apps->count(*front) != 0;
   }

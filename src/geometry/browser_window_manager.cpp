@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
+#include "geometry/preferred_monitor.h"
 #include "geometry/screens.h"
 #include "geometry/todo_manager.h"
 #include "geometry/window_calculation.h"
@@ -16,7 +17,6 @@
 #include "model/browser_type.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
-#include "spaces/monitor_manager.h"
 
 namespace lw {
 

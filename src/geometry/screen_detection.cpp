@@ -124,9 +124,9 @@ double todoSidebarWidth(double w, const Defaults& d) {
   double v = d.todoSidebarWidth.value();
   // A strip must never collapse: nothing usable falls back to the 400-point default.
   if (!std::isfinite(v) || v <= 0) return 400;
-  // 1 % is a percentage; a fraction below 1 is read so only in points, as stored files hold it.
-  if (d.todoSidebarWidthUnit.value() == TodoSidebarWidthUnit::pct) return std::round(w * v * 0.01);
+  // Up to 1 it is a fraction of the width whatever the unit: 0.25 is a quarter in points and in percent.
   if (v <= 1) return v * w;
+  if (d.todoSidebarWidthUnit.value() == TodoSidebarWidthUnit::pct) return std::round(w * v * 0.01);
   return v;
 }
 

@@ -75,7 +75,8 @@ class ScreenDetection {
 Rect adjustedVisibleFrame(const Screen& screen, bool ignoreTodo, bool ignoreStage, const ScreenContext& context,
                           const Defaults& defaults);
 
-// The todo sidebar's width on a visible frame of width w.
+// The todo sidebar's width on a visible frame of width w: a stored width up to 1 is that fraction of w
+// in either unit, above 1 a percentage of w (rounded) or points; nothing usable gives 400 points.
 double todoSidebarWidth(double w, const Defaults& defaults);
 
 }  // namespace lw

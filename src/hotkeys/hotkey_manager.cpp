@@ -79,7 +79,6 @@ void HotkeyManager::registerHotkey(const BrowserProfile& p) {
               "' - Status: " + std::string(describe(result)));
     log::line(refusalReason(result, "  → "));
   }
-  log::line("  → Also registered in NSEvent system");
 }
 
 void HotkeyManager::registerBrowserShortcut(const BrowserProfile& p) {

@@ -1,7 +1,7 @@
 #include "integrations/installed_apps_cache.h"
 
 #include "integrations/app_presets.h"
-#include "launch/installed_applications.h"
+#include "integrations/installed_applications.h"
 #include "platform/apps/app_identity.h"
 #include "platform/apps/application_index.h"
 

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "base/log.h"
-#include "launch/launch_rules.h"
 #include "model/browser_profile.h"
+#include "model/launch_rules.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/process_table.h"
 #include "platform/windows/window_system.h"

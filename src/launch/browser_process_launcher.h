@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 #include "model/browser_group.h"
 #include "platform/process/process_runner.h"
 #include "platform/process_id.h"

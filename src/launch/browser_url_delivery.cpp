@@ -1,7 +1,7 @@
 #include "launch/browser_url_delivery.h"
 
 #include "base/log.h"
-#include "launch/launch_rules.h"
+#include "model/launch_rules.h"
 #include "platform/apps/url_opener.h"
 #include "platform/process/process_runner.h"
 

@@ -5,8 +5,8 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "launch/launch_rules.h"
 #include "model/browser_profile.h"
+#include "model/launch_rules.h"
 #include "platform/process/process_runner.h"
 
 namespace lw {

@@ -92,10 +92,10 @@ void FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
   }
   if (candidates.empty()) return;
 
-  log::line("📁 Could not read open Finder windows — opening every saved folder");
   std::vector<std::string> paths;
   for (const auto* folder : candidates) paths.push_back(folder->path);
   auto match = matchOpenFinderWindows(paths, {});
+  log::line("📁 Opening " + std::to_string(match.toOpen.size()) + " saved folder(s) in the file manager");
 
   for (std::size_t index : match.toOpen) {
     const FolderItem& folder = *candidates[index];

@@ -8,8 +8,8 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "capture/browser_profile_detector.h"
 #include "capture/firefox_capture_bridge.h"
-#include "launch/browser_profile_detector.h"
 #include "platform/apps/running_applications.h"
 
 namespace lw {

@@ -3,12 +3,12 @@
 #include <set>
 
 #include "base/log.h"
-#include "capture/window_filters.h"
 #include "launch/browser_launcher.h"
 #include "model/browser_profile.h"
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "spaces/screen_geometry.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

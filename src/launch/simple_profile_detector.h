@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 #include "model/browser_type.h"
 
 namespace lw {

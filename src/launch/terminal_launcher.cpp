@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "launch/launch_rules.h"
+#include "model/launch_rules.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/desktop_entry.h"
 #include "platform/process/process_runner.h"

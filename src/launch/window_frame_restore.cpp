@@ -5,7 +5,6 @@
 #include <set>
 
 #include "base/log.h"
-#include "capture/window_filters.h"
 #include "launch/log_numbers.h"
 #include "launch/preflight_snapshots.h"
 #include "launch/verified_placement.h"
@@ -15,6 +14,7 @@
 #include "platform/displays/display_source.h"
 #include "spaces/monitor_manager.h"
 #include "spaces/screen_geometry.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

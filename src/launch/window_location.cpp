@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "capture/window_filters.h"
 #include "platform/windows/window_system.h"
 #include "spaces/live_list_reading.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

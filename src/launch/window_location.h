@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/geometry.h"
-#include "launch/process_windows.h"
 #include "platform/process_id.h"
+#include "spaces/process_windows.h"
 #include "spaces/spaces_service.h"
 
 namespace lw {

@@ -15,8 +15,8 @@
 #include "base/json_fwd.h"
 #include "base/string_table.h"
 #include "onboarding/onboarding_flow.h"
-#include "onboarding/onboarding_style.h"
 #include "ui/common/app_icon_provider.h"
+#include "ui/common/onboarding_style.h"
 
 namespace lw {
 

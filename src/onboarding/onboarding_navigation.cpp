@@ -6,8 +6,8 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-#include "onboarding/onboarding_style.h"
 #include "ui/capture/capture_controls.h"
+#include "ui/common/onboarding_style.h"
 
 namespace lw {
 

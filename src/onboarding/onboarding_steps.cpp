@@ -11,7 +11,7 @@
 #include <QVariantAnimation>
 
 #include "base/executor.h"
-#include "onboarding/onboarding_style.h"
+#include "ui/common/onboarding_style.h"
 #include "ui/common/symbol_icon.h"
 
 namespace lw {

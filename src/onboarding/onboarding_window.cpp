@@ -12,9 +12,9 @@
 #include "onboarding/onboarding_flow.h"
 #include "onboarding/onboarding_navigation.h"
 #include "onboarding/onboarding_steps.h"
-#include "onboarding/onboarding_style.h"
 #include "onboarding/permissions_step.h"
 #include "onboarding/shortcuts_step.h"
+#include "ui/common/onboarding_style.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 
 namespace lw {

@@ -8,7 +8,7 @@
 
 #include "base/string_table.h"
 #include "onboarding/onboarding_flow.h"
-#include "onboarding/onboarding_style.h"
+#include "ui/common/onboarding_style.h"
 #include "ui/common/symbol_icon.h"
 
 namespace lw {

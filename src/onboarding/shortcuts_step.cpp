@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "onboarding/onboarding_flow.h"
-#include "onboarding/onboarding_style.h"
+#include "ui/common/onboarding_style.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 #include "ui/shortcuts/hotkey_recorder_view.h"

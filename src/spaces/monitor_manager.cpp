@@ -1,13 +1,11 @@
 #include "spaces/monitor_manager.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/executor.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
-#include "base/text.h"
 #include "geometry/screen_detection.h"
 #include "geometry/screens.h"
 #include "platform/apps/running_applications.h"
@@ -27,7 +25,6 @@ std::vector<platform::WindowNumber> frontToBack(const platform::WindowSystem& wi
   std::stable_sort(owned.begin(), owned.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
   return owned;
 }
-
 }  // namespace
 
 // ---- AppMonitorPreference ----
@@ -43,21 +40,6 @@ json::Json AppMonitorPreference::toJson() const {
   w.set("id", id).set("appName", appName).set("appBundleIdentifier", appBundleIdentifier);
   w.set("preferredMonitor", preferredMonitor).set("autoAdjust", autoAdjust);
   return w.take();
-}
-
-std::optional<long long> preferredMonitorNumber(std::string_view label) {
-  std::string rest(label);
-  removeAll(rest, "Monitor ");
-  removeAll(rest, " (Main)");
-  std::string_view digits = rest;
-  if (!digits.empty() && digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return std::nullopt;
-  }
-  long long n = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return n;
 }
 
 // ---- DisplayConfiguration ----

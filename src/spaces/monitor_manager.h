@@ -16,6 +16,7 @@
 #include "base/json_fwd.h"
 #include "base/observers.h"
 #include "base/uuid.h"
+#include "geometry/preferred_monitor.h"
 
 namespace lw {
 
@@ -51,10 +52,6 @@ struct AppMonitorPreference {
   static AppMonitorPreference fromJson(const json::Json& j, const std::string& path);
   json::Json toJson() const;
 };
-
-// The display number a preferred-monitor label names: "Monitor " and " (Main)" are removed and the
-// rest read as a signed decimal; no value when it is not one.
-std::optional<long long> preferredMonitorNumber(std::string_view label);
 
 enum class DisplayMatchingMode { smart, fixed, portable };
 enum class DisplayFallbackBehavior { mainDisplay, stackedLayout, askUser };

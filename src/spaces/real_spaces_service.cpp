@@ -8,8 +8,8 @@
 #include "base/uuid.h"
 #include "platform/desktops/desktop_system.h"
 #include "platform/displays/display_source.h"
+#include "platform/exception_catcher.h"
 #include "platform/windows/window_system.h"
-#include "sync/exception_catcher.h"
 
 namespace lw {
 

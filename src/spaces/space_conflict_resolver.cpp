@@ -688,8 +688,9 @@ void SpaceConflictResolver::logPostRelaunchDiagnostics(const platform::RunningAp
   auto windows = cgWindowsOfProcess(env_.windows, app.pid);
   std::vector<WindowNumber> numbers;
   for (const auto& w : windows) numbers.push_back(w.windowNumber);
-  postRelaunch("'" + bundle + "' pid=" + std::to_string(app.pid) + " AX kAXWindows=" + std::to_string(windows.size()) +
-               " (status=0)");
+  // The window manager's own list of the process's windows stands for the accessibility read; it has no status.
+  postRelaunch("'" + bundle + "' pid=" + std::to_string(app.pid) +
+               " managed windows: " + std::to_string(env_.windows.windowsOfProcess(app.pid).size()));
   postRelaunch("'" + bundle + "' SLS layer-0 windows: " + std::to_string(numbers.size()) + " (" + numberList(numbers) +
                ")");
   for (WindowNumber w : numbers) {

@@ -18,10 +18,10 @@
 #include "base/clock.h"
 #include "base/geometry.h"
 #include "base/uuid.h"
-#include "launch/process_windows.h"
 #include "model/space_layout.h"
 #include "platform/apps/running_applications.h"
 #include "platform/process_id.h"
+#include "spaces/process_windows.h"
 #include "spaces/space_target_resolver.h"
 #include "spaces/spaces_service.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "base/log.h"
-#include "capture/window_filters.h"
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
 #include "spaces/live_list_reading.h"
 #include "spaces/screen_geometry.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 

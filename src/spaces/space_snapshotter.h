@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/geometry.h"
-#include "launch/process_windows.h"
 #include "model/space_layout.h"
+#include "spaces/process_windows.h"
 #include "spaces/space_target_resolver.h"
 #include "spaces/spaces_service.h"
 

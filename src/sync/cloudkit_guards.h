@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/cloud/sync_database.h"
-#include "sync/exception_catcher.h"
+#include "platform/exception_catcher.h"
 
 namespace lw {
 

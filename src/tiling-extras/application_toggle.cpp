@@ -6,6 +6,7 @@
 #include "base/notification_center.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
+#include "geometry/front_application.h"
 #include "platform/windows/active_window_source.h"
 #include "platform/windows/window_system.h"
 #include "tiling-extras/engine_notifications.h"
@@ -13,26 +14,11 @@
 
 namespace lw {
 
-namespace {
-struct FrontApp {
-  bool seen = false;
-  std::optional<std::string> id;
-  std::optional<std::string> name;
-};
-FrontApp& frontApp() {
-  static FrontApp app;
-  return app;
-}
-}  // namespace
+std::optional<std::string> ApplicationToggle::frontAppId() { return FrontApplication::id(); }
 
-std::optional<std::string> ApplicationToggle::frontAppId() {
-  if (!frontApp().seen) return std::string(kEngineBundleIdentifier);
-  return frontApp().id;
-}
+std::optional<std::string> ApplicationToggle::frontAppName() { return FrontApplication::name(); }
 
-std::optional<std::string> ApplicationToggle::frontAppName() { return frontApp().name; }
-
-void ApplicationToggle::resetFrontApp() { frontApp() = {}; }
+void ApplicationToggle::resetFrontApp() { FrontApplication::reset(); }
 
 std::set<std::string> ApplicationToggle::readDisabledApps(const Defaults& defaults) {
   const auto& text = defaults.disabledApps.value();
@@ -68,7 +54,7 @@ void ApplicationToggle::activeWindowChanged() {
 
 void ApplicationToggle::receiveFrontAppChange(const std::optional<platform::RunningApplication>& app) {
   if (!app) return;
-  frontApp() = {true, app->bundleIdentifier, app->localizedName};
+  FrontApplication::record(app->bundleIdentifier, app->localizedName);
   if (app->bundleIdentifier) {
     if (disabledApps_.count(*app->bundleIdentifier))
       disableShortcuts();

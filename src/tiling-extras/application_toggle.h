@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/observers.h"
+#include "geometry/front_application.h"
 #include "platform/apps/running_applications.h"
 
 namespace lw {
@@ -24,14 +25,14 @@ class ActiveWindowSource;
 
 class ApplicationToggle {
  public:
-  static constexpr const char* kEngineBundleIdentifier = "com.vaspreth.Tilvane";
+  static constexpr const char* kEngineBundleIdentifier = FrontApplication::kEngineBundleIdentifier;
 
   // With a source of active-window changes it follows them: the active window's owner is the front
   // application.
   ApplicationToggle(const AccessibilityContext& context, ShortcutBinder& binder, NotificationCenter& center,
                     Executor& main, platform::ActiveWindowSource* activeWindows = nullptr);
 
-  // The last front application's id; the engine's own id until a toggle has seen one.
+  // The front application as `FrontApplication` holds it: the engine's own id until a toggle has seen one.
   static std::optional<std::string> frontAppId();
   static std::optional<std::string> frontAppName();
   // Forgets the front application (tests; a new session).

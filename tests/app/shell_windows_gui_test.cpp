@@ -13,7 +13,6 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/notification_center.h"
-#include "onboarding/whats_new_manager.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/desktops/desktop_system.h"
 #include "platform/displays/display_source.h"
@@ -25,6 +24,7 @@
 #include "support/qt_application.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
+#include "ui/main/whats_new_manager.h"
 #include "ui/settings/update_manager.h"
 #include "ui/settings/update_offer_window.h"
 

@@ -10,8 +10,8 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "capture/browser_profile_detector.h"
 #include "capture_fixture.h"
-#include "launch/browser_profile_detector.h"
 #include "platform/apps/process_table.h"
 
 namespace lw {

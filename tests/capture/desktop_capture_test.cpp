@@ -6,12 +6,12 @@
 
 #include "base/json.h"
 #include "base/log.h"
-#include "capture/window_filters.h"
 #include "model/browser_profile.h"
 #include "platform/apps/running_applications.h"
 #include "platform/windows/fake_window_system.h"
 #include "spaces/mock_spaces_service.h"
 #include "spaces/space_target_resolver.h"
+#include "spaces/window_filters.h"
 #include "store/store_services.h"
 
 namespace lw {

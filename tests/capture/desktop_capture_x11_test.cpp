@@ -4,7 +4,6 @@
 
 #include "base/log.h"
 #include "capture/desktop_capture.h"
-#include "capture/window_filters.h"
 #include "model/browser_profile.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/linux/linux_running_applications.h"
@@ -13,6 +12,7 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "spaces/desktop_snapshot_service.h"
 #include "spaces/real_spaces_service.h"
+#include "spaces/window_filters.h"
 #include "support/process.h"
 #include "support/x11_desktops.h"
 

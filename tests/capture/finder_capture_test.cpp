@@ -7,8 +7,8 @@
 #include <map>
 
 #include "base/log.h"
-#include "capture/window_filters.h"
 #include "platform/displays/display_source.h"
+#include "spaces/window_filters.h"
 
 namespace lw {
 namespace {

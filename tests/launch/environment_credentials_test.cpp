@@ -11,8 +11,8 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "launch/launch_rules.h"
 #include "model/browser_profile.h"
+#include "model/launch_rules.h"
 #include "platform/process/fake_process_runner.h"
 #include "platform/process/linux/posix_process_runner.h"
 

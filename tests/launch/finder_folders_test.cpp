@@ -74,7 +74,7 @@ TEST_F(FoldersFixture, OpensEveryEnabledFolderOnceAndNamesTheMissingOnes) {
   EXPECT_THAT(fileManager.shown, ElementsAre(fs::path(work)));
   EXPECT_TRUE(logs.contains("⚠️ Folder not found: " + (dir.path() / "file.txt").string()));
   EXPECT_TRUE(logs.contains("⚠️ Folder not found: Work"));
-  EXPECT_TRUE(logs.contains("📁 Could not read open Finder windows — opening every saved folder"));
+  EXPECT_TRUE(logs.contains("📁 Opening 1 saved folder(s) in the file manager"));
   EXPECT_EQ(logs.count("Folder not found"), 2u) << "disabled folders are silent";
 
   logs.clear();

@@ -8,8 +8,8 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "capture/browser_profile_detector.h"
 #include "launch/browser_process_launcher.h"
-#include "launch/browser_profile_detector.h"
 #include "platform/apps/linux/desktop_application_launcher.h"
 #include "platform/process/linux/posix_process_runner.h"
 #include "platform/windows/x11/x11_window_system.h"

@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 #include "base/settings.h"
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 #include "support/firefox.h"
 #include "support/own_processes.h"
 #include "support/process.h"

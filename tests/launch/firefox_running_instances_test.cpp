@@ -9,7 +9,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/settings.h"
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 #include "platform/apps/linux/proc_process_table.h"
 
 namespace lw {

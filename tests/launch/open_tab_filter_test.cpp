@@ -6,8 +6,8 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/settings.h"
+#include "capture/browser_profile_detector.h"
 #include "capture/firefox_capture_bridge.h"
-#include "launch/browser_profile_detector.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/apps/process_table.h"
 

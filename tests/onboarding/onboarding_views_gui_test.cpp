@@ -9,11 +9,11 @@
 
 #include "base/clock.h"
 #include "base/executor.h"
-#include "onboarding/first_workspace_empty_state.h"
 #include "onboarding/onboarding_navigation.h"
 #include "onboarding/onboarding_steps.h"
-#include "onboarding/onboarding_style.h"
 #include "support/qt_application.h"
+#include "ui/common/onboarding_style.h"
+#include "ui/main/first_workspace_empty_state.h"
 
 namespace lw {
 namespace {

@@ -8,11 +8,11 @@
 #include "base/files.h"
 #include "base/settings.h"
 #include "base/string_table.h"
-#include "onboarding/whats_new_manager.h"
 #include "onboarding/whatsnew/fake_video_backend.h"
 #include "onboarding/whatsnew/get_started_action.h"
 #include "onboarding/whatsnew/playback_state_mapper.h"
 #include "onboarding/whatsnew/whats_new_pager.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 namespace {

@@ -16,7 +16,6 @@
 #include "base/files.h"
 #include "base/settings.h"
 #include "base/string_table.h"
-#include "onboarding/whats_new_manager.h"
 #include "onboarding/whatsnew/fake_video_backend.h"
 #include "onboarding/whatsnew/feature_slide.h"
 #include "onboarding/whatsnew/get_started_slide.h"
@@ -25,6 +24,7 @@
 #include "onboarding/whatsnew/whats_new_menu_command.h"
 #include "onboarding/whatsnew/whats_new_view.h"
 #include "support/qt_application.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 namespace {

@@ -45,5 +45,15 @@ expect pass src/platform/apps/probe.h '#include <sys/types.h>' "sys/types in a l
 expect pass src/app/probe.cpp '#include "platform/apps/linux/proc_process_table.h"' "the shell wiring a backend"
 expect pass src/base/files.cpp '#include <poll.h>' "the base's file service"
 
+# A circle: the report names its folders and, for each edge, one include line.
+expect fail src/platform/probe.cpp '#include "sync/sync_log_buffer.h"' "the platform layer including sync"
+if ! grep -q "in a circle: .*platform.*sync" "$scratch/out" || ! grep -q "sync -> platform: src/sync/" "$scratch/out"; then
+  echo "FAILED: the circle report does not name its folders and an include line of each edge"; cat "$scratch/out"
+  status=1
+fi
+expect fail src/capture/probe.h '#include "launch/open_tab_filter.h"' "capture including launch"
+expect fail src/ui/main/probe.cpp '#include "onboarding/onboarding_flow.h"' "a view including the onboarding"
+expect pass src/launch/probe.cpp '#include "capture/browser_capture.h"' "launch including capture, below it"
+
 [ $status -eq 0 ] && echo "check-layers: every probe answered as expected"
 exit $status

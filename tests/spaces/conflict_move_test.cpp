@@ -141,6 +141,8 @@ TEST_F(MoveTest, LateArrivalIsDecidedByThePendingCheck) {
   EXPECT_EQ(result, RelaunchResult::of(Kind::relaunched));
   EXPECT_TRUE(
       lines.contains("🛠 [CONFLICT] 'org.ex.editor' has not reached Space 1 yet — deciding after the restore"));
+  EXPECT_TRUE(lines.contains("🔬 [POSTRELAUNCH] 'org.ex.editor' pid=7 managed windows: 1"));
+  EXPECT_TRUE(lines.contains("🔬 [POSTRELAUNCH] 'org.ex.editor' SLS layer-0 windows: 1 ([701])"));
   EXPECT_TRUE(lines.contains("🔬 [POSTRELAUNCH]   wid=701 on space(s)=[12] — ❌ NOT on target id=11"));
 
   auto misplaced = w.resolver->checkPendingRelaunches();

@@ -6,7 +6,7 @@
 
 #include "base/settings.h"
 #include "base/string_table.h"
-#include "onboarding/whats_new_manager.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 

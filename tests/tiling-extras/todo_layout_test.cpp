@@ -13,7 +13,8 @@ namespace {
 
 using testing::EngineFixture;
 
-// A strip never collapses, and 0 < w <= 1 is a percentage in percent units.
+// Up to 1 the width is a fraction of the screen in either unit; above 1 a percentage or points; a
+// strip never collapses.
 TEST(TodoSidebarWidth, UnitsAndUnusableWidths) {
   struct Case {
     const char* name;
@@ -23,10 +24,13 @@ TEST(TodoSidebarWidth, UnitsAndUnusableWidths) {
   };
   const Case cases[] = {
       {"fraction in points", 0.25f, TodoSidebarWidthUnit::pixels, 400},
+      {"fraction in percent", 0.25f, TodoSidebarWidthUnit::pct, 400},
+      {"one in percent is the whole width", 1, TodoSidebarWidthUnit::pct, 1600},
+      {"one in points is the whole width", 1, TodoSidebarWidthUnit::pixels, 1600},
       {"percent", 25, TodoSidebarWidthUnit::pct, 400},
+      {"percent rounded half away from zero", 1.53125f, TodoSidebarWidthUnit::pct, 25},
+      {"percent just above one", 1.01f, TodoSidebarWidthUnit::pct, 16},
       {"points", 25, TodoSidebarWidthUnit::pixels, 25},
-      {"one percent", 1, TodoSidebarWidthUnit::pct, 16},
-      {"quarter percent", 0.25f, TodoSidebarWidthUnit::pct, 4},
       {"zero", 0, TodoSidebarWidthUnit::pixels, 400},
       {"negative", -20, TodoSidebarWidthUnit::pct, 400},
       {"not a number", std::nanf(""), TodoSidebarWidthUnit::pixels, 400},
@@ -67,6 +71,15 @@ TEST(TodoReflow, PutsTheTodoWindowInTheStripAndPushesOthersOutOfIt) {
 
   f.todo.moveAllWindows(f.context, true);
   EXPECT_EQ(f.frameOf(2), (Rect{1200, 0, 400, 900})) << "the strip is not reserved against the todo window";
+}
+
+TEST(TodoReflow, AFractionInPercentUnitsIsAFractionOfTheScreen) {
+  Todo f;
+  f.defaults.todoSidebarWidthUnit.setValue(TodoSidebarWidthUnit::pct);
+  f.defaults.todoSidebarWidth.setValue(0.25f);
+  f.window(2, 50, {100, 100, 300, 300});
+  f.todo.moveAllWindows(f.context, false);
+  EXPECT_EQ(f.frameOf(2), (Rect{1200, 0, 400, 900}));
 }
 
 TEST(TodoReflow, AGapInsetsTheStripAndKeepsHalfAGapOnItsInnerEdge) {

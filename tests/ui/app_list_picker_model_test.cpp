@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launch/installed_applications.h"
+#include "integrations/installed_applications.h"
 #include "support/label_world.h"
 
 namespace lw {

@@ -13,7 +13,7 @@
 #include <future>
 
 #include "base/serial_queue.h"
-#include "launch/installed_applications.h"
+#include "integrations/installed_applications.h"
 #include "support/label_world.h"
 #include "support/qt_application.h"
 #include "ui/pickers/app_list_picker_view.h"

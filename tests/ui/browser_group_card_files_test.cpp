@@ -4,7 +4,7 @@
 
 #include "base/files.h"
 #include "base/settings.h"
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 #include "platform/apps/process_table.h"
 #include "support/label_world.h"
 #include "ui/editor/browser_group_card_model.h"

@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "onboarding/first_workspace_empty_state.h"
 #include "store/store_fixture.h"
 #include "support/launch_fakes.h"
 #include "support/qt_application.h"
 #include "support/whats_new_fake.h"
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/main/content_view.h"
+#include "ui/main/first_workspace_empty_state.h"
 #include "ui/main/profile_sidebar_row.h"
 #include "ui/main/quick_link_sidebar_row.h"
 

@@ -6,9 +6,9 @@
 
 #include <QWidget>
 
-#include "onboarding/whats_new_catalogue.h"
 #include "onboarding/whatsnew/playback_state_mapper.h"
 #include "onboarding/whatsnew/whats_new_environment.h"
+#include "ui/main/whats_new_catalogue.h"
 
 class QLabel;
 class QProgressBar;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "onboarding/whats_new_catalogue.h"
+#include "ui/main/whats_new_catalogue.h"
 
 namespace lw {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "onboarding/whats_new_catalogue.h"
 #include "onboarding/whatsnew/whats_new_environment.h"
+#include "ui/main/whats_new_catalogue.h"
 
 namespace lw {
 

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "onboarding/whats_new_manager.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 

@@ -1,6 +1,6 @@
 #include "onboarding/whatsnew/whats_new_pager.h"
 
-#include "onboarding/whats_new_manager.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 

@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 
 #include "base/string_table.h"
-#include "onboarding/whats_new_manager.h"
 #include "onboarding/whatsnew/feature_slide.h"
 #include "onboarding/whatsnew/get_started_slide.h"
 #include "onboarding/whatsnew/progress_dots.h"
 #include "ui/common/symbol_icon.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 

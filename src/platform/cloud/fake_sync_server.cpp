@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/cloud/change_token.h"
-#include "sync/exception_catcher.h"
+#include "platform/exception_catcher.h"
 
 namespace lw {
 

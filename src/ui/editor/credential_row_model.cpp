@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "base/uuid.h"
-#include "launch/launch_rules.h"
+#include "model/launch_rules.h"
 #include "model/unicode_text.h"
 
 namespace lw {

@@ -1,7 +1,7 @@
 #include "ui/editor/workspace_editors.h"
 
 #include "base/files.h"
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 #include "launch/simple_profile_detector.h"
 #include "model/browser_type.h"
 #include "ui/common/dialogs.h"

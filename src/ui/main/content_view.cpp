@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "onboarding/first_workspace_empty_state.h"
-#include "onboarding/whats_new_manager.h"
 #include "store/profile_manager.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/workspace_detail_factory.h"
+#include "ui/main/first_workspace_empty_state.h"
 #include "ui/main/profile_sidebar_row.h"
 #include "ui/main/quick_link_sidebar_row.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 

@@ -4,9 +4,9 @@
 #include "base/json_fwd.h"
 #include "base/log.h"
 #include "base/settings.h"
-#include "onboarding/whats_new_manager.h"
 #include "store/profile_manager.h"
 #include "ui/common/text_rules.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 

@@ -5,7 +5,7 @@
 
 #include "base/clock.h"
 #include "integrations/deeplink_launcher.h"
-#include "launch/launch_rules.h"
+#include "model/launch_rules.h"
 #include "platform/apps/bundle_at_path.h"
 #include "ui/common/text_rules.h"
 

@@ -1,9 +1,5 @@
 #include "ui/pickers/editor_picker_views.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
-#include "base/log.h"
 #include "ui/editor/editor_section.h"
 #include "ui/editor/profile_color_picker.h"
 #include "ui/editor/section_add_button.h"
@@ -16,67 +12,6 @@
 #include "ui/pickers/url_row.h"
 
 namespace lw::EditorPickerViews {
-
-namespace {
-
-constexpr const char* kTag = "EDITOR";
-
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
-
-void mute(QLabel* label) {
-  QPalette muted = label->palette();
-  muted.setColor(QPalette::WindowText, label->palette().color(QPalette::PlaceholderText));
-  label->setPalette(muted);
-}
-
-// Item names one a line, read-only; an add request is answered with a log line.
-class NameList final : public BoundView {
- public:
-  NameList(const char* objectName, std::function<std::vector<std::pair<std::string, bool>>()> names,
-           Binding<bool> addRequest, const char* what, QWidget* parent)
-      : BoundView(parent), names_(std::move(names)), addRequest_(std::move(addRequest)), what_(what) {
-    setObjectName(objectName);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(4);
-    refresh();
-  }
-
-  void refresh() override {
-    if (addRequest_.get && addRequest_()) {
-      log::event("\u2139\uFE0F", kTag, std::string("adding ") + what_ + " is not available in this build yet");
-      addRequest_.set(false);
-    }
-    auto names = names_();
-    if (names == shown_) return;
-    shown_ = names;
-    while (QLayoutItem* item = column_->takeAt(0)) {
-      delete item->widget();
-      delete item;
-    }
-    for (const auto& [name, enabled] : names) {
-      auto* label = new QLabel(qtext(name), this);
-      label->setObjectName("itemName");
-      label->setEnabled(enabled);
-      column_->addWidget(label);
-    }
-    if (names.empty()) {
-      auto* none = new QLabel(tr("None yet"), this);
-      none->setObjectName("noItems");
-      mute(none);
-      column_->addWidget(none);
-    }
-  }
-
- private:
-  std::function<std::vector<std::pair<std::string, bool>>()> names_;
-  Binding<bool> addRequest_;
-  const char* what_;
-  QVBoxLayout* column_;
-  std::optional<std::vector<std::pair<std::string, bool>>> shown_;
-};
-
-}  // namespace
 
 BoundView* draggableURLRow(DraggableURLRowArgs args, QWidget* parent) {
   return new DraggableURLRow(std::move(args), parent);

@@ -1,6 +1,6 @@
 #include "ui/settings/about_settings_model.h"
 
-#include "launch/launch_rules.h"
+#include "model/launch_rules.h"
 
 namespace lw {
 

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "onboarding/whats_new_manager.h"
+#include "ui/main/whats_new_manager.h"
 
 class QLabel;
 

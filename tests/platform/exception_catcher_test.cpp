@@ -1,4 +1,4 @@
-#include "sync/exception_catcher.h"
+#include "platform/exception_catcher.h"
 
 #include <gtest/gtest.h>
 

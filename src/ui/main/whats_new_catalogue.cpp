@@ -1,4 +1,4 @@
-#include "onboarding/whats_new_catalogue.h"
+#include "ui/main/whats_new_catalogue.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "capture/window_filters.h"
+#include "spaces/window_filters.h"
 
 #include <gtest/gtest.h>
 

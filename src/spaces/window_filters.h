@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/geometry.h"
-#include "launch/process_windows.h"
 #include "platform/displays/display_source.h"
 #include "spaces/monitor_manager.h"
+#include "spaces/process_windows.h"
 
 namespace lw {
 

@@ -1,11 +1,11 @@
-#include "onboarding/first_workspace_empty_state.h"
+#include "ui/main/first_workspace_empty_state.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "onboarding/onboarding_style.h"
 #include "ui/capture/capture_controls.h"
+#include "ui/common/onboarding_style.h"
 #include "ui/common/symbol_icon.h"
 
 namespace lw {

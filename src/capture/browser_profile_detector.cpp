@@ -1,4 +1,4 @@
-#include "launch/browser_profile_detector.h"
+#include "capture/browser_profile_detector.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

@@ -2,9 +2,9 @@
 
 #include "base/settings.h"
 #include "base/string_table.h"
-#include "onboarding/whats_new_catalogue.h"
-#include "onboarding/whats_new_manager.h"
 #include "ui/common/symbol_catalogue.h"
+#include "ui/main/whats_new_catalogue.h"
+#include "ui/main/whats_new_manager.h"
 
 namespace lw {
 namespace {

@@ -1,4 +1,4 @@
-#include "launch/process_windows.h"
+#include "spaces/process_windows.h"
 
 #include "platform/windows/window_system.h"
 

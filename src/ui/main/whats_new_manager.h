@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/observers.h"
-#include "onboarding/whats_new_catalogue.h"
 #include "store/store_services.h"
 #include "telemetry/analytics_event.h"
+#include "ui/main/whats_new_catalogue.h"
 
 namespace lw {
 

@@ -1,4 +1,4 @@
-#include "onboarding/whats_new_manager.h"
+#include "ui/main/whats_new_manager.h"
 
 #include "base/settings.h"
 #include "base/string_table.h"

@@ -1,4 +1,4 @@
-#include "launch/installed_applications.h"
+#include "integrations/installed_applications.h"
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>

@@ -1,4 +1,4 @@
-#include "launch/launch_rules.h"
+#include "model/launch_rules.h"
 
 #include <algorithm>
 

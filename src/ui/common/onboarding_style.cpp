@@ -1,4 +1,4 @@
-#include "onboarding/onboarding_style.h"
+#include "ui/common/onboarding_style.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
