@@ -64,10 +64,11 @@ set(CPACK_PACKAGE_DESCRIPTION "larchwise keeps named workspaces (browsers with t
 applications, folders, links, window arrangements, monitors and virtual desktops) and
 brings a whole working setup back with one action. It needs an X11 session with an
 EWMH window manager.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Installing through DESTDIR keeps CMAKE_INSTALL_PREFIX at /usr while the package is staged, so
 # the manifests name /usr/bin/larchwise-firefox-host and /etc stays /etc.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
