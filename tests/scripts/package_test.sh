@@ -27,11 +27,11 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" -D CPACK_DEBIAN_COMP
   exit 1
 }
 debs=("$scratch"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || {
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
   cat "$scratch/cpack.log" >&2
   echo "FAIL: cpack made no single .deb" >&2
   exit 1
-}
+fi
 deb=${debs[0]}
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
