@@ -213,9 +213,7 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
   }
   arrangeLine("🚀 Step 3: WindowManager.execute() - Main execution entry point");
   arrangeLine("🎯 Step 3.1: Getting target window for specific app: " + bundleIdentifier);
-  auto app = AccessibilityElement::makeForBundleIdentifier(accessibility_, bundleIdentifier);
-  auto windows = app ? app->windowElements() : std::nullopt;
-  AccessibilityElementPtr window = windows && !windows->empty() ? windows->front() : nullptr;
+  AccessibilityElementPtr window = windowToArrange(bundleIdentifier, false);
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {
     arrangeLine("❌ Could not get window for app " + bundleIdentifier);
@@ -317,6 +315,23 @@ void BrowserWindowManager::settleThenReport(std::shared_ptr<AccessibilityElement
   }
 }
 
+AccessibilityElementPtr BrowserWindowManager::windowToArrange(const std::string& bundleIdentifier,
+                                                              bool standardOnly) const {
+  if (auto launched = chooser_ ? chooser_(bundleIdentifier) : std::nullopt) {
+    if (*launched == 0) {
+      arrangeLine("⏳ The window launched for " + bundleIdentifier + " has not appeared yet");
+      return nullptr;
+    }
+    return AccessibilityElement::getWindowElementById(accessibility_, *launched);
+  }
+  auto app = AccessibilityElement::makeForBundleIdentifier(accessibility_, bundleIdentifier);
+  auto windows = app ? app->windowElements() : std::nullopt;
+  if (!windows) return nullptr;
+  for (const auto& w : *windows)
+    if (!standardOnly || (w->role() == ax::kWindowRole && w->subrole() == ax::kStandardWindowSubrole)) return w;
+  return nullptr;
+}
+
 bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
                                               std::optional<pid_t> processIdentifier) {
   arrangeLine("📐 Attempting window arrangement for " + bundleIdentifier + " using " + label(arrangement));
@@ -325,18 +340,20 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
     arrangeLine("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
     return false;
   }
-  AccessibilityElementPtr app =
-      processIdentifier ? std::make_shared<AccessibilityElement>(accessibility_, AXUIElement{*processIdentifier, 0})
-                        : AccessibilityElement::makeForBundleIdentifier(accessibility_, bundleIdentifier);
   bool isFirefox = bundleIdentifier == kFirefox;
   AccessibilityElementPtr window;
-  if (auto windows = app ? app->windowElements() : std::nullopt) {
-    for (const auto& w : *windows) {
-      if (!isFirefox || (w->role() == ax::kWindowRole && w->subrole() == ax::kStandardWindowSubrole)) {
-        window = w;
-        break;
+  if (processIdentifier) {
+    auto app = std::make_shared<AccessibilityElement>(accessibility_, AXUIElement{*processIdentifier, 0});
+    if (auto windows = app->windowElements()) {
+      for (const auto& w : *windows) {
+        if (!isFirefox || (w->role() == ax::kWindowRole && w->subrole() == ax::kStandardWindowSubrole)) {
+          window = w;
+          break;
+        }
       }
     }
+  } else {
+    window = windowToArrange(bundleIdentifier, isFirefox);
   }
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {

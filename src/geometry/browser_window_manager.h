@@ -49,12 +49,18 @@ struct TilvaneIntegrationManager {
 class BrowserWindowManager {
  public:
   using BundleIdentifierResolver = std::function<std::optional<std::string>(const std::string& path)>;
+  // The window a launch opened for the application: none when the launch started nothing for it
+  // (the application's first window is arranged then), 0 while that window has not appeared.
+  using LaunchedWindowChooser = std::function<std::optional<std::uint32_t>(const std::string& bundleIdentifier)>;
 
   BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
                        const Defaults& defaults, const WindowCalculationFactory& calculations, Executor& main,
                        Executor& placement, Clock& clock,
                        BundleIdentifierResolver resolver = apps::bundleIdentifierAtPath);
   virtual ~BrowserWindowManager();
+
+  // Set once at wiring, before any arrangement.
+  void setLaunchedWindowChooser(LaunchedWindowChooser chooser) { chooser_ = std::move(chooser); }
 
   // Arranges the application's first window `delay` later on the main executor; reports to the log only.
   virtual void scheduleArrangement(const ApplicationInfo& app, Seconds delay);
@@ -77,6 +83,9 @@ class BrowserWindowManager {
 
  private:
   ScreenContext screens() const;
+  // The window to arrange for the application: the one its launch opened, else its first window
+  // (standard ones only when `standardOnly`); null when there is none yet.
+  AccessibilityElementPtr windowToArrange(const std::string& bundleIdentifier, bool standardOnly) const;
   std::optional<WindowCalculationResult> calculate(std::uint32_t windowId, WindowAction action,
                                                    const WindowCalculation& calculation, const Rect& windowFrame,
                                                    const ScreenContext& context) const;
@@ -94,6 +103,7 @@ class BrowserWindowManager {
   Executor& placement_;
   Clock& clock_;
   BundleIdentifierResolver resolver_;
+  LaunchedWindowChooser chooser_;
   TilvaneIntegrationManager integration_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -24,6 +24,7 @@
 #include "base/uuid.h"
 #include "hud/launch_outcome.h"
 #include "launch/launch_environment.h"
+#include "launch/launched_windows.h"
 #include "platform/windows/window_system.h"
 #include "store/store_services.h"
 
@@ -210,6 +211,7 @@ class BrowserLauncher final : public WorkspaceLaunchService {
 
   SerialQueue& placementQueue();
   ConcurrentQueue& browserLaunchQueue();
+  platform::WindowSystem& windowSystem() { return deps_.windows; }
 
   // State the later launch steps share (see the header comment for the locks).
   std::optional<ConflictResolutionStats> lastConflictResolutionStats;
@@ -223,6 +225,8 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   std::map<std::string, PreflightEntry> preflightWindows;  // cacheLock
   // The credentials of the launch in progress, for the processes it starts.
   LaunchEnvironment launchEnvironment;
+  // What each application start of the launch did, for telling its windows from older ones.
+  LaunchedWindows launchedWindows;
 
   mutable std::mutex unplacedLock;
   mutable std::mutex cacheLock;

@@ -122,6 +122,12 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
     recordFailure(app, opened.error().message);
     return false;
   }
+  if (auto identity = deps_.bundleIdentifierAtPath(app.path)) {
+    if (opened.value().wasRunning)
+      deps_.launcher.launchedWindows.recordBroughtForward(*identity, opened.value().pid);
+    else
+      deps_.launcher.launchedWindows.recordSpawned(*identity, opened.value().pid);
+  }
   if (opened.value().wasRunning)
     log::line("↩️ " + app.name + " is already running — brought it to the front; its environment stays as it was");
   else
@@ -179,6 +185,8 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       recordFailure(app, pids.error().message);
       return;
     }
+    if (auto identity = deps_.bundleIdentifierAtPath(app.path))
+      for (pid_t pid : pids.value()) deps_.launcher.launchedWindows.recordSpawned(*identity, pid);
     log::line("✅ Successfully launched " + name + " with options");
     openDeeplinksLater(sorted.deeplinks);
     return;
@@ -237,6 +245,9 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
     log::event("🪟", "LAUNCH", name + ": left in Dock; skipping activation and placement");
     return;
   }
+  // The windows open now are not this start's: its placement must never take one of them.
+  if (auto identity = deps_.bundleIdentifierAtPath(app.path))
+    deps_.launcher.launchedWindows.beginStart(*identity, generation, deps_.launcher.windowSystem());
   launchApp(app);
 
   auto plan = placementPlan(app);

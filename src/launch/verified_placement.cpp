@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "launch/browser_launcher.h"
+#include "launch/launched_windows.h"
 #include "launch/log_numbers.h"
 #include "model/browser_type.h"
 #include "platform/apps/running_applications.h"
@@ -114,12 +115,18 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
   }
 
   std::optional<platform::RunningApplication> app;
+  std::vector<pid_t> identityPids;
   for (auto& candidate : deps_.apps.runningApplications()) {
     if (candidate.bundleIdentifier != r.bundleIdentifier) continue;
     if (r.processIdentifier && candidate.pid != *r.processIdentifier) continue;
-    app = std::move(candidate);
-    break;
+    identityPids.push_back(candidate.pid);
+    if (!app) app = std::move(candidate);
   }
+  // A start of this launch names its own process even before the application list shows it.
+  const auto start =
+      r.processIdentifier ? std::nullopt : deps_.launcher.launchedWindows.startOf(r.bundleIdentifier, r.generation);
+  if (!app && start && !start->windows.spawned.empty())
+    app = platform::RunningApplication{.pid = *start->windows.spawned.begin(), .bundleIdentifier = r.bundleIdentifier};
   if (!app) {
     log::line("❌ App not running with bundle ID: " + r.bundleIdentifier);
     return false;
@@ -131,8 +138,10 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
   log::line("🔍 Creating AX element for app...");
   deps_.launcher.recordLaunchPhase("ax-read");
 
-  // Window list: the live one, else what the launch cached before it changed anything.
+  // Window list: the live one, else what the launch cached before it changed anything. The windows
+  // the launch's start opened come first; a window open before it is never taken for one of them.
   std::vector<WindowNumber> windows;
+  PlaceableWindows found;
   if (!deps_.windows.isTrusted()) {
     if (cachedWindows(r.bundleIdentifier, pid, r.generation).empty()) {
       log::line("❌ Failed to get windows via AX API: window control unavailable");
@@ -142,8 +151,18 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
       return false;
     }
     log::line("⚠️ Live AX read failed (window control unavailable) — using preflight windows instead");
-  } else {
+  } else if (r.processIdentifier) {
     windows = deps_.windows.windowsOfProcess(pid);
+  } else {
+    found = placeableWindows(deps_.windows, start, identityPids, deps_.onThisDesktop);
+    windows = found.windows;
+    if (!windows.empty()) log::line("🔍 Window(s) " + std::string(placeableSourceName(found.source)));
+    if (found.source == PlaceableWindows::Source::broughtForward)
+      log::line("↩️ " + name + " runs as a single instance and was only brought forward — placing its window");
+  }
+  if (windows.empty() && found.source == PlaceableWindows::Source::started) {
+    log::line("❌ No window of this launch's start of " + name + " yet");
+    return false;
   }
   if (windows.empty()) {
     windows = cachedWindows(r.bundleIdentifier, pid, r.generation);

@@ -78,6 +78,8 @@ class VerifiedWindowPlacer {
     platform::RunningApplications& apps;
     platform::DisplaySource& displays;
     PreflightWindows preflightWindows;  // none: nothing cached
+    // Whether a window shows on the Desktop in front; none: every window counts as shown.
+    std::function<bool(platform::WindowNumber)> onThisDesktop;
   };
 
   static constexpr double positionTolerance = 5;

@@ -107,6 +107,35 @@ std::vector<WindowNumber> WindowFrameRestore::windowsOfRunningIdentity(const std
   return {};
 }
 
+bool WindowFrameRestore::isOnDesktops(WindowNumber window, const std::set<SpaceID>& desktops) const {
+  return windowIsOnDesktops(deps_.spaces, window, desktops);
+}
+
+std::vector<WindowNumber> WindowFrameRestore::bringToThisDesktop(const ApplicationInfo& app,
+                                                                 const std::string& identity,
+                                                                 const std::vector<WindowNumber>& windows,
+                                                                 const std::set<SpaceID>& here) {
+  std::vector<WindowNumber> kept;
+  for (WindowNumber w : windows) {
+    if (isOnDesktops(w, here)) {
+      kept.push_back(w);
+      continue;
+    }
+    // A window that mapped after the launch moved on to another Desktop comes back to this one.
+    const SpaceID target = *here.begin();
+    if (deps_.spaces.moveWindowToSpace(w, target) && isOnDesktops(w, here)) {
+      frameLine("  ↪️ " + identity + ": window " + std::to_string(w) +
+                " opened on another Desktop — moved to Desktop " + std::to_string(target));
+      kept.push_back(w);
+      continue;
+    }
+    frameLine("  ❌ " + identity + ": window " + std::to_string(w) +
+              " opened on another Desktop and stayed there — not placing it");
+    deps_.launcher.recordUnplacedApps({app.name}, Reason::onWrongDesktop, false);
+  }
+  return kept;
+}
+
 bool WindowFrameRestore::isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation) {
   if (!deps_.launcher.leaveMinimizedThisRestore() || !deps_.bundleIdentifierAtPath) return false;
   auto identity = deps_.bundleIdentifierAtPath(app.path);
@@ -226,18 +255,26 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     frameLine("  ❌ skip — could not resolve bundle ID for " + app.path);
     return;
   }
-  auto runningPid = [&]() -> std::optional<pid_t> {
+  auto runningPids = [&] {
+    std::vector<pid_t> pids;
     for (const auto& running : deps_.apps.runningApplications())
-      if (running.bundleIdentifier == *identity) return running.pid;
-    return std::nullopt;
+      if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
+    return pids;
   };
+  const auto start = deps_.launcher.launchedWindows.startOf(*identity, call.generation);
   // An application counts as running here once its first window is seen, which a slow starter
   // (or any under load) reaches well after the initial delay: look again at the reading's pace.
-  std::optional<pid_t> pid = runningPid();
+  std::vector<pid_t> pids = runningPids();
+  std::optional<pid_t> pid;
+  if (start && !start->windows.spawned.empty())
+    pid = *start->windows.spawned.begin();
+  else if (!pids.empty())
+    pid = pids.front();
   for (int j = 1; !pid && j < call.maxAttempts; ++j) {
     frameLine("  ⏳ '" + *identity + "' not running yet (attempt " + std::to_string(j) + ") — waiting 1s");
     deps_.clock.sleepFor(readPause);
-    pid = runningPid();
+    pids = runningPids();
+    if (!pids.empty()) pid = pids.front();
   }
   if (!pid) {
     frameLine("  ❌ skip — '" + *identity + "' not in runningApplications");
@@ -252,7 +289,11 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   deps_.launcher.deminiaturizeWindowsPrePass(*identity);
 
   // Reading: an empty list may still fill (the application is opening); a gone process or no
-  // window control will not change by waiting.
+  // window control will not change by waiting. Windows that were open before this launch started
+  // the application are never taken for the ones it opened.
+  const std::set<SpaceID> here = currentSpaceIDs(deps_.spaces);
+  auto onThisDesktop = [&](WindowNumber w) { return isOnDesktops(w, here); };
+  PlaceableWindows found;
   std::vector<WindowNumber> windows;
   const int reads = std::max(call.maxAttempts, 1);
   for (int j = 1; j <= reads; ++j) {
@@ -263,23 +304,38 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
                 " is permanent — not retrying");
       break;
     }
-    windows = deps_.windows.windowsOfProcess(*pid);
-    if (!windows.empty()) {
+    found = placeableWindows(deps_.windows, start, runningPids(), onThisDesktop);
+    windows = found.windows;
+    if (windows.size() >= saved.size() || (!windows.empty() && found.source != PlaceableWindows::Source::started)) {
       if (j >= 2) frameLine("  ⏳ got AX windows on attempt " + std::to_string(j));
       break;
     }
     if (j < call.maxAttempts) {
-      frameLine("  ⏳ no AX windows yet for " + *identity + " (attempt " + std::to_string(j) + ") — waiting 1s");
+      frameLine("  ⏳ " +
+                (windows.empty()
+                     ? std::string("no AX windows yet")
+                     : std::to_string(windows.size()) + " of " + std::to_string(saved.size()) + " AX windows yet") +
+                " for " + *identity + " (attempt " + std::to_string(j) + ") — waiting 1s");
       deps_.clock.sleepFor(readPause);
     }
   }
+  if (!windows.empty()) {
+    frameLine("  " + std::to_string(windows.size()) + " window(s) for " + *identity + ": " +
+              placeableSourceName(found.source));
+    if (found.source == PlaceableWindows::Source::broughtForward)
+      frameLine("  ↩️ " + *identity +
+                " runs as a single instance and was only brought forward — placing its window(s)");
+  }
+  if (found.source == PlaceableWindows::Source::started && call.onOwnDesktop)
+    windows = bringToThisDesktop(app, *identity, windows, here);
   auto faults = faultInjectedIdentities();
   const bool faulted = std::find(faults.begin(), faults.end(), *identity) != faults.end();
   if (faulted) {
     frameLine("  🧪 " + *identity + ": pretending AX sees no window (" + faultVariable + ")");
     windows.clear();
-  } else if (windows.empty()) {
+  } else if (windows.empty() && found.source != PlaceableWindows::Source::started) {
     windows = deps_.preflight.validatePreflightEntry(*identity, *pid, call.generation);
+    std::erase_if(windows, [&](WindowNumber w) { return !onThisDesktop(w); });
     if (!windows.empty())
       frameLine("  live AX read empty — using " + std::to_string(windows.size()) + " preflight window(s) for " +
                 *identity);
@@ -298,22 +354,31 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
 
   std::vector<Rect> liveFrames;
   for (WindowNumber w : standard) liveFrames.push_back(readLiveWindowFrame(w, primaryHeight));
+  // The saved frames go out in the order the windows were found (oldest first for the windows the
+  // launch opened, front to back for those already here), not by size.
+  auto real = realWindowIndices(liveFrames, call.snapshot.frames());
+  std::sort(real.begin(), real.end());
   std::vector<WindowNumber> ranked;
-  for (int i : realWindowIndices(liveFrames, call.snapshot.frames()))
-    ranked.push_back(standard[static_cast<std::size_t>(i)]);
+  for (int i : real) ranked.push_back(standard[static_cast<std::size_t>(i)]);
   if (ranked.size() != standard.size())
     frameLine("  ranked " + std::to_string(standard.size()) + " live window(s) → " + std::to_string(ranked.size()) +
               " real one(s) for " + *identity);
   frameLine("  screens: " + call.snapshot.logDescription());
 
   auto pinned = pinnedMonitorFrame(app, call.snapshot);
-  if (ranked.size() < saved.size())
-    frameLine("  " + name + ": workspace saved " + std::to_string(saved.size()) + " window(s), the app has " +
-              std::to_string(ranked.size()) + " now — restoring what exists");
   const std::size_t pairs = std::min(saved.size(), ranked.size());
   std::size_t verified = 0;
   for (std::size_t i = 0; i < pairs; ++i)
     if (placeWindow(app, *identity, i, ranked[i], saved[i], pinned, call)) ++verified;
+  if (ranked.size() < saved.size()) {
+    // Each saved window without a window of its own is one the restore did not bring back.
+    for (std::size_t i = ranked.size(); i < saved.size(); ++i)
+      frameLine("  window[" + std::to_string(i) + "] ❌ missing — the workspace saved " + std::to_string(saved.size()) +
+                " window(s), " + name + " has " + std::to_string(ranked.size()) + " to place");
+    deps_.launcher.recordUnplacedApps({name}, Reason::noWindowFound, false);
+    call.addOnce(name);
+    return;
+  }
 
   if (verified == pairs && pairs >= 1) {
     {

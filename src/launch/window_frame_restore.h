@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "model/browser_group.h"
 #include "platform/process_id.h"
 #include "platform/windows/window_system.h"
+#include "spaces/spaces_service.h"
 
 namespace lw {
 
@@ -84,6 +86,13 @@ class WindowFrameRestore {
   void noWindowVerdict(const ApplicationInfo& app, const std::string& identity, pid_t pid,
                        const std::vector<Rect>& saved, Call& call);
   std::vector<platform::WindowNumber> windowsOfRunningIdentity(const std::string& identity, pid_t* pid) const;
+  // On one of the Desktops (sticky windows are on all; a window whose Desktop is unknown counts).
+  bool isOnDesktops(platform::WindowNumber window, const std::set<SpaceID>& desktops) const;
+  // The windows moved to this Desktop when they opened elsewhere; those that stay away are recorded
+  // as on the wrong Desktop and left out.
+  std::vector<platform::WindowNumber> bringToThisDesktop(const ApplicationInfo& app, const std::string& identity,
+                                                         const std::vector<platform::WindowNumber>& windows,
+                                                         const std::set<SpaceID>& here);
 
   Dependencies deps_;
 };

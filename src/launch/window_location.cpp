@@ -55,6 +55,12 @@ std::set<SpaceID> currentSpaceIDs(SpacesService& spaces) {
   return out;
 }
 
+bool windowIsOnDesktops(SpacesService& spaces, WindowNumber window, const std::set<SpaceID>& desktops) {
+  auto on = spaces.spacesForWindow(window);
+  if (!on || desktops.empty()) return true;
+  return std::any_of(on->begin(), on->end(), [&](SpaceID s) { return desktops.count(s) > 0; });
+}
+
 std::vector<Rect> credibleWindowsOfProcess(const platform::WindowSystem& windows, pid_t pid, double primaryHeight) {
   std::vector<Rect> out;
   for (const auto& w : cgWindowsOfProcess(windows, pid))

@@ -23,6 +23,9 @@ const char* windowLocationName(WindowLocation location);
 // The Desktop shown on each display: its "Current Space" ("ManagedSpaceID", else "id64"); a display
 // whose entry names none is asked for its current Desktop.
 std::set<SpaceID> currentSpaceIDs(SpacesService& spaces);
+// Whether the window is on one of the Desktops (sticky windows are on all). A window whose Desktop the
+// window server will not name, or an empty set, does not rule it out.
+bool windowIsOnDesktops(SpacesService& spaces, WindowNumber window, const std::set<SpaceID>& desktops);
 // The process's windows of at least 200 × 100, less the hidden 500 × 500 placeholder in the primary's
 // bottom-left corner (window coordinates, list order).
 std::vector<Rect> credibleWindowsOfProcess(const platform::WindowSystem& windows, pid_t pid, double primaryHeight);

@@ -136,6 +136,24 @@ TEST_F(ArrangementX11Test, HalvesQuartersAndCentreLandOnTheWindowsOwnMonitor) {
   }
 }
 
+TEST_F(ArrangementX11Test, ArrangementTakesTheWindowTheLaunchOpenedNotAnOlderOne) {
+  auto old = xtermOn(kLeft);
+  auto oldWindow = windowOf(old->pid());
+  auto launched = xtermOn(kLeft);
+  auto newWindow = windowOf(launched->pid());
+  ASSERT_TRUE(oldWindow && newWindow);
+  const Rect oldFrame = *windows.frame(*oldWindow);
+  std::optional<std::uint32_t> named = 0;  // the launch's window has not appeared yet
+  manager.setLaunchedWindowChooser([&](const std::string&) { return named; });
+  EXPECT_FALSE(manager.attemptArrangement(kTerminal, WindowArrangement::rightHalf, std::nullopt));
+  named = *newWindow;
+
+  EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::rightHalf, std::nullopt));
+  const Rect area = visibleOf(kLeft);
+  EXPECT_NEAR(windows.frame(*newWindow)->maxX(), area.maxX(), 2);
+  EXPECT_EQ(*windows.frame(*oldWindow), oldFrame);
+}
+
 TEST_F(ArrangementX11Test, PreferredMonitorMovesTheAppToTheNamedMonitor) {
   settings->setData(
       DisplayConfiguration::kAppPreferencesKey,

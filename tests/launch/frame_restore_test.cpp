@@ -101,20 +101,21 @@ struct FrameFixture : ::testing::Test {
   }
 };
 
-TEST_F(FrameFixture, SavedFramesPairWithTheLargestWindowsFirstAndPlaceTheApp) {
+TEST_F(FrameFixture, SavedFramesGoToTheWindowsFrontToBackAndAMissingWindowIsRecorded) {
   running();
-  window(1, {10, 10, 400, 300});  // smaller
-  window(2, {20, 20, 800, 600});  // larger
-  // Three saved frames (screen coordinates), two windows: the largest window takes the first frame.
+  window(1, {10, 10, 400, 300});  // behind
+  window(2, {20, 20, 800, 600});  // in front
+  // Three saved frames (screen coordinates), two windows: the front window takes the first frame.
   auto app = notes({{100, 100, 700, 500}, {50, 50, 300, 200}, {0, 0, 250, 150}});
   log::Capture capture;
-  EXPECT_TRUE(apply(app).empty());
+  EXPECT_EQ(apply(app), std::vector<std::string>{"Notes"});
   EXPECT_EQ(rig.windows.window(2)->frame, (Rect{100, 300, 700, 500}));
   EXPECT_EQ(rig.windows.window(1)->frame, (Rect{50, 650, 300, 200}));
-  EXPECT_TRUE(capture.contains("Notes: workspace saved 3 window(s), the app has 2 now — restoring what exists"));
-  EXPECT_TRUE(placed("Notes"));
+  EXPECT_TRUE(capture.contains("window[2] ❌ missing — the workspace saved 3 window(s), Notes has 2 to place"));
+  EXPECT_FALSE(placed("Notes"));
+  EXPECT_EQ(issues(), (std::vector<UnplacedApp>{{"Notes", Reason::noWindowFound, false}}));
 
-  // Two windows, one frame: only the larger one moves.
+  // Two windows, one frame: only the front one moves.
   rig.windows.clearCalls();
   apply(notes({{200, 200, 640, 480}}));
   EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"frame 2 200,220 640x480", "frame 2 200,220 640x480"}));

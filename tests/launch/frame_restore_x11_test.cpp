@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
@@ -64,6 +66,29 @@ struct FrameRestoreX11 : ::testing::Test {
     return a;
   }
   double primaryHeight() { return displays.displays().front().frame.height(); }
+  // A saved frame (screen coordinates) with its top-left at the window point, of a size the
+  // terminal takes exactly.
+  Rect savedAt(double x, double y) {
+    Size size = windows.sizeHints(*window)->fit({430, 250});
+    return {x, primaryHeight() - y - size.height, size.width, size.height};
+  }
+  // Starts an xterm the way a launch does: the windows open before it are noted first.
+  std::unique_ptr<ChildProcess> launchedXterm(int x, int y, bool begin = true) {
+    if (begin) launcher.launchedWindows.beginStart(kTerminal, launcher.currentGeneration(), windows);
+    auto child = xterm(x, y);
+    launcher.launchedWindows.recordSpawned(kTerminal, child->pid());
+    return child;
+  }
+  std::vector<std::string> restoreFrames(std::vector<Rect> saved) {
+    auto entry = app(saved.front());
+    entry.savedWindowFrames = saved;
+    auto restore = makeRestore();
+    return launcher.placementQueue().sync(
+        [&] { return restore.applyWindowFrames({entry}, 2, launcher.currentGeneration(), true, false); });
+  }
+  static bool near(const Rect& frame, double x, double y) {
+    return std::fabs(frame.origin.x - x) <= 2 && std::fabs(frame.origin.y - y) <= 2;
+  }
 
   void TearDown() override { desktops.requestCurrentDesktop(0); }
 
@@ -127,6 +152,65 @@ TEST_F(FrameRestoreX11, WindowOnAnotherDesktopIsOnTheWrongDesktopOnItsOwnPass) {
   });
   EXPECT_EQ(notPlaced, std::vector<std::string>{"XTerm"});
   EXPECT_EQ(launcher.unplacedApps(), (std::vector<UnplacedApp>{{"XTerm", UnplacedApp::Reason::onWrongDesktop, false}}));
+}
+
+TEST_F(FrameRestoreX11, WindowOpenBeforeTheLaunchStaysWhileTheLaunchedOneTakesTheSavedFrame) {
+  auto old = xterm(40, 40);
+  const auto oldWindow = *window;
+  const Rect oldFrame = *windows.frame(oldWindow);
+  auto launched = launchedXterm(60, 300);
+  const auto newWindow = *window;
+  ASSERT_NE(oldWindow, newWindow);
+
+  EXPECT_TRUE(restoreFrames({savedAt(500, 150)}).empty());
+  EXPECT_TRUE(near(*windows.frame(newWindow), 500, 150));
+  EXPECT_EQ(*windows.frame(oldWindow), oldFrame);
+}
+
+TEST_F(FrameRestoreX11, TwoSavedWindowsOfOneApplicationEachLandInTheirFrame) {
+  auto first = launchedXterm(40, 40);
+  const auto firstWindow = *window;
+  auto second = launchedXterm(60, 300, false);
+  const auto secondWindow = *window;
+
+  EXPECT_TRUE(restoreFrames({savedAt(300, 100), savedAt(700, 350)}).empty());
+  EXPECT_TRUE(near(*windows.frame(firstWindow), 300, 100));
+  EXPECT_TRUE(near(*windows.frame(secondWindow), 700, 350));
+}
+
+TEST_F(FrameRestoreX11, SavedWindowWithoutAWindowIsRecordedAsMissing) {
+  auto only = launchedXterm(40, 40);
+  const auto onlyWindow = *window;
+  log::Capture capture;
+  EXPECT_EQ(restoreFrames({savedAt(300, 100), savedAt(700, 350)}), std::vector<std::string>{"XTerm"});
+  EXPECT_TRUE(near(*windows.frame(onlyWindow), 300, 100));
+  EXPECT_TRUE(capture.contains("window[1] ❌ missing"));
+}
+
+TEST_F(FrameRestoreX11, WindowOnAnotherDesktopIsNeitherMovedNorPulledOver) {
+  ASSERT_GE(desktops.desktopCount().value_or(0), 2u);
+  auto away = xterm(40, 40);
+  const auto awayWindow = *window;
+  ASSERT_TRUE(desktops.moveWindowToDesktop(awayWindow, 1));
+  const Rect awayFrame = *windows.frame(awayWindow);
+  auto shown = xterm(60, 300);
+  const auto shownWindow = *window;
+
+  EXPECT_TRUE(restoreFrames({savedAt(500, 150)}).empty());
+  EXPECT_TRUE(near(*windows.frame(shownWindow), 500, 150));
+  EXPECT_EQ(desktops.desktopOfWindow(awayWindow), 1u);
+  EXPECT_EQ(*windows.frame(awayWindow), awayFrame);
+}
+
+TEST_F(FrameRestoreX11, LateWindowOnAnotherDesktopIsBroughtToItsDesktopBeforeFraming) {
+  ASSERT_GE(desktops.desktopCount().value_or(0), 2u);
+  auto late = launchedXterm(40, 40);
+  const auto lateWindow = *window;
+  ASSERT_TRUE(desktops.moveWindowToDesktop(lateWindow, 1));
+
+  EXPECT_TRUE(restoreFrames({savedAt(500, 150)}).empty());
+  EXPECT_EQ(desktops.desktopOfWindow(lateWindow), 0u);
+  EXPECT_TRUE(near(*windows.frame(lateWindow), 500, 150));
 }
 
 TEST_F(FrameRestoreX11, PreflightEntryIsDiscardedOnceItsWindowClosed) {

@@ -355,8 +355,8 @@ TEST_F(PlacementFixture, TheFirstStandardWindowOfTheRightInstanceIsPlaced) {
 
   // Firefox passes over its auxiliary windows with a line of their own.
   rig.apps.add({.pid = 77, .bundleIdentifier = "org.mozilla.firefox", .localizedName = "Firefox"});
-  window({10, 10, 300, 200}, 70, 77, WindowKind::utility);
   window({10, 10, 900, 700}, 71, 77);
+  window({10, 10, 300, 200}, 70, 77, WindowKind::utility);  // in front
   auto firefox = request();
   firefox.bundleIdentifier = "org.mozilla.firefox";
   capture.clear();

@@ -131,6 +131,28 @@ TEST_F(PlacementX11, XtermMovesToMonitorTwoAtItsSavedFrameAndReadsBack) {
   EXPECT_TRUE(launcher.unplacedApps().empty());
 }
 
+TEST_F(PlacementX11, LaunchedXtermGoesToMonitorTwoWhileTheOneOpenBeforeStays) {
+  auto old = xtermOn(kLeft, {30, 40});
+  const auto oldWindow = *window;
+  const Rect oldFrame = *windows.frame(oldWindow);
+  launcher.launchedWindows.beginStart(kPlacedTerminal, launcher.currentGeneration(), windows);
+  auto launched = xtermOn(kLeft, {300, 400});
+  launcher.launchedWindows.recordSpawned(kPlacedTerminal, launched->pid());
+  const auto newWindow = *window;
+  Size size = windows.sizeHints(newWindow)->fit({430, 250});
+  Point topLeft{kRight.origin.x + 60, kRight.origin.y + 120};
+  auto app = xtermApp("Monitor 2");
+  app.savedWindowPosition = Point{topLeft.x, kPrimaryHeight - topLeft.y - size.height};
+  app.savedWindowSize = size;
+
+  onPlacementQueue([&] { placement.moveAppToMonitor(app, 0, launcher.currentGeneration()); });
+  Rect landed = *windows.frame(newWindow);
+  EXPECT_NEAR(landed.origin.x, topLeft.x, 2);
+  EXPECT_NEAR(landed.origin.y, topLeft.y, 2);
+  EXPECT_EQ(*windows.frame(oldWindow), oldFrame);
+  EXPECT_TRUE(launcher.unplacedApps().empty());
+}
+
 TEST_F(PlacementX11, RelativePlacementKeepsTheWindowsFractionOfItsMonitor) {
   auto xterm = xtermOn(kLeft, {120, 216});
   ASSERT_TRUE(window);

@@ -1,0 +1,95 @@
+#include "launch/launched_windows.h"
+
+#include <algorithm>
+
+namespace lw {
+
+void LaunchedWindows::beginStart(const std::string& identity, std::int64_t generation,
+                                 const platform::WindowSystem& windows) {
+  auto order = windows.stackingOrder();
+  Start start;
+  start.generation = generation;
+  start.windows.before = {order.begin(), order.end()};
+  std::lock_guard guard(lock_);
+  starts_[identity] = std::move(start);
+}
+
+void LaunchedWindows::recordSpawned(const std::string& identity, pid_t pid) {
+  std::lock_guard guard(lock_);
+  auto it = starts_.find(identity);
+  if (it == starts_.end()) return;
+  it->second.windows.spawned.push_back(pid);
+}
+
+void LaunchedWindows::recordBroughtForward(const std::string& identity, pid_t pid) {
+  std::lock_guard guard(lock_);
+  auto it = starts_.find(identity);
+  if (it == starts_.end()) return;
+  it->second.broughtForward = pid;
+}
+
+std::optional<LaunchedWindows::Start> LaunchedWindows::startOf(const std::string& identity,
+                                                               std::int64_t generation) const {
+  std::lock_guard guard(lock_);
+  auto it = starts_.find(identity);
+  if (it == starts_.end() || it->second.generation != generation) return std::nullopt;
+  return it->second;
+}
+
+const char* placeableSourceName(PlaceableWindows::Source source) {
+  switch (source) {
+    case PlaceableWindows::Source::started:
+      return "started by this launch";
+    case PlaceableWindows::Source::broughtForward:
+      return "single instance brought forward";
+    case PlaceableWindows::Source::present:
+      return "already open on this Desktop";
+  }
+  return "already open on this Desktop";
+}
+
+PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
+                                  const std::optional<LaunchedWindows::Start>& start,
+                                  const std::vector<pid_t>& applicationPids,
+                                  const std::function<bool(platform::WindowNumber)>& onThisDesktop) {
+  PlaceableWindows out;
+  auto windowsOf = [&](pid_t pid) { return windows.windowsOfProcess(pid); };
+  if (start && !start->broughtForward) {
+    // A start whose process is not known (a terminal's own launcher) still has its new windows.
+    out.source = PlaceableWindows::Source::started;
+    out.pid = start->windows.spawned.empty() ? (applicationPids.empty() ? 0 : applicationPids.front())
+                                             : *start->windows.spawned.begin();
+    out.windows = platform::windowsOfStart(start->windows, applicationPids, windowsOf);
+    return out;
+  }
+  std::vector<pid_t> pids;
+  if (start && start->broughtForward) {
+    out.source = PlaceableWindows::Source::broughtForward;
+    pids.push_back(*start->broughtForward);
+  } else {
+    pids = applicationPids;
+  }
+  if (pids.empty()) return out;
+  out.pid = pids.front();
+  std::vector<platform::WindowNumber> mine;
+  for (pid_t pid : pids)
+    for (auto w : windowsOf(pid)) mine.push_back(w);
+  // Front to back, and only what the user sees on this Desktop.
+  for (auto w : windows.stackingOrder())
+    if (std::find(mine.begin(), mine.end(), w) != mine.end() && (!onThisDesktop || onThisDesktop(w)))
+      out.windows.push_back(w);
+  return out;
+}
+
+std::optional<platform::WindowNumber> launchedWindowToArrange(
+    const platform::WindowSystem& windows, const LaunchedWindows& launched, const std::string& identity,
+    std::int64_t generation, const std::vector<pid_t>& applicationPids,
+    const std::function<bool(platform::WindowNumber)>& onThisDesktop) {
+  auto start = launched.startOf(identity, generation);
+  if (!start) return std::nullopt;
+  for (auto w : placeableWindows(windows, start, applicationPids, onThisDesktop).windows)
+    if (windows.kind(w) == platform::WindowKind::standard) return w;
+  return platform::WindowNumber{0};
+}
+
+}  // namespace lw

@@ -1,0 +1,71 @@
+#pragma once
+// What each application start of a launch did (the processes it spawned, or the running instance
+// it brought forward) and the windows there were just before it, so that the placement moves the
+// windows the start opened and never one that was open already. Read and written from any queue.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process_id.h"
+#include "platform/windows/launch_windows.h"
+#include "platform/windows/window_system.h"
+
+namespace lw {
+
+class LaunchedWindows {
+ public:
+  struct Start {
+    std::int64_t generation = -1;
+    platform::LaunchStart windows;
+    // A running instance was brought forward instead of a new one started.
+    std::optional<pid_t> broughtForward;
+  };
+
+  // Just before the application is started: the windows that exist now are not the start's.
+  void beginStart(const std::string& identity, std::int64_t generation, const platform::WindowSystem& windows);
+  // What the start begun last for the identity did; nothing when none was begun.
+  void recordSpawned(const std::string& identity, pid_t pid);
+  void recordBroughtForward(const std::string& identity, pid_t pid);
+  // The application's start in that launch, if it had one.
+  std::optional<Start> startOf(const std::string& identity, std::int64_t generation) const;
+
+ private:
+  mutable std::mutex lock_;
+  std::map<std::string, Start> starts_;  // by identity; one launch at a time keeps its own
+};
+
+// The windows a placement of one application may move, in the order its saved frames go to them.
+struct PlaceableWindows {
+  enum class Source {
+    started,         // the windows the launch's start opened, oldest first
+    broughtForward,  // a single instance was brought forward: its windows on this Desktop
+    present,         // nothing was started: the application's windows on this Desktop
+  };
+  Source source = Source::present;
+  std::vector<platform::WindowNumber> windows;
+  pid_t pid = 0;  // the process the windows were looked up by (0: none)
+};
+const char* placeableSourceName(PlaceableWindows::Source source);
+
+// `applicationPids`: the processes running under the application's identity. `onThisDesktop`
+// answers whether a window shows on the Desktop in front (sticky ones included); windows already
+// there are taken front to back.
+PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
+                                  const std::optional<LaunchedWindows::Start>& start,
+                                  const std::vector<pid_t>& applicationPids,
+                                  const std::function<bool(platform::WindowNumber)>& onThisDesktop);
+
+// The window an arrangement of the application takes in that launch: the first standard window of
+// `placeableWindows`; none when the launch started nothing for the application, 0 while its window
+// has not appeared.
+std::optional<platform::WindowNumber> launchedWindowToArrange(
+    const platform::WindowSystem& windows, const LaunchedWindows& launched, const std::string& identity,
+    std::int64_t generation, const std::vector<pid_t>& applicationPids,
+    const std::function<bool(platform::WindowNumber)>& onThisDesktop);
+
+}  // namespace lw
