@@ -24,6 +24,7 @@
 #include "launch/environment_credentials.h"
 #include "launch/finder_folders.h"
 #include "launch/launch_stages.h"
+#include "launch/launched_windows.h"
 #include "launch/monitor_placement.h"
 #include "launch/open_tab_filter.h"
 #include "launch/preflight_snapshots.h"
@@ -33,10 +34,12 @@
 #include "launch/terminal_launcher.h"
 #include "launch/verified_placement.h"
 #include "launch/window_frame_restore.h"
+#include "launch/window_location.h"
 #include "launch/workspace_launch_stages.h"
 #include "model/browser_type.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/process_table.h"
+#include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "spaces/screen_geometry.h"
 #include "spaces/space_conflict_resolver.h"
@@ -172,12 +175,25 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
   };
   p.arrangements = std::make_unique<BrowserWindowManager>(p.accessibility, d.displays, p.defaults, p.calculations,
                                                           d.main, launcher.placementQueue(), d.clock, bundleAtPath);
+  // Arrangements take the window the launch opened, never an older one of the same application.
+  p.arrangements->setLaunchedWindowChooser([&launcher, &d](const std::string& identity) {
+    std::vector<pid_t> pids;
+    for (const auto& app : d.apps.runningApplications())
+      if (app.bundleIdentifier == identity) pids.push_back(app.pid);
+    return launchedWindowToArrange(d.windows, launcher.launchedWindows, identity, launcher.currentGeneration(), pids,
+                                   [&spaces = d.spaces](platform::WindowNumber w) {
+                                     return windowIsOnDesktops(spaces, w, currentSpaceIDs(spaces));
+                                   });
+  });
   p.preflight = std::make_unique<PreflightSnapshots>(
       PreflightSnapshots::Dependencies{launcher, d.windows, d.apps, d.displays, bundleAtPath});
   p.placer = std::make_unique<VerifiedWindowPlacer>(VerifiedWindowPlacer::Dependencies{
       launcher, d.clock, d.windows, d.apps, d.displays,
       [&preflight = *p.preflight](const std::string& bundleIdentifier, pid_t pid, std::int64_t generation) {
         return preflight.validatePreflightEntry(bundleIdentifier, pid, generation);
+      },
+      [&spaces = d.spaces](platform::WindowNumber window) {
+        return windowIsOnDesktops(spaces, window, currentSpaceIDs(spaces));
       }});
   p.frames = std::make_unique<WindowFrameRestore>(WindowFrameRestore::Dependencies{
       launcher, d.clock, d.windows, d.apps, d.displays, d.spaces, *p.preflight, bundleAtPath,
@@ -252,7 +268,7 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
     return std::make_shared<SpaceConflictResolver>(d.spaces, d.ownBundleIdentifier, std::move(environment));
   };
   p.conflicts = std::make_unique<SpaceConflictStep>(SpaceConflictStep::Dependencies{
-      launcher, d.clock, d.hud, a.analytics, a.store, a.presenter, *p.restorer, d.displays, std::move(makeResolver)});
+      launcher, d.clock, d.hud, a.analytics, a.store, a.presenter, d.displays, std::move(makeResolver)});
   p.launchLog = std::make_unique<LaunchLineLog>(&a.log, d.main);
   p.plan = std::make_unique<AppPlan>(AppPlan::Dependencies{launcher, d.clock, d.windows, d.spaces, *p.placementSteps,
                                                            *p.preflight, *p.launchLog, bundleAtPath});

@@ -12,7 +12,6 @@
 #include "model/browser_profile.h"
 #include "spaces/space_conflict_resolver.h"
 #include "spaces/space_conflict_sheet.h"
-#include "spaces/space_restorer.h"
 #include "store/profile_manager.h"
 #include "store/store_services.h"
 
@@ -263,34 +262,23 @@ void SpaceConflictStep::moveNext(const std::shared_ptr<Run>& run) {
   const int total = static_cast<int>(run->toMove.size());
   const std::string name = run->profile.name;
   deps_.hud.updateState(HUDState::Loading{name, "Moving " + conflict.appName, position, total});
-  auto switchToTarget = [this, run, conflict, position, total, name](std::function<void()> switched) {
-    deps_.restorer.restoreSpaces(
-        conflict.targetSpaceIndex, run->layouts, *run->maps,
-        [this, conflict, position, total, name, switched = std::move(switched)] {
-          deps_.hud.updateState(HUDState::Loading{
-              name, "Moving " + conflict.appName + " to Space " + std::to_string(conflict.targetSpaceIndex), position,
-              total});
-          switched();
-        });
-  };
-  run->resolver->relaunchOnTargetSpace(
-      conflict, std::move(switchToTarget), Seconds(quitTimeoutSeconds), [this, run, conflict](RelaunchResult result) {
-        const std::string space = std::to_string(conflict.targetSpaceIndex);
-        if (result.kind == RelaunchResult::Kind::relaunched) {
-          {
-            std::lock_guard lock(deps_.launcher.unplacedLock);
-            deps_.launcher.relaunchedThisRestore.insert(conflict.bundleIdentifier);
-          }
-          ++run->moved;
-          conflictLine("  ✅ " + conflict.appName + " moved to Space " + space);
-        } else if (result.kind == RelaunchResult::Kind::relaunchedElsewhere) {
-          conflictLine("  ⚠ " + conflict.appName + " moved, but not onto Space " + space);
-        } else {
-          conflictLine("  ⚠ " + conflict.appName + " not moved: " + resultText(result));
-        }
-        ++run->next;
-        moveNext(run);
-      });
+  run->resolver->relaunchOnTargetSpace(conflict, [this, run, conflict](RelaunchResult result) {
+    const std::string space = std::to_string(conflict.targetSpaceIndex);
+    if (result.kind == RelaunchResult::Kind::relaunched) {
+      {
+        std::lock_guard lock(deps_.launcher.unplacedLock);
+        deps_.launcher.relaunchedThisRestore.insert(conflict.bundleIdentifier);
+      }
+      ++run->moved;
+      conflictLine("  ✅ " + conflict.appName + " moved to Space " + space);
+    } else if (result.kind == RelaunchResult::Kind::relaunchedElsewhere) {
+      conflictLine("  ⚠ " + conflict.appName + " moved, but not onto Space " + space);
+    } else {
+      conflictLine("  ⚠ " + conflict.appName + " not moved: " + resultText(result));
+    }
+    ++run->next;
+    moveNext(run);
+  });
 }
 
 void SpaceConflictStep::finish(const std::shared_ptr<Run>& run) {

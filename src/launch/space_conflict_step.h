@@ -23,7 +23,6 @@ class LaunchHUD;
 class ProfileManager;
 class SpaceConflictPresenter;
 class SpaceConflictResolver;
-class SpaceRestorer;
 struct BrowserProfile;
 namespace platform {
 class DisplaySource;
@@ -40,13 +39,10 @@ class SpaceConflictStep {
     AnalyticsService& analytics;
     ProfileManager& store;
     SpaceConflictPresenter& presenter;
-    SpaceRestorer& restorer;
     platform::DisplaySource& displays;
     // A resolver over a fresh look at the Desktops, one per launch.
     std::function<std::shared_ptr<SpaceConflictResolver>()> makeResolver;
   };
-
-  static constexpr double quitTimeoutSeconds = 5.0;
 
   explicit SpaceConflictStep(Dependencies deps) : deps_(std::move(deps)) {}
 

@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "geometry/screen_detection.h"
 #include "geometry/screens.h"
+#include "platform/apps/app_identity.h"
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
@@ -47,9 +48,11 @@ json::Json AppMonitorPreference::toJson() const {
 DisplayConfiguration::DisplayConfiguration(Settings& settings) : settings_(settings) { loadAppMonitorPreferences(); }
 
 std::vector<AppMonitorPreference> DisplayConfiguration::defaultPreferences() {
-  return {{Uuid::random(), "Safari", "com.apple.Safari", "Any available", true},
-          {Uuid::random(), "Xcode", "com.apple.dt.Xcode", "Monitor 1", true},
-          {Uuid::random(), "Slack", "com.tinyspeck.slackmacgap", "Any available", true}};
+  // Identities as the apps layer reports running applications: the well-known ones by the table's
+  // identifiers, the others by their desktop-file ids.
+  return {{Uuid::random(), "Firefox", std::string(apps::bundle_ids::kFirefox), "Any available", true},
+          {Uuid::random(), "Terminal", std::string(apps::bundle_ids::kTerminal), "Monitor 1", true},
+          {Uuid::random(), "Slack", "com.slack.Slack", "Any available", true}};
 }
 
 std::vector<AppMonitorPreference> DisplayConfiguration::appMonitorPreferences() const {

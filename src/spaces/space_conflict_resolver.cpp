@@ -135,7 +135,8 @@ const std::set<std::string>& SpaceConflictResolver::stubbornAppleApps() const {
 
 namespace {
 bool safeToMove(const SpaceConflict& c) {
-  return c.unsavedIndicator == UnsavedIndicator::clean && !c.previouslyFailedToMove && !c.quitMayCloseAnotherWindow;
+  return c.unsavedIndicator == UnsavedIndicator::clean && !c.previouslyFailedToMove && !c.quitMayCloseAnotherWindow &&
+         !c.hasWindowsOnSeveralDesktops;
 }
 }  // namespace
 
@@ -448,10 +449,25 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
 
   auto inferred = SpaceTargetResolver::resolveSlots(sorted, currentDesktopUUIDs, live, env_.clock.now());
   const std::vector<SpaceTargetResolver::LiveSpace> none;
+  // Every monitor's identity stands for the Desktop list it shows: where all monitors share one
+  // list, a monitor other than the one the list is filed under finds its bindings there.
+  auto listDisplay = [&](const DisplayIdentifier& display) -> DisplayIdentifier {
+    if (spaceMapOf(workspace, display) || inferred.count(display)) return display;
+    auto key = SpaceTargetResolver::liveDisplayOf(live, display);
+    if (!key) return display;
+    if (live.size() != 1 || spaceMapOf(workspace, *key) || inferred.count(*key)) return *key;
+    // The one shared list: the workspace's bindings for it may be filed under a monitor that is
+    // not the primary now (another primary, or docked).
+    if (workspace.spaceMapsByDisplay && workspace.spaceMapsByDisplay->size() == 1)
+      return workspace.spaceMapsByDisplay->begin()->first;
+    if (inferred.size() == 1) return inferred.begin()->first;
+    return *key;
+  };
   auto resolve = [&](const DisplayIdentifier& display, int ordinal) {
-    auto binding = effectiveBinding(display, ordinal, workspace, sorted, inferred);
-    auto stored = storedSpaceID(display, ordinal, workspace);
-    auto* spaces = SpaceTargetResolver::liveSpacesOf(live, display);
+    const DisplayIdentifier key = listDisplay(display);
+    auto binding = effectiveBinding(key, ordinal, workspace, sorted, inferred);
+    auto stored = storedSpaceID(key, ordinal, workspace);
+    auto* spaces = SpaceTargetResolver::liveSpacesOf(live, key);
     return SpaceTargetResolver::resolveTarget(ordinal, binding, spaces ? *spaces : none, stored);
   };
 
@@ -459,7 +475,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
   for (const auto& layout : sorted) {
     int n = static_cast<int>(layout.spaceIndex);
     if (auto resolved = resolve(layout.displayIdentity, n))
-      slotUUIDs.insert_or_assign(SpaceTargetResolver::Slot{layout.displayIdentity, n}, resolved->uuid);
+      slotUUIDs.insert_or_assign(SpaceTargetResolver::Slot{listDisplay(layout.displayIdentity), n}, resolved->uuid);
   }
   auto shared = SpaceTargetResolver::slotsSharingTarget(slotUUIDs);
   if (!shared.empty()) {
@@ -485,7 +501,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
     const std::string says = "'" + name + "'";
     const int n = target.spaceIndex;
 
-    if (shared.contains(SpaceTargetResolver::Slot{target.displayUUID, n})) {
+    if (shared.contains(SpaceTargetResolver::Slot{listDisplay(target.displayUUID), n})) {
       scan(says + " skipped — its Desktop is claimed by more than one group");
       continue;
     }
@@ -559,6 +575,17 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
     c.isUserPinned = target.spaceIsUserAssigned || target.monitorIsUserAssigned;
     c.previouslyFailedToMove = failed.contains(bundle);
     c.quitMayCloseAnotherWindow = quitMayCloseAnotherWindow;
+    std::set<SpaceID> holding = credible;
+    holding.insert(other.begin(), other.end());
+    c.hasWindowsOnSeveralDesktops = holding.size() > 1;
+    if (c.hasWindowsOnSeveralDesktops)
+      scan(says + " has windows on " + std::to_string(holding.size()) + " Desktops → asking which to move");
+    for (const auto& layout : sorted)
+      for (const auto& placement : layout.windowPlacements)
+        if (placement.bundleIdentifier == bundle && !placement.windowTitlePattern.empty() &&
+            std::find(c.capturedTitles.begin(), c.capturedTitles.end(), placement.windowTitlePattern) ==
+                c.capturedTitles.end())
+          c.capturedTitles.push_back(placement.windowTitlePattern);
     c.runningApp = app;
     conflicts.push_back(std::move(c));
   }
@@ -569,40 +596,44 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
 
 // ---- moving a conflict to its Desktop ----
 
-void SpaceConflictResolver::relaunchOnTargetSpace(const SpaceConflict& conflict, SwitchToTarget switchToTarget,
-                                                  Seconds switchTimeout,
+std::vector<WindowNumber> SpaceConflictResolver::windowsToMove(const SpaceConflict& conflict) const {
+  std::vector<WindowNumber> candidates;
+  for (WindowNumber w : env_.windows.windowsOfProcess(conflict.runningApp.pid)) {
+    if (env_.windows.kind(w) != platform::WindowKind::standard) continue;
+    auto spaces = service_.spacesForWindow(w);
+    // A window on every Desktop is there already; one on none cannot be placed on one.
+    if (!spaces || spaces->size() != 1 || spaces->front() == conflict.targetSpaceID) continue;
+    candidates.push_back(w);
+  }
+  std::vector<WindowNumber> captured;
+  for (WindowNumber w : candidates) {
+    auto title = env_.windows.title(w);
+    if (title && std::find(conflict.capturedTitles.begin(), conflict.capturedTitles.end(), *title) !=
+                     conflict.capturedTitles.end())
+      captured.push_back(w);
+  }
+  if (!captured.empty() || candidates.empty()) return captured;
+  return {candidates.back()};
+}
+
+void SpaceConflictResolver::relaunchOnTargetSpace(const SpaceConflict& conflict,
                                                   std::function<void(RelaunchResult)> completion) {
   if (conflict.bundleIdentifier == ownBundleID_) {
     completion(RelaunchResult::of(RelaunchResult::Kind::skippedSelf));
     return;
   }
-  std::vector<WindowNumber> toMove;
-  for (const auto& w : cgWindowsOfProcess(env_.windows, conflict.runningApp.pid)) {
-    auto spaces = service_.spacesForWindow(w.windowNumber);
-    // A window on every Desktop is there already; one on none cannot be placed on one.
-    if (!spaces || spaces->size() != 1 || spaces->front() == conflict.targetSpaceID) continue;
-    toMove.push_back(w.windowNumber);
-  }
+  auto toMove = windowsToMove(conflict);
   if (toMove.empty()) {
     conflictLine("'" + conflict.bundleIdentifier + "' has no window to move to Space " +
                  std::to_string(conflict.targetSpaceIndex));
     completion(RelaunchResult::of(RelaunchResult::Kind::declined));
     return;
   }
-  struct Once {
-    bool started = false;
-  };
-  auto once = std::make_shared<Once>();
-  auto proceed = [this, alive = alive_, once, conflict, toMove, completion](bool switched) {
-    if (!*alive || once->started) return;
-    once->started = true;
-    if (!switched)
-      conflictLine("Space " + std::to_string(conflict.targetSpaceIndex) + " did not become current in time — moving '" +
-                   conflict.bundleIdentifier + "' anyway");
-    moveWindows(conflict, toMove, completion);
-  };
-  env_.main.postAfter(switchTimeout, [proceed] { proceed(false); });
-  switchToTarget([main = &env_.main, proceed] { main->post([proceed] { proceed(true); }); });
+  std::vector<std::string> numbers;
+  for (WindowNumber w : toMove) numbers.push_back(std::to_string(w));
+  conflictLine("'" + conflict.bundleIdentifier + "' moving window(s) " + joined(numbers, ", ") + " to Space " +
+               std::to_string(conflict.targetSpaceIndex));
+  moveWindows(conflict, toMove, std::move(completion));
 }
 
 void SpaceConflictResolver::moveWindows(const SpaceConflict& conflict, const std::vector<WindowNumber>& windows,

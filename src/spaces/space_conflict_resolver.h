@@ -76,6 +76,10 @@ struct SpaceConflict {
   bool previouslyFailedToMove = false;
   // Its only window on the target Desktop could not be verified: quitting may close a window the user keeps.
   bool quitMayCloseAnotherWindow = false;
+  // Its windows are on more than one Desktop: which of them belongs to the workspace is the user's call.
+  bool hasWindowsOnSeveralDesktops = false;
+  // The titles of the application's windows the workspace captured (empty titles left out).
+  std::vector<std::string> capturedTitles;
   platform::RunningApplication runningApp;
 
   bool changesMonitor() const { return currentDisplayUUID && *currentDisplayUUID != displayUUID; }
@@ -151,8 +155,6 @@ class SpaceConflictResolver {
     bool operator==(const MisplacedApp&) const = default;
   };
 
-  // Makes the conflict's target Desktop the current one and calls `done` (on the main thread).
-  using SwitchToTarget = std::function<void(std::function<void()> done)>;
   static constexpr Seconds kSettlePollInterval{0.25};
   static constexpr double kRelaunchSettleTimeout = 6.0;
 
@@ -196,11 +198,14 @@ class SpaceConflictResolver {
 
   // ---- moving a conflict to its Desktop ----
 
-  // Main thread. Moves the application's windows that are not on the target Desktop there, once
-  // `switchToTarget` has made it current (or `switchTimeout` passed), then watches for the windows
-  // to settle; `completion` gets the outcome on the main thread. Nothing is quit.
-  void relaunchOnTargetSpace(const SpaceConflict& conflict, SwitchToTarget switchToTarget, Seconds switchTimeout,
-                             std::function<void(RelaunchResult)> completion);
+  // Main thread. Moves the application's windows the workspace captured (by title; the newest one
+  // when none was captured or none matches) straight to the target Desktop, without making it the
+  // current one, then watches for them to settle; `completion` gets the outcome on the main thread.
+  // The process's other windows stay where they are, and nothing is quit.
+  void relaunchOnTargetSpace(const SpaceConflict& conflict, std::function<void(RelaunchResult)> completion);
+  // The windows such a move takes: of the process's windows that sit on one other Desktop (oldest
+  // first), those whose title the workspace captured, else the newest.
+  std::vector<WindowNumber> windowsToMove(const SpaceConflict& conflict) const;
   // The pending moves whose application now runs elsewhere than its Desktop; empties the queue.
   std::vector<MisplacedApp> checkPendingRelaunches();
   void recordMoveFailure(const std::string& bundleID);

@@ -78,9 +78,15 @@ std::string SpaceTargetResolver::layoutFingerprint(const std::vector<SpaceLayout
 
 const std::vector<SpaceTargetResolver::LiveSpace>* SpaceTargetResolver::liveSpacesOf(const LiveSpaces& live,
                                                                                      const DisplayIdentifier& display) {
-  if (auto it = live.find(display); it != live.end()) return &it->second;
-  if (live.size() == 1 && !display.empty()) return &live.begin()->second;
-  return nullptr;
+  auto key = liveDisplayOf(live, display);
+  return key ? &live.at(*key) : nullptr;
+}
+
+std::optional<DisplayIdentifier> SpaceTargetResolver::liveDisplayOf(const LiveSpaces& live,
+                                                                    const DisplayIdentifier& display) {
+  if (live.count(display)) return display;
+  if (live.size() == 1 && !display.empty()) return live.begin()->first;
+  return std::nullopt;
 }
 
 std::map<DisplayIdentifier, DeviceSpaceMap> SpaceTargetResolver::bindSpaceMaps(const std::vector<SpaceLayout>& layouts,

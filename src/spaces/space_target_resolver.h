@@ -54,6 +54,9 @@ class SpaceTargetResolver {
   // single list that every monitor shares (as window managers keep Desktops), that one, whichever
   // monitor the identity names, connected now or not. Null when neither applies.
   static const std::vector<LiveSpace>* liveSpacesOf(const LiveSpaces& live, const DisplayIdentifier& display);
+  // The live display whose Desktop list serves the display: itself, or the one list every monitor
+  // shares when the platform keeps one; none when neither applies.
+  static std::optional<DisplayIdentifier> liveDisplayOf(const LiveSpaces& live, const DisplayIdentifier& display);
   // Type 0 only, order kept.
   static std::vector<LiveSpace> userDesktops(const std::vector<LiveSpace>& spaces);
   // Type 0 with a non-zero identifier, order kept.

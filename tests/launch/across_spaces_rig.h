@@ -64,7 +64,7 @@ struct AcrossSpacesRig {
   SyncLogBuffer syncLog{w.clock};
   SpaceRestorer restorer{w.service, syncLog, w.clock, w.main};
   RecordingSpaceConflictPresenter presenter;
-  SpaceConflictStep step{{launcher, w.clock, hud, analytics, *store, presenter, restorer, w.displays, [this] {
+  SpaceConflictStep step{{launcher, w.clock, hud, analytics, *store, presenter, w.displays, [this] {
                             return std::make_shared<SpaceConflictResolver>(w.service, kOwnBundle, w.environment());
                           }}};
   LaunchLineLog launchLog{&syncLog, w.main};

@@ -200,9 +200,7 @@ TEST(ConflictStep, MovesOneAfterAnotherWithTheCardAndCountsOnlyWhatMoved) {
   r.w.service.refusedWindowMoves.insert(1010);  // "b" stays where it is
   log::Capture lines;
   t.resolve();
-  EXPECT_EQ(r.loadingLabels(),
-            (std::vector<std::string>{" 0/0", "Preparing 0/0", "Moving a 1/2", "Moving a to Space 1 1/2",
-                                      "Moving b 2/2", "Moving b to Space 1 2/2"}));
+  EXPECT_EQ(r.loadingLabels(), (std::vector<std::string>{" 0/0", "Preparing 0/0", "Moving a 1/2", "Moving b 2/2"}));
   EXPECT_EQ(t.movedTo(), (std::vector<SpaceID>{11, 11}));
   EXPECT_EQ(r.launcher.lastConflictResolutionStats, (ConflictResolutionStats{2, 1, 1, false}));
   EXPECT_TRUE(lines.contains("🛠 [CONFLICT]   ✅ a moved to Space 1"));

@@ -15,8 +15,6 @@ using Kind = RelaunchResult::Kind;
 struct MoveTest : ::testing::Test {
   ConflictWorld w;
   std::optional<RelaunchResult> result;
-  int switches = 0;
-  std::function<void()> pendingSwitch;
 
   // Editor 7 runs with window 701 on Desktop 12 (A2) and wants Desktop 11 (A1).
   SpaceConflict conflict(const std::string& bundle = "org.ex.editor") {
@@ -31,17 +29,8 @@ struct MoveTest : ::testing::Test {
     c.runningApp = *w.running.application(7);
     return c;
   }
-  void move(const SpaceConflict& c, bool switchAnswers = true) {
-    w.resolver->relaunchOnTargetSpace(
-        c,
-        [this, switchAnswers](std::function<void()> done) {
-          ++switches;
-          if (switchAnswers)
-            done();
-          else
-            pendingSwitch = std::move(done);
-        },
-        Seconds(5), [this](RelaunchResult r) { result = r; });
+  void move(const SpaceConflict& c) {
+    w.resolver->relaunchOnTargetSpace(c, [this](RelaunchResult r) { result = r; });
     settle();
   }
   // Runs the main thread's tasks and the moves they hand to the evidence queue, with their answers.
@@ -70,21 +59,18 @@ TEST_F(MoveTest, OwnApplicationAndApplicationsWithoutAMovableWindowAreLeftAlone)
   w.service.stubbedSpacesForWindow[703] = {11, 12, 13};
   move(c);
   EXPECT_EQ(result, RelaunchResult::of(Kind::declined));
-  EXPECT_EQ(switches, 0);
   EXPECT_TRUE(w.service.recordedWindowMoves.empty());
 }
 
-TEST_F(MoveTest, WindowsMoveAfterTheSwitchAndSettle) {
+TEST_F(MoveTest, OnlyTheNewestWindowMovesStraightToTheDesktopAndSettles) {
   auto c = conflict();
   w.window(7, 701, 12);
   w.window(7, 702, 13);
   w.window(7, 703, 11);
-  move(c, false);
-  EXPECT_TRUE(w.service.recordedWindowMoves.empty());  // not before the target is current
-  pendingSwitch();
-  settle();
-  // In the window list's order, front to back.
-  EXPECT_EQ(w.service.recordedWindowMoves, (std::vector<std::pair<WindowNumber, SpaceID>>{{702, 11}, {701, 11}}));
+  move(c);
+  // Nothing was captured: the newest window alone, without making the Desktop current first.
+  EXPECT_EQ(w.service.recordedWindowMoves, (std::vector<std::pair<WindowNumber, SpaceID>>{{702, 11}}));
+  EXPECT_TRUE(w.service.recordedSpaceSwitches.empty());
   EXPECT_FALSE(result);
   w.main.advanceBy(Seconds(0.25));
   EXPECT_EQ(result, RelaunchResult::of(Kind::relaunched));
@@ -97,17 +83,15 @@ TEST_F(MoveTest, WindowsMoveAfterTheSwitchAndSettle) {
   EXPECT_TRUE(w.resolver->pendingRelaunchChecks().empty());
 }
 
-TEST_F(MoveTest, SwitchThatNeverAnswersStillMovesAfterTheTimeout) {
+TEST_F(MoveTest, CapturedWindowsMoveAndTheOthersStay) {
   auto c = conflict();
+  c.capturedTitles = {"notes.txt"};
   w.window(7, 701, 12);
-  move(c, false);
-  w.main.advanceBy(Seconds(5));
-  settle();
-  EXPECT_EQ(w.service.recordedWindowMoves.size(), 1u);
-  pendingSwitch();  // a late answer changes nothing
-  w.main.advanceBy(Seconds(1));
-  EXPECT_EQ(w.service.recordedWindowMoves.size(), 1u);
-  EXPECT_EQ(result, RelaunchResult::of(Kind::relaunched));
+  w.window(7, 702, 13);
+  w.windows.update(701, [](auto& window) { window.title = "notes.txt"; });
+  w.windows.update(702, [](auto& window) { window.title = "scratch"; });
+  move(c);
+  EXPECT_EQ(w.service.recordedWindowMoves, (std::vector<std::pair<WindowNumber, SpaceID>>{{701, 11}}));
 }
 
 TEST_F(MoveTest, RefusedMoveFailsAndIsRememberedOnceSorted) {

@@ -58,7 +58,7 @@ TEST(DisplayConfigurationTest, StoredListOrDefaults) {
   settings->setData(DisplayConfiguration::kAppPreferencesKey,
                     R"([{"appName":"A","appBundleIdentifier":"a","preferredMonitor":"Monitor 1"}])");
   DisplayConfiguration third(*settings);  // missing autoAdjust: the whole list is replaced
-  EXPECT_EQ(third.appMonitorPreferences()[0].appName, "Safari");
+  EXPECT_EQ(third.appMonitorPreferences()[0].appName, "Firefox");
   settings->setData(DisplayConfiguration::kAppPreferencesKey, "not json");
   EXPECT_EQ(DisplayConfiguration(*settings).appMonitorPreferences().size(), 3u);
   EXPECT_EQ(DisplayConfiguration(*settings).appMonitorPreferences()[2].appName, "Slack");
@@ -154,6 +154,16 @@ TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
   main.advanceBy(Seconds(0.8));
   EXPECT_TRUE(capture.contains(
       "MonitorManager: WARNING: Term did not reach the display: 0 of 2 windows moved (org.example.Term -> Display 2)"));
+}
+
+TEST_F(MonitorManagerTest, DefaultPreferencesApplyToApplicationsAsThisComputerNamesThem) {
+  // The desktop's terminal, as the apps layer reports it, on the second monitor.
+  windows.addWindow({.number = 41, .pid = 400, .frame = {1950, 250, 400, 300}});
+  run("com.apple.Terminal", "XTerm", 400);
+  auto manager = make();
+  manager->applyMonitorPreferencesToRunningApps();
+  main.advanceBy(Seconds(0.8));
+  EXPECT_EQ(windows.window(41)->frame.origin, (Point{100, 100}));
 }
 
 TEST_F(MonitorManagerTest, NoWindowsNoDisplaysAndDisabledFirstEntry) {

@@ -20,6 +20,7 @@
 #include "spaces/space_conflict_resolver.h"
 #include "support/own_processes.h"
 #include "support/process.h"
+#include "support/randr_monitors.h"
 #include "support/x11_desktops.h"
 
 namespace lw {
@@ -119,38 +120,69 @@ TEST_F(X11SpaceConflicts, AnXtermOnTheWrongDesktopIsAConflictThatNeedsConfirmati
   EXPECT_TRUE(resolver.scanForConflicts(workspace, layouts, std::nullopt).empty());
 }
 
-TEST_F(X11SpaceConflicts, MovingAnXtermToItsDesktopKeepsTheProcess) {
+TEST_F(X11SpaceConflicts, MovingAnXtermToItsDesktopKeepsTheProcessAndLeavesItsOtherWindowAlone) {
   service.setCurrentSpace(primary, 2);
   ChildProcess xterm({"xterm", "-T", "larchwise-conflict"});
   WindowNumber window = startXterm(xterm, 2);
   ASSERT_NE(window, 0u);
+  // A second window of the same process, which the workspace did not capture.
+  ChildProcess second({"xterm", "-T", "larchwise-other"});
+  WindowNumber other = startXterm(second, 2);
+  ASSERT_NE(other, 0u);
+  ChildProcess claim({"xprop", "-id", std::to_string(other), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID",
+                      std::to_string(xterm.pid())});
+  ASSERT_TRUE(claim.waitForExit(std::chrono::seconds(10)));
+  ASSERT_TRUE(waitFor([&] { return windows.windowsOfProcess(xterm.pid()).size() == 2; }));
+
   std::vector<SpaceLayout> layouts;
   auto workspace = workspaceWanting(1, layouts);
   auto conflicts = scan(workspace, layouts);
   ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(conflicts[0].capturedTitles, std::vector<std::string>{"larchwise-conflict"});
 
   std::optional<RelaunchResult> result;
-  resolver.relaunchOnTargetSpace(
-      conflicts[0],
-      [&](std::function<void()> done) {
-        EXPECT_TRUE(service.setCurrentSpace(primary, conflicts[0].targetSpaceID));
-        done();
-      },
-      Seconds(5), [&](RelaunchResult r) { result = r; });
+  resolver.relaunchOnTargetSpace(conflicts[0], [&](RelaunchResult r) { result = r; });
   main.runUntilIdle();
   evidenceQueue.drain();  // the moves wait for the manager there
   for (int tick = 0; tick < 30 && !result; ++tick) main.advanceBy(SpaceConflictResolver::kSettlePollInterval);
   EXPECT_EQ(result, RelaunchResult::of(RelaunchResult::Kind::relaunched));
   EXPECT_EQ(desktops.desktopOfWindow(window), 0u);
+  EXPECT_EQ(desktops.desktopOfWindow(other), 1u);
+  // Moved straight there: the Desktop in front stays the one the user was on.
+  EXPECT_EQ(desktops.currentDesktop(), 1u);
   EXPECT_TRUE(resolver.checkPendingRelaunches().empty());
   EXPECT_TRUE(xterm.running());
-  EXPECT_EQ(windows.windowsOfProcess(xterm.pid()), std::vector<WindowNumber>{window});
 
   // Sticky for the dialog and the card: on every desktop, and back.
   EXPECT_TRUE(desktops.moveWindowToDesktop(window, platform::kAllDesktops));
   EXPECT_EQ(desktops.desktopOfWindow(window), platform::kAllDesktops);
   EXPECT_TRUE(desktops.moveWindowToDesktop(window, 0));
   EXPECT_FALSE(desktops.moveWindowToDesktop(window, 999));
+}
+
+TEST_F(X11SpaceConflicts, AnXtermOnMonitorTwoOnTheWrongDesktopIsAConflict) {
+  testing::RandrMonitors randr;
+  randr.clearUserMonitors();
+  ASSERT_TRUE(randr.add("larchwise-left", {0, 0, 1200, 1080}, true, true) &&
+              randr.add("larchwise-right", {1200, 0, 720, 900}));
+  ASSERT_TRUE(waitFor([&] { return displays.displays().size() == 2; }));
+  monitors.refreshConnectedDisplays();
+  main.runUntilIdle();
+  ASSERT_EQ(monitors.connectedDisplays().size(), 2u);
+  service.setCurrentSpace(primary, 1);
+  ChildProcess xterm({"xterm", "-T", "larchwise-conflict", "-geometry", "40x10+1300+100"});
+  ASSERT_NE(startXterm(xterm, 1), 0u);
+
+  // Captured on Desktop 2 of monitor 2: every monitor shows the one Desktop list, filed under the primary.
+  std::vector<SpaceLayout> layouts;
+  auto workspace = workspaceWanting(2, layouts);
+  workspace.applications[0].preferredMonitor = "Monitor 2";
+  auto conflicts = scan(workspace, layouts);
+  ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(conflicts[0].targetMonitorIndex, 2);
+  EXPECT_EQ(conflicts[0].targetSpaceID, 2u);
+  EXPECT_EQ(conflicts[0].currentSpaceID, 1u);
+  EXPECT_NE(conflicts[0].displayUUID, primary);
 }
 
 }  // namespace
