@@ -1,7 +1,9 @@
 #pragma once
-// A small world for the conflict resolver: two monitors A (left, primary) and B (right), each
-// with its own Desktops (A: ids 11, 12, 13; B: ids 21, 22), running applications with windows on
-// those Desktops, and workspace applications that ask for them.
+// A small world for the conflict resolver: two monitors A (left, primary) and B (right) that show
+// one Desktop list (ids 11, 12, 13), filed under A as the window manager keeps it, running
+// applications with windows on those Desktops, and workspace applications that ask for them.
+// `separateDesktops()` gives each monitor a list of its own (B: ids 21, 22) for the cases that
+// need that shape.
 
 #include <map>
 #include <memory>
@@ -56,16 +58,23 @@ struct ConflictWorld {
     displays.setDisplays(
         platform::arrangeDisplays({platform::FakeDisplaySource::make(kDisplayA, {0, 0, 1920, 1080}),
                                    platform::FakeDisplaySource::make(kDisplayB, {1920, 0, 1920, 1080})}));
-    service.stubbedDisplaySpaces =
-        ManagedDisplaySpaces{json::parse(R"({"Display Identifier": ")" + kDisplayA + R"(", "Spaces": [
-            {"uuid": "A1", "type": 0, "ManagedSpaceID": 11},
-            {"uuid": "A2", "type": 0, "ManagedSpaceID": 12},
-            {"uuid": "A3", "type": 0, "ManagedSpaceID": 13}]})"),
-                             json::parse(R"({"Display Identifier": ")" + kDisplayB + R"(", "Spaces": [
-            {"uuid": "B1", "type": 0, "ManagedSpaceID": 21},
-            {"uuid": "B2", "type": 0, "ManagedSpaceID": 22}]})")};
+    service.stubbedDisplaySpaces = ManagedDisplaySpaces{sharedList()};
     monitors = std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, running);
     resolver = std::make_unique<SpaceConflictResolver>(service, kOwnBundle, environment());
+  }
+
+  static json::Json sharedList() {
+    return json::parse(R"({"Display Identifier": ")" + kDisplayA + R"(", "Spaces": [
+            {"uuid": "A1", "type": 0, "ManagedSpaceID": 11},
+            {"uuid": "A2", "type": 0, "ManagedSpaceID": 12},
+            {"uuid": "A3", "type": 0, "ManagedSpaceID": 13}]})");
+  }
+  // Each monitor with Desktops of its own.
+  void separateDesktops() {
+    service.stubbedDisplaySpaces =
+        ManagedDisplaySpaces{sharedList(), json::parse(R"({"Display Identifier": ")" + kDisplayB + R"(", "Spaces": [
+            {"uuid": "B1", "type": 0, "ManagedSpaceID": 21},
+            {"uuid": "B2", "type": 0, "ManagedSpaceID": 22}]})")};
   }
 
   SpaceConflictResolver::Environment environment() {

@@ -26,7 +26,7 @@ TEST(ConflictScan, DecidesEachApplicationAndSaysWhy) {
     std::function<void(ConflictWorld&)> change;
     bool conflict;
     std::string line;  // a line the decision must log
-    bool quitMayCloseAnotherWindow = false;
+    bool mustAsk = false;
   };
   std::vector<Case> cases{
       {"absent from its Desktop", [](ConflictWorld&) {}, true,
@@ -62,17 +62,36 @@ TEST(ConflictScan, DecidesEachApplicationAndSaysWhy) {
        "🛠 [CONFLICT-SCAN] 'Editor' target spaceIndex=5 on display 000000AA → CAN'T resolve. Skip."},
       {"same Desktop number on another monitor, monitor not pinned",
        [](ConflictWorld& w) {
+         w.separateDesktops();
          w.windows.removeWindow(1000);
          w.window(100, 1000, 21, {2000, 100, 800, 600});
        },
        false, "🛠 [CONFLICT-SCAN] 'Editor' match: space=true (curIdx=1 targetLiveIdx=1) monitor=true"},
       {"same Desktop number on another monitor, monitor pinned",
        [](ConflictWorld& w) {
+         w.separateDesktops();
          w.windows.removeWindow(1000);
          w.window(100, 1000, 21, {2000, 100, 800, 600});
          w.applications[0].monitorWasUserAssigned = true;
        },
        true, "🛠 [CONFLICT-SCAN] 'Editor' match: space=true (curIdx=1 targetLiveIdx=1) monitor=false"},
+      // Every monitor shows the one list: an application of monitor 2 is judged on it.
+      {"saved on monitor 2, on the wrong Desktop of the shared list",
+       [](ConflictWorld& w) {
+         w.applications[0].preferredMonitor = "Monitor 2";
+         w.windows.removeWindow(1000);
+         w.window(100, 1000, 12, {2000, 100, 800, 600});
+       },
+       true, "🛠 [CONFLICT-SCAN] 'Editor' current=(M2, S2/id12) target=(M2, S1/id11)"},
+      {"any monitor, on monitor 2 and the wrong Desktop",
+       [](ConflictWorld& w) {
+         w.applications[0].preferredMonitor = "Any Monitor";
+         w.windows.removeWindow(1000);
+         w.window(100, 1000, 12, {2000, 100, 800, 600});
+       },
+       true, "🛠 [CONFLICT-SCAN] 'Editor' current=(M2, S2/id12) target=(M1, S1/id11)"},
+      {"windows on two Desktops", [](ConflictWorld& w) { w.window(100, 1001, 13); }, true,
+       "🛠 [CONFLICT-SCAN] 'Editor' has windows on 2 Desktops → asking which to move", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,9 +103,9 @@ TEST(ConflictScan, DecidesEachApplicationAndSaysWhy) {
     EXPECT_TRUE(logs.contains(c.line)) << ::testing::PrintToString(logs.lines());
     ASSERT_EQ(conflicts.size(), c.conflict ? 1u : 0u);
     if (!c.conflict) continue;
-    EXPECT_EQ(conflicts[0].quitMayCloseAnotherWindow, c.quitMayCloseAnotherWindow);
-    // An unverifiable window makes the conflict one the user must confirm.
-    if (c.quitMayCloseAnotherWindow) {
+    // An unverifiable window, or windows on several Desktops, make the conflict one the user must confirm.
+    EXPECT_EQ(conflicts[0].quitMayCloseAnotherWindow || conflicts[0].hasWindowsOnSeveralDesktops, c.mustAsk);
+    if (c.mustAsk) {
       EXPECT_EQ(R::conflictsNeedingConfirmation(conflicts).size(), 1u);
     }
   }
