@@ -53,6 +53,8 @@ struct X11SpaceConflicts : ::testing::Test {
                                   evidenceQueue, apps::bundleIdentifierAtPath}};
 
   void SetUp() override { LW_REQUIRE_DESKTOPS(desktops, 2u); }
+  // The moves no longer switch Desktops: the display goes back to its first one here.
+  void TearDown() override { desktops.requestCurrentDesktop(0); }
 
   // An xterm started while `desktop` is current, once it shows there.
   WindowNumber startXterm(ChildProcess& xterm, SpaceID desktop) {
