@@ -135,18 +135,21 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
   return true;
 }
 
-void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app) {
+void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app, const std::string& startupId) {
   std::vector<AppOption> options;
   for (const auto& o : app.customOptions)
     if (isUsable(o)) options.push_back(o);
   if (!options.empty()) {
-    launchAppWithOptions(app, options);
+    launchAppWithOptions(app, options, startupId);
     return;
   }
-  openApplication(app, deps_.launcher.launchEnvironment.overlay(), false);
+  auto environment = deps_.launcher.launchEnvironment.overlay();
+  if (!startupId.empty()) environment[LaunchedWindows::kStartupIdVariable] = startupId;
+  openApplication(app, environment, false);
 }
 
-void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options) {
+void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options,
+                                                 const std::string& startupId) {
   const std::string& name = app.name;
   auto sorted = sortOptions(options, deps_.pathExists);
   if (!sorted.refusedNames.empty()) {
@@ -159,6 +162,7 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
   // The launch's credentials, then the application's own variables over them.
   auto environment = deps_.launcher.launchEnvironment.overlay();
   for (const auto& [key, value] : sorted.environment) environment[key] = value;
+  if (!startupId.empty()) environment[LaunchedWindows::kStartupIdVariable] = startupId;
 
   if (!sorted.commands.empty() && isTerminalApp(app)) {
     TerminalCommand command{buildTerminalCommand(sorted.commands), environment};
@@ -246,9 +250,10 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
     return;
   }
   // The windows open now are not this start's: its placement must never take one of them.
+  std::string startupId;
   if (auto identity = deps_.bundleIdentifierAtPath(app.path))
-    deps_.launcher.launchedWindows.beginStart(*identity, generation, deps_.launcher.windowSystem());
-  launchApp(app);
+    startupId = deps_.launcher.launchedWindows.beginStart(*identity, generation, deps_.launcher.windowSystem());
+  launchApp(app, startupId);
 
   auto plan = placementPlan(app);
   auto flag = [](bool b) { return b ? "true" : "false"; };

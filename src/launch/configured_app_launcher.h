@@ -93,8 +93,10 @@ class ConfiguredAppLauncher {
   // The same, for an application whose identity is known already (empty: none).
   static bool isTerminalApp(const ApplicationInfo& app, std::string_view identity);
 
-  void launchApp(const ApplicationInfo& app);
-  void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options);
+  // `startupId`: handed to the program as DESKTOP_STARTUP_ID (empty: none).
+  void launchApp(const ApplicationInfo& app, const std::string& startupId = {});
+  void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options,
+                            const std::string& startupId = {});
 
   // Launches and schedules the placement; returns without waiting for it.
   void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation);

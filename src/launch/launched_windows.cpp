@@ -4,14 +4,18 @@
 
 namespace lw {
 
-void LaunchedWindows::beginStart(const std::string& identity, std::int64_t generation,
-                                 const platform::WindowSystem& windows) {
+std::string LaunchedWindows::beginStart(const std::string& identity, std::int64_t generation,
+                                        const platform::WindowSystem& windows) {
   auto order = windows.stackingOrder();
   Start start;
   start.generation = generation;
   start.windows.before = {order.begin(), order.end()};
   std::lock_guard guard(lock_);
+  // No timestamp of a user event started it: TIME0 says so to the window manager.
+  start.windows.startupId = "larchwise-" + std::to_string(generation) + "-" + std::to_string(++startCount_) + "_TIME0";
+  std::string id = start.windows.startupId;
   starts_[identity] = std::move(start);
+  return id;
 }
 
 void LaunchedWindows::recordSpawned(const std::string& identity, pid_t pid) {
@@ -53,13 +57,12 @@ PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
                                   const std::vector<pid_t>& applicationPids,
                                   const std::function<bool(platform::WindowNumber)>& onThisDesktop) {
   PlaceableWindows out;
-  auto windowsOf = [&](pid_t pid) { return windows.windowsOfProcess(pid); };
   if (start && !start->broughtForward) {
     // A start whose process is not known (a terminal's own launcher) still has its new windows.
     out.source = PlaceableWindows::Source::started;
     out.pid = start->windows.spawned.empty() ? (applicationPids.empty() ? 0 : applicationPids.front())
                                              : *start->windows.spawned.begin();
-    out.windows = platform::windowsOfStart(start->windows, applicationPids, windowsOf);
+    out.windows = platform::windowsOfStart(windows, start->windows, applicationPids);
     return out;
   }
   std::vector<pid_t> pids;
@@ -73,7 +76,7 @@ PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
   out.pid = pids.front();
   std::vector<platform::WindowNumber> mine;
   for (pid_t pid : pids)
-    for (auto w : windowsOf(pid)) mine.push_back(w);
+    for (auto w : windows.windowsOfProcess(pid)) mine.push_back(w);
   // Front to back, and only what the user sees on this Desktop.
   for (auto w : windows.stackingOrder())
     if (std::find(mine.begin(), mine.end(), w) != mine.end() && (!onThisDesktop || onThisDesktop(w)))

@@ -26,8 +26,12 @@ class LaunchedWindows {
     std::optional<pid_t> broughtForward;
   };
 
+  // The variable a start hands its program, so that the windows it maps carry the id.
+  static constexpr const char* kStartupIdVariable = "DESKTOP_STARTUP_ID";
+
   // Just before the application is started: the windows that exist now are not the start's.
-  void beginStart(const std::string& identity, std::int64_t generation, const platform::WindowSystem& windows);
+  // Answers the startup id the program is to be started with.
+  std::string beginStart(const std::string& identity, std::int64_t generation, const platform::WindowSystem& windows);
   // What the start begun last for the identity did; nothing when none was begun.
   void recordSpawned(const std::string& identity, pid_t pid);
   void recordBroughtForward(const std::string& identity, pid_t pid);
@@ -36,6 +40,7 @@ class LaunchedWindows {
 
  private:
   mutable std::mutex lock_;
+  std::uint64_t startCount_ = 0;
   std::map<std::string, Start> starts_;  // by identity; one launch at a time keeps its own
 };
 

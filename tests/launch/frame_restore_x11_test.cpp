@@ -167,6 +167,27 @@ TEST_F(FrameRestoreX11, WindowOpenBeforeTheLaunchStaysWhileTheLaunchedOneTakesTh
   EXPECT_EQ(*windows.frame(oldWindow), oldFrame);
 }
 
+TEST_F(FrameRestoreX11, WindowCarryingTheStartsStartupIdIsTheStartsWhateverItsProcess) {
+  const auto startupId = launcher.launchedWindows.beginStart(kTerminal, launcher.currentGeneration(), windows);
+  // The program started hands the window to another process, which keeps the startup id.
+  ChildProcess handOver({"true"});
+  ASSERT_TRUE(handOver.waitForExit(std::chrono::seconds(10)));
+  launcher.launchedWindows.recordSpawned(kTerminal, handOver.pid());
+  ChildProcess server({"xterm", "-geometry", "40x10+40+40"});
+  ASSERT_TRUE(waitFor([&] {
+    auto list = windows.windowsOfProcess(server.pid());
+    window = list.empty() ? std::nullopt : std::optional(list.front());
+    return window && windows.frame(*window);
+  }));
+  ChildProcess mark(
+      {"xprop", "-id", std::to_string(*window), "-f", "_NET_STARTUP_ID", "8u", "-set", "_NET_STARTUP_ID", startupId});
+  ASSERT_TRUE(mark.waitForExit(std::chrono::seconds(10)));
+  ASSERT_TRUE(waitFor([&] { return windows.startupId(*window) == startupId; }));
+
+  EXPECT_TRUE(restoreFrames({savedAt(500, 150)}).empty());
+  EXPECT_TRUE(near(*windows.frame(*window), 500, 150));
+}
+
 TEST_F(FrameRestoreX11, TwoSavedWindowsOfOneApplicationEachLandInTheirFrame) {
   auto first = launchedXterm(40, 40);
   const auto firstWindow = *window;

@@ -122,6 +122,12 @@ std::optional<std::string> FakeWindowSystem::title(WindowNumber window) const {
   return std::nullopt;
 }
 
+std::optional<std::string> FakeWindowSystem::startupId(WindowNumber window) const {
+  std::lock_guard lock(mutex_);
+  if (auto* w = find(window)) return w->startupId;
+  return std::nullopt;
+}
+
 std::optional<Rect> FakeWindowSystem::frame(WindowNumber window) const {
   std::lock_guard lock(mutex_);
   if (auto* w = find(window)) return w->frame;

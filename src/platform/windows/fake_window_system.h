@@ -19,6 +19,7 @@ class FakeWindowSystem final : public WindowSystem {
     pid_t pid = 0;
     std::optional<std::string> ownerName;
     std::optional<std::string> title;
+    std::optional<std::string> startupId;
     Rect frame;
     std::int32_t layer = 0;
     WindowKind kind = WindowKind::standard;
@@ -55,6 +56,7 @@ class FakeWindowSystem final : public WindowSystem {
   std::optional<pid_t> pidOfWindow(WindowNumber window) const override;
   std::optional<WindowKind> kind(WindowNumber window) const override;
   std::optional<std::string> title(WindowNumber window) const override;
+  std::optional<std::string> startupId(WindowNumber window) const override;
   std::optional<Rect> frame(WindowNumber window) const override;
   std::optional<SizeHints> sizeHints(WindowNumber window) const override;
   bool setFrame(WindowNumber window, const Rect& frame) override;

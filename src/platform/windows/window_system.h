@@ -79,6 +79,9 @@ class WindowSystem {
 
   virtual std::optional<WindowKind> kind(WindowNumber window) const = 0;
   virtual std::optional<std::string> title(WindowNumber window) const = 0;
+  // The startup-notification id the window's program was started with (_NET_STARTUP_ID); absent
+  // when it names none.
+  virtual std::optional<std::string> startupId(WindowNumber) const { return std::nullopt; }
   virtual std::optional<Rect> frame(WindowNumber window) const = 0;
   // Absent when the window is unknown or its hints cannot be read; a window that names none has
   // empty hints (any size fits).

@@ -558,6 +558,16 @@ std::optional<std::string> X11WindowSystem::title(WindowNumber window) const {
   return impl_->title(window);
 }
 
+std::optional<std::string> X11WindowSystem::startupId(WindowNumber window) const {
+  auto& x = *impl_->x;
+  if (!x.ok()) return std::nullopt;
+  auto id = x.textReply(x.askProperty(window, x.atom("_NET_STARTUP_ID"), impl_->e()->UTF8_STRING));
+  if (!id) return std::nullopt;
+  auto text = trimmed(*id);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 std::optional<Rect> X11WindowSystem::frame(WindowNumber window) const {
   if (!impl_->x->ok()) return std::nullopt;
   return impl_->globalFrame(window);
