@@ -34,6 +34,7 @@ std::string SyncSettingsViewModel::statusLabel() const { return deps_.engine.sta
 SyncSettingsViewModel::DotColor SyncSettingsViewModel::statusColor() const {
   switch (deps_.engine.status().kind()) {
     case SyncStatus::Kind::paused:
+    case SyncStatus::Kind::waiting:
       return DotColor::orange;
     case SyncStatus::Kind::error:
       return DotColor::red;

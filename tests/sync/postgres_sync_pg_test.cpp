@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -35,9 +38,11 @@ SyncResult<T> await(ManualExecutor& main, Call call) {
 }
 
 struct Computer {
-  Computer(const SyncServerSettings& server, FakeClock& clock, ManualExecutor& main)
+  Computer(const SyncServerSettings& server, FakeClock& clock, ManualExecutor& main,
+           std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30))
       : log(clock),
-        factory(PostgresSyncDependencies{*settings, clock, main, dir.path() / "config", dir.path() / "data"}) {
+        factory(PostgresSyncDependencies{*settings, clock, main, dir.path() / "config", dir.path() / "data",
+                                         requestTimeLimit}) {
     settings->setBool("migration_envvars_to_environment_v1_completed", true);
     settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
     server.write(*settings);
@@ -71,11 +76,29 @@ struct Computer {
   }
 
   const BrowserProfile* find(const Uuid& id) const { return store->profile(id); }
-  bool logged(const std::string& part) const {
-    for (const auto& entry : log.entries())
-      if (entry.message.find(part) != std::string::npos) return true;
-    return false;
+  bool logged(const std::string& part) const { return loggedLine(part).has_value(); }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& entry : log.entries()) out.push_back(entry.message);
+    return out;
   }
+  std::optional<std::string> loggedLine(const std::string& part) const {
+    for (const auto& entry : log.entries())
+      if (entry.message.find(part) != std::string::npos) return entry.message;
+    return std::nullopt;
+  }
+  // Points this computer at a server that is not there, or back at its own.
+  void serverDown(bool down) {
+    SyncServerSettings server = SyncServerSettings::read(*settings);
+    if (down) {
+      realHost = server.host;
+      server.host = (dir.path() / "no-server-here").string();
+    } else {
+      server.host = realHost;
+    }
+    server.write(*settings);
+  }
+  std::string realHost;
 
   files::TemporaryDirectory dir;
   std::unique_ptr<Settings> settings = Settings::inMemory();
@@ -107,8 +130,16 @@ class PostgresSyncTest : public ::testing::Test {
     bob = db.createRole("bob");
   }
 
-  std::unique_ptr<Computer> computer(const std::string& role) {
-    return std::make_unique<Computer>(db.serverFor(role), clock, main);
+  std::unique_ptr<Computer> computer(const std::string& role,
+                                     std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30)) {
+    return std::make_unique<Computer>(db.serverFor(role), clock, main, requestTimeLimit);
+  }
+
+  // The workspace's record on the server, as the superuser reads it: (plain fields, tombstone).
+  std::optional<std::pair<std::string, bool>> serverRow(const Uuid& id) {
+    auto row = db.exec("SELECT fields::text, tombstone FROM larchwise.records WHERE record_name = $1", {id.str()});
+    if (row.rows() == 0) return std::nullopt;
+    return std::make_pair(row.text(0, 0), row.text(0, 1) == "t");
   }
 
   // Starts the engine and waits for its first cycle and for its push connection.
@@ -216,6 +247,192 @@ TEST_F(PostgresSyncTest, ARecordSealedWithAnotherKeyIsLoggedNotAppliedAndTheToke
   EXPECT_EQ(SyncKeyFile::load(two->dir.path() / "data").value(), std::string(32, 'w'));
 }
 
+TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile work = add(*one, "Shared");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
+
+  // One renames while its server is gone; the upload fails and the edit stays owed.
+  one->serverDown(true);
+  one->store->renameProfile(work.id, "Renamed offline on one");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  EXPECT_EQ(one->engine->state().pendingEdits.count(work.id), 1u);
+
+  // Two renames later, with the server there.
+  clock.advance(Seconds(60));
+  one->serverDown(false);
+  two->store->renameProfile(work.id, "Renamed later on two");
+  ASSERT_TRUE(main.runUntil([&] { return two->engine->state().pendingEdits.empty(); }));
+
+  // One's next cycle: the later edit wins, and one's edit is logged and kept in a file.
+  one->engine->performSync();
+  ASSERT_TRUE(main.runUntil([&] { return one->find(work.id)->name == "Renamed later on two"; }));
+  auto line = one->loggedLine("the other version is saved in");
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->rfind("Conflict on 'Renamed offline on one' \u2014 kept the edit from ", 0), 0u) << *line;
+  std::string kept;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(one->dir.path()))
+    if (entry.path().parent_path().filename() == CloudKitSyncEngine::kConflictFolder)
+      kept = files::readWholeFile(entry.path()).value();
+  EXPECT_NE(kept.find("Renamed offline on one"), std::string::npos);
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::idle(); }));
+  EXPECT_EQ(two->find(work.id)->name, "Renamed later on two");
+
+  // With change tags kept, a plain edit afterwards is no conflict.
+  auto conflicts = [](const Computer& c) {
+    int n = 0;
+    for (const auto& entry : c.log.entries()) n += entry.message.find("Conflict on") != std::string::npos;
+    return n;
+  };
+  int before = conflicts(*one) + conflicts(*two);
+  one->store->renameProfile(work.id, "Plain edit");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id)->name == "Plain edit"; }));
+  EXPECT_EQ(conflicts(*one) + conflicts(*two), before) << ::testing::PrintToString(one->messages())
+                                                        << ::testing::PrintToString(two->messages());
+}
+
+TEST_F(PostgresSyncTest, AWorkspaceAddedWhileTheServerIsDownGoesUpAtTheNextCycle) {
+  auto one = computer(alice);
+  start(*one, alice, 1);
+  one->serverDown(true);
+  BrowserProfile work = add(*one, "Made offline");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  EXPECT_FALSE(serverRow(work.id));
+
+  one->serverDown(false);
+  one->engine->performSync();  // a poll, not a save
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id).has_value(); }));
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::idle(); }));
+  EXPECT_TRUE(one->engine->state().pendingEdits.empty());
+}
+
+TEST_F(PostgresSyncTest, ADamagedRowIsSkippedAndNamedWhileTheOthersArrive) {
+  auto one = computer(alice);
+  start(*one, alice, 1);
+  BrowserProfile first = add(*one, "First");
+  BrowserProfile second = add(*one, "Second");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->state().pendingEdits.empty() && serverRow(second.id); }));
+  struct Damage {
+    const char* what;
+    const char* fields;
+  } damages[] = {
+      {"a number that is no number", R"({"schemaVersion": ["i", "abc"]})"},
+      {"a date past every range", R"({"modifiedAt": ["d", 1e999]})"},
+      {"a date far in the future", R"({"modifiedAt": ["d", 1e300]})"},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    db.exec("UPDATE larchwise.records SET fields = fields || $2::jsonb WHERE record_name = $1",
+            {first.id.str(), damage.fields});
+    // A later workspace still arrives on a computer that reads everything from the start.
+    one->store->renameProfile(second.id, std::string("Second after ") + damage.what);
+    main.runUntilIdle();
+    auto two = computer(alice);
+    two->engine->start();
+    ASSERT_TRUE(main.runUntil([&] { return two->find(second.id) != nullptr; }));
+    main.runUntil([&] { return two->engine->status().kind() == SyncStatus::Kind::error; });
+    EXPECT_EQ(two->find(second.id)->name, std::string("Second after ") + damage.what);
+    EXPECT_EQ(two->find(first.id), nullptr);
+    EXPECT_TRUE(two->logged("Failed to apply remote record " + first.id.str()));
+    EXPECT_NE(two->engine->status().errorText().find(first.id.str()), std::string::npos)
+        << two->engine->status().label();
+  }
+}
+
+TEST_F(PostgresSyncTest, AStoppedServerBackendIsOfflineWithinTheBoundAndQuittingDoesNotWait) {
+  auto one = computer(alice, std::chrono::seconds(2));
+  start(*one, alice, 1);
+  auto backend = [&] {
+    auto row = db.exec(
+        "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND application_name = 'larchwise' "
+        "AND query NOT LIKE 'LISTEN%'",
+        {alice});
+    return row.rows() == 1 ? std::stoi(row.text(0, 0)) : 0;
+  };
+  int pid = backend();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  add(*one, "While stopped");
+  EXPECT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  EXPECT_TRUE(one->logged("did not answer in time"));
+  ::kill(pid, SIGCONT);
+  one.reset();
+
+  // A request stuck on a stopped backend with a long bound: quitting gives it up at once.
+  auto patient = computer(alice, std::chrono::minutes(5));
+  start(*patient, alice, 1);
+  int second = 0;
+  ASSERT_TRUE(main.runUntil([&] {
+    auto rows = db.exec(
+        "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND application_name = 'larchwise' "
+        "AND query NOT LIKE 'LISTEN%' AND pid <> $2",
+        {alice, std::to_string(pid)});
+    if (rows.rows() == 0) return false;
+    second = std::stoi(rows.text(0, 0));
+    return true;
+  }));
+  ASSERT_EQ(::kill(second, SIGSTOP), 0);
+  patient->engine->performSync();
+  main.runUntilIdle();
+  auto before = std::chrono::steady_clock::now();
+  patient.reset();
+  auto quitting = std::chrono::steady_clock::now() - before;
+  ::kill(second, SIGCONT);
+  // Well short of the request's bound: the quit did not wait for the server.
+  EXPECT_LT(quitting, std::chrono::seconds(30));
+}
+
+TEST_F(PostgresSyncTest, PointingAComputerAtAnotherServerSendsEveryWorkspaceThere) {
+  auto one = computer(alice);
+  start(*one, alice, 1);
+  BrowserProfile a = add(*one, "A");
+  BrowserProfile b = add(*one, "B");
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(a.id) && serverRow(b.id); }));
+
+  testing::PgTestDatabase other;
+  ASSERT_TRUE(other.available());
+  {
+    auto settings = Settings::inMemory();
+    other.serverFor(other.superuser()).write(*settings);
+    files::TemporaryDirectory scratch;
+    PostgresSyncContainer admin({*settings, clock, main, scratch.path(), scratch.path()});
+    ASSERT_TRUE(await<SyncAccountStatus>(main, [&](auto done) { admin.accountStatus(done); }).ok());
+  }
+  std::string carol = other.createRole("carol");
+  one->engine->stop();
+  other.serverFor(carol).write(*one->settings);
+  one->engine->start();
+  ASSERT_TRUE(main.runUntil([&] {
+    auto n = other.exec("SELECT count(*) FROM larchwise.records WHERE NOT tombstone");
+    return std::stoul(n.text(0, 0)) == one->store->profiles().size();
+  }));
+}
+
+TEST_F(PostgresSyncTest, ADeletionWhileSyncIsOffIsSentWhenItIsOnAgain) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile work = add(*one, "Deleted while off");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
+
+  one->settings->setBool(CloudKitSyncEngine::kEnabledKey, false);
+  one->engine->stop();
+  one->store->deleteProfile(*one->find(work.id));
+  main.runUntilIdle();
+  EXPECT_EQ(one->engine->state().pendingDeletes.count(work.id), 1u);
+
+  one->settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  one->engine->start();
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id) && serverRow(work.id)->second; }));
+  two->engine->performSync();
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) == nullptr; }));
+  EXPECT_TRUE(one->engine->state().pendingDeletes.empty());
+}
+
 // The database alone, below the engine.
 class PostgresDatabaseTest : public PostgresSyncTest {
  protected:
@@ -318,18 +535,27 @@ TEST_F(PostgresDatabaseTest, APrunedTokenExpiresAndAFetchFromTheStartFollows) {
   EXPECT_TRUE(full.value().deletedRecordIDs.empty());
 }
 
-TEST_F(PostgresDatabaseTest, LoginProblemsAnswerAsAccountStatuses) {
+TEST_F(PostgresDatabaseTest, LoginProblemsAnswerAsAccountStatusesAndUnreachableServersSayWhy) {
   struct Case {
     const char* what;
     std::function<void(SyncServerSettings&)> change;
-    SyncAccountStatus status;
+    std::optional<SyncAccountStatus> status;  // none: an error that names the reason
+    const char* reason;
   } cases[] = {
-      {"works", [](SyncServerSettings&) {}, SyncAccountStatus::available},
-      {"no such role", [](SyncServerSettings& s) { s.user = "nobody_here"; }, SyncAccountStatus::noAccount},
-      {"no such database", [](SyncServerSettings& s) { s.database = "no_such_db"; }, SyncAccountStatus::noAccount},
-      {"no server there", [&](SyncServerSettings& s) { s.host = (dir.path() / "nowhere").string(); },
-       SyncAccountStatus::couldNotDetermine},
-      {"not set up", [](SyncServerSettings& s) { s.host.clear(); }, SyncAccountStatus::noAccount},
+      {"works", [](SyncServerSettings&) {}, SyncAccountStatus::available, ""},
+      {"no such role", [](SyncServerSettings& s) { s.user = "nobody_here"; }, SyncAccountStatus::noAccount, ""},
+      {"no such database", [](SyncServerSettings& s) { s.database = "no_such_db"; }, SyncAccountStatus::noAccount,
+       ""},
+      {"no server there", [&](SyncServerSettings& s) { s.host = (dir.path() / "nowhere").string(); }, std::nullopt,
+       "no server listens there"},
+      {"refused port", [](SyncServerSettings& s) { 
+         s.host = "127.0.0.1";
+         s.port = 9;
+        }, std::nullopt,
+       "the connection was refused"},
+      {"unknown host", [](SyncServerSettings& s) { s.host = "no-such-host.invalid"; }, std::nullopt,
+       "the host name is unknown"},
+      {"not set up", [](SyncServerSettings& s) { s.host.clear(); }, SyncAccountStatus::noAccount, ""},
   };
   for (const auto& c : cases) {
     SyncServerSettings server = db.serverFor(alice);
@@ -338,8 +564,15 @@ TEST_F(PostgresDatabaseTest, LoginProblemsAnswerAsAccountStatuses) {
     server.write(*own);
     PostgresSyncContainer probe({*own, clock, main, dir.path(), dir.path()});
     auto status = await<SyncAccountStatus>(main, [&](auto done) { probe.accountStatus(done); });
-    ASSERT_TRUE(status.ok()) << c.what;
-    EXPECT_EQ(status.value(), c.status) << c.what;
+    if (c.status) {
+      ASSERT_TRUE(status.ok()) << c.what << ": " << status.error().fullText();
+      EXPECT_EQ(status.value(), *c.status) << c.what;
+    } else {
+      ASSERT_FALSE(status.ok()) << c.what;
+      EXPECT_EQ(status.error().code(), Code::networkUnavailable) << c.what;
+      EXPECT_NE(status.error().localizedDescription().find(c.reason), std::string::npos)
+          << c.what << ": " << status.error().localizedDescription();
+    }
   }
 }
 

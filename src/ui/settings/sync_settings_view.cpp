@@ -392,6 +392,9 @@ void SyncSettingsView::showServerSettings() {
   database->setObjectName("database");
   auto* user = new QLineEdit(q(current.user), dialog);
   user->setObjectName("user");
+  auto* caCertificate = new QLineEdit(q(current.caCertificate), dialog);
+  caCertificate->setObjectName("caCertificate");
+  caCertificate->setPlaceholderText(tr("The system's certificates"));
   auto* password = new QLineEdit(dialog);
   password->setObjectName("password");
   password->setEchoMode(QLineEdit::Password);
@@ -400,6 +403,7 @@ void SyncSettingsView::showServerSettings() {
   form->addRow(tr("Port:"), port);
   form->addRow(tr("Database:"), database);
   form->addRow(tr("User:"), user);
+  form->addRow(tr("CA certificate file:"), caCertificate);
   form->addRow(tr("Password:"), password);
   auto* note = secondary(tr("The password is kept in its own private file, never in the settings."), dialog, true);
   form->addRow(note);
@@ -416,6 +420,7 @@ void SyncSettingsView::showServerSettings() {
     server.port = port->value();
     server.database = database->text().trimmed().toStdString();
     server.user = user->text().trimmed().toStdString();
+    server.caCertificate = caCertificate->text().trimmed().toStdString();
     std::optional<std::string> secret;
     if (!password->text().isEmpty()) secret = password->text().toStdString();
     auto saved = model_->saveServerSettings(server, secret);

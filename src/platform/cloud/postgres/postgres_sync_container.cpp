@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -43,8 +44,20 @@ pg::Parameters syncConnectionParameters(const SyncServerSettings& server, const 
   if (!server.user.empty()) out.emplace_back("user", server.user);
   if (password) out.emplace_back("password", *password);
   out.emplace_back("application_name", "larchwise");
+  // A server that stops answering is noticed: no request and no idle link waits for it forever.
+  out.emplace_back("connect_timeout", "10");
+  out.emplace_back("keepalives", "1");
+  out.emplace_back("keepalives_idle", "30");
+  out.emplace_back("keepalives_interval", "10");
+  out.emplace_back("keepalives_count", "3");
+  out.emplace_back("tcp_user_timeout", "30000");
+  out.emplace_back("options", "-c statement_timeout=30000 -c idle_in_transaction_session_timeout=60000");
   // Anything that leaves this computer is encrypted and talks only to the certified server.
-  if (!isLoopbackSyncHost(server.host)) out.emplace_back("sslmode", "verify-full");
+  if (!isLoopbackSyncHost(server.host)) {
+    out.emplace_back("sslmode", "verify-full");
+    // Without a named file libpq takes ~/.postgresql/root.crt.
+    if (!server.caCertificate.empty()) out.emplace_back("sslrootcert", server.caCertificate);
+  }
   return out;
 }
 
@@ -74,7 +87,9 @@ SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure, std::strin
   std::string state = failure.sqlState.empty() ? "" : " (SQLSTATE " + failure.sqlState + ")";
   switch (failure.kind) {
     case pg::ConnectFailure::Kind::unreachable:
-      return {Code::networkUnavailable, "The sync server cannot be reached (" + op + ")"};
+      return {Code::networkUnavailable, "The sync server cannot be reached" +
+                                            (failure.reason.empty() ? std::string() : ": " + failure.reason) + " (" +
+                                            op + ")"};
     case pg::ConnectFailure::Kind::refused:
       return {failure.sqlState.rfind("28", 0) == 0 || failure.sqlState.empty() ? Code::notAuthenticated : Code::other,
               "The sync server refused the login" + state + " (" + op + ")"};
@@ -141,20 +156,40 @@ std::string fieldsText(const SyncRecord& record) {
   return out.dump();
 }
 
+// A row whose field cannot be read as its kind says is damaged: it throws DamagedRow.
+struct DamagedRow : std::runtime_error {
+  explicit DamagedRow(const std::string& name) : std::runtime_error("damaged field"), field(name) {}
+  std::string field;
+};
+
+// Dates between 1970 and 3000; anything else is damage (and would win every conflict).
+constexpr double kEarliestSyncDate = -978307200.0;
+constexpr double kLatestSyncDate = 31525372800.0;
+
 void readFields(const std::string& text, SyncRecord& record) {
   Json fields = json::parse(text);
-  if (!fields.is_object()) return;
+  if (!fields.is_object()) throw DamagedRow{"fields"};
   for (const auto& [key, value] : fields.items()) {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_string()) continue;
+    if (!value.is_array() || value.size() != 2 || !value[0].is_string()) throw DamagedRow{key};
     std::string kind = value[0].get<std::string>();
     if (kind == "s" && value[1].is_string()) {
       record.setField(key, value[1].get<std::string>());
     } else if (kind == "d" && value[1].is_number()) {
-      record.setField(key, Date::fromReferenceSeconds(value[1].get<double>()));
+      double seconds = value[1].get<double>();
+      if (!(seconds >= kEarliestSyncDate && seconds <= kLatestSyncDate)) throw DamagedRow{key};
+      record.setField(key, Date::fromReferenceSeconds(seconds));
     } else if (kind == "i" && value[1].is_string()) {
-      record.setField(key, static_cast<std::int64_t>(std::stoll(value[1].get<std::string>())));
+      const std::string& digits = value[1].get_ref<const std::string&>();
+      std::int64_t number = 0;
+      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      if (error != std::errc() || end != digits.data() + digits.size()) throw DamagedRow{key};
+      record.setField(key, number);
     } else if (kind == "b" && value[1].is_string()) {
-      if (auto bytes = base64::decode(value[1].get<std::string>())) record.setField(key, SyncBytes{*bytes});
+      auto bytes = base64::decode(value[1].get<std::string>());
+      if (!bytes) throw DamagedRow{key};
+      record.setField(key, SyncBytes{*bytes});
+    } else {
+      throw DamagedRow{key};
     }
   }
 }
@@ -167,10 +202,12 @@ std::string sealedText(const SyncRecord& sealed) {
 
 void readSealed(const std::string& text, SyncRecord& record) {
   Json values = json::parse(text);
-  if (!values.is_object()) return;
-  for (const auto& [key, value] : values.items())
-    if (value.is_string())
-      if (auto bytes = base64::decode(value.get<std::string>())) record.setEncryptedValue(key, *bytes);
+  if (!values.is_object()) throw DamagedRow{"sealed values"};
+  for (const auto& [key, value] : values.items()) {
+    auto bytes = value.is_string() ? base64::decode(value.get<std::string>()) : std::nullopt;
+    if (!bytes) throw DamagedRow{key};
+    record.setEncryptedValue(key, *bytes);
+  }
 }
 
 constexpr std::string_view kTokenPrefix = "pg1:";
@@ -186,9 +223,44 @@ std::optional<std::string> readPassword(const std::filesystem::path& configFolde
 
 // ---- the request connection ----
 
+namespace {
+
+// A pipe whose read end turns readable once fired: it ends any wait of the session's connection.
+class SessionInterrupt {
+ public:
+  SessionInterrupt() {
+    if (::pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~SessionInterrupt() {
+    for (int fd : fds_)
+      if (fd >= 0) ::close(fd);
+  }
+  SessionInterrupt(const SessionInterrupt&) = delete;
+  SessionInterrupt& operator=(const SessionInterrupt&) = delete;
+
+  int readEnd() const { return fds_[0]; }
+  void fire() {
+    if (fds_[1] < 0) return;
+    char byte = 1;
+    (void)!::write(fds_[1], &byte, 1);
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+}  // namespace
+
 class PostgresSyncContainer::Session {
  public:
-  explicit Session(PostgresSyncDependencies deps) : deps_(deps), queue_(kQueueLabel, deps.clock) {}
+  explicit Session(PostgresSyncDependencies deps) : deps_(deps), queue_(kQueueLabel, deps.clock) {
+  }
+
+  // Quitting never waits for the server: the statement under way is given up at once.
+  ~Session() {
+    stopping_ = true;
+    interrupt_.fire();
+  }
 
   // Runs `work` on the queue and answers on the main executor.
   // With `connectFirst` false the work connects itself.
@@ -209,6 +281,7 @@ class PostgresSyncContainer::Session {
   // ---- on the queue ----
 
   std::optional<pg::ConnectFailure> connect() {
+    if (stopping_) return pg::ConnectFailure{pg::ConnectFailure::Kind::unreachable, {}};
     auto server = SyncServerSettings::read(deps_.settings);
     if (!server.configured()) {
       dropConnection();
@@ -220,9 +293,11 @@ class PostgresSyncContainer::Session {
     dropConnection();
     if (parameters != usedParameters_) cipher_.reset();  // perhaps another user: another key
     usedParameters_ = parameters;
-    auto opened = pg::Connection::open(parameters);
+    auto opened = pg::Connection::open(parameters, interrupt_.readEnd());
     if (auto* failure = std::get_if<pg::ConnectFailure>(&opened)) return *failure;
     connection_ = std::move(std::get<0>(opened));
+    connection_->setTimeLimit(deps_.requestTimeLimit);
+    connection_->setInterrupt(interrupt_.readEnd());
     ownBackendPid_ = connection_->backendPid();
     schemaReady_ = false;
     return std::nullopt;
@@ -249,6 +324,10 @@ class PostgresSyncContainer::Session {
   }
 
   SyncDatabaseError statementError(const pg::QueryResult& result, const std::string& operation) {
+    if (connection_->gaveUp()) {
+      dropConnection();
+      return {Code::networkFailure, "The sync server did not answer in time (" + operation + ")"};
+    }
     if (connection_->isBroken()) {
       dropConnection();
       return {Code::networkFailure, "The connection to the sync server was lost (" + operation + ")"};
@@ -377,6 +456,8 @@ class PostgresSyncContainer::Session {
   std::atomic<int> ownBackendPid_{0};
   bool schemaReady_ = false;
   std::optional<SyncRecordCipher> cipher_;
+  std::atomic<bool> stopping_{false};
+  SessionInterrupt interrupt_;  // closed after the queue has stopped
   SerialQueue queue_;  // last: it stops before the rest goes
 };
 
@@ -635,7 +716,19 @@ class PostgresSyncDatabase final : public SyncDatabase {
         if (!fromStart) changes.deletedRecordIDs.push_back(id);
         continue;
       }
-      SyncRecord sealed = recordFromRow(rows, i, id, 1, 2, 3, 4);
+      std::optional<SyncRecord> read;
+      try {
+        read = recordFromRow(rows, i, id, 1, 2, 3, 4);
+      } catch (const DamagedRow& damage) {
+        changes.unreadableRecords.emplace_back(
+            id, SyncDatabaseError(Code::other, "Record is damaged on the sync server (field " + damage.field + ")"));
+        continue;
+      } catch (const std::exception&) {
+        changes.unreadableRecords.emplace_back(id,
+                                               SyncDatabaseError(Code::other, "Record is damaged on the sync server"));
+        continue;
+      }
+      SyncRecord& sealed = *read;
       if (auto opened = cipher.openRecord(sealed))
         changes.changedRecords.push_back(std::move(*opened));
       else
@@ -684,7 +777,8 @@ class PostgresSyncContainer::Listener {
     auto server = SyncServerSettings::read(deps_.settings);
     std::unique_ptr<pg::Connection> opened;
     if (server.configured()) {
-      auto made = pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)));
+      auto made =
+          pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)), wake_[0]);
       if (auto* connection = std::get_if<0>(&made)) opened = std::move(*connection);
     }
     if (opened && listen(*opened)) {
@@ -778,8 +872,14 @@ void PostgresSyncContainer::accountStatus(SyncCompletion<SyncAccountStatus> comp
   session_->run<SyncAccountStatus>(
       "accountStatus", std::move(completion),
       [](Session& s) -> SyncResult<SyncAccountStatus> {
-        // Not set up, refused, unreachable or busy are answers here, not errors.
-        if (auto failure = s.connect()) return syncAccountStatusFor(*failure);
+        // Not set up, refused or busy are answers here; an unreachable server or a certificate
+        // that fails is an error that says why.
+        if (auto failure = s.connect()) {
+          using Kind = pg::ConnectFailure::Kind;
+          if (failure->kind == Kind::unreachable || failure->kind == Kind::certificate)
+            return syncConnectError(*failure, "accountStatus");
+          return syncAccountStatusFor(*failure);
+        }
         s.prepareSchema("accountStatus");
         return SyncAccountStatus::available;
       },

@@ -4,6 +4,7 @@
 // Requests run one at a time on the queue "app.larchwise.sync.db" over one connection and answer
 // on the main executor. Pushes arrive over a second connection that LISTENs on the role's channel.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ struct PostgresSyncDependencies {
   Executor& mainExecutor;
   std::filesystem::path configFolder;  // holds "sync_password"
   std::filesystem::path dataFolder;    // holds "sync_key"
+  // How long one statement may wait for the server before the request counts as offline.
+  std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30);
 };
 
 // ---- pure parts, tested on their own ----
