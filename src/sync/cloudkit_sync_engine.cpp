@@ -173,6 +173,7 @@ void CloudKitSyncEngine::adoptAccount() {
     state_.lastSyncedAt.reset();
     lastSyncedAt_.reset();
     zoneReady_ = false;
+    ++accountGeneration_;
   }
   state_.account = account;
   saveState();
@@ -240,6 +241,13 @@ bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote,
   auto known = state_.lastSyncedHashes.find(id);
   if ((known != state_.lastSyncedHashes.end() && known->second == hash) || hash == remoteHash) return false;
 
+  // The version this computer last synced (its own upload coming back, say): the local edit is
+  // simply newer than it, no conflict.
+  if (auto tag = state_.changeTags.find(id);
+      tag != state_.changeTags.end() && remote.changeTag() && *remote.changeTag() == tag->second) {
+    uploadRequested_ = deps_.profileStore.profiles();
+    return true;
+  }
   auto pending = state_.pendingEdits.find(id);
   Date localTime = pending != state_.pendingEdits.end() && pending->second.hash == hash ? pending->second.editedAt
                                                                                          : deps_.clock.now();
@@ -565,7 +573,9 @@ void CloudKitSyncEngine::flushPendingDeletes(Done done) {
     logWarning("Failed to flush pending deletes: " + SyncEngineFailure::containerUnavailable().fullText);
     return done();
   }
-  db->modifyRecords({}, ids, guarded([this, ids, done](SyncResult<SyncModifyRecordsResult> result) {
+  db->modifyRecords({}, ids, guarded([this, ids, done, account = accountGeneration_](
+                                         SyncResult<SyncModifyRecordsResult> result) {
+                      if (account != accountGeneration_) return done();  // answered by the old server
                       // Only deletions the server confirmed (or whose record was already gone) leave the list; ids
                       // recorded while the request was out stay.
                       auto confirmed = [](const SyncDatabaseError* error) {
@@ -601,7 +611,11 @@ void CloudKitSyncEngine::fetchRemoteChanges(
   auto db = database();
   if (!db) return done(SyncEngineFailure::containerUnavailable(), 0, 0);
   db->fetchZoneChanges(
-      zoneID_, state_.zoneChangeToken, guarded([this, done](SyncResult<SyncZoneChanges> result) {
+      zoneID_, state_.zoneChangeToken,
+      guarded([this, done, account = accountGeneration_](SyncResult<SyncZoneChanges> result) {
+        if (account != accountGeneration_)
+          return done(SyncEngineFailure::from({Code::networkFailure, "The sync server changed during the request"}), 0,
+                      0);
         if (!result.ok()) return done(SyncEngineFailure::from(result.error()), 0, 0);
         const SyncZoneChanges& changes = result.value();
         int changed = 0;
@@ -698,7 +712,9 @@ void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Upl
     std::vector<SyncRecord> records;
     for (const auto& entry : entries) records.push_back(entry.record);
     uploadRecords(std::move(records), 0, std::make_shared<UploadOutcome>(),
-                  [this, entries, start, done](std::shared_ptr<UploadOutcome> outcome) {
+                  [this, entries, start, done, account = accountGeneration_](std::shared_ptr<UploadOutcome> outcome) {
+                    // Answered by the server this computer used before: it says nothing of the new one.
+                    if (account != accountGeneration_) return done(true);
                     if (outcome->requestFailure) {
                       handleError(*outcome->requestFailure);
                       return done(true);

@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -15,6 +17,8 @@
 #include "base/settings.h"
 #include "platform/cloud/postgres/postgres_sync_container.h"
 #include "platform/cloud/sync_key_file.h"
+#include "platform/cloud/sync_key_wrap.h"
+#include "platform/cloud/sync_passphrase.h"
 #include "store/profile_manager.h"
 #include "support/pg_test_database.h"
 #include "support/store_service_fakes.h"
@@ -26,6 +30,26 @@ namespace lw {
 namespace {
 
 using Code = SyncDatabaseError::Code;
+
+constexpr const char* kPassphrase = "correct horse battery staple";
+
+// Prepares a database as its administrator would: with the setup script, as the superuser.
+void runSetupScript(const testing::PgTestDatabase& database, const std::vector<std::string>& users) {
+  SyncServerSettings admin = database.serverFor(database.superuser());
+  auto script = std::filesystem::path(LARCHWISE_TEST_FIXTURES).parent_path().parent_path() / "scripts" /
+                "sync-server-setup";
+  auto quoted = [](const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  };
+  std::string command = "bash " + quoted(script.string()) + " -h " + quoted(admin.host);
+  if (admin.port > 0) command += " -p " + std::to_string(admin.port);
+  command += " -U " + quoted(admin.user) + " -- " + quoted(admin.database);
+  for (const auto& user : users) command += " " + quoted(user);
+  command += " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
 
 // Waits on the main executor for an answer from the server's queue.
 template <class T, class Call>
@@ -42,7 +66,8 @@ struct Computer {
            std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30))
       : log(clock),
         factory(PostgresSyncDependencies{*settings, clock, main, dir.path() / "config", dir.path() / "data",
-                                         requestTimeLimit}) {
+                                         requestTimeLimit, &passphrase}) {
+    passphrase.set(kPassphrase);
     settings->setBool("migration_envvars_to_environment_v1_completed", true);
     settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
     server.write(*settings);
@@ -87,21 +112,10 @@ struct Computer {
       if (entry.message.find(part) != std::string::npos) return entry.message;
     return std::nullopt;
   }
-  // Points this computer at a server that is not there, or back at its own.
-  void serverDown(bool down) {
-    SyncServerSettings server = SyncServerSettings::read(*settings);
-    if (down) {
-      realHost = server.host;
-      server.host = (dir.path() / "no-server-here").string();
-    } else {
-      server.host = realHost;
-    }
-    server.write(*settings);
-  }
-  std::string realHost;
 
   files::TemporaryDirectory dir;
   std::unique_ptr<Settings> settings = Settings::inMemory();
+  SyncPassphrase passphrase;
   SyncLogBuffer log;
   testing::RecordingHotkeyService hotkeys;
   testing::RecordingLauncher launcher;
@@ -117,22 +131,29 @@ class PostgresSyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!db.available()) GTEST_SKIP() << "LARCHWISE_TEST_PG not set: run through scripts/test";
-    // The superuser prepares the schema through the adapter; row-level security does not bind it,
-    // so the users below are ordinary roles.
-    auto settings = Settings::inMemory();
-    db.serverFor(db.superuser()).write(*settings);
-    files::TemporaryDirectory dir;
-    PostgresSyncContainer admin({*settings, clock, main, dir.path(), dir.path()});
-    auto status = await<SyncAccountStatus>(main, [&](auto done) { admin.accountStatus(done); });
-    ASSERT_TRUE(status.ok()) << status.error().fullText();
-    ASSERT_EQ(status.value(), SyncAccountStatus::available);
+    // The administrator prepares the database with the setup script; the users are ordinary roles,
+    // bound by row-level security.
     alice = db.createRole("alice");
     bob = db.createRole("bob");
+    runSetupScript(db, {alice, bob});
   }
 
   std::unique_ptr<Computer> computer(const std::string& role,
                                      std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30)) {
     return std::make_unique<Computer>(db.serverFor(role), clock, main, requestTimeLimit);
+  }
+
+  // The request connection of the role's computer (not its push connection), skipping `others`.
+  int requestBackend(const std::string& role, const std::vector<int>& others) {
+    auto rows = db.exec(
+        "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND application_name = 'larchwise' "
+        "AND query NOT LIKE 'LISTEN%' ORDER BY backend_start",
+        {role});
+    for (int i = 0; i < rows.rows(); ++i) {
+      int pid = std::stoi(rows.text(i, 0));
+      if (std::find(others.begin(), others.end(), pid) == others.end()) return pid;
+    }
+    return 0;
   }
 
   // The workspace's record on the server, as the superuser reads it: (plain fields, tombstone).
@@ -248,22 +269,24 @@ TEST_F(PostgresSyncTest, ARecordSealedWithAnotherKeyIsLoggedNotAppliedAndTheToke
 }
 
 TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept) {
-  auto one = computer(alice);
+  auto one = computer(alice, std::chrono::seconds(2));
   auto two = computer(alice);
   start(*one, alice, 1);
   start(*two, alice, 2);
   BrowserProfile work = add(*one, "Shared");
   ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
 
-  // One renames while its server is gone; the upload fails and the edit stays owed.
-  one->serverDown(true);
+  // One renames while its server does not answer; the upload gives up and the edit stays owed.
+  int stopped = requestBackend(alice, {});
+  ASSERT_GT(stopped, 0);
+  ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
   one->store->renameProfile(work.id, "Renamed offline on one");
   ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  ::kill(stopped, SIGCONT);
   EXPECT_EQ(one->engine->state().pendingEdits.count(work.id), 1u);
 
   // Two renames later, with the server there.
   clock.advance(Seconds(60));
-  one->serverDown(false);
   two->store->renameProfile(work.id, "Renamed later on two");
   ASSERT_TRUE(main.runUntil([&] { return two->engine->state().pendingEdits.empty(); }));
 
@@ -295,14 +318,16 @@ TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept)
 }
 
 TEST_F(PostgresSyncTest, AWorkspaceAddedWhileTheServerIsDownGoesUpAtTheNextCycle) {
-  auto one = computer(alice);
+  auto one = computer(alice, std::chrono::seconds(2));
   start(*one, alice, 1);
-  one->serverDown(true);
+  int stopped = requestBackend(alice, {});
+  ASSERT_GT(stopped, 0);
+  ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
   BrowserProfile work = add(*one, "Made offline");
   ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  ::kill(stopped, SIGCONT);
   EXPECT_FALSE(serverRow(work.id));
 
-  one->serverDown(false);
   one->engine->performSync();  // a poll, not a save
   ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id).has_value(); }));
   ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::idle(); }));
@@ -345,14 +370,7 @@ TEST_F(PostgresSyncTest, ADamagedRowIsSkippedAndNamedWhileTheOthersArrive) {
 TEST_F(PostgresSyncTest, AStoppedServerBackendIsOfflineWithinTheBoundAndQuittingDoesNotWait) {
   auto one = computer(alice, std::chrono::seconds(2));
   start(*one, alice, 1);
-  auto backend = [&] {
-    auto row = db.exec(
-        "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND application_name = 'larchwise' "
-        "AND query NOT LIKE 'LISTEN%'",
-        {alice});
-    return row.rows() == 1 ? std::stoi(row.text(0, 0)) : 0;
-  };
-  int pid = backend();
+  int pid = requestBackend(alice, {});
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   add(*one, "While stopped");
@@ -365,15 +383,7 @@ TEST_F(PostgresSyncTest, AStoppedServerBackendIsOfflineWithinTheBoundAndQuitting
   auto patient = computer(alice, std::chrono::minutes(5));
   start(*patient, alice, 1);
   int second = 0;
-  ASSERT_TRUE(main.runUntil([&] {
-    auto rows = db.exec(
-        "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND application_name = 'larchwise' "
-        "AND query NOT LIKE 'LISTEN%' AND pid <> $2",
-        {alice, std::to_string(pid)});
-    if (rows.rows() == 0) return false;
-    second = std::stoi(rows.text(0, 0));
-    return true;
-  }));
+  ASSERT_TRUE(main.runUntil([&] { return (second = requestBackend(alice, {pid})) > 0; }));
   ASSERT_EQ(::kill(second, SIGSTOP), 0);
   patient->engine->performSync();
   main.runUntilIdle();
@@ -394,14 +404,8 @@ TEST_F(PostgresSyncTest, PointingAComputerAtAnotherServerSendsEveryWorkspaceTher
 
   testing::PgTestDatabase other;
   ASSERT_TRUE(other.available());
-  {
-    auto settings = Settings::inMemory();
-    other.serverFor(other.superuser()).write(*settings);
-    files::TemporaryDirectory scratch;
-    PostgresSyncContainer admin({*settings, clock, main, scratch.path(), scratch.path()});
-    ASSERT_TRUE(await<SyncAccountStatus>(main, [&](auto done) { admin.accountStatus(done); }).ok());
-  }
   std::string carol = other.createRole("carol");
+  runSetupScript(other, {carol});
   one->engine->stop();
   other.serverFor(carol).write(*one->settings);
   one->engine->start();
@@ -433,6 +437,63 @@ TEST_F(PostgresSyncTest, ADeletionWhileSyncIsOffIsSentWhenItIsOnAgain) {
   EXPECT_TRUE(one->engine->state().pendingDeletes.empty());
 }
 
+TEST_F(PostgresSyncTest, TheDatabaseAloneOpensNothingAndAWrongPassphraseMakesNoNewKey) {
+  auto one = computer(alice);
+  start(*one, alice, 1);
+  BrowserProfile work = ProfileManager::makeDefaultProfile();
+  work.name = "Secret-Workspace-Name-5501";
+  AppOption secret;
+  secret.name = "API_TOKEN";
+  secret.value = "ENV-SECRET-VALUE-7731";
+  work.environmentCredentials.push_back(secret);
+  one->store->addProfile(work, WorkspaceCreationSource::manual);
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id).has_value() && one->engine->state().pendingEdits.empty(); }));
+
+  // Everything the superuser can read of the sync tables.
+  auto everything = db.exec(
+      "SELECT concat_ws(' ', (SELECT string_agg(t::text, ' ') FROM larchwise.records t), "
+      "(SELECT string_agg(t::text, ' ') FROM larchwise.zones t), "
+      "(SELECT string_agg(t::text, ' ') FROM larchwise.subscriptions t), "
+      "(SELECT string_agg(t::text, ' ') FROM larchwise.sync_keys t))");
+  std::string dump = everything.text(0, 0);
+  std::string key = SyncKeyFile::load(one->dir.path() / "data").value().value();
+  for (const char* plain : {"Secret-Workspace-Name-5501", "ENV-SECRET-VALUE-7731", "API_TOKEN"})
+    EXPECT_EQ(dump.find(plain), std::string::npos) << plain;
+  std::string keyHex;
+  for (unsigned char c : key) keyHex += "0123456789abcdef"[c >> 4], keyHex += "0123456789abcdef"[c & 15];
+  EXPECT_EQ(dump.find(keyHex), std::string::npos);
+  // Only ids, times and numbers stay plain: no name, no device, no hash that confirms a guess.
+  for (const char* field : {"\"name\"", "deviceName", "payloadHash", "appVersion"})
+    EXPECT_EQ(serverRow(work.id)->first.find(field), std::string::npos) << field;
+
+  // The server's copy of the key opens only with the passphrase.
+  auto stored = db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice});
+  ASSERT_EQ(stored.rows(), 1);
+  EXPECT_FALSE(SyncKeyWrap::unwrap(stored.text(0, 0), "guess"));
+  EXPECT_EQ(SyncKeyWrap::unwrap(stored.text(0, 0), kPassphrase), key);
+
+  // A computer without the key file: no passphrase, or a wrong one, is a clear message and no new key.
+  for (const char* typed : {"", "wrong passphrase"}) {
+    auto two = computer(alice);
+    two->passphrase.set(typed);
+    two->engine->start();
+    ASSERT_TRUE(main.runUntil([&] { return two->engine->status().kind() == SyncStatus::Kind::error; })) << typed;
+    EXPECT_EQ(two->engine->status().errorText(), *typed ? PostgresSyncContainer::kWrongPassphraseText
+                                                        : PostgresSyncContainer::kPassphraseNeededText);
+    EXPECT_EQ(two->find(work.id), nullptr);
+    EXPECT_FALSE(SyncKeyFile::load(two->dir.path() / "data").value().has_value());
+    EXPECT_EQ(db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice})
+                  .text(0, 0),
+              stored.text(0, 0));
+  }
+  // The right one opens it, and the workspace arrives whole.
+  auto three = computer(alice);
+  start(*three, alice, 2);
+  ASSERT_TRUE(main.runUntil([&] { return three->find(work.id) != nullptr; }));
+  EXPECT_EQ(three->find(work.id)->name, work.name);
+  EXPECT_EQ(three->find(work.id)->environmentCredentials.at(0).value, "ENV-SECRET-VALUE-7731");
+}
+
 // The database alone, below the engine.
 class PostgresDatabaseTest : public PostgresSyncTest {
  protected:
@@ -441,8 +502,9 @@ class PostgresDatabaseTest : public PostgresSyncTest {
     if (IsSkipped()) return;
     settings = Settings::inMemory();
     db.serverFor(alice).write(*settings);
+    passphrase.set(kPassphrase);
     container = std::make_shared<PostgresSyncContainer>(
-        PostgresSyncDependencies{*settings, clock, main, dir.path(), dir.path()});
+        PostgresSyncDependencies{*settings, clock, main, dir.path(), dir.path(), std::chrono::seconds(30), &passphrase});
     database = container->privateDatabase();
   }
 
@@ -466,10 +528,24 @@ class PostgresDatabaseTest : public PostgresSyncTest {
 
   files::TemporaryDirectory dir;
   std::unique_ptr<Settings> settings;
+  SyncPassphrase passphrase;
   SyncRecordZoneID zone{"ProfilesZone"};
   std::shared_ptr<PostgresSyncContainer> container;
   std::shared_ptr<SyncDatabase> database;
 };
+
+TEST_F(PostgresDatabaseTest, AnOrdinaryAccountNeverPreparesTheDatabaseItself) {
+  testing::PgTestDatabase bare;
+  ASSERT_TRUE(bare.available());
+  std::string eve = bare.createRole("eve");
+  auto own = Settings::inMemory();
+  bare.serverFor(eve).write(*own);
+  PostgresSyncContainer probe({*own, clock, main, dir.path(), dir.path()});
+  auto status = await<SyncAccountStatus>(main, [&](auto done) { probe.accountStatus(done); });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().localizedDescription(), PostgresSyncContainer::kNotPreparedText);
+  EXPECT_EQ(bare.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'larchwise'").text(0, 0), "0");
+}
 
 TEST_F(PostgresDatabaseTest, WritesFollowChangeTagsOneRecordAtATime) {
   auto noZone = modify({record("a", "1")}, {});

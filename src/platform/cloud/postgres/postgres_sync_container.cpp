@@ -22,6 +22,8 @@
 #include "platform/cloud/change_token.h"
 #include "platform/cloud/postgres/postgres_schema.h"
 #include "platform/cloud/sync_key_file.h"
+#include "platform/cloud/sync_key_wrap.h"
+#include "platform/cloud/sync_passphrase.h"
 #include "platform/cloud/sync_password_file.h"
 #include "platform/cloud/sync_record_cipher.h"
 
@@ -212,6 +214,32 @@ void readSealed(const std::string& text, SyncRecord& record) {
 
 constexpr std::string_view kTokenPrefix = "pg1:";
 
+// Text fields (workspace name, device name, content hash, version) travel sealed like the payload:
+// the server keeps only ids, times and numbers in the clear.
+constexpr std::string_view kSealedFieldPrefix = "field.";
+
+SyncRecord withTextFieldsSealed(SyncRecord record) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& [key, value] : record.fields())
+    if (const auto* text = std::get_if<std::string>(&value)) texts.emplace_back(key, *text);
+  for (auto& [key, text] : texts) {
+    record.setField(key, std::nullopt);
+    record.setEncryptedValue(std::string(kSealedFieldPrefix) + key, std::move(text));
+  }
+  return record;
+}
+
+SyncRecord withTextFieldsShown(SyncRecord record) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& [key, value] : record.encryptedValues())
+    if (key.rfind(kSealedFieldPrefix, 0) == 0) texts.emplace_back(key, value);
+  for (auto& [key, text] : texts) {
+    record.encryptedValues().erase(key);
+    record.setField(key.substr(kSealedFieldPrefix.size()), std::move(text));
+  }
+  return record;
+}
+
 std::optional<std::string> readPassword(const std::filesystem::path& configFolder) {
   auto password = SyncPasswordFile::read(configFolder);
   // A refused file is logged by the reader; libpq's own password file may still serve.
@@ -358,6 +386,9 @@ class PostgresSyncContainer::Session {
   void prepareSchema(const std::string& operation) {
     int version = schemaVersion(operation);
     if (version < kSchemaVersion) {
+      // Row-level security binds no one who owns the tables: an ordinary account never makes them.
+      auto super = exec(operation, "SELECT rolsuper FROM pg_roles WHERE rolname = current_user");
+      if (super.rows() == 0 || super.text(0, 0) != "t") throw StatementFailed{{Code::other, kNotPreparedText}};
       exec(operation, "BEGIN");
       try {
         // One migration at a time, whoever else connects now.
@@ -386,46 +417,69 @@ class PostgresSyncContainer::Session {
     schemaReady_ = true;
   }
 
-  // The user's key: the file here and the row on the server agree, whichever existed first.
+  // The user's key. The server holds it only sealed with the passphrase; a computer that has the
+  // key file needs no passphrase, one that has none opens the server's with it. A wrong passphrase
+  // is an error, never a new key that would split the data.
   const SyncRecordCipher& cipher(const std::string& operation) {
     if (cipher_) return *cipher_;
     auto file = SyncKeyFile::load(deps_.dataFolder);
     if (!file) throw StatementFailed{{Code::other, "The sync key file of this computer is refused"}};
+    std::optional<std::string> passphrase = deps_.passphrase ? deps_.passphrase->get() : std::nullopt;
     auto readRow = [&]() -> std::optional<std::string> {
       auto row = exec(operation, "SELECT encode(key, 'hex') FROM larchwise.sync_keys WHERE owner = current_user");
       if (row.rows() == 0) return std::nullopt;
-      auto key = bytesOfHex(row.text(0, 0));
-      if (!key || key->size() != SyncRecordCipher::kKeySize) return std::nullopt;
-      return key;
+      return bytesOfHex(row.text(0, 0));
     };
-    auto insertRow = [&](const std::string& key) {
-      exec(operation, "INSERT INTO larchwise.sync_keys (key) VALUES (decode($1, 'hex')) ON CONFLICT (owner) DO NOTHING",
-           {hexOf(key)});
+    auto writeRow = [&](const std::string& stored, bool replace) {
+      exec(operation,
+           replace ? "INSERT INTO larchwise.sync_keys (key) VALUES (decode($1, 'hex')) "
+                     "ON CONFLICT (owner) DO UPDATE SET key = EXCLUDED.key"
+                   : "INSERT INTO larchwise.sync_keys (key) VALUES (decode($1, 'hex')) ON CONFLICT (owner) DO NOTHING",
+           {hexOf(stored)});
     };
+    auto needPassphrase = [&]() -> const std::string& {
+      if (!passphrase) throw StatementFailed{{Code::other, kPassphraseNeededText}};
+      return *passphrase;
+    };
+    auto keep = [&](const std::string& key) {
+      if (auto stored = SyncKeyFile::store(deps_.dataFolder, key); !stored)
+        throw StatementFailed{{Code::other, "The sync key could not be saved on this computer"}};
+    };
+
     std::optional<std::string> row = readRow();
+    bool sealed = row && SyncKeyWrap::isWrapped(*row);
+    // A key stored in the clear (by an older version) is legacy: it is sealed in its place.
+    std::optional<std::string> clear =
+        row && !sealed && row->size() == SyncRecordCipher::kKeySize ? row : std::nullopt;
     std::string key;
     if (file.value()) {
       key = *file.value();
-      if (!row) {
-        insertRow(key);
-        row = readRow();
-      }
-      if (row && *row != key)
+      if (!sealed) writeRow(SyncKeyWrap::wrap(key, needPassphrase()), true);
+      if (clear && *clear != key)
         log::event("\u26A0\uFE0F", "Sync",
                    "This computer's sync key differs from the sync server's: records sealed with the other key "
                    "cannot be read here");
+    } else if (sealed) {
+      auto opened = SyncKeyWrap::unwrap(*row, needPassphrase());
+      if (!opened) throw StatementFailed{{Code::other, kWrongPassphraseText}};
+      key = *opened;
+      keep(key);
+    } else if (clear) {
+      key = *clear;
+      writeRow(SyncKeyWrap::wrap(key, needPassphrase()), true);
+      keep(key);
     } else {
-      if (!row) {
-        std::string fresh(SyncRecordCipher::kKeySize, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), static_cast<int>(fresh.size())) != 1)
-          throw StatementFailed{{Code::other, "No random bytes for a sync key"}};
-        insertRow(fresh);
-        row = readRow();  // another computer may have won the race
-      }
-      if (!row) throw StatementFailed{{Code::other, "The sync server holds no usable sync key"}};
-      key = *row;
-      if (auto stored = SyncKeyFile::store(deps_.dataFolder, key); !stored)
-        throw StatementFailed{{Code::other, "The sync key could not be saved on this computer"}};
+      const std::string& typed = needPassphrase();
+      std::string fresh(SyncRecordCipher::kKeySize, '\0');
+      if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), static_cast<int>(fresh.size())) != 1)
+        throw StatementFailed{{Code::other, "No random bytes for a sync key"}};
+      writeRow(SyncKeyWrap::wrap(fresh, typed), false);
+      // Another computer may have won the race: its key is the account's.
+      row = readRow();
+      auto opened = row ? SyncKeyWrap::unwrap(*row, typed) : std::nullopt;
+      if (!opened) throw StatementFailed{{Code::other, kWrongPassphraseText}};
+      key = *opened;
+      keep(key);
     }
     cipher_.emplace(key);
     return *cipher_;
@@ -595,7 +649,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
       if (live.rows() > 0 && std::optional<std::string>(live.text(0, 1)) != record.changeTag()) {
         SyncRecord server = recordFromRow(live, 0, id, 0, 1, 2, 3);
         if (auto opened = cipher.openRecord(server))
-          server = std::move(*opened);
+          server = withTextFieldsShown(std::move(*opened));
         else
           server.encryptedValues().clear();  // sealed with a key this computer does not hold
         SyncDatabaseError conflict(Code::serverRecordChanged, "Server record changed");
@@ -605,6 +659,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
         continue;
       }
       std::string number = nextChangeNumber(s, op, id.zoneID.zoneName);
+      SyncRecord wire = withTextFieldsSealed(record);
       // Over a tombstone too: a record saved again after a deletion comes back.
       auto saved = s.attempt(
           op,
@@ -615,8 +670,8 @@ class PostgresSyncDatabase final : public SyncDatabase {
           "change_tag = EXCLUDED.change_tag, fields = EXCLUDED.fields, sealed_values = EXCLUDED.sealed_values, "
           "change_number = EXCLUDED.change_number, tombstone = false, deleted_at = NULL "
           "RETURNING change_tag",
-          {id.zoneID.zoneName, id.recordName, record.recordType(), fieldsText(record),
-           sealedText(cipher.sealRecord(record)), number});
+          {id.zoneID.zoneName, id.recordName, record.recordType(), fieldsText(wire),
+           sealedText(cipher.sealRecord(std::move(wire))), number});
       if (!saved.ok()) {
         result.saveResults.insert_or_assign(id, s.statementError(saved, op));
         s.exec(op, "ROLLBACK TO SAVEPOINT item");
@@ -730,7 +785,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
       }
       SyncRecord& sealed = *read;
       if (auto opened = cipher.openRecord(sealed))
-        changes.changedRecords.push_back(std::move(*opened));
+        changes.changedRecords.push_back(withTextFieldsShown(std::move(*opened)));
       else
         changes.unreadableRecords.emplace_back(
             id, SyncDatabaseError(Code::other, "Record could not be opened with this computer's sync key"));
