@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/settings.h"
+#include "base/sha256.h"
 #include "base/text.h"
 #include "model/browser_profile.h"
 #include "platform/cloud/sync_server_settings.h"
@@ -219,7 +220,9 @@ void CloudKitSyncEngine::keepLosingVersion(const Uuid& id, const std::string& na
   std::string compact;
   for (char c : stamp.substr(0, 19))
     if (c >= '0' && c <= '9') compact.push_back(c);
-  auto file = deps_.dataFolder / kConflictFolder / (id.str() + "-" + compact + ".json");
+  // The content's own digest keeps two losers of one second apart.
+  std::string digest = CloudKitConverter::sha256Hex(sha256(payload)).substr(0, 8);
+  auto file = deps_.dataFolder / kConflictFolder / (id.str() + "-" + compact + "-" + digest + ".json");
   // It may hold the workspace's environment secrets: private like the workspaces themselves.
   auto written = files::writeAtomically(file, payload, {files::kPrivateMode, true, {}});
   if (!written) {
@@ -227,8 +230,7 @@ void CloudKitSyncEngine::keepLosingVersion(const Uuid& id, const std::string& na
              "; the other version could not be saved: " + written.error().message);
     return;
   }
-  logWarning("Conflict on '" + name + "' \u2014 kept " + keptSide + ", edited later; the other version is saved in " +
-             file.string());
+  logWarning("Conflict on '" + name + "' \u2014 kept " + keptSide + "; the other version is saved in " + file.string());
 }
 
 bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote, const std::string& remoteHash) {
@@ -250,12 +252,11 @@ bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote,
   }
   auto pending = state_.pendingEdits.find(id);
   Date localTime = pending != state_.pendingEdits.end() && pending->second.hash == hash ? pending->second.editedAt
-                                                                                         : deps_.clock.now();
+                                                                                        : deps_.clock.now();
   Date remoteTime = remote.dateField("modifiedAt").value_or(Date::fromReferenceSeconds(kDistantPastReferenceSeconds));
   std::string remoteDevice = remote.stringField("deviceName").value_or("another computer");
   if (localTime > remoteTime) {
-    keepLosingVersion(id, synced.name, remote.encryptedValue("encryptedPayload").value_or(""),
-                      "this computer's edit");
+    keepLosingVersion(id, synced.name, remote.encryptedValue("encryptedPayload").value_or(""), "this computer's edit");
     // The next upload writes over the version just read.
     if (remote.changeTag()) state_.changeTags[id] = *remote.changeTag();
     if (pending == state_.pendingEdits.end() || pending->second.hash != hash)
@@ -523,33 +524,33 @@ void CloudKitSyncEngine::runCycle(Done done) {
         if (failed) return done();
         Instant start = deps_.clock.monotonicNow();
         skippedRecords_.clear();
-      fetchRemoteChanges([this, done, start](std::optional<SyncEngineFailure> failure, int changed, int deleted) {
-        if (failure) {
-          handleError(*failure);
-          return done();
-        }
-        markSynced();
-        if (changed > 0 || deleted > 0) {
-          lastErrorReportAt_.clear();
-          track("sync_completed", {{"direction", std::string("fetch")},
-                                   {"changed_count", std::int64_t{changed}},
-                                   {"deleted_count", std::int64_t{deleted}},
-                                   {"profile_count", static_cast<std::int64_t>(deps_.profileStore.profiles().size())},
-                                   {"duration_ms", millisecondsSince(start, deps_.clock.monotonicNow())}});
-        }
-        auto kind = status_.kind();
-        if (kind == SyncStatus::Kind::syncing || kind == SyncStatus::Kind::offline ||
-            kind == SyncStatus::Kind::error || kind == SyncStatus::Kind::waiting || kind == SyncStatus::Kind::idle) {
-          // The rest applied; what could not be read is named until a later cycle reads it.
-          if (!skippedRecords_.empty())
-            setStatus(SyncStatus::error("Skipped " + std::to_string(skippedRecords_.size()) +
-                                        plural(static_cast<int>(skippedRecords_.size()), " unreadable record") + ": " +
-                                        joined(skippedRecords_, ", ")));
-          else
-            setSettledStatus();
-        }
-        done();
-      });
+        fetchRemoteChanges([this, done, start](std::optional<SyncEngineFailure> failure, int changed, int deleted) {
+          if (failure) {
+            handleError(*failure);
+            return done();
+          }
+          markSynced();
+          if (changed > 0 || deleted > 0) {
+            lastErrorReportAt_.clear();
+            track("sync_completed", {{"direction", std::string("fetch")},
+                                     {"changed_count", std::int64_t{changed}},
+                                     {"deleted_count", std::int64_t{deleted}},
+                                     {"profile_count", static_cast<std::int64_t>(deps_.profileStore.profiles().size())},
+                                     {"duration_ms", millisecondsSince(start, deps_.clock.monotonicNow())}});
+          }
+          auto kind = status_.kind();
+          if (kind == SyncStatus::Kind::syncing || kind == SyncStatus::Kind::offline ||
+              kind == SyncStatus::Kind::error || kind == SyncStatus::Kind::waiting || kind == SyncStatus::Kind::idle) {
+            // The rest applied; what could not be read is named until a later cycle reads it.
+            if (!skippedRecords_.empty())
+              setStatus(SyncStatus::error("Skipped " + std::to_string(skippedRecords_.size()) +
+                                          plural(static_cast<int>(skippedRecords_.size()), " unreadable record") +
+                                          ": " + joined(skippedRecords_, ", ")));
+            else
+              setSettledStatus();
+          }
+          done();
+        });
       });
     });
   });
@@ -573,37 +574,34 @@ void CloudKitSyncEngine::flushPendingDeletes(Done done) {
     logWarning("Failed to flush pending deletes: " + SyncEngineFailure::containerUnavailable().fullText);
     return done();
   }
-  db->modifyRecords({}, ids, guarded([this, ids, done, account = accountGeneration_](
-                                         SyncResult<SyncModifyRecordsResult> result) {
-                      if (account != accountGeneration_) return done();  // answered by the old server
-                      // Only deletions the server confirmed (or whose record was already gone) leave the list; ids
-                      // recorded while the request was out stay.
-                      auto confirmed = [](const SyncDatabaseError* error) {
-                        return !error || error->code() == Code::unknownItem;
-                      };
-                      if (!result.ok() && result.error().code() != Code::partialFailure) {
-                        logWarning("Failed to flush pending deletes: " + result.error().fullText());
-                        return done();
-                      }
-                      int removed = 0;
-                      for (const auto& id : ids) {
-                        const SyncDatabaseError* error = nullptr;
-                        if (result.ok()) {
-                          auto it = result.value().deleteResults.find(id);
-                          if (it != result.value().deleteResults.end() && !it->second.ok()) error = &it->second.error();
-                        } else {
-                          auto it = result.error().partialErrors().find(id);
-                          if (it != result.error().partialErrors().end()) error = &it->second;
-                        }
-                        if (!confirmed(error)) continue;
-                        if (auto uuid = Uuid::parse(id.recordName))
-                          removed += static_cast<int>(state_.pendingDeletes.erase(*uuid));
-                      }
-                      saveState();
-                      if (result.ok() && removed > 0)
-                        logInfo("Flushed " + std::to_string(removed) + plural(removed, " pending delete"));
-                      done();
-                    }));
+  db->modifyRecords(
+      {}, ids, guarded([this, ids, done, account = accountGeneration_](SyncResult<SyncModifyRecordsResult> result) {
+        if (account != accountGeneration_) return done();  // answered by the old server
+        // Only deletions the server confirmed (or whose record was already gone) leave the list; ids
+        // recorded while the request was out stay.
+        auto confirmed = [](const SyncDatabaseError* error) { return !error || error->code() == Code::unknownItem; };
+        if (!result.ok() && result.error().code() != Code::partialFailure) {
+          logWarning("Failed to flush pending deletes: " + result.error().fullText());
+          return done();
+        }
+        int removed = 0;
+        for (const auto& id : ids) {
+          const SyncDatabaseError* error = nullptr;
+          if (result.ok()) {
+            auto it = result.value().deleteResults.find(id);
+            if (it != result.value().deleteResults.end() && !it->second.ok()) error = &it->second.error();
+          } else {
+            auto it = result.error().partialErrors().find(id);
+            if (it != result.error().partialErrors().end()) error = &it->second;
+          }
+          if (!confirmed(error)) continue;
+          if (auto uuid = Uuid::parse(id.recordName)) removed += static_cast<int>(state_.pendingDeletes.erase(*uuid));
+        }
+        saveState();
+        if (result.ok() && removed > 0)
+          logInfo("Flushed " + std::to_string(removed) + plural(removed, " pending delete"));
+        done();
+      }));
 }
 
 void CloudKitSyncEngine::fetchRemoteChanges(

@@ -198,7 +198,7 @@ class CloudKitSyncEngine final : public SyncEngineService {
   Subscription pushes_;
 
   std::vector<std::string> skippedRecords_;  // by the last fetch
-  std::uint64_t accountGeneration_ = 0;       // moves on when the server or account changes
+  std::uint64_t accountGeneration_ = 0;      // moves on when the server or account changes
   bool busy_ = false;
   bool cycleRequested_ = false;
   std::vector<Done> afterCycle_;

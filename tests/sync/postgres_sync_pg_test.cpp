@@ -36,8 +36,8 @@ constexpr const char* kPassphrase = "correct horse battery staple";
 // Prepares a database as its administrator would: with the setup script, as the superuser.
 void runSetupScript(const testing::PgTestDatabase& database, const std::vector<std::string>& users) {
   SyncServerSettings admin = database.serverFor(database.superuser());
-  auto script = std::filesystem::path(LARCHWISE_TEST_FIXTURES).parent_path().parent_path() / "scripts" /
-                "sync-server-setup";
+  auto script =
+      std::filesystem::path(LARCHWISE_TEST_FIXTURES).parent_path().parent_path() / "scripts" / "sync-server-setup";
   auto quoted = [](const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -249,6 +249,31 @@ TEST_F(PostgresSyncTest, ARoleNeitherSeesNorWritesAnotherRolesRows) {
   auto stillAlices =
       db.exec("SELECT count(*) FROM larchwise.records WHERE owner = $1 AND record_type = 'Profile'", {alice});
   EXPECT_EQ(stillAlices.text(0, 0), "1");
+
+  // Alice's pushes go on a channel only her computers can name: Bob, listening where a role's
+  // channel could be guessed, hears nothing of her next change.
+  auto oid = db.exec("SELECT oid::text FROM pg_roles WHERE rolname = $1", {alice}).text(0, 0);
+  ASSERT_TRUE(asBob->execScript("LISTEN " + asBob->escapeIdentifier("larchwise_" + oid)).ok());
+  ASSERT_TRUE(asBob->execScript("LISTEN larchwise").ok());
+  auto channel = db.exec("SELECT channel FROM larchwise.subscriptions WHERE owner = $1", {alice});
+  ASSERT_EQ(channel.rows(), 1);
+  EXPECT_NE(channel.text(0, 0), "larchwise_" + oid);
+  mine->store->renameProfile(work.id, "Alice's, renamed");
+  ASSERT_TRUE(main.runUntil([&] { return mine->engine->state().pendingEdits.empty(); }));
+  ASSERT_TRUE(asBob->execScript("SELECT 1").ok());
+  EXPECT_TRUE(asBob->consumeInput());
+  EXPECT_FALSE(asBob->nextNotification());
+
+  // A ping on her channel without the secret value wakes nothing.
+  auto pushes = [&] {
+    int n = 0;
+    for (const auto& entry : mine->log.entries()) n += entry.message == "Push received \u2014 fetching";
+    return n;
+  };
+  int before = pushes();
+  db.exec("SELECT pg_notify($1, 'ProfilesZoneSubscription:forged')", {channel.text(0, 0)});
+  main.runUntil([&] { return pushes() > before; }, std::chrono::seconds(2));
+  EXPECT_EQ(pushes(), before);
 }
 
 TEST_F(PostgresSyncTest, ARecordSealedWithAnotherKeyIsLoggedNotAppliedAndTheTokenStays) {
@@ -313,8 +338,8 @@ TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept)
   int before = conflicts(*one) + conflicts(*two);
   one->store->renameProfile(work.id, "Plain edit");
   ASSERT_TRUE(main.runUntil([&] { return two->find(work.id)->name == "Plain edit"; }));
-  EXPECT_EQ(conflicts(*one) + conflicts(*two), before) << ::testing::PrintToString(one->messages())
-                                                        << ::testing::PrintToString(two->messages());
+  EXPECT_EQ(conflicts(*one) + conflicts(*two), before)
+      << ::testing::PrintToString(one->messages()) << ::testing::PrintToString(two->messages());
 }
 
 TEST_F(PostgresSyncTest, AWorkspaceAddedWhileTheServerIsDownGoesUpAtTheNextCycle) {
@@ -447,7 +472,8 @@ TEST_F(PostgresSyncTest, TheDatabaseAloneOpensNothingAndAWrongPassphraseMakesNoN
   secret.value = "ENV-SECRET-VALUE-7731";
   work.environmentCredentials.push_back(secret);
   one->store->addProfile(work, WorkspaceCreationSource::manual);
-  ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id).has_value() && one->engine->state().pendingEdits.empty(); }));
+  ASSERT_TRUE(
+      main.runUntil([&] { return serverRow(work.id).has_value() && one->engine->state().pendingEdits.empty(); }));
 
   // Everything the superuser can read of the sync tables.
   auto everything = db.exec(
@@ -478,12 +504,11 @@ TEST_F(PostgresSyncTest, TheDatabaseAloneOpensNothingAndAWrongPassphraseMakesNoN
     two->passphrase.set(typed);
     two->engine->start();
     ASSERT_TRUE(main.runUntil([&] { return two->engine->status().kind() == SyncStatus::Kind::error; })) << typed;
-    EXPECT_EQ(two->engine->status().errorText(), *typed ? PostgresSyncContainer::kWrongPassphraseText
-                                                        : PostgresSyncContainer::kPassphraseNeededText);
+    EXPECT_EQ(two->engine->status().errorText(),
+              *typed ? PostgresSyncContainer::kWrongPassphraseText : PostgresSyncContainer::kPassphraseNeededText);
     EXPECT_EQ(two->find(work.id), nullptr);
     EXPECT_FALSE(SyncKeyFile::load(two->dir.path() / "data").value().has_value());
-    EXPECT_EQ(db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice})
-                  .text(0, 0),
+    EXPECT_EQ(db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice}).text(0, 0),
               stored.text(0, 0));
   }
   // The right one opens it, and the workspace arrives whole.
@@ -503,8 +528,8 @@ class PostgresDatabaseTest : public PostgresSyncTest {
     settings = Settings::inMemory();
     db.serverFor(alice).write(*settings);
     passphrase.set(kPassphrase);
-    container = std::make_shared<PostgresSyncContainer>(
-        PostgresSyncDependencies{*settings, clock, main, dir.path(), dir.path(), std::chrono::seconds(30), &passphrase});
+    container = std::make_shared<PostgresSyncContainer>(PostgresSyncDependencies{
+        *settings, clock, main, dir.path(), dir.path(), std::chrono::seconds(30), &passphrase});
     database = container->privateDatabase();
   }
 
@@ -620,15 +645,15 @@ TEST_F(PostgresDatabaseTest, LoginProblemsAnswerAsAccountStatusesAndUnreachableS
   } cases[] = {
       {"works", [](SyncServerSettings&) {}, SyncAccountStatus::available, ""},
       {"no such role", [](SyncServerSettings& s) { s.user = "nobody_here"; }, SyncAccountStatus::noAccount, ""},
-      {"no such database", [](SyncServerSettings& s) { s.database = "no_such_db"; }, SyncAccountStatus::noAccount,
-       ""},
+      {"no such database", [](SyncServerSettings& s) { s.database = "no_such_db"; }, SyncAccountStatus::noAccount, ""},
       {"no server there", [&](SyncServerSettings& s) { s.host = (dir.path() / "nowhere").string(); }, std::nullopt,
        "no server listens there"},
-      {"refused port", [](SyncServerSettings& s) { 
+      {"refused port",
+       [](SyncServerSettings& s) {
          s.host = "127.0.0.1";
          s.port = 9;
-        }, std::nullopt,
-       "the connection was refused"},
+       },
+       std::nullopt, "the connection was refused"},
       {"unknown host", [](SyncServerSettings& s) { s.host = "no-such-host.invalid"; }, std::nullopt,
        "the host name is unknown"},
       {"not set up", [](SyncServerSettings& s) { s.host.clear(); }, SyncAccountStatus::noAccount, ""},

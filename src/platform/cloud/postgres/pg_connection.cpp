@@ -93,7 +93,7 @@ long QueryResult::affectedRows() const {
 // ---- connection ----
 
 std::variant<std::unique_ptr<Connection>, ConnectFailure> Connection::open(const Parameters& parameters,
-                                                                          int interruptFd) {
+                                                                           int interruptFd) {
   std::vector<const char*> keywords;
   std::vector<const char*> values;
   for (const auto& [keyword, value] : parameters) {

@@ -1,14 +1,16 @@
 #include "platform/cloud/postgres/postgres_sync_container.h"
 
+#include <fcntl.h>
 #include <openssl/rand.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -281,8 +283,7 @@ class SessionInterrupt {
 
 class PostgresSyncContainer::Session {
  public:
-  explicit Session(PostgresSyncDependencies deps) : deps_(deps), queue_(kQueueLabel, deps.clock) {
-  }
+  explicit Session(PostgresSyncDependencies deps) : deps_(deps), queue_(kQueueLabel, deps.clock) {}
 
   // Quitting never waits for the server: the statement under way is given up at once.
   ~Session() {
@@ -305,6 +306,16 @@ class PostgresSyncContainer::Session {
   }
 
   std::atomic<int>& ownBackendPid() { return ownBackendPid_; }
+
+  // The listener's wake-up: it listens on a subscription's channel once one is saved.
+  void setSubscriptionsSavedHook(std::function<void()> hook) {
+    std::lock_guard lock(hookMutex_);
+    subscriptionsSavedHook_ = std::move(hook);
+  }
+  void subscriptionsSaved() {
+    std::lock_guard lock(hookMutex_);
+    if (subscriptionsSavedHook_) subscriptionsSavedHook_();
+  }
 
   // ---- on the queue ----
 
@@ -449,8 +460,7 @@ class PostgresSyncContainer::Session {
     std::optional<std::string> row = readRow();
     bool sealed = row && SyncKeyWrap::isWrapped(*row);
     // A key stored in the clear (by an older version) is legacy: it is sealed in its place.
-    std::optional<std::string> clear =
-        row && !sealed && row->size() == SyncRecordCipher::kKeySize ? row : std::nullopt;
+    std::optional<std::string> clear = row && !sealed && row->size() == SyncRecordCipher::kKeySize ? row : std::nullopt;
     std::string key;
     if (file.value()) {
       key = *file.value();
@@ -511,8 +521,10 @@ class PostgresSyncContainer::Session {
   bool schemaReady_ = false;
   std::optional<SyncRecordCipher> cipher_;
   std::atomic<bool> stopping_{false};
+  std::mutex hookMutex_;
+  std::function<void()> subscriptionsSavedHook_;
   SessionInterrupt interrupt_;  // closed after the queue has stopped
-  SerialQueue queue_;  // last: it stops before the rest goes
+  SerialQueue queue_;           // last: it stops before the rest goes
 };
 
 // ---- the database ----
@@ -567,12 +579,17 @@ class PostgresSyncDatabase final : public SyncDatabase {
           const std::string op = "modifySubscriptions";
           SyncModifySubscriptionsResult result;
           for (const auto& subscription : toSave) {
-            s.exec(op,
-                   "INSERT INTO larchwise.subscriptions (subscription_id, zone_name) VALUES ($1, $2) "
-                   "ON CONFLICT (owner, subscription_id) DO UPDATE SET zone_name = EXCLUDED.zone_name",
-                   {subscription.subscriptionID, subscription.zoneID.zoneName});
+            const SyncRecordCipher& cipher = s.cipher(op);
+            s.exec(
+                op,
+                "INSERT INTO larchwise.subscriptions (subscription_id, zone_name, channel, ping) "
+                "VALUES ($1, $2, $3, $4) ON CONFLICT (owner, subscription_id) DO UPDATE SET "
+                "zone_name = EXCLUDED.zone_name, channel = EXCLUDED.channel, ping = EXCLUDED.ping",
+                {subscription.subscriptionID, subscription.zoneID.zoneName,
+                 "larchwise_" + cipher.derive("push channel").substr(0, 40), cipher.derive("push ping").substr(0, 32)});
             result.saveResults.insert_or_assign(subscription.subscriptionID, SyncNothing{});
           }
+          if (!toSave.empty()) s.subscriptionsSaved();
           for (const auto& id : toDelete) {
             auto gone = s.exec(
                 op, "DELETE FROM larchwise.subscriptions WHERE owner = current_user AND subscription_id = $1", {id});
@@ -812,28 +829,32 @@ class PostgresSyncContainer::Listener {
         notifications_(std::move(notifications)),
         queue_(std::make_unique<SerialQueue>(kListenQueueLabel, deps_.clock)) {
     if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+    if (::pipe2(saved_, O_NONBLOCK) != 0) saved_[0] = saved_[1] = -1;
+    session_->setSubscriptionsSavedHook([this] { subscriptionSaved(); });
     queue_->post([this] { connectStep(); });
   }
 
   ~Listener() {
+    session_->setSubscriptionsSavedHook({});
     stopping_ = true;
     if (wake_[1] >= 0) {
       char byte = 1;
       (void)!::write(wake_[1], &byte, 1);
     }
-    queue_.reset();  // joins the worker before the pipe closes
-    if (wake_[0] >= 0) ::close(wake_[0]);
-    if (wake_[1] >= 0) ::close(wake_[1]);
+    queue_.reset();  // joins the worker before the pipes close
+    for (int fd : {wake_[0], wake_[1], saved_[0], saved_[1]})
+      if (fd >= 0) ::close(fd);
   }
 
  private:
   void connectStep() {
     if (stopping_) return;
+    channel_.clear();
+    ping_.clear();
     auto server = SyncServerSettings::read(deps_.settings);
     std::unique_ptr<pg::Connection> opened;
     if (server.configured()) {
-      auto made =
-          pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)), wake_[0]);
+      auto made = pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)), wake_[0]);
       if (auto* connection = std::get_if<0>(&made)) opened = std::move(*connection);
     }
     if (opened && listen(*opened)) {
@@ -854,16 +875,33 @@ class PostgresSyncContainer::Listener {
     queue_->postAfter(Seconds(delay), [this] { connectStep(); });
   }
 
+  // Listens on the channel the user's subscription names; with none saved yet it listens later,
+  // when the session saves one.
   bool listen(pg::Connection& connection) {
-    auto oid = connection.exec("SELECT oid::text FROM pg_roles WHERE rolname = current_user");
-    if (!oid.ok() || oid.rows() == 0) return false;
-    std::string digits = oid.text(0, 0);
-    // LISTEN takes no parameter: the channel is built from digits only, and quoted besides.
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    auto row = connection.exec(
+        "SELECT channel, ping FROM larchwise.subscriptions WHERE owner = current_user AND channel <> '' "
+        "ORDER BY subscription_id LIMIT 1");
+    if (!row.ok()) return false;
+    if (row.rows() == 0) return true;
+    std::string channel = row.text(0, 0);
+    // LISTEN takes no parameter: the channel is ours, of letters, digits and "_", and quoted besides.
+    if (!std::all_of(channel.begin(), channel.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }))
       return false;
-    std::string channel = connection.escapeIdentifier("larchwise_" + digits);
-    if (channel.empty()) return false;
-    return connection.execScript("LISTEN " + channel).ok();
+    if (channel == channel_) return true;
+    std::string quoted = connection.escapeIdentifier(channel);
+    if (quoted.empty()) return false;
+    if (!channel_.empty() && !connection.execScript("UNLISTEN *").ok()) return false;
+    if (!connection.execScript("LISTEN " + quoted).ok()) return false;
+    channel_ = channel;
+    ping_ = row.text(0, 1);
+    return true;
+  }
+
+  void subscriptionSaved() {
+    if (saved_[1] < 0) return;
+    char byte = 1;
+    (void)!::write(saved_[1], &byte, 1);
   }
 
   void deliverOneAfterReconnect() {
@@ -875,23 +913,41 @@ class PostgresSyncContainer::Listener {
 
   void waitStep() {
     if (stopping_) return;
-    pollfd waits[2] = {{connection_->socket(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    int ready = ::poll(waits, wake_[0] >= 0 ? 2 : 1, -1);
+    // A negative descriptor (a pipe that could not be made) is passed over by poll.
+    pollfd waits[3] = {{connection_->socket(), POLLIN, 0}, {wake_[0], POLLIN, 0}, {saved_[0], POLLIN, 0}};
+    int ready = ::poll(waits, 3, -1);
     if (stopping_) return;
     if (ready < 0 && errno != EINTR) {
       connection_.reset();
       return retryLater();
     }
-    if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    if (ready > 0 && saved_[0] >= 0 && (waits[2].revents & POLLIN) != 0) {
+      char drained[64];
+      while (::read(saved_[0], drained, sizeof drained) > 0) {
+      }
+      // A subscription was saved: it names the channel, if none is listened on yet (the channel
+      // comes from the sync key, so it stays the same once known).
+      if (channel_.empty() && !listen(*connection_)) {
+        connection_.reset();
+        return retryLater();
+      }
+    }
+    // Also after a wake-up: what arrived during its statements waits in the connection.
+    if (ready > 0) {
       if (!connection_->consumeInput()) {
         connection_.reset();
+        channel_.clear();
         log::event("\u26A0\uFE0F", "Sync", "Lost the sync server's push connection; reconnecting");
         return retryLater();
       }
       while (auto notification = connection_->nextNotification()) {
         // Our own writes need no wake-up.
         if (notification->first == session_->ownBackendPid().load()) continue;
-        deliver(notification->second);
+        // Only a ping that carries the secret value counts.
+        const std::string& payload = notification->second;
+        auto colon = payload.rfind(':');
+        if (ping_.empty() || colon == std::string::npos || payload.substr(colon + 1) != ping_) continue;
+        deliver(payload.substr(0, colon));
       }
     }
     queue_->post([this] { waitStep(); });
@@ -907,10 +963,13 @@ class PostgresSyncContainer::Listener {
   PostgresSyncDependencies deps_;
   std::weak_ptr<ObserverList<const SyncNotificationUserInfo&>> notifications_;
   std::unique_ptr<pg::Connection> connection_;
+  std::string channel_;  // listened on; empty until a subscription names one
+  std::string ping_;
   double delay_ = kFirstDelay;
   bool lostOnce_ = false;
   std::atomic<bool> stopping_{false};
-  int wake_[2] = {-1, -1};
+  int wake_[2] = {-1, -1};   // stops the listener
+  int saved_[2] = {-1, -1};  // a subscription was saved
   std::unique_ptr<SerialQueue> queue_;
 };
 
