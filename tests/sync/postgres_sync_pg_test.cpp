@@ -156,6 +156,13 @@ class PostgresSyncTest : public ::testing::Test {
     return 0;
   }
 
+  // Stops that connection's server process (it then answers nothing); 0 when there is none.
+  int stopRequestBackend(const std::string& role, const std::vector<int>& others = {}) {
+    int pid = requestBackend(role, others);
+    if (pid > 0 && ::kill(pid, SIGSTOP) != 0) return 0;
+    return pid;
+  }
+
   // The workspace's record on the server, as the superuser reads it: (plain fields, tombstone).
   std::optional<std::pair<std::string, bool>> serverRow(const Uuid& id) {
     auto row = db.exec("SELECT fields::text, tombstone FROM larchwise.records WHERE record_name = $1", {id.str()});
@@ -302,9 +309,8 @@ TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept)
   ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
 
   // One renames while its server does not answer; the upload gives up and the edit stays owed.
-  int stopped = requestBackend(alice, {});
+  int stopped = stopRequestBackend(alice);
   ASSERT_GT(stopped, 0);
-  ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
   one->store->renameProfile(work.id, "Renamed offline on one");
   ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
   ::kill(stopped, SIGCONT);
@@ -345,9 +351,8 @@ TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept)
 TEST_F(PostgresSyncTest, AWorkspaceAddedWhileTheServerIsDownGoesUpAtTheNextCycle) {
   auto one = computer(alice, std::chrono::seconds(2));
   start(*one, alice, 1);
-  int stopped = requestBackend(alice, {});
+  int stopped = stopRequestBackend(alice);
   ASSERT_GT(stopped, 0);
-  ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
   BrowserProfile work = add(*one, "Made offline");
   ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
   ::kill(stopped, SIGCONT);
@@ -395,9 +400,8 @@ TEST_F(PostgresSyncTest, ADamagedRowIsSkippedAndNamedWhileTheOthersArrive) {
 TEST_F(PostgresSyncTest, AStoppedServerBackendIsOfflineWithinTheBoundAndQuittingDoesNotWait) {
   auto one = computer(alice, std::chrono::seconds(2));
   start(*one, alice, 1);
-  int pid = requestBackend(alice, {});
+  int pid = stopRequestBackend(alice);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   add(*one, "While stopped");
   EXPECT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
   EXPECT_TRUE(one->logged("did not answer in time"));

@@ -119,9 +119,10 @@ TEST_F(SyncSettingsPage, ThePasswordGoesToItsOwnFileAndThePassphraseNowhereButTh
   // The passphrase is held in memory for the sync key, and written nowhere.
   EXPECT_EQ(passphrase.get(), "battery staple");
   EXPECT_EQ(defaultsText().find("battery staple"), std::string::npos);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-    if (entry.is_regular_file())
-      EXPECT_EQ(files::readWholeFile(entry.path()).value().find("battery staple"), std::string::npos) << entry.path();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(files::readWholeFile(entry.path()).value().find("battery staple"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(SyncSettingsPage, ResetRunsOnlyAfterBothConfirmations) {

@@ -827,11 +827,12 @@ class PostgresSyncContainer::Listener {
       : session_(std::move(session)),
         deps_(session_->deps()),
         notifications_(std::move(notifications)),
-        queue_(std::make_unique<SerialQueue>(kListenQueueLabel, deps_.clock)) {
+        queue_(std::make_unique<SerialQueue>(kListenQueueLabel, deps_.clock)),
+        worker_(queue_.get()) {
     if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
     if (::pipe2(saved_, O_NONBLOCK) != 0) saved_[0] = saved_[1] = -1;
     session_->setSubscriptionsSavedHook([this] { subscriptionSaved(); });
-    queue_->post([this] { connectStep(); });
+    worker_->post([this] { connectStep(); });
   }
 
   ~Listener() {
@@ -862,7 +863,7 @@ class PostgresSyncContainer::Listener {
       delay_ = kFirstDelay;
       // Whatever changed while the link was down is fetched by one wake-up.
       if (lostOnce_) deliverOneAfterReconnect();
-      queue_->post([this] { waitStep(); });
+      worker_->post([this] { waitStep(); });
       return;
     }
     retryLater();
@@ -872,7 +873,7 @@ class PostgresSyncContainer::Listener {
     lostOnce_ = true;
     double delay = delay_;
     delay_ = std::min(delay_ * 2, kLongestDelay);
-    queue_->postAfter(Seconds(delay), [this] { connectStep(); });
+    worker_->postAfter(Seconds(delay), [this] { connectStep(); });
   }
 
   // Listens on the channel the user's subscription names; with none saved yet it listens later,
@@ -950,7 +951,7 @@ class PostgresSyncContainer::Listener {
         deliver(payload.substr(0, colon));
       }
     }
-    queue_->post([this] { waitStep(); });
+    worker_->post([this] { waitStep(); });
   }
 
   void deliver(const std::string& subscriptionID) {
@@ -971,6 +972,8 @@ class PostgresSyncContainer::Listener {
   int wake_[2] = {-1, -1};   // stops the listener
   int saved_[2] = {-1, -1};  // a subscription was saved
   std::unique_ptr<SerialQueue> queue_;
+  // The queue for the tasks' own posts: `queue_` reads null while the destructor joins the last task.
+  SerialQueue* worker_;
 };
 
 // ---- container and factory ----
