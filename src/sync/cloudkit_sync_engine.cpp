@@ -520,8 +520,8 @@ void CloudKitSyncEngine::runCycle(Done done) {
     flushPendingDeletes([this, done] {
       // What is owed goes up first: a fetch must meet unsent edits as conflicts, not replace them.
       uploadRequested_.reset();
-      uploadChanges(deps_.profileStore.profiles(), [this, done](bool failed) {
-        if (failed) return done();
+      uploadChanges(deps_.profileStore.profiles(), [this, done](bool unreachable) {
+        if (unreachable) return done();
         Instant start = deps_.clock.monotonicNow();
         skippedRecords_.clear();
         fetchRemoteChanges([this, done, start](std::optional<SyncEngineFailure> failure, int changed, int deleted) {
@@ -736,8 +736,9 @@ void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Upl
                     saveState();
                     if (accepted > 0) logInfo("Uploaded " + std::to_string(accepted) + plural(accepted, " profile"));
                     if (!outcome->failures.empty()) {
+                      // Those records stay owed; the server answered, so a cycle still fetches.
                       handleError(SyncEngineFailure::from(outcome->failures.begin()->second));
-                      return done(true);
+                      return done(false);
                     }
                     markSynced();
                     setSettledStatus();

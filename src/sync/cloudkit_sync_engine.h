@@ -127,7 +127,8 @@ class CloudKitSyncEngine final : public SyncEngineService {
   };
   using Done = std::function<void()>;
   using FailureDone = std::function<void(std::optional<SyncEngineFailure>)>;
-  using UploadDone = std::function<void(bool failed)>;
+  // `unreachable`: the request itself failed (a cycle then stops before its fetch).
+  using UploadDone = std::function<void(bool unreachable)>;
 
   bool enabled() const;
   void setStatus(SyncStatus status);
