@@ -58,6 +58,7 @@
 #include "platform/apps/linux/proc_process_table.h"
 #include "platform/apps/xdg_url_opener.h"
 #include "platform/cloud/postgres/postgres_sync_container.h"
+#include "platform/cloud/sync_passphrase.h"
 #include "platform/crash/crash_capture.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
@@ -202,6 +203,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<ProfileManager> store;
   std::unique_ptr<SyncLogBuffer> syncLog;
   std::unique_ptr<platform::linux_power::LogindWakeNotifier> wake;
+  SyncPassphrase syncPassphrase;  // typed in the sync settings; in memory only
   std::unique_ptr<PostgresSyncContainerFactory> containerFactory;
   std::unique_ptr<CloudKitSyncEngine> engine;
   std::unique_ptr<SyncAppDelegate> delegate;
@@ -414,8 +416,9 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
                                    },
                                    stickyOnAllDesktops(*s.desktops, s.worker, s.clock)});
   s.launchWiring->attachAcrossSpaces({*s.store, *s.analytics, *s.monitors, *s.conflictPresenter, *s.syncLog});
-  s.containerFactory = std::make_unique<PostgresSyncContainerFactory>(PostgresSyncDependencies{
-      *s.settings, s.clock, s.main, s.dirs.configHome / "larchwise", s.store->paths().appDataDirectory()});
+  s.containerFactory = std::make_unique<PostgresSyncContainerFactory>(
+      PostgresSyncDependencies{*s.settings, s.clock, s.main, s.dirs.configHome / "larchwise",
+                               s.store->paths().appDataDirectory(), std::chrono::seconds(30), &s.syncPassphrase});
   s.wake = std::make_unique<platform::linux_power::LogindWakeNotifier>();
   s.engine = std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{
       *s.settings, s.clock, s.main, *s.store, *s.containerFactory, *s.syncLog, *s.analytics,
@@ -470,7 +473,7 @@ void LarchwiseApp::buildSettings() {
   SettingsPages& pages = s.settingsWiring->pages();
   pages.sync = [this] {
     return new SyncSettingsView({*s_->settings, *s_->engine, *s_->syncLog, *s_->containerFactory, *s_->analytics,
-                                 s_->clock, s_->dirs.configHome / "larchwise"});
+                                 s_->clock, s_->dirs.configHome / "larchwise", &s_->syncPassphrase});
   };
   addSettingsPages(pages, {*s.settings, s.main, s.worker, s.urlOpener, *s.fileManager, *s.raycastExporter, *s.analytics,
                            *s.store, *s.whatsNew, &s.settingsWiring->updates(), s.settingsWiring->updateFeedURL(),

@@ -1,5 +1,6 @@
 #include "base/settings.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -131,7 +132,10 @@ std::int64_t Settings::integer(std::string_view key) const {
   if (!v) return 0;
   if (v->is_number_integer()) return v->get<std::int64_t>();
   auto n = numberOf(*v);
-  return n ? static_cast<std::int64_t>(*n) : 0;
+  // A number the type cannot hold (1e308, infinity, not a number) reads as none, never as UB.
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (!n || !std::isfinite(*n) || *n >= kLimit || *n < -kLimit) return 0;
+  return static_cast<std::int64_t>(*n);
 }
 
 double Settings::doubleValue(std::string_view key) const {

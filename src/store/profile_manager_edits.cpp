@@ -11,7 +11,6 @@
 namespace lw {
 
 using profile_store::browserTypeText;
-using profile_store::kCloudKitSyncEnabledKey;
 
 namespace {
 
@@ -130,7 +129,9 @@ void ProfileManager::deleteProfile(const BrowserProfile& profile) {
   deps_.mainExecutor.post([this, alive, browserType] {
     if (!alive.expired()) deps_.analytics.track("workspace_deleted", {{"browser_type", browserType}});
   });
-  if (!isApplyingRemoteChange_ && deps_.settings.boolValue(kCloudKitSyncEnabledKey)) {
+  // Recorded with sync off too: the deletion is owed to the server until sync is on again, or
+  // the other computers would bring the workspace back.
+  if (!isApplyingRemoteChange_) {
     deps_.mainExecutor.post([this, alive, id] {
       if (!alive.expired()) deps_.syncEngine.recordLocalDeletion(id);
     });

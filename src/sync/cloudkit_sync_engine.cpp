@@ -10,7 +10,10 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/settings.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "model/browser_profile.h"
+#include "platform/cloud/sync_server_settings.h"
 #include "store/profile_load_status.h"
 #include "sync/cloudkit_converter.h"
 #include "sync/cloudkit_guards.h"
@@ -29,6 +32,7 @@ const char* const kConflictFields[] = {"name",       "modifiedAt",  "deviceName"
                                        "appVersion", "payloadHash", "payload"};
 
 constexpr double kDistantPastReferenceSeconds = -63114076800.0;
+constexpr double kSyncDateLimitUnixSeconds = 253402300800.0;  // 10000-01-01
 
 std::string plural(int count, const std::string& noun) { return noun + (count == 1 ? "" : "s"); }
 
@@ -68,7 +72,9 @@ SyncEngineFailure SyncEngineFailure::containerUnavailable() {
 }
 
 std::string syncDateText(std::optional<Date> date) {
-  if (!date || date->referenceSeconds() <= kDistantPastReferenceSeconds) return "0001-01-01 00:00:00 +0000";
+  if (!date || !std::isfinite(date->referenceSeconds()) || date->referenceSeconds() <= kDistantPastReferenceSeconds)
+    return "0001-01-01 00:00:00 +0000";
+  if (date->unixSeconds() >= kSyncDateLimitUnixSeconds) return "9999-12-31 23:59:59 +0000";
   using namespace std::chrono;
   auto whole = static_cast<std::int64_t>(std::floor(date->unixSeconds()));
   sys_seconds instant{std::chrono::seconds(whole)};
@@ -137,6 +143,133 @@ bool CloudKitSyncEngine::isLocalDataSafe() {
 
 bool CloudKitSyncEngine::zoneSeen() const { return zoneReady_ || state_.zoneChangeToken.has_value(); }
 
+int CloudKitSyncEngine::waitingChanges() const {
+  return static_cast<int>(state_.pendingEdits.size() + state_.pendingDeletes.size());
+}
+
+void CloudKitSyncEngine::setSettledStatus() {
+  int waiting = waitingChanges();
+  setStatus(waiting > 0 ? SyncStatus::waiting(waiting) : SyncStatus::idle());
+}
+
+namespace {
+
+std::string syncAccountText(const SyncServerSettings& server) {
+  return server.user + "@" + server.host + ":" + std::to_string(server.port) + "/" + server.database;
+}
+
+}  // namespace
+
+void CloudKitSyncEngine::adoptAccount() {
+  std::string account = syncAccountText(SyncServerSettings::read(deps_.settings));
+  if (state_.account == account) return;
+  if (state_.account) {
+    // What the old server held says nothing about the new one: every workspace goes up again.
+    // Edits and deletions still owed stay owed.
+    logInfo("Sync server or account changed \u2014 sending every workspace again");
+    state_.lastSyncedHashes.clear();
+    state_.changeTags.clear();
+    state_.zoneChangeToken.reset();
+    state_.databaseChangeToken.reset();
+    state_.lastSyncedAt.reset();
+    lastSyncedAt_.reset();
+    zoneReady_ = false;
+    ++accountGeneration_;
+  }
+  state_.account = account;
+  saveState();
+}
+
+std::vector<CloudKitSyncEngine::UploadEntry> CloudKitSyncEngine::notePendingEdits(
+    const std::vector<BrowserProfile>& profiles) {
+  std::vector<UploadEntry> entries;
+  std::map<Uuid, PendingSyncEdit> owed;
+  for (const auto& profile : profiles) {
+    SyncableProfile synced = profile.splitForSync().first;
+    if (state_.pendingDeletes.count(synced.id)) continue;  // its deletion is what goes up
+    try {
+      std::string hash = CloudKitConverter::contentHash(synced);
+      auto known = state_.lastSyncedHashes.find(synced.id);
+      if (known != state_.lastSyncedHashes.end() && known->second == hash) continue;
+      // An edit keeps the time it was first seen here until its content changes again: a
+      // conflict is decided by when the edits were made, not by when they reached the server.
+      auto previous = state_.pendingEdits.find(synced.id);
+      PendingSyncEdit edit = previous != state_.pendingEdits.end() && previous->second.hash == hash
+                                 ? previous->second
+                                 : PendingSyncEdit{hash, deps_.clock.now()};
+      owed[synced.id] = edit;
+      auto converted = CloudKitConverter::toRecord(synced, zoneID_, localHostName(), deps_.appVersion, deps_.clock);
+      converted.record.setField("modifiedAt", edit.editedAt);
+      if (auto tag = state_.changeTags.find(synced.id); tag != state_.changeTags.end())
+        converted.record.setChangeTag(tag->second);
+      entries.push_back({std::move(converted.record), synced.id, std::move(hash)});
+    } catch (const std::exception& error) {
+      logError("Failed to prepare upload for '" + synced.name + "': " + error.what());
+    }
+  }
+  if (owed != state_.pendingEdits) {
+    state_.pendingEdits = std::move(owed);
+    saveState();
+  }
+  return entries;
+}
+
+void CloudKitSyncEngine::keepLosingVersion(const Uuid& id, const std::string& name, const std::string& payload,
+                                           const std::string& keptSide) {
+  std::string stamp = syncDateText(deps_.clock.now());
+  std::string compact;
+  for (char c : stamp.substr(0, 19))
+    if (c >= '0' && c <= '9') compact.push_back(c);
+  // The content's own digest keeps two losers of one second apart.
+  std::string digest = CloudKitConverter::sha256Hex(sha256(payload)).substr(0, 8);
+  auto file = deps_.dataFolder / kConflictFolder / (id.str() + "-" + compact + "-" + digest + ".json");
+  // It may hold the workspace's environment secrets: private like the workspaces themselves.
+  auto written = files::writeAtomically(file, payload, {files::kPrivateMode, true, {}});
+  if (!written) {
+    logError("Conflict on '" + name + "' \u2014 kept " + keptSide +
+             "; the other version could not be saved: " + written.error().message);
+    return;
+  }
+  logWarning("Conflict on '" + name + "' \u2014 kept " + keptSide + "; the other version is saved in " + file.string());
+}
+
+bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote, const std::string& remoteHash) {
+  const BrowserProfile* local = nullptr;
+  for (const auto& profile : deps_.profileStore.profiles())
+    if (profile.id == id) local = &profile;
+  if (!local) return false;
+  SyncableProfile synced = local->splitForSync().first;
+  std::string hash = CloudKitConverter::contentHash(synced);
+  auto known = state_.lastSyncedHashes.find(id);
+  if ((known != state_.lastSyncedHashes.end() && known->second == hash) || hash == remoteHash) return false;
+
+  // The version this computer last synced (its own upload coming back, say): the local edit is
+  // simply newer than it, no conflict.
+  if (auto tag = state_.changeTags.find(id);
+      tag != state_.changeTags.end() && remote.changeTag() && *remote.changeTag() == tag->second) {
+    uploadRequested_ = deps_.profileStore.profiles();
+    return true;
+  }
+  auto pending = state_.pendingEdits.find(id);
+  Date localTime = pending != state_.pendingEdits.end() && pending->second.hash == hash ? pending->second.editedAt
+                                                                                        : deps_.clock.now();
+  Date remoteTime = remote.dateField("modifiedAt").value_or(Date::fromReferenceSeconds(kDistantPastReferenceSeconds));
+  std::string remoteDevice = remote.stringField("deviceName").value_or("another computer");
+  if (localTime > remoteTime) {
+    keepLosingVersion(id, synced.name, remote.encryptedValue("encryptedPayload").value_or(""), "this computer's edit");
+    // The next upload writes over the version just read.
+    if (remote.changeTag()) state_.changeTags[id] = *remote.changeTag();
+    if (pending == state_.pendingEdits.end() || pending->second.hash != hash)
+      state_.pendingEdits[id] = PendingSyncEdit{hash, localTime};
+    saveState();
+    uploadRequested_ = deps_.profileStore.profiles();
+    return true;
+  }
+  keepLosingVersion(id, synced.name, synced.sortedKeysJson(), "the edit from " + remoteDevice);
+  state_.pendingEdits.erase(id);
+  return false;
+}
+
 void CloudKitSyncEngine::track(const std::string& event, AnalyticsProperties properties) {
   deps_.analytics.track(event, properties);
 }
@@ -199,6 +332,7 @@ void CloudKitSyncEngine::start() {
   if (!isLocalDataSafe()) return;
   isStarted_ = true;
   zoneReady_ = false;
+  adoptAccount();
   registerObservers();
   logInfo("Sync engine starting");
   post([this] { runStartSequence(); });
@@ -212,6 +346,8 @@ void CloudKitSyncEngine::runStartSequence() {
     isStarted_ = false;
     return;
   }
+  // Polls run from the start: a server that cannot be reached now is tried again later.
+  startPollingTimer();
   container->accountStatus(guarded([this](SyncResult<SyncAccountStatus> answer) {
     if (!answer.ok()) return handleError(SyncEngineFailure::from(answer.error()));
     if (answer.value() != SyncAccountStatus::available) {
@@ -271,7 +407,13 @@ void CloudKitSyncEngine::performSync() {
 }
 
 void CloudKitSyncEngine::requestSync(const std::vector<BrowserProfile>& profiles) {
-  if (!isStarted_ || !enabled() || deps_.profileStore.isApplyingRemoteChange() || !isLocalDataSafe()) return;
+  if (!enabled() || deps_.profileStore.isApplyingRemoteChange()) return;
+  if (!isStarted_) {
+    // Sync is on but not running (no server yet): the edit keeps its time until it can go up.
+    if (deps_.profileStore.lastLoadStatus().isSuccess()) (void)notePendingEdits(profiles);
+    return;
+  }
+  if (!isLocalDataSafe()) return;
   uploadRequested_ = profiles;  // the store always passes all of them: the latest list is enough
   post([this] { pump(); });
 }
@@ -279,6 +421,8 @@ void CloudKitSyncEngine::requestSync(const std::vector<BrowserProfile>& profiles
 void CloudKitSyncEngine::recordLocalDeletion(const Uuid& id) {
   state_.pendingDeletes.insert(id);
   state_.lastSyncedHashes.erase(id);
+  state_.changeTags.erase(id);
+  state_.pendingEdits.erase(id);
   saveState();
   if (!isStarted_ || !enabled()) return;
   flushRequested_ = true;
@@ -311,7 +455,7 @@ void CloudKitSyncEngine::pump() {
     auto profiles = std::move(*uploadRequested_);
     uploadRequested_.reset();
     busy_ = true;
-    uploadChanges(std::move(profiles), finished);
+    uploadChanges(std::move(profiles), [finished](bool) { finished(); });
   } else if (cycleRequested_) {
     cycleRequested_ = false;
     flushRequested_ = false;  // the cycle flushes too
@@ -367,31 +511,46 @@ void CloudKitSyncEngine::ensureZoneAndSubscription(FailureDone done) {
 
 void CloudKitSyncEngine::runCycle(Done done) {
   if (!isStarted_ || !enabled() || !isLocalDataSafe()) return done();
+  adoptAccount();  // the server settings may have changed since the start
   ensureZoneAndSubscription([this, done](std::optional<SyncEngineFailure> failure) {
     if (failure) {
       handleError(*failure);
       return done();
     }
     flushPendingDeletes([this, done] {
-      Instant start = deps_.clock.monotonicNow();
-      fetchRemoteChanges([this, done, start](std::optional<SyncEngineFailure> failure, int changed, int deleted) {
-        if (failure) {
-          handleError(*failure);
-          return done();
-        }
-        markSynced();
-        if (changed > 0 || deleted > 0) {
-          lastErrorReportAt_.clear();
-          track("sync_completed", {{"direction", std::string("fetch")},
-                                   {"changed_count", std::int64_t{changed}},
-                                   {"deleted_count", std::int64_t{deleted}},
-                                   {"profile_count", static_cast<std::int64_t>(deps_.profileStore.profiles().size())},
-                                   {"duration_ms", millisecondsSince(start, deps_.clock.monotonicNow())}});
-        }
-        auto kind = status_.kind();
-        if (kind == SyncStatus::Kind::syncing || kind == SyncStatus::Kind::offline || kind == SyncStatus::Kind::error)
-          setStatus(SyncStatus::idle());
-        done();
+      // What is owed goes up first: a fetch must meet unsent edits as conflicts, not replace them.
+      uploadRequested_.reset();
+      uploadChanges(deps_.profileStore.profiles(), [this, done](bool unreachable) {
+        if (unreachable) return done();
+        Instant start = deps_.clock.monotonicNow();
+        skippedRecords_.clear();
+        fetchRemoteChanges([this, done, start](std::optional<SyncEngineFailure> failure, int changed, int deleted) {
+          if (failure) {
+            handleError(*failure);
+            return done();
+          }
+          markSynced();
+          if (changed > 0 || deleted > 0) {
+            lastErrorReportAt_.clear();
+            track("sync_completed", {{"direction", std::string("fetch")},
+                                     {"changed_count", std::int64_t{changed}},
+                                     {"deleted_count", std::int64_t{deleted}},
+                                     {"profile_count", static_cast<std::int64_t>(deps_.profileStore.profiles().size())},
+                                     {"duration_ms", millisecondsSince(start, deps_.clock.monotonicNow())}});
+          }
+          auto kind = status_.kind();
+          if (kind == SyncStatus::Kind::syncing || kind == SyncStatus::Kind::offline ||
+              kind == SyncStatus::Kind::error || kind == SyncStatus::Kind::waiting || kind == SyncStatus::Kind::idle) {
+            // The rest applied; what could not be read is named until a later cycle reads it.
+            if (!skippedRecords_.empty())
+              setStatus(SyncStatus::error("Skipped " + std::to_string(skippedRecords_.size()) +
+                                          plural(static_cast<int>(skippedRecords_.size()), " unreadable record") +
+                                          ": " + joined(skippedRecords_, ", ")));
+            else
+              setSettledStatus();
+          }
+          done();
+        });
       });
     });
   });
@@ -415,35 +574,34 @@ void CloudKitSyncEngine::flushPendingDeletes(Done done) {
     logWarning("Failed to flush pending deletes: " + SyncEngineFailure::containerUnavailable().fullText);
     return done();
   }
-  db->modifyRecords({}, ids, guarded([this, ids, done](SyncResult<SyncModifyRecordsResult> result) {
-                      // Only deletions the server confirmed (or whose record was already gone) leave the list; ids
-                      // recorded while the request was out stay.
-                      auto confirmed = [](const SyncDatabaseError* error) {
-                        return !error || error->code() == Code::unknownItem;
-                      };
-                      if (!result.ok() && result.error().code() != Code::partialFailure) {
-                        logWarning("Failed to flush pending deletes: " + result.error().fullText());
-                        return done();
-                      }
-                      int removed = 0;
-                      for (const auto& id : ids) {
-                        const SyncDatabaseError* error = nullptr;
-                        if (result.ok()) {
-                          auto it = result.value().deleteResults.find(id);
-                          if (it != result.value().deleteResults.end() && !it->second.ok()) error = &it->second.error();
-                        } else {
-                          auto it = result.error().partialErrors().find(id);
-                          if (it != result.error().partialErrors().end()) error = &it->second;
-                        }
-                        if (!confirmed(error)) continue;
-                        if (auto uuid = Uuid::parse(id.recordName))
-                          removed += static_cast<int>(state_.pendingDeletes.erase(*uuid));
-                      }
-                      saveState();
-                      if (result.ok() && removed > 0)
-                        logInfo("Flushed " + std::to_string(removed) + plural(removed, " pending delete"));
-                      done();
-                    }));
+  db->modifyRecords(
+      {}, ids, guarded([this, ids, done, account = accountGeneration_](SyncResult<SyncModifyRecordsResult> result) {
+        if (account != accountGeneration_) return done();  // answered by the old server
+        // Only deletions the server confirmed (or whose record was already gone) leave the list; ids
+        // recorded while the request was out stay.
+        auto confirmed = [](const SyncDatabaseError* error) { return !error || error->code() == Code::unknownItem; };
+        if (!result.ok() && result.error().code() != Code::partialFailure) {
+          logWarning("Failed to flush pending deletes: " + result.error().fullText());
+          return done();
+        }
+        int removed = 0;
+        for (const auto& id : ids) {
+          const SyncDatabaseError* error = nullptr;
+          if (result.ok()) {
+            auto it = result.value().deleteResults.find(id);
+            if (it != result.value().deleteResults.end() && !it->second.ok()) error = &it->second.error();
+          } else {
+            auto it = result.error().partialErrors().find(id);
+            if (it != result.error().partialErrors().end()) error = &it->second;
+          }
+          if (!confirmed(error)) continue;
+          if (auto uuid = Uuid::parse(id.recordName)) removed += static_cast<int>(state_.pendingDeletes.erase(*uuid));
+        }
+        saveState();
+        if (result.ok() && removed > 0)
+          logInfo("Flushed " + std::to_string(removed) + plural(removed, " pending delete"));
+        done();
+      }));
 }
 
 void CloudKitSyncEngine::fetchRemoteChanges(
@@ -451,7 +609,11 @@ void CloudKitSyncEngine::fetchRemoteChanges(
   auto db = database();
   if (!db) return done(SyncEngineFailure::containerUnavailable(), 0, 0);
   db->fetchZoneChanges(
-      zoneID_, state_.zoneChangeToken, guarded([this, done](SyncResult<SyncZoneChanges> result) {
+      zoneID_, state_.zoneChangeToken,
+      guarded([this, done, account = accountGeneration_](SyncResult<SyncZoneChanges> result) {
+        if (account != accountGeneration_)
+          return done(SyncEngineFailure::from({Code::networkFailure, "The sync server changed during the request"}), 0,
+                      0);
         if (!result.ok()) return done(SyncEngineFailure::from(result.error()), 0, 0);
         const SyncZoneChanges& changes = result.value();
         int changed = 0;
@@ -464,6 +626,7 @@ void CloudKitSyncEngine::fetchRemoteChanges(
         }
         for (const auto& [id, error] : changes.unreadableRecords) {
           logError("Failed to apply remote record " + id.recordName + ": " + error.fullText());
+          skippedRecords_.push_back(id.recordName);
           incomplete = true;
         }
         for (const auto& id : changes.deletedRecordIDs) {
@@ -503,10 +666,16 @@ CloudKitSyncEngine::Applied CloudKitSyncEngine::applyRemoteRecord(const SyncReco
     return Applied::failed;
   }
   const Uuid id = read->profile.id;
+  if (localEditWins(id, record, read->payloadHash)) return Applied::unchanged;
   auto known = state_.lastSyncedHashes.find(id);
   bool isNew = known == state_.lastSyncedHashes.end() || known->second != read->payloadHash;
   deps_.profileStore.applyRemoteProfile(read->profile);
   state_.lastSyncedHashes[id] = read->payloadHash;
+  if (record.changeTag())
+    state_.changeTags[id] = *record.changeTag();
+  else
+    state_.changeTags.erase(id);
+  state_.pendingEdits.erase(id);
   saveState();
   return isNew ? Applied::changed : Applied::unchanged;
 }
@@ -525,53 +694,54 @@ void CloudKitSyncEngine::noteRemoteDevice(const SyncRecord& record) {
 
 // ---- the upload ----
 
-void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Done done) {
-  if (!isStarted_) return done();
-  std::vector<UploadEntry> entries;
-  for (const auto& profile : profiles) {
-    SyncableProfile synced = profile.splitForSync().first;
-    try {
-      std::string hash = CloudKitConverter::contentHash(synced);
-      auto known = state_.lastSyncedHashes.find(synced.id);
-      if (known != state_.lastSyncedHashes.end() && known->second == hash) continue;
-      auto converted = CloudKitConverter::toRecord(synced, zoneID_, localHostName(), deps_.appVersion, deps_.clock);
-      entries.push_back({std::move(converted.record), synced.id, std::move(hash)});
-    } catch (const std::exception& error) {
-      logError("Failed to prepare upload for '" + synced.name + "': " + error.what());
-    }
-  }
-  if (entries.empty()) return done();
+void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, UploadDone done) {
+  if (!isStarted_) return done(false);
+  adoptAccount();
+  std::vector<UploadEntry> entries = notePendingEdits(profiles);
+  if (entries.empty()) return done(false);
 
   setStatus(SyncStatus::syncing());
   Instant start = deps_.clock.monotonicNow();
   ensureZoneAndSubscription([this, entries, start, done](std::optional<SyncEngineFailure> failure) {
     if (failure) {
       handleError(*failure);
-      return done();
+      return done(true);
     }
     std::vector<SyncRecord> records;
     for (const auto& entry : entries) records.push_back(entry.record);
     uploadRecords(std::move(records), 0, std::make_shared<UploadOutcome>(),
-                  [this, entries, start, done](std::shared_ptr<UploadOutcome> outcome) {
+                  [this, entries, start, done, account = accountGeneration_](std::shared_ptr<UploadOutcome> outcome) {
+                    // Answered by the server this computer used before: it says nothing of the new one.
+                    if (account != accountGeneration_) return done(true);
                     if (outcome->requestFailure) {
                       handleError(*outcome->requestFailure);
-                      return done();
+                      return done(true);
                     }
                     // Only what the server accepted counts as synced; the rest stays pending.
                     int accepted = 0;
                     for (const auto& entry : entries) {
-                      if (!outcome->accepted.count(entry.record.recordID())) continue;
+                      const SyncRecordID& id = entry.record.recordID();
+                      if (!outcome->accepted.count(id)) continue;
                       state_.lastSyncedHashes[entry.id] = entry.hash;
+                      if (auto tag = outcome->acceptedTags.find(id); tag != outcome->acceptedTags.end())
+                        state_.changeTags[entry.id] = tag->second;
+                      else
+                        state_.changeTags.erase(entry.id);
+                      // An edit made while the request was out stays owed.
+                      if (auto owed = state_.pendingEdits.find(entry.id);
+                          owed != state_.pendingEdits.end() && owed->second.hash == entry.hash)
+                        state_.pendingEdits.erase(owed);
                       ++accepted;
                     }
                     saveState();
                     if (accepted > 0) logInfo("Uploaded " + std::to_string(accepted) + plural(accepted, " profile"));
                     if (!outcome->failures.empty()) {
+                      // Those records stay owed; the server answered, so a cycle still fetches.
                       handleError(SyncEngineFailure::from(outcome->failures.begin()->second));
-                      return done();
+                      return done(false);
                     }
                     markSynced();
-                    setStatus(SyncStatus::idle());
+                    setSettledStatus();
                     lastErrorReportAt_.clear();
                     track("sync_completed",
                           {{"direction", std::string("upload")},
@@ -579,7 +749,7 @@ void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Don
                            {"deleted_count", std::int64_t{0}},
                            {"profile_count", static_cast<std::int64_t>(deps_.profileStore.profiles().size())},
                            {"duration_ms", millisecondsSince(start, deps_.clock.monotonicNow())}});
-                    done();
+                    done(false);
                   });
   });
 }
@@ -600,9 +770,14 @@ void CloudKitSyncEngine::uploadRecords(std::vector<SyncRecord> records, int atte
                         return done(outcome);
                       }
                       std::vector<SyncRecord> again;
-                      auto settle = [&](const SyncRecordID& id, const SyncDatabaseError* error) {
+                      auto settle = [&](const SyncRecordID& id, const SyncDatabaseError* error,
+                                        const std::optional<std::string>& tag) {
                         if (!error) {
                           outcome->accepted.insert(id);
+                          if (tag)
+                            outcome->acceptedTags[id] = *tag;
+                          else
+                            outcome->acceptedTags.erase(id);
                           outcome->failures.erase(id);
                           return;
                         }
@@ -620,15 +795,19 @@ void CloudKitSyncEngine::uploadRecords(std::vector<SyncRecord> records, int atte
                       for (const auto& record : records) {
                         const SyncRecordID& id = record.recordID();
                         const SyncDatabaseError* error = nullptr;
+                        std::optional<std::string> tag;
                         if (result.ok()) {
                           auto it = result.value().saveResults.find(id);
                           if (it == result.value().saveResults.end()) continue;
-                          if (!it->second.ok()) error = &it->second.error();
+                          if (!it->second.ok())
+                            error = &it->second.error();
+                          else
+                            tag = it->second.value().changeTag();
                         } else {
                           auto it = result.error().partialErrors().find(id);
                           if (it != result.error().partialErrors().end()) error = &it->second;
                         }
-                        settle(id, error);
+                        settle(id, error, tag);
                       }
                       if (again.empty()) return done(outcome);
                       uploadRecords(std::move(again), attempt + 1, outcome, done);
@@ -668,6 +847,10 @@ std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID
   double distantPast = kDistantPastReferenceSeconds;
   if (localTime.value_or(Date::fromReferenceSeconds(distantPast)) >
       serverTime.value_or(Date::fromReferenceSeconds(distantPast))) {
+    // The server's version loses: kept unless it holds the same content.
+    if (auto theirs = server.encryptedValue("encryptedPayload");
+        theirs && !theirs->empty() && server.stringField("payloadHash") != local->stringField("payloadHash"))
+      if (auto uuid = Uuid::parse(id.recordName)) keepLosingVersion(*uuid, name, *theirs, "this computer's edit");
     for (const char* field : kConflictFields) {
       const SyncFieldValue* value = local->field(field);
       server.setField(field, value ? std::optional<SyncFieldValue>(*value) : std::nullopt);

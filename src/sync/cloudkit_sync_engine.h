@@ -1,7 +1,10 @@
 #pragma once
 // CloudKitSyncEngine keeps the synced half of every workspace in step between the user's machines
 // through one record zone on the sync server. It uploads what changed here, applies what changed
-// elsewhere, resolves conflicts by the newer record and maps the server's errors to a status.
+// elsewhere, resolves conflicts by the later edit and maps the server's errors to a status. An edit
+// made here stays owed to the server until it accepts it: every cycle sends what is owed before it
+// fetches, and a fetched version never silently replaces an unsent edit. The version that loses a
+// conflict is logged and kept in a file of the data folder.
 //
 // Everything runs on the main executor, as continuations of the database's completions; nothing
 // blocks. One operation (a cycle, an upload or a flush of deletions) runs at a time: triggers that
@@ -55,6 +58,8 @@ class CloudKitSyncEngine final : public SyncEngineService {
   static constexpr double kPollingInterval = 300;
   static constexpr double kErrorReportCooldown = 1800;
   static constexpr const char* kUnavailableText = "Sync server unavailable on this system";
+  // Versions that lost a conflict, one file each, in the data folder.
+  static constexpr const char* kConflictFolder = "sync_conflicts";
 
   // A source of events (wake, activation): registers a callback, which runs on the main thread.
   using EventSource = std::function<Subscription(std::function<void()>)>;
@@ -117,10 +122,13 @@ class CloudKitSyncEngine final : public SyncEngineService {
   struct UploadOutcome {
     std::optional<SyncEngineFailure> requestFailure;
     std::set<SyncRecordID> accepted;
+    std::map<SyncRecordID, std::string> acceptedTags;
     std::map<SyncRecordID, SyncDatabaseError> failures;  // still pending afterwards
   };
   using Done = std::function<void()>;
   using FailureDone = std::function<void(std::optional<SyncEngineFailure>)>;
+  // `unreachable`: the request itself failed (a cycle then stops before its fetch).
+  using UploadDone = std::function<void(bool unreachable)>;
 
   bool enabled() const;
   void setStatus(SyncStatus status);
@@ -131,6 +139,15 @@ class CloudKitSyncEngine final : public SyncEngineService {
   void markSynced();
   bool isLocalDataSafe();
   bool zoneSeen() const;
+  // Brings the owed edits in line with the workspaces; the records of those to send.
+  std::vector<UploadEntry> notePendingEdits(const std::vector<BrowserProfile>& profiles);
+  int waitingChanges() const;
+  void setSettledStatus();
+  // A new server or account: forget what the old one held, so everything goes up again.
+  void adoptAccount();
+  // Writes the losing version of a conflict to a file and logs where it is.
+  void keepLosingVersion(const Uuid& id, const std::string& name, const std::string& payload,
+                         const std::string& keptSide);
 
   std::shared_ptr<SyncContainer> makeContainer();
   // The database, or none after setting the error status and stopping (logged).
@@ -148,8 +165,11 @@ class CloudKitSyncEngine final : public SyncEngineService {
   void flushPendingDeletes(Done done);
   void fetchRemoteChanges(std::function<void(std::optional<SyncEngineFailure>, int changed, int deleted)> done);
   Applied applyRemoteRecord(const SyncRecord& record);
+  // True when the workspace has an unsent edit that is later than the remote version (the remote
+  // one is then kept in a file and the edit goes up); a remote version that wins keeps the edit.
+  bool localEditWins(const Uuid& id, const SyncRecord& remote, const std::string& remoteHash);
   void noteRemoteDevice(const SyncRecord& record);
-  void uploadChanges(std::vector<BrowserProfile> profiles, Done done);
+  void uploadChanges(std::vector<BrowserProfile> profiles, UploadDone done);
   void uploadRecords(std::vector<SyncRecord> records, int attempt, std::shared_ptr<UploadOutcome> outcome,
                      std::function<void(std::shared_ptr<UploadOutcome>)> done);
   // The record to send again, or none; a failure that leaves the record pending goes to *failed.
@@ -178,6 +198,8 @@ class CloudKitSyncEngine final : public SyncEngineService {
   std::vector<Subscription> observers_;
   Subscription pushes_;
 
+  std::vector<std::string> skippedRecords_;  // by the last fetch
+  std::uint64_t accountGeneration_ = 0;      // moves on when the server or account changes
   bool busy_ = false;
   bool cycleRequested_ = false;
   std::vector<Done> afterCycle_;

@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "platform/cloud/sync_database.h"
+#include "platform/cloud/sync_passphrase.h"
 #include "platform/cloud/sync_password_file.h"
 #include "store/store_services.h"
 #include "sync/cloudkit_guards.h"
@@ -34,6 +35,7 @@ std::string SyncSettingsViewModel::statusLabel() const { return deps_.engine.sta
 SyncSettingsViewModel::DotColor SyncSettingsViewModel::statusColor() const {
   switch (deps_.engine.status().kind()) {
     case SyncStatus::Kind::paused:
+    case SyncStatus::Kind::waiting:
       return DotColor::orange;
     case SyncStatus::Kind::error:
       return DotColor::red;
@@ -149,11 +151,16 @@ void SyncSettingsViewModel::resetSyncData() { deps_.engine.resetSyncData(); }
 SyncServerSettings SyncSettingsViewModel::serverSettings() const { return SyncServerSettings::read(deps_.settings); }
 
 Result<void> SyncSettingsViewModel::saveServerSettings(const SyncServerSettings& server,
-                                                       const std::optional<std::string>& password) {
+                                                       const std::optional<std::string>& password,
+                                                       const std::optional<std::string>& syncPassphrase) {
   if (password) {
     if (auto written = SyncPasswordFile::write(deps_.configFolder, *password); !written) return written.error();
   }
   server.write(deps_.settings);
+  if (syncPassphrase && deps_.passphrase) {
+    deps_.passphrase->set(*syncPassphrase);
+    deps_.engine.performSync();
+  }
   retry();
   return {};
 }

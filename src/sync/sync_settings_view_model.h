@@ -16,6 +16,8 @@
 
 namespace lw {
 
+class SyncPassphrase;
+
 class AnalyticsService;
 class CloudKitSyncEngine;
 class Settings;
@@ -44,6 +46,7 @@ class SyncSettingsViewModel {
     std::filesystem::path configFolder;  // where "sync_password" goes
     // "5 min ago" for a past date, relative to now.
     std::function<std::string(Date)> relativeText;
+    SyncPassphrase* passphrase = nullptr;  // what opens the sync key the server holds sealed
   };
 
   explicit SyncSettingsViewModel(Dependencies deps);
@@ -83,8 +86,10 @@ class SyncSettingsViewModel {
 
   SyncServerSettings serverSettings() const;
   // Stores the address in the user defaults and the password (when given) only in its own file,
-  // then checks the account again. An empty password removes the stored one.
-  Result<void> saveServerSettings(const SyncServerSettings& server, const std::optional<std::string>& password);
+  // then checks the account again. An empty password removes the stored one. A sync passphrase
+  // (when given) is kept in memory only and the next cycle uses it.
+  Result<void> saveServerSettings(const SyncServerSettings& server, const std::optional<std::string>& password,
+                                  const std::optional<std::string>& syncPassphrase = std::nullopt);
 
  private:
   bool runPrechecks();

@@ -21,6 +21,18 @@ std::optional<std::string> decodeBytes(const json::Reader& reader, std::string_v
 
 }  // namespace
 
+PendingSyncEdit PendingSyncEdit::fromJson(const json::Json& j, const std::string& path) {
+  json::Reader r(j, path);
+  return {r.required<std::string>("hash"), r.required<Date>("editedAt")};
+}
+
+json::Json PendingSyncEdit::toJson() const {
+  json::Writer w;
+  w.set("hash", hash);
+  w.set("editedAt", editedAt);
+  return w.take();
+}
+
 SyncState SyncState::fromJson(const json::Json& j, const std::string& path) {
   json::Reader r(j, path);
   SyncState state;
@@ -30,6 +42,10 @@ SyncState SyncState::fromJson(const json::Json& j, const std::string& path) {
   for (const Uuid& id : r.required<std::vector<Uuid>>("pendingDeletes")) state.pendingDeletes.insert(id);
   state.schemaVersion = r.required<int>("schemaVersion");
   state.lastSyncedAt = r.optional<Date>("lastSyncedAt");
+  state.changeTags = r.optional<std::map<Uuid, std::string>>("changeTags").value_or(std::map<Uuid, std::string>{});
+  state.pendingEdits =
+      r.optional<std::map<Uuid, PendingSyncEdit>>("pendingEdits").value_or(std::map<Uuid, PendingSyncEdit>{});
+  state.account = r.optional<std::string>("account");
   return state;
 }
 
@@ -41,6 +57,9 @@ json::Json SyncState::toJson() const {
   w.set("pendingDeletes", std::vector<Uuid>(pendingDeletes.begin(), pendingDeletes.end()));
   w.set("schemaVersion", schemaVersion);
   w.setOptional("lastSyncedAt", lastSyncedAt);
+  if (!changeTags.empty()) w.set("changeTags", changeTags);
+  if (!pendingEdits.empty()) w.set("pendingEdits", pendingEdits);
+  w.setOptional("account", account);
   return w.take();
 }
 

@@ -30,6 +30,8 @@ std::string SyncStatus::label() const {
       return "Syncing\u2026";
     case Kind::offline:
       return "Offline";
+    case Kind::waiting:
+      return "Not synced yet: " + std::to_string(count_) + (count_ == 1 ? " change" : " changes") + " waiting";
   }
   return "Off";
 }

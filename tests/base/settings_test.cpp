@@ -41,6 +41,13 @@ TEST(Settings, TypedValuesConvertLikeUserDefaults) {
   EXPECT_EQ(s->data("raw"), std::string("\0\x01\xff", 3));
   EXPECT_EQ(s->object("nested")->at("k").size(), 2u);
   EXPECT_EQ(s->stringArray("n"), std::nullopt);
+  // Numbers an integer cannot hold read as none.
+  for (double huge : {1e308, -1e308, 9.3e18}) {
+    s->setDouble("huge", huge);
+    EXPECT_EQ(s->integer("huge"), 0) << huge;
+  }
+  s->setString("huge", "1e999");
+  EXPECT_EQ(s->integer("huge"), 0);
 }
 
 TEST(Settings, ObserversHearRealChangesOnly) {

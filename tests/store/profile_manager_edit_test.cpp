@@ -204,13 +204,14 @@ TEST_F(ProfileManagerEdits, DeleteClearsASelectionThereTracksAndTellsSync) {
             (RecordingAnalytics::Event{"workspace_deleted", {{"browser_type", std::string("Safari")}}}));
   EXPECT_EQ(syncEngine.deletions, std::vector<Uuid>{a.id});
 
-  // Deleting another workspace leaves the selection alone; with sync off nothing is recorded.
+  // Deleting another workspace leaves the selection alone; with sync off the deletion is still
+  // recorded, to be sent once sync is on again.
   settings->setBool("CloudKitSyncEnabled", false);
   store->setSelectedProfileId(b.id);
   store->deleteProfile(workspace("Never stored"));
   mainThread.runUntilIdle();
   EXPECT_EQ(store->selectedProfileId(), b.id);
-  EXPECT_EQ(syncEngine.deletions.size(), 1u);
+  EXPECT_EQ(syncEngine.deletions.size(), 2u);
   EXPECT_EQ(analytics.events.size(), 2u) << "a deletion is tracked even when nothing was stored";
 }
 

@@ -243,16 +243,13 @@ TEST_F(SyncEngineTest, ExistingZoneAndSubscriptionAreTolerated) {
   EXPECT_EQ(engine->status(), SyncStatus::idle());
 }
 
-TEST_F(SyncEngineTest, FailedSetUpLeavesNoTimerAndRunsAgainBeforeTheNextCycle) {
+TEST_F(SyncEngineTest, FailedSetUpIsOfflineAndTheNextPollSetsUpAgain) {
   container->failNextRequest(Request::modifyRecordZones, {Code::networkFailure, "down"});
   startAndSettle();
   EXPECT_EQ(engine->status(), SyncStatus::offline());
   EXPECT_EQ(requests(Request::fetchZoneChanges), 0u);
-  main.advanceBy(Seconds(600));
-  EXPECT_EQ(requests(Request::fetchZoneChanges), 0u);  // no timer
 
-  engine->performSync();
-  main.runUntilIdle();
+  main.advanceBy(Seconds(300));
   EXPECT_EQ(requests(Request::modifyRecordZones), 2u);
   EXPECT_EQ(requests(Request::fetchZoneChanges), 1u);
   EXPECT_EQ(engine->status(), SyncStatus::idle());
@@ -266,6 +263,8 @@ TEST_F(SyncEngineTest, DeletionWhileOffWaitsInTheStateAndIsFlushedAfterStart) {
   writeRemotely({a, b});
   engine->stop();
 
+  // As the store does: the workspace goes, then its deletion is recorded.
+  std::erase_if(store.list, [&](const BrowserProfile& p) { return p.id == a.id; });
   engine->recordLocalDeletion(a.id);
   main.runUntilIdle();
   EXPECT_EQ(savedState().pendingDeletes, std::set<Uuid>{a.id});
@@ -468,7 +467,9 @@ TEST_F(SyncEngineTest, UploadSendsOnlyChangedWorkspaces) {
   EXPECT_EQ(loggedStartingWith("Failed to prepare upload for '" + big.name + "': Payload too large"), 1u);
   EXPECT_TRUE(logged("Uploaded 1 profile"));
   EXPECT_EQ(server.recordNames("user", kEngineZone), std::vector<std::string>{small.id.str()});
-  EXPECT_EQ(engine->status(), SyncStatus::idle());
+  // The one that could not go up is still owed, and the status says so.
+  EXPECT_EQ(engine->status(), SyncStatus::waiting(1));
+  EXPECT_EQ(engine->status().label(), "Not synced yet: 1 change waiting");
   EXPECT_EQ(analytics.events.back().properties.at("direction"), AnalyticsValue(std::string("upload")));
 
   // While the store applies a remote change no upload is asked for.
@@ -552,17 +553,24 @@ TEST_F(SyncEngineTest, ConflictsGoToTheNewerRecord) {
     std::size_t conflictLines = loggedStartingWith("Conflict on 'Mine' \u2014 local=");
     std::size_t uploadLines = loggedStartingWith("Uploaded 1 profile");
     startAndSettle();
+    // The local edit is made first, and its upload fails: it goes up with the time it was made.
     BrowserProfile shared = namedProfile("Shared");
+    BrowserProfile mine = shared;
+    mine.name = "Mine";
+    store.list = {mine};
+    container->failNextRequest(Request::modifyRecords, {Code::networkFailure, "down"});
+    engine->requestSync(store.list);
+    main.runUntilIdle();
+    ASSERT_EQ(engine->status(), SyncStatus::offline());
+    analytics.events.clear();
+    crashes.messages.clear();
+
+    // The other computer's version reaches the server meanwhile; its push starts a cycle here.
     BrowserProfile theirs = shared;
     theirs.name = "Theirs";
     FakeClock otherClock(clock.now().adding(c.serverOffset));
     remote->privateDatabase()->modifyRecords({recordFromOtherMachine(theirs, "other-desk", otherClock)}, {},
                                              [](auto) {});
-    main.runUntilIdle();
-    BrowserProfile mine = shared;
-    mine.name = "Mine";
-    store.list = {mine};
-    engine->requestSync(store.list);
     main.runUntilIdle();
 
     EXPECT_EQ(count(eventNames(), "sync_conflict_resolved"), 1u) << ::testing::PrintToString(eventNames());
@@ -582,6 +590,15 @@ TEST_F(SyncEngineTest, ConflictsGoToTheNewerRecord) {
     EXPECT_EQ(store.list[0].name, c.localOnServer ? "Mine" : "Theirs");
     EXPECT_EQ(engine->status(), SyncStatus::idle());
     EXPECT_EQ(loggedStartingWith("Uploaded 1 profile"), uploadLines + (c.localOnServer ? 1 : 0));
+    // The losing version is logged and kept.
+    auto kept = std::find_if(log.entries().rbegin(), log.entries().rend(), [](const SyncLogEntry& entry) {
+      return entry.message.find("the other version is saved in ") != std::string::npos;
+    });
+    ASSERT_NE(kept, log.entries().rend());
+    std::filesystem::path file = kept->message.substr(kept->message.find(" saved in ") + 10);
+    EXPECT_NE(files::readWholeFile(file).value().find(c.localOnServer ? "Theirs" : "Mine"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     engine->stop();
     engine = makeEngine();
     store.list.clear();

@@ -51,6 +51,16 @@ TEST(SyncConnectionParameters, OnlyLoopbackGoesWithoutAVerifiedCertificate) {
     EXPECT_EQ(valueOf(parameters, "user"), "alice");
     EXPECT_EQ(valueOf(parameters, "password"), "secret");
   }
+  // A named CA file vouches for a remote server; a loopback one needs none.
+  SyncServerSettings withCa{"db.example", 0, "", "", "/etc/larchwise/ca.pem"};
+  EXPECT_EQ(valueOf(syncConnectionParameters(withCa, std::nullopt), "sslrootcert"), "/etc/larchwise/ca.pem");
+  withCa.host = "/run/postgresql";
+  EXPECT_FALSE(valueOf(syncConnectionParameters(withCa, std::nullopt), "sslrootcert"));
+  // No request waits for a silent server forever.
+  auto bounded = syncConnectionParameters(withCa, std::nullopt);
+  EXPECT_EQ(valueOf(bounded, "keepalives"), "1");
+  EXPECT_TRUE(valueOf(bounded, "tcp_user_timeout"));
+  EXPECT_NE(valueOf(bounded, "options").value_or("").find("statement_timeout="), std::string::npos);
   // Without a password libpq's own password file may answer.
   auto bare = syncConnectionParameters(SyncServerSettings{"db.example", 0, "", ""}, std::nullopt);
   EXPECT_FALSE(valueOf(bare, "password"));

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -12,6 +17,8 @@
 #include "base/settings.h"
 #include "platform/cloud/postgres/postgres_sync_container.h"
 #include "platform/cloud/sync_key_file.h"
+#include "platform/cloud/sync_key_wrap.h"
+#include "platform/cloud/sync_passphrase.h"
 #include "store/profile_manager.h"
 #include "support/pg_test_database.h"
 #include "support/store_service_fakes.h"
@@ -24,6 +31,26 @@ namespace {
 
 using Code = SyncDatabaseError::Code;
 
+constexpr const char* kPassphrase = "correct horse battery staple";
+
+// Prepares a database as its administrator would: with the setup script, as the superuser.
+void runSetupScript(const testing::PgTestDatabase& database, const std::vector<std::string>& users) {
+  SyncServerSettings admin = database.serverFor(database.superuser());
+  auto script =
+      std::filesystem::path(LARCHWISE_TEST_FIXTURES).parent_path().parent_path() / "scripts" / "sync-server-setup";
+  auto quoted = [](const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  };
+  std::string command = "bash " + quoted(script.string()) + " -h " + quoted(admin.host);
+  if (admin.port > 0) command += " -p " + std::to_string(admin.port);
+  command += " -U " + quoted(admin.user) + " -- " + quoted(admin.database);
+  for (const auto& user : users) command += " " + quoted(user);
+  command += " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 // Waits on the main executor for an answer from the server's queue.
 template <class T, class Call>
 SyncResult<T> await(ManualExecutor& main, Call call) {
@@ -35,9 +62,12 @@ SyncResult<T> await(ManualExecutor& main, Call call) {
 }
 
 struct Computer {
-  Computer(const SyncServerSettings& server, FakeClock& clock, ManualExecutor& main)
+  Computer(const SyncServerSettings& server, FakeClock& clock, ManualExecutor& main,
+           std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30))
       : log(clock),
-        factory(PostgresSyncDependencies{*settings, clock, main, dir.path() / "config", dir.path() / "data"}) {
+        factory(PostgresSyncDependencies{*settings, clock, main, dir.path() / "config", dir.path() / "data",
+                                         requestTimeLimit, &passphrase}) {
+    passphrase.set(kPassphrase);
     settings->setBool("migration_envvars_to_environment_v1_completed", true);
     settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
     server.write(*settings);
@@ -71,14 +101,21 @@ struct Computer {
   }
 
   const BrowserProfile* find(const Uuid& id) const { return store->profile(id); }
-  bool logged(const std::string& part) const {
+  bool logged(const std::string& part) const { return loggedLine(part).has_value(); }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& entry : log.entries()) out.push_back(entry.message);
+    return out;
+  }
+  std::optional<std::string> loggedLine(const std::string& part) const {
     for (const auto& entry : log.entries())
-      if (entry.message.find(part) != std::string::npos) return true;
-    return false;
+      if (entry.message.find(part) != std::string::npos) return entry.message;
+    return std::nullopt;
   }
 
   files::TemporaryDirectory dir;
   std::unique_ptr<Settings> settings = Settings::inMemory();
+  SyncPassphrase passphrase;
   SyncLogBuffer log;
   testing::RecordingHotkeyService hotkeys;
   testing::RecordingLauncher launcher;
@@ -94,21 +131,43 @@ class PostgresSyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!db.available()) GTEST_SKIP() << "LARCHWISE_TEST_PG not set: run through scripts/test";
-    // The superuser prepares the schema through the adapter; row-level security does not bind it,
-    // so the users below are ordinary roles.
-    auto settings = Settings::inMemory();
-    db.serverFor(db.superuser()).write(*settings);
-    files::TemporaryDirectory dir;
-    PostgresSyncContainer admin({*settings, clock, main, dir.path(), dir.path()});
-    auto status = await<SyncAccountStatus>(main, [&](auto done) { admin.accountStatus(done); });
-    ASSERT_TRUE(status.ok()) << status.error().fullText();
-    ASSERT_EQ(status.value(), SyncAccountStatus::available);
+    // The administrator prepares the database with the setup script; the users are ordinary roles,
+    // bound by row-level security.
     alice = db.createRole("alice");
     bob = db.createRole("bob");
+    runSetupScript(db, {alice, bob});
   }
 
-  std::unique_ptr<Computer> computer(const std::string& role) {
-    return std::make_unique<Computer>(db.serverFor(role), clock, main);
+  std::unique_ptr<Computer> computer(const std::string& role,
+                                     std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30)) {
+    return std::make_unique<Computer>(db.serverFor(role), clock, main, requestTimeLimit);
+  }
+
+  // The request connection of the role's computer (not its push connection), skipping `others`.
+  int requestBackend(const std::string& role, const std::vector<int>& others) {
+    auto rows = db.exec(
+        "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND application_name = 'larchwise' "
+        "AND query NOT LIKE 'LISTEN%' ORDER BY backend_start",
+        {role});
+    for (int i = 0; i < rows.rows(); ++i) {
+      int pid = std::stoi(rows.text(i, 0));
+      if (std::find(others.begin(), others.end(), pid) == others.end()) return pid;
+    }
+    return 0;
+  }
+
+  // Stops that connection's server process (it then answers nothing); 0 when there is none.
+  int stopRequestBackend(const std::string& role, const std::vector<int>& others = {}) {
+    int pid = requestBackend(role, others);
+    if (pid > 0 && ::kill(pid, SIGSTOP) != 0) return 0;
+    return pid;
+  }
+
+  // The workspace's record on the server, as the superuser reads it: (plain fields, tombstone).
+  std::optional<std::pair<std::string, bool>> serverRow(const Uuid& id) {
+    auto row = db.exec("SELECT fields::text, tombstone FROM larchwise.records WHERE record_name = $1", {id.str()});
+    if (row.rows() == 0) return std::nullopt;
+    return std::make_pair(row.text(0, 0), row.text(0, 1) == "t");
   }
 
   // Starts the engine and waits for its first cycle and for its push connection.
@@ -197,6 +256,31 @@ TEST_F(PostgresSyncTest, ARoleNeitherSeesNorWritesAnotherRolesRows) {
   auto stillAlices =
       db.exec("SELECT count(*) FROM larchwise.records WHERE owner = $1 AND record_type = 'Profile'", {alice});
   EXPECT_EQ(stillAlices.text(0, 0), "1");
+
+  // Alice's pushes go on a channel only her computers can name: Bob, listening where a role's
+  // channel could be guessed, hears nothing of her next change.
+  auto oid = db.exec("SELECT oid::text FROM pg_roles WHERE rolname = $1", {alice}).text(0, 0);
+  ASSERT_TRUE(asBob->execScript("LISTEN " + asBob->escapeIdentifier("larchwise_" + oid)).ok());
+  ASSERT_TRUE(asBob->execScript("LISTEN larchwise").ok());
+  auto channel = db.exec("SELECT channel FROM larchwise.subscriptions WHERE owner = $1", {alice});
+  ASSERT_EQ(channel.rows(), 1);
+  EXPECT_NE(channel.text(0, 0), "larchwise_" + oid);
+  mine->store->renameProfile(work.id, "Alice's, renamed");
+  ASSERT_TRUE(main.runUntil([&] { return mine->engine->state().pendingEdits.empty(); }));
+  ASSERT_TRUE(asBob->execScript("SELECT 1").ok());
+  EXPECT_TRUE(asBob->consumeInput());
+  EXPECT_FALSE(asBob->nextNotification());
+
+  // A ping on her channel without the secret value wakes nothing.
+  auto pushes = [&] {
+    int n = 0;
+    for (const auto& entry : mine->log.entries()) n += entry.message == "Push received \u2014 fetching";
+    return n;
+  };
+  int before = pushes();
+  db.exec("SELECT pg_notify($1, 'ProfilesZoneSubscription:forged')", {channel.text(0, 0)});
+  main.runUntil([&] { return pushes() > before; }, std::chrono::seconds(2));
+  EXPECT_EQ(pushes(), before);
 }
 
 TEST_F(PostgresSyncTest, ARecordSealedWithAnotherKeyIsLoggedNotAppliedAndTheTokenStays) {
@@ -216,6 +300,229 @@ TEST_F(PostgresSyncTest, ARecordSealedWithAnotherKeyIsLoggedNotAppliedAndTheToke
   EXPECT_EQ(SyncKeyFile::load(two->dir.path() / "data").value(), std::string(32, 'w'));
 }
 
+TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept) {
+  auto one = computer(alice, std::chrono::seconds(2));
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile work = add(*one, "Shared");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
+
+  // One renames while its server does not answer; the upload gives up and the edit stays owed.
+  int stopped = stopRequestBackend(alice);
+  ASSERT_GT(stopped, 0);
+  one->store->renameProfile(work.id, "Renamed offline on one");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  ::kill(stopped, SIGCONT);
+  EXPECT_EQ(one->engine->state().pendingEdits.count(work.id), 1u);
+
+  // Two renames later, with the server there.
+  clock.advance(Seconds(60));
+  two->store->renameProfile(work.id, "Renamed later on two");
+  ASSERT_TRUE(main.runUntil([&] { return two->engine->state().pendingEdits.empty(); }));
+
+  // One's next cycle: the later edit wins, and one's edit is logged and kept in a file.
+  one->engine->performSync();
+  ASSERT_TRUE(main.runUntil([&] { return one->find(work.id)->name == "Renamed later on two"; }));
+  auto line = one->loggedLine("the other version is saved in");
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->rfind("Conflict on 'Renamed offline on one' \u2014 kept the edit from ", 0), 0u) << *line;
+  std::string kept;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(one->dir.path()))
+    if (entry.path().parent_path().filename() == CloudKitSyncEngine::kConflictFolder)
+      kept = files::readWholeFile(entry.path()).value();
+  EXPECT_NE(kept.find("Renamed offline on one"), std::string::npos);
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::idle(); }));
+  EXPECT_EQ(two->find(work.id)->name, "Renamed later on two");
+
+  // With change tags kept, a plain edit afterwards is no conflict.
+  auto conflicts = [](const Computer& c) {
+    int n = 0;
+    for (const auto& entry : c.log.entries()) n += entry.message.find("Conflict on") != std::string::npos;
+    return n;
+  };
+  int before = conflicts(*one) + conflicts(*two);
+  one->store->renameProfile(work.id, "Plain edit");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id)->name == "Plain edit"; }));
+  EXPECT_EQ(conflicts(*one) + conflicts(*two), before)
+      << ::testing::PrintToString(one->messages()) << ::testing::PrintToString(two->messages());
+}
+
+TEST_F(PostgresSyncTest, AWorkspaceAddedWhileTheServerIsDownGoesUpAtTheNextCycle) {
+  auto one = computer(alice, std::chrono::seconds(2));
+  start(*one, alice, 1);
+  int stopped = stopRequestBackend(alice);
+  ASSERT_GT(stopped, 0);
+  BrowserProfile work = add(*one, "Made offline");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  ::kill(stopped, SIGCONT);
+  EXPECT_FALSE(serverRow(work.id));
+
+  one->engine->performSync();  // a poll, not a save
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id).has_value(); }));
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::idle(); }));
+  EXPECT_TRUE(one->engine->state().pendingEdits.empty());
+}
+
+TEST_F(PostgresSyncTest, ADamagedRowIsSkippedAndNamedWhileTheOthersArrive) {
+  auto one = computer(alice);
+  start(*one, alice, 1);
+  BrowserProfile first = add(*one, "First");
+  BrowserProfile second = add(*one, "Second");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->state().pendingEdits.empty() && serverRow(second.id); }));
+  struct Damage {
+    const char* what;
+    const char* fields;
+  } damages[] = {
+      {"a number that is no number", R"({"schemaVersion": ["i", "abc"]})"},
+      {"a date past every range", R"({"modifiedAt": ["d", 1e999]})"},
+      {"a date far in the future", R"({"modifiedAt": ["d", 1e300]})"},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    db.exec("UPDATE larchwise.records SET fields = fields || $2::jsonb WHERE record_name = $1",
+            {first.id.str(), damage.fields});
+    // A later workspace still arrives on a computer that reads everything from the start.
+    one->store->renameProfile(second.id, std::string("Second after ") + damage.what);
+    main.runUntilIdle();
+    auto two = computer(alice);
+    two->engine->start();
+    ASSERT_TRUE(main.runUntil([&] { return two->find(second.id) != nullptr; }));
+    main.runUntil([&] { return two->engine->status().kind() == SyncStatus::Kind::error; });
+    EXPECT_EQ(two->find(second.id)->name, std::string("Second after ") + damage.what);
+    EXPECT_EQ(two->find(first.id), nullptr);
+    EXPECT_TRUE(two->logged("Failed to apply remote record " + first.id.str()));
+    EXPECT_NE(two->engine->status().errorText().find(first.id.str()), std::string::npos)
+        << two->engine->status().label();
+  }
+}
+
+TEST_F(PostgresSyncTest, AStoppedServerBackendIsOfflineWithinTheBoundAndQuittingDoesNotWait) {
+  auto one = computer(alice, std::chrono::seconds(2));
+  start(*one, alice, 1);
+  int pid = stopRequestBackend(alice);
+  ASSERT_GT(pid, 0);
+  add(*one, "While stopped");
+  EXPECT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::offline(); }));
+  EXPECT_TRUE(one->logged("did not answer in time"));
+  ::kill(pid, SIGCONT);
+  one.reset();
+
+  // A request stuck on a stopped backend with a long bound: quitting gives it up at once.
+  auto patient = computer(alice, std::chrono::minutes(5));
+  start(*patient, alice, 1);
+  int second = 0;
+  ASSERT_TRUE(main.runUntil([&] { return (second = requestBackend(alice, {pid})) > 0; }));
+  ASSERT_EQ(::kill(second, SIGSTOP), 0);
+  patient->engine->performSync();
+  main.runUntilIdle();
+  auto before = std::chrono::steady_clock::now();
+  patient.reset();
+  auto quitting = std::chrono::steady_clock::now() - before;
+  ::kill(second, SIGCONT);
+  // Well short of the request's bound: the quit did not wait for the server.
+  EXPECT_LT(quitting, std::chrono::seconds(30));
+}
+
+TEST_F(PostgresSyncTest, PointingAComputerAtAnotherServerSendsEveryWorkspaceThere) {
+  auto one = computer(alice);
+  start(*one, alice, 1);
+  BrowserProfile a = add(*one, "A");
+  BrowserProfile b = add(*one, "B");
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(a.id) && serverRow(b.id); }));
+
+  testing::PgTestDatabase other;
+  ASSERT_TRUE(other.available());
+  std::string carol = other.createRole("carol");
+  runSetupScript(other, {carol});
+  one->engine->stop();
+  other.serverFor(carol).write(*one->settings);
+  one->engine->start();
+  ASSERT_TRUE(main.runUntil([&] {
+    auto n = other.exec("SELECT count(*) FROM larchwise.records WHERE NOT tombstone");
+    return std::stoul(n.text(0, 0)) == one->store->profiles().size();
+  }));
+}
+
+TEST_F(PostgresSyncTest, ADeletionWhileSyncIsOffIsSentWhenItIsOnAgain) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile work = add(*one, "Deleted while off");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
+
+  one->settings->setBool(CloudKitSyncEngine::kEnabledKey, false);
+  one->engine->stop();
+  one->store->deleteProfile(*one->find(work.id));
+  main.runUntilIdle();
+  EXPECT_EQ(one->engine->state().pendingDeletes.count(work.id), 1u);
+
+  one->settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  one->engine->start();
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id) && serverRow(work.id)->second; }));
+  two->engine->performSync();
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) == nullptr; }));
+  EXPECT_TRUE(one->engine->state().pendingDeletes.empty());
+}
+
+TEST_F(PostgresSyncTest, TheDatabaseAloneOpensNothingAndAWrongPassphraseMakesNoNewKey) {
+  auto one = computer(alice);
+  start(*one, alice, 1);
+  BrowserProfile work = ProfileManager::makeDefaultProfile();
+  work.name = "Secret-Workspace-Name-5501";
+  AppOption secret;
+  secret.name = "API_TOKEN";
+  secret.value = "ENV-SECRET-VALUE-7731";
+  work.environmentCredentials.push_back(secret);
+  one->store->addProfile(work, WorkspaceCreationSource::manual);
+  ASSERT_TRUE(
+      main.runUntil([&] { return serverRow(work.id).has_value() && one->engine->state().pendingEdits.empty(); }));
+
+  // Everything the superuser can read of the sync tables.
+  auto everything = db.exec(
+      "SELECT concat_ws(' ', (SELECT string_agg(t::text, ' ') FROM larchwise.records t), "
+      "(SELECT string_agg(t::text, ' ') FROM larchwise.zones t), "
+      "(SELECT string_agg(t::text, ' ') FROM larchwise.subscriptions t), "
+      "(SELECT string_agg(t::text, ' ') FROM larchwise.sync_keys t))");
+  std::string dump = everything.text(0, 0);
+  std::string key = SyncKeyFile::load(one->dir.path() / "data").value().value();
+  for (const char* plain : {"Secret-Workspace-Name-5501", "ENV-SECRET-VALUE-7731", "API_TOKEN"})
+    EXPECT_EQ(dump.find(plain), std::string::npos) << plain;
+  std::string keyHex;
+  for (unsigned char c : key) keyHex += "0123456789abcdef"[c >> 4], keyHex += "0123456789abcdef"[c & 15];
+  EXPECT_EQ(dump.find(keyHex), std::string::npos);
+  // Only ids, times and numbers stay plain: no name, no device, no hash that confirms a guess.
+  for (const char* field : {"\"name\"", "deviceName", "payloadHash", "appVersion"})
+    EXPECT_EQ(serverRow(work.id)->first.find(field), std::string::npos) << field;
+
+  // The server's copy of the key opens only with the passphrase.
+  auto stored = db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice});
+  ASSERT_EQ(stored.rows(), 1);
+  EXPECT_FALSE(SyncKeyWrap::unwrap(stored.text(0, 0), "guess"));
+  EXPECT_EQ(SyncKeyWrap::unwrap(stored.text(0, 0), kPassphrase), key);
+
+  // A computer without the key file: no passphrase, or a wrong one, is a clear message and no new key.
+  for (const char* typed : {"", "wrong passphrase"}) {
+    auto two = computer(alice);
+    two->passphrase.set(typed);
+    two->engine->start();
+    ASSERT_TRUE(main.runUntil([&] { return two->engine->status().kind() == SyncStatus::Kind::error; })) << typed;
+    EXPECT_EQ(two->engine->status().errorText(),
+              *typed ? PostgresSyncContainer::kWrongPassphraseText : PostgresSyncContainer::kPassphraseNeededText);
+    EXPECT_EQ(two->find(work.id), nullptr);
+    EXPECT_FALSE(SyncKeyFile::load(two->dir.path() / "data").value().has_value());
+    EXPECT_EQ(db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice}).text(0, 0),
+              stored.text(0, 0));
+  }
+  // The right one opens it, and the workspace arrives whole.
+  auto three = computer(alice);
+  start(*three, alice, 2);
+  ASSERT_TRUE(main.runUntil([&] { return three->find(work.id) != nullptr; }));
+  EXPECT_EQ(three->find(work.id)->name, work.name);
+  EXPECT_EQ(three->find(work.id)->environmentCredentials.at(0).value, "ENV-SECRET-VALUE-7731");
+}
+
 // The database alone, below the engine.
 class PostgresDatabaseTest : public PostgresSyncTest {
  protected:
@@ -224,8 +531,9 @@ class PostgresDatabaseTest : public PostgresSyncTest {
     if (IsSkipped()) return;
     settings = Settings::inMemory();
     db.serverFor(alice).write(*settings);
-    container = std::make_shared<PostgresSyncContainer>(
-        PostgresSyncDependencies{*settings, clock, main, dir.path(), dir.path()});
+    passphrase.set(kPassphrase);
+    container = std::make_shared<PostgresSyncContainer>(PostgresSyncDependencies{
+        *settings, clock, main, dir.path(), dir.path(), std::chrono::seconds(30), &passphrase});
     database = container->privateDatabase();
   }
 
@@ -249,10 +557,24 @@ class PostgresDatabaseTest : public PostgresSyncTest {
 
   files::TemporaryDirectory dir;
   std::unique_ptr<Settings> settings;
+  SyncPassphrase passphrase;
   SyncRecordZoneID zone{"ProfilesZone"};
   std::shared_ptr<PostgresSyncContainer> container;
   std::shared_ptr<SyncDatabase> database;
 };
+
+TEST_F(PostgresDatabaseTest, AnOrdinaryAccountNeverPreparesTheDatabaseItself) {
+  testing::PgTestDatabase bare;
+  ASSERT_TRUE(bare.available());
+  std::string eve = bare.createRole("eve");
+  auto own = Settings::inMemory();
+  bare.serverFor(eve).write(*own);
+  PostgresSyncContainer probe({*own, clock, main, dir.path(), dir.path()});
+  auto status = await<SyncAccountStatus>(main, [&](auto done) { probe.accountStatus(done); });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().localizedDescription(), PostgresSyncContainer::kNotPreparedText);
+  EXPECT_EQ(bare.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'larchwise'").text(0, 0), "0");
+}
 
 TEST_F(PostgresDatabaseTest, WritesFollowChangeTagsOneRecordAtATime) {
   auto noZone = modify({record("a", "1")}, {});
@@ -318,18 +640,27 @@ TEST_F(PostgresDatabaseTest, APrunedTokenExpiresAndAFetchFromTheStartFollows) {
   EXPECT_TRUE(full.value().deletedRecordIDs.empty());
 }
 
-TEST_F(PostgresDatabaseTest, LoginProblemsAnswerAsAccountStatuses) {
+TEST_F(PostgresDatabaseTest, LoginProblemsAnswerAsAccountStatusesAndUnreachableServersSayWhy) {
   struct Case {
     const char* what;
     std::function<void(SyncServerSettings&)> change;
-    SyncAccountStatus status;
+    std::optional<SyncAccountStatus> status;  // none: an error that names the reason
+    const char* reason;
   } cases[] = {
-      {"works", [](SyncServerSettings&) {}, SyncAccountStatus::available},
-      {"no such role", [](SyncServerSettings& s) { s.user = "nobody_here"; }, SyncAccountStatus::noAccount},
-      {"no such database", [](SyncServerSettings& s) { s.database = "no_such_db"; }, SyncAccountStatus::noAccount},
-      {"no server there", [&](SyncServerSettings& s) { s.host = (dir.path() / "nowhere").string(); },
-       SyncAccountStatus::couldNotDetermine},
-      {"not set up", [](SyncServerSettings& s) { s.host.clear(); }, SyncAccountStatus::noAccount},
+      {"works", [](SyncServerSettings&) {}, SyncAccountStatus::available, ""},
+      {"no such role", [](SyncServerSettings& s) { s.user = "nobody_here"; }, SyncAccountStatus::noAccount, ""},
+      {"no such database", [](SyncServerSettings& s) { s.database = "no_such_db"; }, SyncAccountStatus::noAccount, ""},
+      {"no server there", [&](SyncServerSettings& s) { s.host = (dir.path() / "nowhere").string(); }, std::nullopt,
+       "no server listens there"},
+      {"refused port",
+       [](SyncServerSettings& s) {
+         s.host = "127.0.0.1";
+         s.port = 9;
+       },
+       std::nullopt, "the connection was refused"},
+      {"unknown host", [](SyncServerSettings& s) { s.host = "no-such-host.invalid"; }, std::nullopt,
+       "the host name is unknown"},
+      {"not set up", [](SyncServerSettings& s) { s.host.clear(); }, SyncAccountStatus::noAccount, ""},
   };
   for (const auto& c : cases) {
     SyncServerSettings server = db.serverFor(alice);
@@ -338,8 +669,15 @@ TEST_F(PostgresDatabaseTest, LoginProblemsAnswerAsAccountStatuses) {
     server.write(*own);
     PostgresSyncContainer probe({*own, clock, main, dir.path(), dir.path()});
     auto status = await<SyncAccountStatus>(main, [&](auto done) { probe.accountStatus(done); });
-    ASSERT_TRUE(status.ok()) << c.what;
-    EXPECT_EQ(status.value(), c.status) << c.what;
+    if (c.status) {
+      ASSERT_TRUE(status.ok()) << c.what << ": " << status.error().fullText();
+      EXPECT_EQ(status.value(), *c.status) << c.what;
+    } else {
+      ASSERT_FALSE(status.ok()) << c.what;
+      EXPECT_EQ(status.error().code(), Code::networkUnavailable) << c.what;
+      EXPECT_NE(status.error().localizedDescription().find(c.reason), std::string::npos)
+          << c.what << ": " << status.error().localizedDescription();
+    }
   }
 }
 

@@ -36,6 +36,9 @@ TEST_F(SyncStateTest, EveryFieldSurvivesASaveAndALoad) {
   state.databaseChangeToken = std::string("db");
   state.pendingDeletes = {a};
   state.lastSyncedAt = Date::fromReferenceSeconds(789012345.678);
+  state.changeTags = {{a, "tag-a"}};
+  state.pendingEdits = {{b, PendingSyncEdit{"hash-b2", Date::fromReferenceSeconds(789012400)}}};
+  state.account = "alice@db.example:5432/sync";
   state.save(file);
 
   EXPECT_EQ(SyncState::load(file), state);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,7 +17,9 @@
 #include "base/files.h"
 #include "base/settings.h"
 #include "platform/cloud/fake_sync_server.h"
+#include "platform/cloud/sync_passphrase.h"
 #include "platform/cloud/sync_password_file.h"
+#include "platform/cloud/sync_server_settings.h"
 #include "support/qt_application.h"
 #include "support/store_service_fakes.h"
 #include "support/sync_fakes.h"
@@ -46,8 +49,8 @@ class SyncSettingsPage : public ::testing::Test {
 
   SyncSettingsPage() {
     settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
-    view = std::make_unique<SyncSettingsView>(
-        SyncSettingsView::Dependencies{*settings, engine, log, factory, analytics, clock, dir.path() / "config"});
+    view = std::make_unique<SyncSettingsView>(SyncSettingsView::Dependencies{
+        *settings, engine, log, factory, analytics, clock, dir.path() / "config", &passphrase});
     view->show();
     main.runUntilIdle();
     QApplication::processEvents();
@@ -85,10 +88,11 @@ class SyncSettingsPage : public ::testing::Test {
                                                              "1.0",
                                                              {},
                                                              {}}};
+  SyncPassphrase passphrase;
   std::unique_ptr<SyncSettingsView> view;
 };
 
-TEST_F(SyncSettingsPage, ThePasswordGoesToItsOwnFileAndNeverIntoTheDefaults) {
+TEST_F(SyncSettingsPage, ThePasswordGoesToItsOwnFileAndThePassphraseNowhereButTheDefaultsKeepTheCaFile) {
   container->setAccountStatus(SyncAccountStatus::noAccount);
   view->model().retry();
   main.runUntilIdle();
@@ -103,12 +107,22 @@ TEST_F(SyncSettingsPage, ThePasswordGoesToItsOwnFileAndNeverIntoTheDefaults) {
   dialog->findChild<QLineEdit*>("host")->setText("sync.example.org");
   dialog->findChild<QLineEdit*>("user")->setText("alice");
   dialog->findChild<QLineEdit*>("password")->setText("correct horse");
+  dialog->findChild<QLineEdit*>("caCertificate")->setText("/etc/ssl/private-ca.pem");
+  dialog->findChild<QLineEdit*>("syncPassphrase")->setText("battery staple");
   dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
   QApplication::processEvents();
 
   EXPECT_NE(defaultsText().find("sync.example.org"), std::string::npos);
   EXPECT_EQ(defaultsText().find("correct horse"), std::string::npos);
   EXPECT_EQ(SyncPasswordFile::read(dir.path() / "config").value(), "correct horse");
+  EXPECT_EQ(SyncServerSettings::read(*settings).caCertificate, "/etc/ssl/private-ca.pem");
+  // The passphrase is held in memory for the sync key, and written nowhere.
+  EXPECT_EQ(passphrase.get(), "battery staple");
+  EXPECT_EQ(defaultsText().find("battery staple"), std::string::npos);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(files::readWholeFile(entry.path()).value().find("battery staple"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(SyncSettingsPage, ResetRunsOnlyAfterBothConfirmations) {

@@ -1,6 +1,7 @@
 #include "platform/cloud/sync_record_cipher.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -61,6 +62,21 @@ std::string SyncRecordCipher::seal(std::string_view plaintext, std::string_view 
   envelope += ciphertext;
   envelope += tag;
   return envelope;
+}
+
+std::string SyncRecordCipher::derive(std::string_view purpose) const {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()), bytesOf(purpose), purpose.size(), digest,
+           &length) == nullptr)
+    throw std::runtime_error("deriving a sync secret failed");
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out.push_back(digits[digest[i] >> 4]);
+    out.push_back(digits[digest[i] & 15]);
+  }
+  return out;
 }
 
 std::optional<std::string> SyncRecordCipher::open(std::string_view envelope, std::string_view recordName) const {

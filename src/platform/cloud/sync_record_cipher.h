@@ -25,6 +25,10 @@ class SyncRecordCipher {
   // None for a wrong key, another record name, a damaged or truncated envelope or an unknown version.
   std::optional<std::string> open(std::string_view envelope, std::string_view recordName) const;
 
+  // A secret for `purpose` that only holders of the key can compute (HMAC-SHA-256), as 64
+  // lower-case hexadecimal digits.
+  std::string derive(std::string_view purpose) const;
+
   // Every encrypted value of the record sealed / opened; opening fails as a whole when one value does.
   SyncRecord sealRecord(SyncRecord record) const;
   std::optional<SyncRecord> openRecord(SyncRecord record) const;

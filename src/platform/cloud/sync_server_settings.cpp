@@ -8,8 +8,10 @@ SyncServerSettings SyncServerSettings::read(const Settings& settings) {
   SyncServerSettings out;
   out.host = settings.string(kHostKey).value_or("");
   out.port = settings.integer(kPortKey);
+  if (out.port < 0 || out.port > 65535) out.port = 0;  // no port: the default one
   out.database = settings.string(kDatabaseKey).value_or("");
   out.user = settings.string(kUserKey).value_or("");
+  out.caCertificate = settings.string(kCaCertificateKey).value_or("");
   return out;
 }
 
@@ -27,6 +29,7 @@ void SyncServerSettings::write(Settings& settings) const {
     settings.remove(kPortKey);
   put(kDatabaseKey, database);
   put(kUserKey, user);
+  put(kCaCertificateKey, caCertificate);
 }
 
 }  // namespace lw

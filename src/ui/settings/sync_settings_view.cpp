@@ -142,7 +142,7 @@ SyncSettingsView::SyncSettingsView(Dependencies deps, QWidget* parent) : QWidget
   Clock& clock = deps_.clock;
   model_ = std::make_unique<SyncSettingsViewModel>(SyncSettingsViewModel::Dependencies{
       deps_.settings, deps_.engine, deps_.log, deps_.containerFactory, deps_.analytics, deps_.configFolder,
-      [&clock](Date then) { return relativeDateText(then, clock.now()); }});
+      [&clock](Date then) { return relativeDateText(then, clock.now()); }, deps_.passphrase});
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->addWidget(buildNotice());
@@ -270,9 +270,14 @@ QWidget* SyncSettingsView::buildContent() {
                                        "IDs and screen coordinates aren't portable."),
                                     synced, true));
   line("lock.fill", green, tr("Encrypted in transit (TLS) and at rest with your own key"));
-  syncedColumn->addWidget(secondary(tr("The key is kept on your computers and on the sync server under your account: "
-                                       "this is not end-to-end encryption. Names and times are stored unencrypted."),
-                                    synced, true));
+  syncedColumn->addWidget(
+      secondary(tr("Protected: workspace names, URLs, applications, environment values and device names are "
+                   "encrypted on your computers before they are sent. The key stays on your computers; the sync "
+                   "server holds it only sealed with your sync passphrase, so neither its administrator nor a copy "
+                   "of its database can open your data. Not protected: your account name, how many workspaces you "
+                   "have, when they change and how large they are. Anyone who learns your sync passphrase and can "
+                   "read the server can open everything."),
+                synced, true));
   column->addWidget(disclosure(tr("What is and isn't synced"), synced));
 
   auto* advanced = new QWidget(content_);
@@ -392,6 +397,9 @@ void SyncSettingsView::showServerSettings() {
   database->setObjectName("database");
   auto* user = new QLineEdit(q(current.user), dialog);
   user->setObjectName("user");
+  auto* caCertificate = new QLineEdit(q(current.caCertificate), dialog);
+  caCertificate->setObjectName("caCertificate");
+  caCertificate->setPlaceholderText(tr("The system's certificates"));
   auto* password = new QLineEdit(dialog);
   password->setObjectName("password");
   password->setEchoMode(QLineEdit::Password);
@@ -400,8 +408,17 @@ void SyncSettingsView::showServerSettings() {
   form->addRow(tr("Port:"), port);
   form->addRow(tr("Database:"), database);
   form->addRow(tr("User:"), user);
+  form->addRow(tr("CA certificate file:"), caCertificate);
   form->addRow(tr("Password:"), password);
-  auto* note = secondary(tr("The password is kept in its own private file, never in the settings."), dialog, true);
+  auto* passphrase = new QLineEdit(dialog);
+  passphrase->setObjectName("syncPassphrase");
+  passphrase->setEchoMode(QLineEdit::Password);
+  passphrase->setPlaceholderText(tr("Needed once on each computer"));
+  form->addRow(tr("Sync passphrase:"), passphrase);
+  auto* note = secondary(tr("The password is kept in its own private file, never in the settings. The sync "
+                            "passphrase is never stored: it opens your sync key, which the sync server holds only "
+                            "sealed with it. Use the same passphrase on every computer; it cannot be recovered."),
+                         dialog, true);
   form->addRow(note);
   auto* error = secondary({}, dialog, true);
   error->setObjectName("error");
@@ -416,9 +433,12 @@ void SyncSettingsView::showServerSettings() {
     server.port = port->value();
     server.database = database->text().trimmed().toStdString();
     server.user = user->text().trimmed().toStdString();
+    server.caCertificate = caCertificate->text().trimmed().toStdString();
     std::optional<std::string> secret;
     if (!password->text().isEmpty()) secret = password->text().toStdString();
-    auto saved = model_->saveServerSettings(server, secret);
+    std::optional<std::string> typed;
+    if (!passphrase->text().isEmpty()) typed = passphrase->text().toStdString();
+    auto saved = model_->saveServerSettings(server, secret, typed);
     if (!saved) {
       error->setText(q(saved.error().message));
       error->show();

@@ -19,6 +19,7 @@ class QToolButton;
 namespace lw {
 
 class Clock;
+class SyncPassphrase;
 
 class SyncLogSheet : public QDialog {
   Q_OBJECT
@@ -51,6 +52,7 @@ class SyncSettingsView : public QWidget {
     AnalyticsService& analytics;
     Clock& clock;
     std::filesystem::path configFolder;
+    SyncPassphrase* passphrase = nullptr;
   };
 
   explicit SyncSettingsView(Dependencies deps, QWidget* parent = nullptr);

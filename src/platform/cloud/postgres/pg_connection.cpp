@@ -27,8 +27,21 @@ ConnectFailure classify(pg_conn* connection) {
     return {ConnectFailure::Kind::other, state};
   }
   if (PQconnectionNeedsPassword(connection)) return {ConnectFailure::Kind::refused, {}};
-  if (message.find("certificate") != std::string::npos) return {ConnectFailure::Kind::certificate, {}};
-  return {ConnectFailure::Kind::unreachable, {}};
+  if (message.find("certificate") != std::string::npos || message.find("SSL") != std::string::npos)
+    return {ConnectFailure::Kind::certificate, {}, {}};
+  // Only fixed words leave here: libpq's text may quote the address.
+  struct Cause {
+    const char* marker;
+    const char* reason;
+  } causes[] = {{"could not translate host name", "the host name is unknown"},
+                {"Connection refused", "the connection was refused"},
+                {"No such file or directory", "no server listens there"},
+                {"timeout expired", "it did not answer in time"},
+                {"Network is unreachable", "the network is unreachable"},
+                {"No route to host", "there is no route to the host"}};
+  for (const auto& cause : causes)
+    if (message.find(cause.marker) != std::string::npos) return {ConnectFailure::Kind::unreachable, {}, cause.reason};
+  return {ConnectFailure::Kind::unreachable, {}, {}};
 }
 
 }  // namespace
@@ -79,7 +92,8 @@ long QueryResult::affectedRows() const {
 
 // ---- connection ----
 
-std::variant<std::unique_ptr<Connection>, ConnectFailure> Connection::open(const Parameters& parameters) {
+std::variant<std::unique_ptr<Connection>, ConnectFailure> Connection::open(const Parameters& parameters,
+                                                                           int interruptFd) {
   std::vector<const char*> keywords;
   std::vector<const char*> values;
   for (const auto& [keyword, value] : parameters) {
@@ -99,10 +113,13 @@ std::variant<std::unique_ptr<Connection>, ConnectFailure> Connection::open(const
   PostgresPollingStatusType step = PGRES_POLLING_WRITING;
   while (step != PGRES_POLLING_OK) {
     if (step == PGRES_POLLING_FAILED) return classify(raw);
-    pollfd wait{PQsocket(raw), static_cast<short>(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-    int ready = ::poll(&wait, 1, kConnectStepTimeoutMs);
+    pollfd waits[2] = {{PQsocket(raw), static_cast<short>(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
+                       {interruptFd, POLLIN, 0}};
+    int ready = ::poll(waits, interruptFd >= 0 ? 2 : 1, kConnectStepTimeoutMs);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ConnectFailure{ConnectFailure::Kind::unreachable, {}};
+    if (ready < 0 || (interruptFd >= 0 && waits[1].revents != 0))
+      return ConnectFailure{ConnectFailure::Kind::unreachable, {}, "the request was cancelled"};
+    if (ready == 0) return ConnectFailure{ConnectFailure::Kind::unreachable, {}, "it did not answer in time"};
     step = PQconnectPoll(raw);
   }
   PQsetErrorVerbosity(raw, PQERRORS_DEFAULT);
@@ -112,20 +129,77 @@ std::variant<std::unique_ptr<Connection>, ConnectFailure> Connection::open(const
 Connection::~Connection() { PQfinish(connection_); }
 
 QueryResult Connection::exec(std::string_view sql, const std::vector<std::optional<std::string>>& parameters) {
+  if (gaveUp_) return QueryResult(nullptr);
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& value : parameters) values.push_back(value ? value->c_str() : nullptr);
   std::string text(sql);
-  return QueryResult(PQexecParams(connection_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0));
+  if (PQsendQueryParams(connection_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                        nullptr, 0) != 1)
+    return QueryResult(nullptr);
+  return awaitResult();
 }
 
 QueryResult Connection::execScript(std::string_view sql) {
+  if (gaveUp_) return QueryResult(nullptr);
   std::string text(sql);
-  return QueryResult(PQexec(connection_, text.c_str()));
+  if (PQsendQuery(connection_, text.c_str()) != 1) return QueryResult(nullptr);
+  return awaitResult();
 }
 
-bool Connection::isBroken() const { return PQstatus(connection_) != CONNECTION_OK; }
+bool Connection::waitFor(short events, std::chrono::steady_clock::time_point deadline) const {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd waits[2] = {{PQsocket(connection_), events, 0}, {interruptFd_, POLLIN, 0}};
+    int ready = ::poll(waits, interruptFd_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (interruptFd_ >= 0 && waits[1].revents != 0) return false;
+    if (ready > 0) return true;
+  }
+}
+
+QueryResult Connection::giveUp() {
+  // The server may still be working on it; closing our end is the one cancel that cannot block.
+  gaveUp_ = true;
+  return QueryResult(nullptr);
+}
+
+QueryResult Connection::awaitResult() {
+  auto deadline = std::chrono::steady_clock::now() + timeLimit_;
+  for (;;) {
+    int flushed = PQflush(connection_);
+    if (flushed == 0) break;
+    if (flushed < 0) return QueryResult(PQgetResult(connection_));
+    if (!waitFor(POLLIN | POLLOUT, deadline)) return giveUp();
+    if (PQconsumeInput(connection_) != 1) break;
+  }
+  pg_result* kept = nullptr;
+  for (;;) {
+    bool lost = false;
+    while (PQisBusy(connection_) != 0 && !lost) {
+      if (!waitFor(POLLIN, deadline)) {
+        if (kept != nullptr) PQclear(kept);
+        return giveUp();
+      }
+      lost = PQconsumeInput(connection_) != 1;
+    }
+    pg_result* next = PQgetResult(connection_);
+    if (next == nullptr) break;
+    // Like a plain exec: the last result, unless one failed before it.
+    if (kept == nullptr || PQresultStatus(kept) != PGRES_FATAL_ERROR) {
+      if (kept != nullptr) PQclear(kept);
+      kept = next;
+    } else {
+      PQclear(next);
+    }
+    if (lost && PQstatus(connection_) != CONNECTION_OK) break;
+  }
+  return QueryResult(kept);
+}
+
+bool Connection::isBroken() const { return gaveUp_ || PQstatus(connection_) != CONNECTION_OK; }
 
 int Connection::backendPid() const { return PQbackendPID(connection_); }
 

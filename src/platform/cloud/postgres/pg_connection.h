@@ -4,6 +4,7 @@
 // keyword or a statement. Errors keep only the SQLSTATE: libpq's texts can quote the server's
 // DETAIL, the connection string or parameter values.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct ConnectFailure {
   };
   Kind kind = Kind::other;
   std::string sqlState;  // empty when the server sent none
+  // Why an unreachable server was not reached, in fixed words ("the host name is unknown", …);
+  // empty when that is not known.
+  std::string reason;
 };
 
 class QueryResult {
@@ -57,8 +61,10 @@ class QueryResult {
 
 class Connection {
  public:
-  // Opens a connection with the keyword/value pairs (no connection-string expansion).
-  static std::variant<std::unique_ptr<Connection>, ConnectFailure> open(const Parameters& parameters);
+  // Opens a connection with the keyword/value pairs (no connection-string expansion). A readable
+  // `interruptFd` ends the handshake at once, as unreachable.
+  static std::variant<std::unique_ptr<Connection>, ConnectFailure> open(const Parameters& parameters,
+                                                                        int interruptFd = -1);
 
   ~Connection();
   Connection(const Connection&) = delete;
@@ -68,6 +74,13 @@ class Connection {
   QueryResult exec(std::string_view sql, const std::vector<std::optional<std::string>>& parameters = {});
   // Statements without parameters, possibly several, for fixed schema text only.
   QueryResult execScript(std::string_view sql);
+
+  // Each statement waits at most this long for the server; past it, or once `interruptFd` is
+  // readable, the statement fails and the connection is given up (it counts as broken).
+  void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+  void setInterrupt(int interruptFd) { interruptFd_ = interruptFd; }
+  // The last statement was given up: the server did not answer in time, or the wait was interrupted.
+  bool gaveUp() const { return gaveUp_; }
 
   // The link to the server broke (for example during the last statement).
   bool isBroken() const;
@@ -82,7 +95,16 @@ class Connection {
 
  private:
   explicit Connection(pg_conn* connection) : connection_(connection) {}
+  // Waits for the statement just sent; the last result, or the first failed one.
+  QueryResult awaitResult();
+  // False when the deadline passed or the interrupt fired first.
+  bool waitFor(short events, std::chrono::steady_clock::time_point deadline) const;
+  QueryResult giveUp();
+
   pg_conn* connection_;
+  std::chrono::milliseconds timeLimit_{std::chrono::seconds(30)};
+  int interruptFd_ = -1;
+  bool gaveUp_ = false;
 };
 
 // The SQLSTATE in a verbose libpq message ("FATAL:  28P01:  ..."); empty when there is none.

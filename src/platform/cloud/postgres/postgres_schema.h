@@ -45,6 +45,8 @@ CREATE TABLE larchwise.subscriptions (
   owner name NOT NULL DEFAULT current_user,
   subscription_id text NOT NULL,
   zone_name text NOT NULL,
+  channel text NOT NULL DEFAULT '',
+  ping text NOT NULL DEFAULT '',
   PRIMARY KEY (owner, subscription_id));
 
 CREATE TABLE larchwise.sync_keys (
@@ -67,12 +69,14 @@ ALTER TABLE larchwise.sync_keys ENABLE ROW LEVEL SECURITY;
 ALTER TABLE larchwise.sync_keys FORCE ROW LEVEL SECURITY;
 CREATE POLICY own_rows ON larchwise.sync_keys USING (owner = current_user) WITH CHECK (owner = current_user);
 
--- Pushes: a change to a zone notifies the owner's subscriptions of it on "larchwise_<role oid>".
+-- Pushes: a change to a zone notifies each of the owner's subscriptions of it on the channel the
+-- subscription names, with "<subscription id>:<ping>". Channel and ping are secrets derived from the
+-- user's sync key: another role can neither listen to nor forge them.
 CREATE FUNCTION larchwise.notify_subscribers() RETURNS trigger LANGUAGE plpgsql AS $body$
 DECLARE
   row_owner name;
   row_zone text;
-  subscription text;
+  target record;
 BEGIN
   IF TG_OP = 'DELETE' THEN
     row_owner := OLD.owner;
@@ -81,10 +85,11 @@ BEGIN
     row_owner := NEW.owner;
     row_zone := NEW.zone_name;
   END IF;
-  FOR subscription IN
-    SELECT s.subscription_id FROM larchwise.subscriptions s WHERE s.owner = row_owner AND s.zone_name = row_zone
+  FOR target IN
+    SELECT s.subscription_id, s.channel, s.ping FROM larchwise.subscriptions s
+    WHERE s.owner = row_owner AND s.zone_name = row_zone AND s.channel <> ''
   LOOP
-    PERFORM pg_notify('larchwise_' || (SELECT r.oid FROM pg_roles r WHERE r.rolname = row_owner)::text, subscription);
+    PERFORM pg_notify(target.channel, target.subscription_id || ':' || target.ping);
   END LOOP;
   RETURN NULL;
 END

@@ -1,5 +1,6 @@
 #include "platform/cloud/postgres/postgres_sync_container.h"
 
+#include <fcntl.h>
 #include <openssl/rand.h>
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -21,6 +24,8 @@
 #include "platform/cloud/change_token.h"
 #include "platform/cloud/postgres/postgres_schema.h"
 #include "platform/cloud/sync_key_file.h"
+#include "platform/cloud/sync_key_wrap.h"
+#include "platform/cloud/sync_passphrase.h"
 #include "platform/cloud/sync_password_file.h"
 #include "platform/cloud/sync_record_cipher.h"
 
@@ -43,8 +48,20 @@ pg::Parameters syncConnectionParameters(const SyncServerSettings& server, const 
   if (!server.user.empty()) out.emplace_back("user", server.user);
   if (password) out.emplace_back("password", *password);
   out.emplace_back("application_name", "larchwise");
+  // A server that stops answering is noticed: no request and no idle link waits for it forever.
+  out.emplace_back("connect_timeout", "10");
+  out.emplace_back("keepalives", "1");
+  out.emplace_back("keepalives_idle", "30");
+  out.emplace_back("keepalives_interval", "10");
+  out.emplace_back("keepalives_count", "3");
+  out.emplace_back("tcp_user_timeout", "30000");
+  out.emplace_back("options", "-c statement_timeout=30000 -c idle_in_transaction_session_timeout=60000");
   // Anything that leaves this computer is encrypted and talks only to the certified server.
-  if (!isLoopbackSyncHost(server.host)) out.emplace_back("sslmode", "verify-full");
+  if (!isLoopbackSyncHost(server.host)) {
+    out.emplace_back("sslmode", "verify-full");
+    // Without a named file libpq takes ~/.postgresql/root.crt.
+    if (!server.caCertificate.empty()) out.emplace_back("sslrootcert", server.caCertificate);
+  }
   return out;
 }
 
@@ -74,7 +91,9 @@ SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure, std::strin
   std::string state = failure.sqlState.empty() ? "" : " (SQLSTATE " + failure.sqlState + ")";
   switch (failure.kind) {
     case pg::ConnectFailure::Kind::unreachable:
-      return {Code::networkUnavailable, "The sync server cannot be reached (" + op + ")"};
+      return {Code::networkUnavailable, "The sync server cannot be reached" +
+                                            (failure.reason.empty() ? std::string() : ": " + failure.reason) + " (" +
+                                            op + ")"};
     case pg::ConnectFailure::Kind::refused:
       return {failure.sqlState.rfind("28", 0) == 0 || failure.sqlState.empty() ? Code::notAuthenticated : Code::other,
               "The sync server refused the login" + state + " (" + op + ")"};
@@ -141,20 +160,40 @@ std::string fieldsText(const SyncRecord& record) {
   return out.dump();
 }
 
+// A row whose field cannot be read as its kind says is damaged: it throws DamagedRow.
+struct DamagedRow : std::runtime_error {
+  explicit DamagedRow(const std::string& name) : std::runtime_error("damaged field"), field(name) {}
+  std::string field;
+};
+
+// Dates between 1970 and 3000; anything else is damage (and would win every conflict).
+constexpr double kEarliestSyncDate = -978307200.0;
+constexpr double kLatestSyncDate = 31525372800.0;
+
 void readFields(const std::string& text, SyncRecord& record) {
   Json fields = json::parse(text);
-  if (!fields.is_object()) return;
+  if (!fields.is_object()) throw DamagedRow{"fields"};
   for (const auto& [key, value] : fields.items()) {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_string()) continue;
+    if (!value.is_array() || value.size() != 2 || !value[0].is_string()) throw DamagedRow{key};
     std::string kind = value[0].get<std::string>();
     if (kind == "s" && value[1].is_string()) {
       record.setField(key, value[1].get<std::string>());
     } else if (kind == "d" && value[1].is_number()) {
-      record.setField(key, Date::fromReferenceSeconds(value[1].get<double>()));
+      double seconds = value[1].get<double>();
+      if (!(seconds >= kEarliestSyncDate && seconds <= kLatestSyncDate)) throw DamagedRow{key};
+      record.setField(key, Date::fromReferenceSeconds(seconds));
     } else if (kind == "i" && value[1].is_string()) {
-      record.setField(key, static_cast<std::int64_t>(std::stoll(value[1].get<std::string>())));
+      const std::string& digits = value[1].get_ref<const std::string&>();
+      std::int64_t number = 0;
+      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      if (error != std::errc() || end != digits.data() + digits.size()) throw DamagedRow{key};
+      record.setField(key, number);
     } else if (kind == "b" && value[1].is_string()) {
-      if (auto bytes = base64::decode(value[1].get<std::string>())) record.setField(key, SyncBytes{*bytes});
+      auto bytes = base64::decode(value[1].get<std::string>());
+      if (!bytes) throw DamagedRow{key};
+      record.setField(key, SyncBytes{*bytes});
+    } else {
+      throw DamagedRow{key};
     }
   }
 }
@@ -167,13 +206,41 @@ std::string sealedText(const SyncRecord& sealed) {
 
 void readSealed(const std::string& text, SyncRecord& record) {
   Json values = json::parse(text);
-  if (!values.is_object()) return;
-  for (const auto& [key, value] : values.items())
-    if (value.is_string())
-      if (auto bytes = base64::decode(value.get<std::string>())) record.setEncryptedValue(key, *bytes);
+  if (!values.is_object()) throw DamagedRow{"sealed values"};
+  for (const auto& [key, value] : values.items()) {
+    auto bytes = value.is_string() ? base64::decode(value.get<std::string>()) : std::nullopt;
+    if (!bytes) throw DamagedRow{key};
+    record.setEncryptedValue(key, *bytes);
+  }
 }
 
 constexpr std::string_view kTokenPrefix = "pg1:";
+
+// Text fields (workspace name, device name, content hash, version) travel sealed like the payload:
+// the server keeps only ids, times and numbers in the clear.
+constexpr std::string_view kSealedFieldPrefix = "field.";
+
+SyncRecord withTextFieldsSealed(SyncRecord record) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& [key, value] : record.fields())
+    if (const auto* text = std::get_if<std::string>(&value)) texts.emplace_back(key, *text);
+  for (auto& [key, text] : texts) {
+    record.setField(key, std::nullopt);
+    record.setEncryptedValue(std::string(kSealedFieldPrefix) + key, std::move(text));
+  }
+  return record;
+}
+
+SyncRecord withTextFieldsShown(SyncRecord record) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& [key, value] : record.encryptedValues())
+    if (key.rfind(kSealedFieldPrefix, 0) == 0) texts.emplace_back(key, value);
+  for (auto& [key, text] : texts) {
+    record.encryptedValues().erase(key);
+    record.setField(key.substr(kSealedFieldPrefix.size()), std::move(text));
+  }
+  return record;
+}
 
 std::optional<std::string> readPassword(const std::filesystem::path& configFolder) {
   auto password = SyncPasswordFile::read(configFolder);
@@ -186,9 +253,43 @@ std::optional<std::string> readPassword(const std::filesystem::path& configFolde
 
 // ---- the request connection ----
 
+namespace {
+
+// A pipe whose read end turns readable once fired: it ends any wait of the session's connection.
+class SessionInterrupt {
+ public:
+  SessionInterrupt() {
+    if (::pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~SessionInterrupt() {
+    for (int fd : fds_)
+      if (fd >= 0) ::close(fd);
+  }
+  SessionInterrupt(const SessionInterrupt&) = delete;
+  SessionInterrupt& operator=(const SessionInterrupt&) = delete;
+
+  int readEnd() const { return fds_[0]; }
+  void fire() {
+    if (fds_[1] < 0) return;
+    char byte = 1;
+    (void)!::write(fds_[1], &byte, 1);
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+}  // namespace
+
 class PostgresSyncContainer::Session {
  public:
   explicit Session(PostgresSyncDependencies deps) : deps_(deps), queue_(kQueueLabel, deps.clock) {}
+
+  // Quitting never waits for the server: the statement under way is given up at once.
+  ~Session() {
+    stopping_ = true;
+    interrupt_.fire();
+  }
 
   // Runs `work` on the queue and answers on the main executor.
   // With `connectFirst` false the work connects itself.
@@ -206,9 +307,20 @@ class PostgresSyncContainer::Session {
 
   std::atomic<int>& ownBackendPid() { return ownBackendPid_; }
 
+  // The listener's wake-up: it listens on a subscription's channel once one is saved.
+  void setSubscriptionsSavedHook(std::function<void()> hook) {
+    std::lock_guard lock(hookMutex_);
+    subscriptionsSavedHook_ = std::move(hook);
+  }
+  void subscriptionsSaved() {
+    std::lock_guard lock(hookMutex_);
+    if (subscriptionsSavedHook_) subscriptionsSavedHook_();
+  }
+
   // ---- on the queue ----
 
   std::optional<pg::ConnectFailure> connect() {
+    if (stopping_) return pg::ConnectFailure{pg::ConnectFailure::Kind::unreachable, {}};
     auto server = SyncServerSettings::read(deps_.settings);
     if (!server.configured()) {
       dropConnection();
@@ -220,9 +332,11 @@ class PostgresSyncContainer::Session {
     dropConnection();
     if (parameters != usedParameters_) cipher_.reset();  // perhaps another user: another key
     usedParameters_ = parameters;
-    auto opened = pg::Connection::open(parameters);
+    auto opened = pg::Connection::open(parameters, interrupt_.readEnd());
     if (auto* failure = std::get_if<pg::ConnectFailure>(&opened)) return *failure;
     connection_ = std::move(std::get<0>(opened));
+    connection_->setTimeLimit(deps_.requestTimeLimit);
+    connection_->setInterrupt(interrupt_.readEnd());
     ownBackendPid_ = connection_->backendPid();
     schemaReady_ = false;
     return std::nullopt;
@@ -249,6 +363,10 @@ class PostgresSyncContainer::Session {
   }
 
   SyncDatabaseError statementError(const pg::QueryResult& result, const std::string& operation) {
+    if (connection_->gaveUp()) {
+      dropConnection();
+      return {Code::networkFailure, "The sync server did not answer in time (" + operation + ")"};
+    }
     if (connection_->isBroken()) {
       dropConnection();
       return {Code::networkFailure, "The connection to the sync server was lost (" + operation + ")"};
@@ -279,6 +397,9 @@ class PostgresSyncContainer::Session {
   void prepareSchema(const std::string& operation) {
     int version = schemaVersion(operation);
     if (version < kSchemaVersion) {
+      // Row-level security binds no one who owns the tables: an ordinary account never makes them.
+      auto super = exec(operation, "SELECT rolsuper FROM pg_roles WHERE rolname = current_user");
+      if (super.rows() == 0 || super.text(0, 0) != "t") throw StatementFailed{{Code::other, kNotPreparedText}};
       exec(operation, "BEGIN");
       try {
         // One migration at a time, whoever else connects now.
@@ -307,46 +428,68 @@ class PostgresSyncContainer::Session {
     schemaReady_ = true;
   }
 
-  // The user's key: the file here and the row on the server agree, whichever existed first.
+  // The user's key. The server holds it only sealed with the passphrase; a computer that has the
+  // key file needs no passphrase, one that has none opens the server's with it. A wrong passphrase
+  // is an error, never a new key that would split the data.
   const SyncRecordCipher& cipher(const std::string& operation) {
     if (cipher_) return *cipher_;
     auto file = SyncKeyFile::load(deps_.dataFolder);
     if (!file) throw StatementFailed{{Code::other, "The sync key file of this computer is refused"}};
+    std::optional<std::string> passphrase = deps_.passphrase ? deps_.passphrase->get() : std::nullopt;
     auto readRow = [&]() -> std::optional<std::string> {
       auto row = exec(operation, "SELECT encode(key, 'hex') FROM larchwise.sync_keys WHERE owner = current_user");
       if (row.rows() == 0) return std::nullopt;
-      auto key = bytesOfHex(row.text(0, 0));
-      if (!key || key->size() != SyncRecordCipher::kKeySize) return std::nullopt;
-      return key;
+      return bytesOfHex(row.text(0, 0));
     };
-    auto insertRow = [&](const std::string& key) {
-      exec(operation, "INSERT INTO larchwise.sync_keys (key) VALUES (decode($1, 'hex')) ON CONFLICT (owner) DO NOTHING",
-           {hexOf(key)});
+    auto writeRow = [&](const std::string& stored, bool replace) {
+      exec(operation,
+           replace ? "INSERT INTO larchwise.sync_keys (key) VALUES (decode($1, 'hex')) "
+                     "ON CONFLICT (owner) DO UPDATE SET key = EXCLUDED.key"
+                   : "INSERT INTO larchwise.sync_keys (key) VALUES (decode($1, 'hex')) ON CONFLICT (owner) DO NOTHING",
+           {hexOf(stored)});
     };
+    auto needPassphrase = [&]() -> const std::string& {
+      if (!passphrase) throw StatementFailed{{Code::other, kPassphraseNeededText}};
+      return *passphrase;
+    };
+    auto keep = [&](const std::string& key) {
+      if (auto stored = SyncKeyFile::store(deps_.dataFolder, key); !stored)
+        throw StatementFailed{{Code::other, "The sync key could not be saved on this computer"}};
+    };
+
     std::optional<std::string> row = readRow();
+    bool sealed = row && SyncKeyWrap::isWrapped(*row);
+    // A key stored in the clear (by an older version) is legacy: it is sealed in its place.
+    std::optional<std::string> clear = row && !sealed && row->size() == SyncRecordCipher::kKeySize ? row : std::nullopt;
     std::string key;
     if (file.value()) {
       key = *file.value();
-      if (!row) {
-        insertRow(key);
-        row = readRow();
-      }
-      if (row && *row != key)
+      if (!sealed) writeRow(SyncKeyWrap::wrap(key, needPassphrase()), true);
+      if (clear && *clear != key)
         log::event("\u26A0\uFE0F", "Sync",
                    "This computer's sync key differs from the sync server's: records sealed with the other key "
                    "cannot be read here");
+    } else if (sealed) {
+      auto opened = SyncKeyWrap::unwrap(*row, needPassphrase());
+      if (!opened) throw StatementFailed{{Code::other, kWrongPassphraseText}};
+      key = *opened;
+      keep(key);
+    } else if (clear) {
+      key = *clear;
+      writeRow(SyncKeyWrap::wrap(key, needPassphrase()), true);
+      keep(key);
     } else {
-      if (!row) {
-        std::string fresh(SyncRecordCipher::kKeySize, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), static_cast<int>(fresh.size())) != 1)
-          throw StatementFailed{{Code::other, "No random bytes for a sync key"}};
-        insertRow(fresh);
-        row = readRow();  // another computer may have won the race
-      }
-      if (!row) throw StatementFailed{{Code::other, "The sync server holds no usable sync key"}};
-      key = *row;
-      if (auto stored = SyncKeyFile::store(deps_.dataFolder, key); !stored)
-        throw StatementFailed{{Code::other, "The sync key could not be saved on this computer"}};
+      const std::string& typed = needPassphrase();
+      std::string fresh(SyncRecordCipher::kKeySize, '\0');
+      if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), static_cast<int>(fresh.size())) != 1)
+        throw StatementFailed{{Code::other, "No random bytes for a sync key"}};
+      writeRow(SyncKeyWrap::wrap(fresh, typed), false);
+      // Another computer may have won the race: its key is the account's.
+      row = readRow();
+      auto opened = row ? SyncKeyWrap::unwrap(*row, typed) : std::nullopt;
+      if (!opened) throw StatementFailed{{Code::other, kWrongPassphraseText}};
+      key = *opened;
+      keep(key);
     }
     cipher_.emplace(key);
     return *cipher_;
@@ -377,7 +520,11 @@ class PostgresSyncContainer::Session {
   std::atomic<int> ownBackendPid_{0};
   bool schemaReady_ = false;
   std::optional<SyncRecordCipher> cipher_;
-  SerialQueue queue_;  // last: it stops before the rest goes
+  std::atomic<bool> stopping_{false};
+  std::mutex hookMutex_;
+  std::function<void()> subscriptionsSavedHook_;
+  SessionInterrupt interrupt_;  // closed after the queue has stopped
+  SerialQueue queue_;           // last: it stops before the rest goes
 };
 
 // ---- the database ----
@@ -432,12 +579,17 @@ class PostgresSyncDatabase final : public SyncDatabase {
           const std::string op = "modifySubscriptions";
           SyncModifySubscriptionsResult result;
           for (const auto& subscription : toSave) {
-            s.exec(op,
-                   "INSERT INTO larchwise.subscriptions (subscription_id, zone_name) VALUES ($1, $2) "
-                   "ON CONFLICT (owner, subscription_id) DO UPDATE SET zone_name = EXCLUDED.zone_name",
-                   {subscription.subscriptionID, subscription.zoneID.zoneName});
+            const SyncRecordCipher& cipher = s.cipher(op);
+            s.exec(
+                op,
+                "INSERT INTO larchwise.subscriptions (subscription_id, zone_name, channel, ping) "
+                "VALUES ($1, $2, $3, $4) ON CONFLICT (owner, subscription_id) DO UPDATE SET "
+                "zone_name = EXCLUDED.zone_name, channel = EXCLUDED.channel, ping = EXCLUDED.ping",
+                {subscription.subscriptionID, subscription.zoneID.zoneName,
+                 "larchwise_" + cipher.derive("push channel").substr(0, 40), cipher.derive("push ping").substr(0, 32)});
             result.saveResults.insert_or_assign(subscription.subscriptionID, SyncNothing{});
           }
+          if (!toSave.empty()) s.subscriptionsSaved();
           for (const auto& id : toDelete) {
             auto gone = s.exec(
                 op, "DELETE FROM larchwise.subscriptions WHERE owner = current_user AND subscription_id = $1", {id});
@@ -514,7 +666,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
       if (live.rows() > 0 && std::optional<std::string>(live.text(0, 1)) != record.changeTag()) {
         SyncRecord server = recordFromRow(live, 0, id, 0, 1, 2, 3);
         if (auto opened = cipher.openRecord(server))
-          server = std::move(*opened);
+          server = withTextFieldsShown(std::move(*opened));
         else
           server.encryptedValues().clear();  // sealed with a key this computer does not hold
         SyncDatabaseError conflict(Code::serverRecordChanged, "Server record changed");
@@ -524,6 +676,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
         continue;
       }
       std::string number = nextChangeNumber(s, op, id.zoneID.zoneName);
+      SyncRecord wire = withTextFieldsSealed(record);
       // Over a tombstone too: a record saved again after a deletion comes back.
       auto saved = s.attempt(
           op,
@@ -534,8 +687,8 @@ class PostgresSyncDatabase final : public SyncDatabase {
           "change_tag = EXCLUDED.change_tag, fields = EXCLUDED.fields, sealed_values = EXCLUDED.sealed_values, "
           "change_number = EXCLUDED.change_number, tombstone = false, deleted_at = NULL "
           "RETURNING change_tag",
-          {id.zoneID.zoneName, id.recordName, record.recordType(), fieldsText(record),
-           sealedText(cipher.sealRecord(record)), number});
+          {id.zoneID.zoneName, id.recordName, record.recordType(), fieldsText(wire),
+           sealedText(cipher.sealRecord(std::move(wire))), number});
       if (!saved.ok()) {
         result.saveResults.insert_or_assign(id, s.statementError(saved, op));
         s.exec(op, "ROLLBACK TO SAVEPOINT item");
@@ -635,9 +788,21 @@ class PostgresSyncDatabase final : public SyncDatabase {
         if (!fromStart) changes.deletedRecordIDs.push_back(id);
         continue;
       }
-      SyncRecord sealed = recordFromRow(rows, i, id, 1, 2, 3, 4);
+      std::optional<SyncRecord> read;
+      try {
+        read = recordFromRow(rows, i, id, 1, 2, 3, 4);
+      } catch (const DamagedRow& damage) {
+        changes.unreadableRecords.emplace_back(
+            id, SyncDatabaseError(Code::other, "Record is damaged on the sync server (field " + damage.field + ")"));
+        continue;
+      } catch (const std::exception&) {
+        changes.unreadableRecords.emplace_back(id,
+                                               SyncDatabaseError(Code::other, "Record is damaged on the sync server"));
+        continue;
+      }
+      SyncRecord& sealed = *read;
       if (auto opened = cipher.openRecord(sealed))
-        changes.changedRecords.push_back(std::move(*opened));
+        changes.changedRecords.push_back(withTextFieldsShown(std::move(*opened)));
       else
         changes.unreadableRecords.emplace_back(
             id, SyncDatabaseError(Code::other, "Record could not be opened with this computer's sync key"));
@@ -662,29 +827,35 @@ class PostgresSyncContainer::Listener {
       : session_(std::move(session)),
         deps_(session_->deps()),
         notifications_(std::move(notifications)),
-        queue_(std::make_unique<SerialQueue>(kListenQueueLabel, deps_.clock)) {
+        queue_(std::make_unique<SerialQueue>(kListenQueueLabel, deps_.clock)),
+        worker_(queue_.get()) {
     if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
-    queue_->post([this] { connectStep(); });
+    if (::pipe2(saved_, O_NONBLOCK) != 0) saved_[0] = saved_[1] = -1;
+    session_->setSubscriptionsSavedHook([this] { subscriptionSaved(); });
+    worker_->post([this] { connectStep(); });
   }
 
   ~Listener() {
+    session_->setSubscriptionsSavedHook({});
     stopping_ = true;
     if (wake_[1] >= 0) {
       char byte = 1;
       (void)!::write(wake_[1], &byte, 1);
     }
-    queue_.reset();  // joins the worker before the pipe closes
-    if (wake_[0] >= 0) ::close(wake_[0]);
-    if (wake_[1] >= 0) ::close(wake_[1]);
+    queue_.reset();  // joins the worker before the pipes close
+    for (int fd : {wake_[0], wake_[1], saved_[0], saved_[1]})
+      if (fd >= 0) ::close(fd);
   }
 
  private:
   void connectStep() {
     if (stopping_) return;
+    channel_.clear();
+    ping_.clear();
     auto server = SyncServerSettings::read(deps_.settings);
     std::unique_ptr<pg::Connection> opened;
     if (server.configured()) {
-      auto made = pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)));
+      auto made = pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)), wake_[0]);
       if (auto* connection = std::get_if<0>(&made)) opened = std::move(*connection);
     }
     if (opened && listen(*opened)) {
@@ -692,7 +863,7 @@ class PostgresSyncContainer::Listener {
       delay_ = kFirstDelay;
       // Whatever changed while the link was down is fetched by one wake-up.
       if (lostOnce_) deliverOneAfterReconnect();
-      queue_->post([this] { waitStep(); });
+      worker_->post([this] { waitStep(); });
       return;
     }
     retryLater();
@@ -702,19 +873,36 @@ class PostgresSyncContainer::Listener {
     lostOnce_ = true;
     double delay = delay_;
     delay_ = std::min(delay_ * 2, kLongestDelay);
-    queue_->postAfter(Seconds(delay), [this] { connectStep(); });
+    worker_->postAfter(Seconds(delay), [this] { connectStep(); });
   }
 
+  // Listens on the channel the user's subscription names; with none saved yet it listens later,
+  // when the session saves one.
   bool listen(pg::Connection& connection) {
-    auto oid = connection.exec("SELECT oid::text FROM pg_roles WHERE rolname = current_user");
-    if (!oid.ok() || oid.rows() == 0) return false;
-    std::string digits = oid.text(0, 0);
-    // LISTEN takes no parameter: the channel is built from digits only, and quoted besides.
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    auto row = connection.exec(
+        "SELECT channel, ping FROM larchwise.subscriptions WHERE owner = current_user AND channel <> '' "
+        "ORDER BY subscription_id LIMIT 1");
+    if (!row.ok()) return false;
+    if (row.rows() == 0) return true;
+    std::string channel = row.text(0, 0);
+    // LISTEN takes no parameter: the channel is ours, of letters, digits and "_", and quoted besides.
+    if (!std::all_of(channel.begin(), channel.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }))
       return false;
-    std::string channel = connection.escapeIdentifier("larchwise_" + digits);
-    if (channel.empty()) return false;
-    return connection.execScript("LISTEN " + channel).ok();
+    if (channel == channel_) return true;
+    std::string quoted = connection.escapeIdentifier(channel);
+    if (quoted.empty()) return false;
+    if (!channel_.empty() && !connection.execScript("UNLISTEN *").ok()) return false;
+    if (!connection.execScript("LISTEN " + quoted).ok()) return false;
+    channel_ = channel;
+    ping_ = row.text(0, 1);
+    return true;
+  }
+
+  void subscriptionSaved() {
+    if (saved_[1] < 0) return;
+    char byte = 1;
+    (void)!::write(saved_[1], &byte, 1);
   }
 
   void deliverOneAfterReconnect() {
@@ -726,26 +914,44 @@ class PostgresSyncContainer::Listener {
 
   void waitStep() {
     if (stopping_) return;
-    pollfd waits[2] = {{connection_->socket(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    int ready = ::poll(waits, wake_[0] >= 0 ? 2 : 1, -1);
+    // A negative descriptor (a pipe that could not be made) is passed over by poll.
+    pollfd waits[3] = {{connection_->socket(), POLLIN, 0}, {wake_[0], POLLIN, 0}, {saved_[0], POLLIN, 0}};
+    int ready = ::poll(waits, 3, -1);
     if (stopping_) return;
     if (ready < 0 && errno != EINTR) {
       connection_.reset();
       return retryLater();
     }
-    if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    if (ready > 0 && saved_[0] >= 0 && (waits[2].revents & POLLIN) != 0) {
+      char drained[64];
+      while (::read(saved_[0], drained, sizeof drained) > 0) {
+      }
+      // A subscription was saved: it names the channel, if none is listened on yet (the channel
+      // comes from the sync key, so it stays the same once known).
+      if (channel_.empty() && !listen(*connection_)) {
+        connection_.reset();
+        return retryLater();
+      }
+    }
+    // Also after a wake-up: what arrived during its statements waits in the connection.
+    if (ready > 0) {
       if (!connection_->consumeInput()) {
         connection_.reset();
+        channel_.clear();
         log::event("\u26A0\uFE0F", "Sync", "Lost the sync server's push connection; reconnecting");
         return retryLater();
       }
       while (auto notification = connection_->nextNotification()) {
         // Our own writes need no wake-up.
         if (notification->first == session_->ownBackendPid().load()) continue;
-        deliver(notification->second);
+        // Only a ping that carries the secret value counts.
+        const std::string& payload = notification->second;
+        auto colon = payload.rfind(':');
+        if (ping_.empty() || colon == std::string::npos || payload.substr(colon + 1) != ping_) continue;
+        deliver(payload.substr(0, colon));
       }
     }
-    queue_->post([this] { waitStep(); });
+    worker_->post([this] { waitStep(); });
   }
 
   void deliver(const std::string& subscriptionID) {
@@ -758,11 +964,16 @@ class PostgresSyncContainer::Listener {
   PostgresSyncDependencies deps_;
   std::weak_ptr<ObserverList<const SyncNotificationUserInfo&>> notifications_;
   std::unique_ptr<pg::Connection> connection_;
+  std::string channel_;  // listened on; empty until a subscription names one
+  std::string ping_;
   double delay_ = kFirstDelay;
   bool lostOnce_ = false;
   std::atomic<bool> stopping_{false};
-  int wake_[2] = {-1, -1};
+  int wake_[2] = {-1, -1};   // stops the listener
+  int saved_[2] = {-1, -1};  // a subscription was saved
   std::unique_ptr<SerialQueue> queue_;
+  // The queue for the tasks' own posts: `queue_` reads null while the destructor joins the last task.
+  SerialQueue* worker_;
 };
 
 // ---- container and factory ----
@@ -778,8 +989,14 @@ void PostgresSyncContainer::accountStatus(SyncCompletion<SyncAccountStatus> comp
   session_->run<SyncAccountStatus>(
       "accountStatus", std::move(completion),
       [](Session& s) -> SyncResult<SyncAccountStatus> {
-        // Not set up, refused, unreachable or busy are answers here, not errors.
-        if (auto failure = s.connect()) return syncAccountStatusFor(*failure);
+        // Not set up, refused or busy are answers here; an unreachable server or a certificate
+        // that fails is an error that says why.
+        if (auto failure = s.connect()) {
+          using Kind = pg::ConnectFailure::Kind;
+          if (failure->kind == Kind::unreachable || failure->kind == Kind::certificate)
+            return syncConnectError(*failure, "accountStatus");
+          return syncAccountStatusFor(*failure);
+        }
         s.prepareSchema("accountStatus");
         return SyncAccountStatus::available;
       },

@@ -4,6 +4,7 @@
 // Requests run one at a time on the queue "app.larchwise.sync.db" over one connection and answer
 // on the main executor. Pushes arrive over a second connection that LISTENs on the role's channel.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ namespace lw {
 class Clock;
 class Executor;
 class Settings;
+class SyncPassphrase;
 
 struct PostgresSyncDependencies {
   Settings& settings;  // the server's address (read at each connection)
@@ -26,6 +28,10 @@ struct PostgresSyncDependencies {
   Executor& mainExecutor;
   std::filesystem::path configFolder;  // holds "sync_password"
   std::filesystem::path dataFolder;    // holds "sync_key"
+  // How long one statement may wait for the server before the request counts as offline.
+  std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30);
+  // What the user typed to open the sync key the server holds sealed; may be absent.
+  const SyncPassphrase* passphrase = nullptr;
 };
 
 // ---- pure parts, tested on their own ----
@@ -46,6 +52,12 @@ class PostgresSyncContainer final : public SyncContainer {
   static constexpr int kSchemaVersion = 1;
   static constexpr double kTombstoneLifetime = 90 * 86400.0;
   static constexpr double kPruneInterval = 86400.0;
+  static constexpr const char* kPassphraseNeededText =
+      "Sync needs the sync passphrase on this computer: type it in Sync Server Settings";
+  static constexpr const char* kNotPreparedText =
+      "The sync server's database is not prepared for this version of larchwise: its administrator runs "
+      "scripts/sync-server-setup";
+  static constexpr const char* kWrongPassphraseText = "The sync passphrase does not open this account's sync key";
 
   explicit PostgresSyncContainer(PostgresSyncDependencies deps);
   ~PostgresSyncContainer() override;
