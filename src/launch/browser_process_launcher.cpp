@@ -105,11 +105,12 @@ void BrowserProcessLauncher::scheduleBrowserPlacement(const BrowserGroup& group,
 
 void BrowserProcessLauncher::openAdditionalBrowserWindow(const std::string& executable,
                                                          const std::vector<std::string>& arguments,
-                                                         const std::vector<std::string>& urls) {
+                                                         const std::vector<std::string>& urls,
+                                                         const std::map<std::string, std::string>& environment) {
   std::vector<std::string> argv{executable, "--new-window"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   argv.insert(argv.end(), urls.begin(), urls.end());
-  auto pid = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(), {});
+  auto pid = deps_.applications.start(argv, environment, {});
   if (!pid) log::line("⚠️ Failed to open additional browser window: " + pid.error().message);
 }
 
@@ -332,7 +333,8 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
   }
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  auto pid = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(),
+  const auto environment = deps_.launcher.launchEnvironment.overlay();
+  auto pid = deps_.applications.start(argv, environment,
                                       [this](platform::ProcessExit exit) { handleBrowserTaskTermination(exit); });
   if (!pid) {
     alertBrowserStartError(pid.error().message);
@@ -347,8 +349,8 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
   log::line("✅ Browser launch initiated for " + workspace.name + " profile");
   for (std::size_t i = 0; i < extraWindows.size(); ++i) {
     deps_.global.postAfter(Seconds(0.8 + 0.25 * static_cast<double>(i)),
-                           [this, program, profileArguments, urls = extraWindows[i]] {
-                             openAdditionalBrowserWindow(program, profileArguments, urls);
+                           [this, program, profileArguments, urls = extraWindows[i], environment] {
+                             openAdditionalBrowserWindow(program, profileArguments, urls, environment);
                            });
   }
   scheduleIfAsked();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,8 +75,11 @@ class BrowserProcessLauncher {
   std::vector<std::string> checkFirefoxProfileExists(const BrowserGroup& group);
   void reportMissingBrowserProfile(const std::string& profileName);
   void scheduleBrowserPlacement(const BrowserGroup& group, std::int64_t generation, Seconds delay);
+  // `environment` is the launch's overlay as it was when the first window started: the launch
+  // may have ended by the time a further window opens.
   void openAdditionalBrowserWindow(const std::string& executable, const std::vector<std::string>& arguments,
-                                   const std::vector<std::string>& urls);
+                                   const std::vector<std::string>& urls,
+                                   const std::map<std::string, std::string>& environment);
 
   // True once the process shows a standard window; false after 8 s or when superseded.
   bool waitForBrowserWindowReady(pid_t pid, std::int64_t generation);

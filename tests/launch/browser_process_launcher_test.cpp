@@ -267,6 +267,7 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
                                         [](const std::string&, BrowserType) -> std::optional<bool> { return true; },
                                         [](const BrowserGroup&) { return std::vector<std::string>{}; },
                                         [](BrowserType) { return false; }}}};
+  rig.launcher.launchEnvironment.open();
   rig.launcher.launchEnvironment.set("API_TOKEN", "s3cr3t");
   struct Case {
     BrowserGroup g;

@@ -140,7 +140,10 @@ struct ConfiguredAppFixture : ::testing::Test, testing::LaunchPeers {
                                   [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
                                   exists}};
 
-  ConfiguredAppFixture() { rig.launcher.launchEnvironment.set("AWS_PROFILE", "work"); }
+  ConfiguredAppFixture() {
+    rig.launcher.launchEnvironment.open();
+    rig.launcher.launchEnvironment.set("AWS_PROFILE", "work");
+  }
 
   std::vector<std::string> failedNames() const {
     std::vector<std::string> out;
