@@ -16,9 +16,10 @@ namespace lw {
 namespace {
 
 // The browsers a workspace's own-app quit also closes, in this order.
-constexpr std::array<BrowserType, 10> kKnownBrowsers{
+constexpr std::array<BrowserType, 11> kKnownBrowsers{
     BrowserType::chrome,  BrowserType::safari, BrowserType::edge,    BrowserType::brave,      BrowserType::arc,
-    BrowserType::vivaldi, BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo, BrowserType::orion};
+    BrowserType::vivaldi, BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo, BrowserType::orion,
+    BrowserType::chromium};
 
 BrowserType firstBrowser(const BrowserProfile& profile) {
   return profile.browsers.empty() ? BrowserType::none : profile.browsers.front().browserType;

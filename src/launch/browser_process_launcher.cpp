@@ -103,11 +103,12 @@ void BrowserProcessLauncher::scheduleBrowserPlacement(const BrowserGroup& group,
   });
 }
 
-void BrowserProcessLauncher::openAdditionalBrowserWindow(const std::string& executable,
+void BrowserProcessLauncher::openAdditionalBrowserWindow(const std::vector<std::string>& command,
                                                          const std::vector<std::string>& arguments,
                                                          const std::vector<std::string>& urls,
                                                          const std::map<std::string, std::string>& environment) {
-  std::vector<std::string> argv{executable, "--new-window"};
+  std::vector<std::string> argv = command;
+  argv.push_back("--new-window");
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   argv.insert(argv.end(), urls.begin(), urls.end());
   auto pid = deps_.applications.start(argv, environment, {});
@@ -136,9 +137,9 @@ bool BrowserProcessLauncher::sendFirefoxReopenEvent(const std::string& profileNa
   }
   if (!asked) {
     // No window to bring back: the profile's instance opens one when asked through its own command line.
-    auto started = deps_.applications.start(
-        {deps_.browsers.executablePath(BrowserType::firefox), "-P", profileName, "--new-window"},
-        deps_.launcher.launchEnvironment.overlay(), {});
+      auto argv = deps_.browsers.command(BrowserType::firefox);
+    argv.insert(argv.end(), {"-P", profileName, "--new-window"});
+    auto started = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(), {});
     if (!started) {
       log::event("❌", "FIREFOX/REOPEN", "PID=" + std::to_string(pid) + " error=" + started.error().message);
       return false;
@@ -155,7 +156,8 @@ bool BrowserProcessLauncher::deliverFirefoxURLs(const std::vector<std::string>& 
   std::string tag = "PID=" + std::to_string(pid);
   if (!urls.empty()) {
     if (isSuperseded(generation)) return false;
-    std::vector<std::string> argv{deps_.browsers.executablePath(BrowserType::firefox), "-P", profileName};
+    auto argv = deps_.browsers.command(BrowserType::firefox);
+    argv.insert(argv.end(), {"-P", profileName});
     argv.insert(argv.end(), urls.begin(), urls.end());
     auto outcome = deps_.runner.run(argv, deps_.launcher.launchEnvironment.overlay(), deliveryLimit);
     if (outcome.end == platform::RunOutcome::End::failedToStart) {
@@ -301,6 +303,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       alertBrowserNotFound(group);
       return finish();
     case BrowserType::chrome:
+    case BrowserType::chromium:
     case BrowserType::brave:
     case BrowserType::edge:
     case BrowserType::vivaldi:
@@ -324,14 +327,15 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     const auto& first = extraWindows.empty() ? toOpen : windows.front();
     arguments.insert(arguments.end(), first.begin(), first.end());
   }
-  std::string program = deps_.browsers.executablePath(kind);
-  log::line("🔧 Launch command: " + program + " " + joined(arguments, " "));
+  // The whole prefix of a sandboxed browser ("flatpak run … <app id>") is its program.
+  const std::vector<std::string> program = deps_.browsers.command(kind);
+  log::line("🔧 Launch command: " + joined(program, " ") + " " + joined(arguments, " "));
   std::error_code ec;
-  if (program.empty() || !std::filesystem::exists(program, ec)) {
+  if (program.empty() || program.front().empty() || !std::filesystem::exists(program.front(), ec)) {
     alertBrowserNotFound(group);
     return finish();
   }
-  std::vector<std::string> argv{program};
+  std::vector<std::string> argv = program;
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const auto environment = deps_.launcher.launchEnvironment.overlay();
   auto pid = deps_.applications.start(argv, environment,

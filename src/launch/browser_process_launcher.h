@@ -77,7 +77,7 @@ class BrowserProcessLauncher {
   void scheduleBrowserPlacement(const BrowserGroup& group, std::int64_t generation, Seconds delay);
   // `environment` is the launch's overlay as it was when the first window started: the launch
   // may have ended by the time a further window opens.
-  void openAdditionalBrowserWindow(const std::string& executable, const std::vector<std::string>& arguments,
+  void openAdditionalBrowserWindow(const std::vector<std::string>& command, const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& urls,
                                    const std::map<std::string, std::string>& environment);
 

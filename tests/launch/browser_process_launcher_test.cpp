@@ -41,6 +41,13 @@ struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
   testing::RecordingBrowserPlacement placement;
   std::string chrome = tree.writeExecutable("/usr/bin/google-chrome-stable").string();
   std::string firefox = tree.writeExecutable("/usr/bin/firefox").string();
+  std::string chromium = tree.writeExecutable("/usr/bin/chromium").string();
+  // Brave only from Flathub.
+  std::string flatpak = tree.writeExecutable("/usr/bin/flatpak").string();
+  std::filesystem::path braveEntry =
+      tree.writeApp(tree.systemApplications(), "com.brave.Browser.desktop", "Brave",
+                    "flatpak run --branch=stable --arch=x86_64 --command=brave --file-forwarding "
+                    "com.brave.Browser @@u %U @@");
 
   bool running = false;
   std::optional<pid_t> firefoxInstance;
@@ -117,6 +124,22 @@ TEST_F(BrowserFixture, CommandLinesPerKindAndRunningState) {
        {},
        {{firefox, "-P", "work"}},
        {},
+       {}},
+      {"Chromium, two windows",
+       group(BrowserType::chromium, "Profile 1", {{"https://a.example"}, {"https://b.example"}}, true),
+       false,
+       {},
+       {{chromium, "--profile-directory=Profile 1", "https://a.example"}},
+       {{chromium, "--new-window", "--profile-directory=Profile 1", "https://b.example"}},
+       {}},
+      {"Brave from Flathub keeps the whole sandbox command in every window",
+       group(BrowserType::brave, "Default", {{"https://a.example"}, {"https://b.example"}}, true),
+       false,
+       {},
+       {{flatpak, "run", "--branch=stable", "--arch=x86_64", "--command=brave", "com.brave.Browser",
+         "--profile-directory=Default", "https://a.example"}},
+       {{flatpak, "run", "--branch=stable", "--arch=x86_64", "--command=brave", "com.brave.Browser", "--new-window",
+         "--profile-directory=Default", "https://b.example"}},
        {}},
       {"URLs that could act as switches are left out",
        group(BrowserType::chrome, "Default", {{"-x", "example.com", "https://ok.example"}}),
@@ -254,6 +277,11 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
   };
   standIn("/usr/bin/google-chrome-stable");
   standIn("/usr/bin/firefox");
+  // Chromium only from Flathub: its desktop file starts it through the sandbox launcher.
+  standIn("/usr/bin/flatpak");
+  tree.writeApp(tree.systemApplications(), "org.chromium.Chromium.desktop", "Chromium",
+                "flatpak run --branch=stable --arch=x86_64 --command=/app/bin/chromium --file-forwarding "
+                "org.chromium.Chromium @@u %U @@");
   platform::PosixProcessRunner posix{SystemClock::shared()};
   platform::FakeRunningApplications none;
   platform::DesktopApplicationLauncher real{posix, none, {tree.root() / "usr/bin"}};
@@ -278,6 +306,9 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
       {group(BrowserType::chrome, "Profile 2", {{"https://a.example"}}), "google-chrome-stable",
        "--profile-directory=Profile 2\nhttps://a.example\n"},
       {group(BrowserType::firefox, "work", {{"https://b.example"}}), "firefox", "-P\nwork\nhttps://b.example\n"},
+      {group(BrowserType::chromium, "Default", {{"https://c.example"}}), "flatpak",
+       "run\n--branch=stable\n--arch=x86_64\n--command=/app/bin/chromium\norg.chromium.Chromium\n"
+       "--profile-directory=Default\nhttps://c.example\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
