@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "integrations/installed_applications.h"
 #include "support/label_world.h"
 
@@ -20,13 +21,22 @@ ApplicationInfo installed(const std::string& name, const std::string& path) {
   return makeInstalledApplicationInfo(name, path);
 }
 
+// A terminal's desktop file: its program decides whether it takes a "Startup Command".
+std::string xtermEntry() {
+  static const files::TemporaryDirectory folder;
+  const auto path = folder.path() / "debian-xterm.desktop";
+  if (!std::filesystem::exists(path))
+    EXPECT_TRUE(files::writeAtomically(path, "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\n"));
+  return path.string();
+}
+
 // Two monitors, Desktop 3 shown, and a background executor the test runs by hand.
 struct Sheets {
   LabelWorld world;
   ManualExecutor background{world.clock};
   std::vector<ApplicationInfo> scanned{
       installed("CODE", "/apps/code-insiders.desktop"), installed("Code Studio", "/apps/code.desktop"),
-      installed("Editor", "/apps/code/editor.desktop"), installed("Terminal", "/apps/org.gnome.Terminal.desktop")};
+      installed("Editor", "/apps/code/editor.desktop"), installed("XTerm", xtermEntry())};
   int scans = 0;
   AppListServices services{[this] {
                              ++scans;
@@ -48,7 +58,7 @@ struct Sheets {
 
 TEST(AppListPickerModel, SearchesNamesOnlyAndHidesTheWorkspacesApps) {
   Sheets s;
-  std::vector<ApplicationInfo> workspace{installed("Terminal", "/apps/org.gnome.Terminal.desktop")};
+  std::vector<ApplicationInfo> workspace{installed("XTerm", xtermEntry())};
   AppListPickerModel model(s.services, Binding<std::vector<ApplicationInfo>>::to(workspace));
   EXPECT_TRUE(model.isLoading());
   model.searchText = "code";  // typed while the scan runs

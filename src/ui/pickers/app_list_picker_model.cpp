@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/executor.h"
+#include "launch/terminal_table.h"
 #include "spaces/monitor_labels.h"
 #include "ui/common/text_rules.h"
 
@@ -58,7 +59,7 @@ bool AppListPickerModel::hides(const ApplicationInfo& app) const {
 
 void AppListPickerModel::select(const ApplicationInfo& app) {
   ApplicationInfo added = app;
-  added.ensureStartupCommandOption();
+  added.ensureStartupCommandOption(launch::takesTerminalCommand(added));
   added.preferredMonitor = services_.labels.currentMonitorLabel();
   added.preferredDesktop = services_.labels.currentSpaceNumberForMonitorLabel(added.preferredMonitor);
   auto list = applications_();
