@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
+#include "platform/apps/app_identity.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/process_table.h"
 #include "platform/windows/window_system.h"
@@ -20,6 +21,14 @@ constexpr std::array<BrowserType, 11> kKnownBrowsers{
     BrowserType::chrome,  BrowserType::safari, BrowserType::edge,    BrowserType::brave,      BrowserType::arc,
     BrowserType::vivaldi, BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo, BrowserType::orion,
     BrowserType::chromium};
+
+// The desktop-file id a running application was found by, when it has a desktop file.
+std::optional<std::string> runningDesktopFileId(const platform::RunningApplication& app) {
+  if (!app.bundlePath) return std::nullopt;
+  std::filesystem::path path(*app.bundlePath);
+  if (path.extension() != ".desktop") return std::nullopt;
+  return path.stem().string();
+}
 
 BrowserType firstBrowser(const BrowserProfile& profile) {
   return profile.browsers.empty() ? BrowserType::none : profile.browsers.front().browserType;
@@ -38,6 +47,15 @@ bool AppQuitter::isSelf(const platform::RunningApplication& app) const {
   if (app.bundleIdentifier && app.bundleIdentifier->find("larchwise") != std::string::npos) return true;
   std::string name = launch::asciiLowercased(app.localizedName);
   return name.find("larchwise") != std::string::npos || name == "larch wise";
+}
+
+bool AppQuitter::isDesktopOwn(const platform::RunningApplication& app) {
+  if (app.bundleIdentifier == apps::bundle_ids::kFinder) return true;
+  auto listed = [](std::string_view what) {
+    return std::find(sessionPrograms.begin(), sessionPrograms.end(), what) != sessionPrograms.end();
+  };
+  if (app.bundleIdentifier && listed(*app.bundleIdentifier)) return true;
+  return app.executablePath && listed(std::filesystem::path(*app.executablePath).filename().string());
 }
 
 void AppQuitter::quit(const platform::RunningApplication& app, const std::string& line,
@@ -79,15 +97,18 @@ void AppQuitter::quitPreviousWorkspaceApps(const BrowserProfile& profile) {
 
 void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
   log::line("🧹 Quitting irrelevant apps not in profile...");
-  std::set<std::string> workspaceIdentities, keptNames;
+  // Identities and desktop-file ids match exactly; names only as older keep-open lists wrote them.
+  std::set<std::string> keptIds, keptNames;
   for (const auto& configured : profile.applications) {
     if (!configured.isEnabled) continue;
-    if (auto identity = deps_.bundleIdentifierAtPath(configured.path)) workspaceIdentities.insert(*identity);
-    keptNames.insert(launch::asciiLowercased(std::filesystem::path(configured.path).stem().string()));
+    if (auto identity = deps_.bundleIdentifierAtPath(configured.path)) keptIds.insert(*identity);
+    keptIds.insert(std::filesystem::path(configured.path).stem().string());
     keptNames.insert(launch::asciiLowercased(configured.name));
   }
-  for (auto name : protectedProcessNames) keptNames.insert(std::string(name));
-  for (const auto& name : profile.whitelistApps) keptNames.insert(launch::asciiLowercased(name));
+  for (const auto& entry : profile.whitelistApps) {
+    keptIds.insert(entry);
+    keptNames.insert(launch::asciiLowercased(entry));
+  }
   auto browserIdentity = bundleIdentifier(firstBrowser(profile));
   std::set<pid_t> regular;
   for (const auto& w : deps_.windows.windowList(false))
@@ -101,8 +122,13 @@ void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
       log::line("🛡️ Skipping Larchwise itself: " + name);
       continue;
     }
+    if (isDesktopOwn(app)) {
+      log::line("🛡️ Skipping the desktop's own " + app.localizedName);
+      continue;
+    }
     if (keptNames.count(name)) continue;
-    if (app.bundleIdentifier && workspaceIdentities.count(*app.bundleIdentifier)) continue;
+    if (app.bundleIdentifier && keptIds.count(*app.bundleIdentifier)) continue;
+    if (auto id = runningDesktopFileId(app); id && keptIds.count(*id)) continue;
     if (browserIdentity && app.bundleIdentifier == *browserIdentity) continue;
     if (!regular.count(app.pid)) continue;
     quit(app, "🚪 Quitting irrelevant app: " + app.localizedName, quitting);

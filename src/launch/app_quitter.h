@@ -1,8 +1,9 @@
 #pragma once
 // Quitting applications before a workspace opens: its own running applications and the other
 // browsers, or every application outside it and its keep-open list. Running applications are
-// matched exactly on their identity (or on the exact lower-case name for the keep-open lists),
-// never on a part of a name, and Larchwise itself is never quit.
+// matched exactly on their identity or desktop-file id (keep-open entries written as names by
+// older versions also match the exact lower-case name), never on a part of a name. Larchwise,
+// the file manager and the desktop session's own programs are never quit.
 
 #include <array>
 #include <functional>
@@ -38,10 +39,16 @@ class AppQuitter {
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
   };
 
-  // Lower case: never quit by the second step.
-  static constexpr std::array<std::string_view, 9> protectedProcessNames{
-      "finder",           "dock",     "menubar", "systemuiserver", "controlcenter", "spotlight", "notification center",
-      "activity monitor", "larchwise"};
+  // The desktop session's own programs, by identity or by the file name of their executable:
+  // shells, panels, desktop windows, session and window managers. Never quit by the second step.
+  static constexpr std::array<std::string_view, 34> sessionPrograms{
+      "gnome-shell",    "org.gnome.Shell", "gnome-session-binary", "gnome-flashback", "plasmashell",
+      "org.kde.plasmashell", "ksmserver",  "kwin_x11",             "krunner",         "org.kde.krunner",
+      "xfce4-panel",    "xfce4-session",   "xfdesktop",            "xfwm4",           "xfce4-notifyd",
+      "mate-panel",     "mate-session",    "marco",                "cinnamon",        "cinnamon-session",
+      "budgie-panel",   "budgie-wm",       "lxpanel",              "lxsession",       "lxqt-panel",
+      "lxqt-session",   "openbox",         "fluxbox",              "i3",              "i3bar",
+      "polybar",        "tint2",           "plank",                "nemo-desktop"};
   // How long a quit application gets to go before the launch starts it again.
   static constexpr Seconds exitWait{5.0};
   static constexpr Seconds exitPoll{0.1};
@@ -54,6 +61,8 @@ class AppQuitter {
 
  private:
   bool isSelf(const platform::RunningApplication& app) const;
+  // The file manager or a program of the desktop session.
+  static bool isDesktopOwn(const platform::RunningApplication& app);
   // Polite quit; the application may still refuse (unsaved changes).
   void quit(const platform::RunningApplication& app, const std::string& line,
             std::vector<platform::RunningApplication>& quitting);

@@ -145,23 +145,25 @@ TEST(AppChooserModel, ListsEverythingAndKeepsThePick) {
   EXPECT_EQ(s.dismissed, 1);
 }
 
-TEST(WhitelistAppListPickerModel, HidesEveryRecordOfAKeptNameAndAddsItOnce) {
+TEST(WhitelistAppListPickerModel, KeepsTheDesktopFileIdOnceAndHidesWhatItOrAnOlderNameKeeps) {
   Sheets s;
-  s.scanned = {installed("Viewer", "/usr/share/applications/a-viewer.desktop"),
-               installed("Viewer", "/home/u/.local/share/applications/b-viewer.desktop"),
-               installed("Notes", "/apps/notes.desktop")};
-  std::vector<std::string> kept{"Mail"};
+  // A German desktop: the names are translated, the desktop-file ids are not.
+  s.scanned = {installed("Texteditor", "/usr/share/applications/org.gnome.TextEditor.desktop"),
+               installed("Texteditor", "/home/u/.local/share/applications/org.gnome.TextEditor.desktop"),
+               installed("Rechner", "/apps/org.gnome.Calculator.desktop"),
+               installed("Notizen", "/apps/notes.desktop")};
+  std::vector<std::string> kept{"Rechner"};  // written as a name by an older version
   WhitelistAppListPickerModel model(s.services, Binding<std::vector<std::string>>::to(kept));
   s.loaded(model);
-  const auto viewers = model.visibleApps();
-  ASSERT_EQ(names(viewers), (std::vector<std::string>{"Viewer", "Viewer", "Notes"}));
+  const auto visible = model.visibleApps();
+  ASSERT_EQ(names(visible), (std::vector<std::string>{"Texteditor", "Texteditor", "Notizen"}));
 
-  model.select(viewers[1]);
-  EXPECT_EQ(kept, (std::vector<std::string>{"Mail", "Viewer"}));
-  EXPECT_EQ(names(model.visibleApps()), std::vector<std::string>{"Notes"});
-  // A second pick of the name (a stale row) changes nothing and keeps the sheet open.
-  model.select(viewers[0]);
-  EXPECT_EQ(kept, (std::vector<std::string>{"Mail", "Viewer"}));
+  model.select(visible[1]);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Rechner", "org.gnome.TextEditor"}));
+  EXPECT_EQ(names(model.visibleApps()), std::vector<std::string>{"Notizen"});
+  // A second pick of the same application (a stale row) changes nothing and keeps the sheet open.
+  model.select(visible[0]);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Rechner", "org.gnome.TextEditor"}));
   EXPECT_EQ(s.dismissed, 1);
 }
 
