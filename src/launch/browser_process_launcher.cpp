@@ -42,6 +42,21 @@ bool BrowserProcessLauncher::isSuperseded(std::int64_t generation) const {
   return deps_.launcher.isSuperseded(generation);
 }
 
+void BrowserProcessLauncher::adoptFirstFirefoxProfile(const BrowserGroup& group, const BrowserProfile& workspace,
+                                                      std::int64_t generation, bool placeAfterLaunch) {
+  BrowserGroup adopted = group;
+  auto profile = deps_.profiles.defaultFirefoxProfile ? deps_.profiles.defaultFirefoxProfile() : std::nullopt;
+  if (profile) {
+    log::event("🦊", "FIREFOX/START", "took Firefox's new default profile '" + *profile + "' for this group");
+    adopted.profileDirectory = *profile;
+    if (deps_.profiles.adoptFirefoxProfile) deps_.profiles.adoptFirefoxProfile(workspace, group, *profile);
+  } else {
+    log::event("⚠️", "FIREFOX/START", "Firefox made no default profile that profiles.ini names");
+  }
+  // The launch steps place only groups with a profile; this one had none when they began.
+  if (!placeAfterLaunch) scheduleBrowserPlacement(adopted, generation, Seconds(0.4));
+}
+
 void BrowserProcessLauncher::alertBrowserNotFound(const BrowserGroup& group) {
   deps_.main.post([alerts = &deps_.alerts, name = browserName(group.browserType)] {
     alerts->showErrorAlert("Browser Not Found", name + " is not installed at the expected location.");
@@ -199,7 +214,13 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       std::string("launch running on ") + (deps_.main.isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
   log::line("🚀 Launching " + name + " with profile directory: " + group.profileDirectory);
 
-  if (takesProfileDirectory(kind) && group.profileDirectory.empty()) {
+  // Firefox that never ran has no profiles.ini and no profile to choose: started without -P it
+  // makes its default profile, which the group takes once it exists.
+  const bool firstFirefox = kind == BrowserType::firefox && group.profileDirectory.empty() &&
+                            deps_.profiles.findFirefoxProfile("").kind == FirefoxProfileLookup::Kind::listUnavailable;
+  if (firstFirefox)
+    log::event("🦊", "FIREFOX/START", "no profiles.ini yet — starting Firefox without -P so it makes its default profile");
+  if (takesProfileDirectory(kind) && group.profileDirectory.empty() && !firstFirefox) {
     log::event("⚠️", "LAUNCH",
                name + ": no profile chosen for this group — skipping its " + std::to_string(group.urls().size()) +
                    " URL(s). Pick a profile in the workspace editor.");
@@ -314,7 +335,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       break;
     case BrowserType::firefox:
       // Further windows name the profile, so they open in it and not in a new default instance.
-      profileArguments = checkFirefoxProfileExists(group);
+      if (!firstFirefox) profileArguments = checkFirefoxProfileExists(group);
       arguments = profileArguments;
       if (running) arguments.insert(arguments.begin(), "--new-instance");
       break;
@@ -349,6 +370,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     log::event("🦊", "FIREFOX/START",
                "PID=" + std::to_string(pid.value()) + " windowReady=" + std::string(ready ? "true" : "false"));
     if (!ready && !isSuperseded(generation)) deps_.placement.reportBrowserPlacementFailure(group, 1);
+    if (firstFirefox) adoptFirstFirefoxProfile(group, workspace, generation, placeAfterLaunch);
   }
   log::line("✅ Browser launch initiated for " + workspace.name + " profile");
   for (std::size_t i = 0; i < extraWindows.size(); ++i) {

@@ -42,6 +42,11 @@ class BrowserProcessLauncher {
     std::function<std::optional<bool>(const std::string& profileDirectory, BrowserType type)> nestedUserDataPath;
     std::function<std::vector<std::string>(const BrowserGroup& group)> openTabs;
     std::function<bool(BrowserType type)> isBrowserRunning;
+    // The profile profiles.ini names as the default; none without profiles.ini.
+    std::function<std::optional<std::string>()> defaultFirefoxProfile;
+    // Stores a profile Firefox made on its first start as the group's profile.
+    std::function<void(const BrowserProfile& workspace, const BrowserGroup& group, const std::string& profile)>
+        adoptFirefoxProfile;
   };
 
   struct Dependencies {
@@ -90,6 +95,11 @@ class BrowserProcessLauncher {
   // true when it accepted them (exit 0 within the 10 s budget).
   bool deliverFirefoxURLs(const std::vector<std::string>& urls, const std::string& profileName, pid_t pid,
                           std::int64_t generation);
+
+  // After a Firefox that never ran showed its first window: the group takes the default profile
+  // Firefox made, and its window is placed.
+  void adoptFirstFirefoxProfile(const BrowserGroup& group, const BrowserProfile& workspace, std::int64_t generation,
+                                bool placeAfterLaunch);
 
   void alertBrowserNotFound(const BrowserGroup& group);
   void alertBrowserStartError(const std::string& error);

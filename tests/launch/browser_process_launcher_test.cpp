@@ -59,7 +59,13 @@ struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
        BrowserProcessLauncher::Profiles{
            [this](const std::string&) { return firefoxInstance; }, [this](const std::string&) { return lookup; },
            [](const std::string&, BrowserType) -> std::optional<bool> { return std::nullopt; },
-           [this](const BrowserGroup&) { return openTabs; }, [this](BrowserType) { return running; }}}};
+           [this](const BrowserGroup&) { return openTabs; }, [this](BrowserType) { return running; },
+           [this] { return defaultFirefoxProfile; },
+           [this](const BrowserProfile&, const BrowserGroup&, const std::string& profile) {
+             adoptedProfiles.push_back(profile);
+           }}}};
+  std::optional<std::string> defaultFirefoxProfile;
+  std::vector<std::string> adoptedProfiles;
   BrowserProfile workspace;
   int completions = 0;
 
@@ -192,6 +198,39 @@ TEST_F(BrowserFixture, ProfilesMissingOrUnlistedAreReportedOnce) {
   auto messages = std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "message:browser_profile_missing");
   EXPECT_EQ(messages, 3) << "two for the Chrome groups, one for the unlisted Firefox profile";
   EXPECT_EQ(completions, 4);
+}
+
+TEST_F(BrowserFixture, AFirefoxThatNeverRanStartsWithoutAProfilePlacesItsWindowAndTheGroupTakesTheNewProfile) {
+  lookup = {FirefoxProfileLookup::Kind::listUnavailable, ""};  // no profiles.ini
+  struct Case {
+    const char* name;
+    std::optional<std::string> made;
+  };
+  for (const auto& c : {Case{"Firefox made its default profile", "default-release"},
+                        Case{"profiles.ini names no default", std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    applications.clearCalls();
+    adoptedProfiles.clear();
+    defaultFirefoxProfile = c.made;
+    // The first window of the process about to start.
+    const pid_t next = applications.launch("/probe", {}, {}).value().front() + 1;
+    rig.windows.addWindow(
+        {.number = static_cast<platform::WindowNumber>(next), .pid = next, .kind = platform::WindowKind::standard});
+    applications.clearCalls();
+    log::Capture lines;
+    launch(group(BrowserType::firefox, "", {{"https://a.example"}}));
+    EXPECT_EQ(starts(), (std::vector<Argv>{{firefox, "https://a.example"}}));
+    EXPECT_FALSE(lines.contains("no profile chosen"));
+    EXPECT_TRUE(rig.launcher.browsersNeedingProfile().empty());
+    EXPECT_TRUE(lines.contains("windowReady=true"));
+    EXPECT_EQ(adoptedProfiles, c.made ? std::vector<std::string>{*c.made} : std::vector<std::string>{});
+    // Its window is placed, though the group had no profile when the launch steps began.
+    const auto before = placement.calls().size();
+    rig.clock.advance(Seconds(0.4));
+    rig.launcher.placementQueue().drain();
+    ASSERT_EQ(placement.calls().size(), before + 1);
+    EXPECT_EQ(placement.calls().back(), "retry:Firefox:0");
+  }
 }
 
 TEST_F(BrowserFixture, OpenTabsAreSkippedAndAllOpenStartsNothing) {
