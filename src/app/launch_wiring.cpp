@@ -4,7 +4,6 @@
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "capture/browser_profile_detector.h"
-#include "store/profile_manager.h"
 #include "capture/firefox_capture_bridge.h"
 #include "geometry/accessibility_element.h"
 #include "geometry/browser_window_manager.h"
@@ -45,6 +44,7 @@
 #include "spaces/screen_geometry.h"
 #include "spaces/space_conflict_resolver.h"
 #include "spaces/space_restorer.h"
+#include "store/profile_manager.h"
 
 namespace lw {
 

@@ -17,10 +17,10 @@ namespace lw {
 namespace {
 
 // The browsers a workspace's own-app quit also closes, in this order.
-constexpr std::array<BrowserType, 11> kKnownBrowsers{
-    BrowserType::chrome,  BrowserType::safari, BrowserType::edge,    BrowserType::brave,      BrowserType::arc,
-    BrowserType::vivaldi, BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo, BrowserType::orion,
-    BrowserType::chromium};
+constexpr std::array<BrowserType, 11> kKnownBrowsers{BrowserType::chrome, BrowserType::safari,  BrowserType::edge,
+                                                     BrowserType::brave,  BrowserType::arc,     BrowserType::vivaldi,
+                                                     BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo,
+                                                     BrowserType::orion,  BrowserType::chromium};
 
 // The desktop-file id a running application was found by, when it has a desktop file.
 std::optional<std::string> runningDesktopFileId(const platform::RunningApplication& app) {

@@ -41,14 +41,40 @@ class AppQuitter {
 
   // The desktop session's own programs, by identity or by the file name of their executable:
   // shells, panels, desktop windows, session and window managers. Never quit by the second step.
-  static constexpr std::array<std::string_view, 34> sessionPrograms{
-      "gnome-shell",    "org.gnome.Shell", "gnome-session-binary", "gnome-flashback", "plasmashell",
-      "org.kde.plasmashell", "ksmserver",  "kwin_x11",             "krunner",         "org.kde.krunner",
-      "xfce4-panel",    "xfce4-session",   "xfdesktop",            "xfwm4",           "xfce4-notifyd",
-      "mate-panel",     "mate-session",    "marco",                "cinnamon",        "cinnamon-session",
-      "budgie-panel",   "budgie-wm",       "lxpanel",              "lxsession",       "lxqt-panel",
-      "lxqt-session",   "openbox",         "fluxbox",              "i3",              "i3bar",
-      "polybar",        "tint2",           "plank",                "nemo-desktop"};
+  static constexpr std::array<std::string_view, 34> sessionPrograms{"gnome-shell",
+                                                                    "org.gnome.Shell",
+                                                                    "gnome-session-binary",
+                                                                    "gnome-flashback",
+                                                                    "plasmashell",
+                                                                    "org.kde.plasmashell",
+                                                                    "ksmserver",
+                                                                    "kwin_x11",
+                                                                    "krunner",
+                                                                    "org.kde.krunner",
+                                                                    "xfce4-panel",
+                                                                    "xfce4-session",
+                                                                    "xfdesktop",
+                                                                    "xfwm4",
+                                                                    "xfce4-notifyd",
+                                                                    "mate-panel",
+                                                                    "mate-session",
+                                                                    "marco",
+                                                                    "cinnamon",
+                                                                    "cinnamon-session",
+                                                                    "budgie-panel",
+                                                                    "budgie-wm",
+                                                                    "lxpanel",
+                                                                    "lxsession",
+                                                                    "lxqt-panel",
+                                                                    "lxqt-session",
+                                                                    "openbox",
+                                                                    "fluxbox",
+                                                                    "i3",
+                                                                    "i3bar",
+                                                                    "polybar",
+                                                                    "tint2",
+                                                                    "plank",
+                                                                    "nemo-desktop"};
   // How long a quit application gets to go before the launch starts it again.
   static constexpr Seconds exitWait{5.0};
   static constexpr Seconds exitPoll{0.1};

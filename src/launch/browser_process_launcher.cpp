@@ -152,7 +152,7 @@ bool BrowserProcessLauncher::sendFirefoxReopenEvent(const std::string& profileNa
   }
   if (!asked) {
     // No window to bring back: the profile's instance opens one when asked through its own command line.
-      auto argv = deps_.browsers.command(BrowserType::firefox);
+    auto argv = deps_.browsers.command(BrowserType::firefox);
     argv.insert(argv.end(), {"-P", profileName, "--new-window"});
     auto started = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(), {});
     if (!started) {
@@ -219,7 +219,8 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
   const bool firstFirefox = kind == BrowserType::firefox && group.profileDirectory.empty() &&
                             deps_.profiles.findFirefoxProfile("").kind == FirefoxProfileLookup::Kind::listUnavailable;
   if (firstFirefox)
-    log::event("🦊", "FIREFOX/START", "no profiles.ini yet — starting Firefox without -P so it makes its default profile");
+    log::event("🦊", "FIREFOX/START",
+               "no profiles.ini yet — starting Firefox without -P so it makes its default profile");
   if (takesProfileDirectory(kind) && group.profileDirectory.empty() && !firstFirefox) {
     log::event("⚠️", "LAUNCH",
                name + ": no profile chosen for this group — skipping its " + std::to_string(group.urls().size()) +

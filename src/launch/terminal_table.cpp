@@ -19,22 +19,10 @@ const std::vector<TerminalTableRow>& terminalTableRows() {
   // Each prefix makes the rest of the argument vector the command, run without a shell of the
   // terminal's own in between.
   static const std::vector<TerminalTableRow> rows = {
-      {"gnome-terminal", {"--"}},
-      {"kgx", {"--"}},
-      {"ptyxis", {"--"}},
-      {"konsole", {"-e"}},
-      {"xfce4-terminal", {"-x"}},
-      {"mate-terminal", {"-x"}},
-      {"lxterminal", {"-e"}},
-      {"tilix", {"-e"}},
-      {"terminator", {"-x"}},
-      {"xterm", {"-e"}},
-      {"uxterm", {"-e"}},
-      {"urxvt", {"-e"}},
-      {"rxvt-unicode", {"-e"}},
-      {"urxvtc", {"-e"}},
-      {"alacritty", {"-e"}},
-      {"kitty", {}},
+      {"gnome-terminal", {"--"}},   {"kgx", {"--"}},           {"ptyxis", {"--"}},     {"konsole", {"-e"}},
+      {"xfce4-terminal", {"-x"}},   {"mate-terminal", {"-x"}}, {"lxterminal", {"-e"}}, {"tilix", {"-e"}},
+      {"terminator", {"-x"}},       {"xterm", {"-e"}},         {"uxterm", {"-e"}},     {"urxvt", {"-e"}},
+      {"rxvt-unicode", {"-e"}},     {"urxvtc", {"-e"}},        {"alacritty", {"-e"}},  {"kitty", {}},
       {"wezterm", {"start", "--"}},
   };
   return rows;

@@ -155,8 +155,11 @@ TEST_F(DetectorFixture, ChromiumFamilyDataFolderIsTheInstallThatHoldsLocalState)
   for (const auto& c : std::vector<Case>{
            {"Chromium", BrowserType::chromium, config() / "chromium",
             home() / ".var/app/org.chromium.Chromium/config/chromium", home() / "snap/chromium/common/chromium"},
-           {"Chrome", BrowserType::chrome, config() / "google-chrome",
-            home() / ".var/app/com.google.Chrome/config/google-chrome", {}},
+           {"Chrome",
+            BrowserType::chrome,
+            config() / "google-chrome",
+            home() / ".var/app/com.google.Chrome/config/google-chrome",
+            {}},
            {"Brave", BrowserType::brave, config() / "BraveSoftware/Brave-Browser",
             home() / ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
             home() / "snap/brave/current/.config/BraveSoftware/Brave-Browser"},

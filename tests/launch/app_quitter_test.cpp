@@ -105,10 +105,14 @@ TEST_F(QuitFixture, TheFileManagerAndTheSessionAreSparedByIdentityInAnyLanguage)
   windows.addWindow({.number = 310, .pid = 31});
   apps.add({.pid = 32, .bundleIdentifier = "org.kde.plasmashell", .localizedName = "Plasma-Arbeitsfläche"});
   windows.addWindow({.number = 320, .pid = 32});
-  apps.add({.pid = 33, .bundleIdentifier = "org.gnome.TextEditor", .bundlePath = "/usr/share/applications/org.gnome.TextEditor.desktop",
+  apps.add({.pid = 33,
+            .bundleIdentifier = "org.gnome.TextEditor",
+            .bundlePath = "/usr/share/applications/org.gnome.TextEditor.desktop",
             .localizedName = "Texteditor"});
   windows.addWindow({.number = 330, .pid = 33});
-  apps.add({.pid = 34, .bundleIdentifier = "com.apple.Terminal", .bundlePath = "/usr/share/applications/org.gnome.Console.desktop",
+  apps.add({.pid = 34,
+            .bundleIdentifier = "com.apple.Terminal",
+            .bundlePath = "/usr/share/applications/org.gnome.Console.desktop",
             .localizedName = "Konsole"});
   windows.addWindow({.number = 340, .pid = 34});
   run(35, "Rechner", "org.gnome.Calculator");

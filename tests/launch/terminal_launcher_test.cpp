@@ -74,10 +74,14 @@ TEST_F(TerminalFixture, EachTerminalRowTakesTheCommandItsOwnWay) {
     std::vector<std::string> prefix;
   };
   const std::vector<Row> rows = {
-      {"gnome-terminal", {"--"}}, {"kgx", {"--"}},          {"ptyxis", {"--"}},          {"konsole", {"-e"}},
-      {"xfce4-terminal", {"-x"}}, {"mate-terminal", {"-x"}}, {"lxterminal", {"-e"}},      {"tilix", {"-e"}},
-      {"terminator", {"-x"}},     {"xterm", {"-e"}},         {"uxterm", {"-e"}},          {"urxvt", {"-e"}},
-      {"alacritty", {"-e"}},      {"kitty", {}},             {"wezterm", {"start", "--"}},
+      {"gnome-terminal", {"--"}},   {"kgx", {"--"}},
+      {"ptyxis", {"--"}},           {"konsole", {"-e"}},
+      {"xfce4-terminal", {"-x"}},   {"mate-terminal", {"-x"}},
+      {"lxterminal", {"-e"}},       {"tilix", {"-e"}},
+      {"terminator", {"-x"}},       {"xterm", {"-e"}},
+      {"uxterm", {"-e"}},           {"urxvt", {"-e"}},
+      {"alacritty", {"-e"}},        {"kitty", {}},
+      {"wezterm", {"start", "--"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.program);

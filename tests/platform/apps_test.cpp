@@ -152,7 +152,8 @@ TEST(ApplicationIndex, ASandboxedEntryStartsWithItsWholeLauncherCommand) {
     std::optional<Command> command;
   } cases[] = {
       {"a plain program", "chromium --incognito %U", Command{chromium}},
-      {"a Flatpak", "flatpak run --branch=stable --arch=x86_64 --command=chrome --file-forwarding com.google.Chrome @@u %U @@",
+      {"a Flatpak",
+       "flatpak run --branch=stable --arch=x86_64 --command=chrome --file-forwarding com.google.Chrome @@u %U @@",
        Command{flatpak, "run", "--branch=stable", "--arch=x86_64", "--command=chrome", "com.google.Chrome"}},
       {"a Snap", "snap run firefox %u", Command{snapRun, "run", "firefox"}},
       {"a launcher behind env", "env BAMF_DESKTOP_FILE_HINT=/x.desktop chromium %U",
@@ -172,11 +173,11 @@ TEST(AppIdentity, MapsWellKnownApplicationsToTheirIdentities) {
     const char* appId;
     const char* bundleId;
   } cases[] = {
-      {"firefox-esr", "org.mozilla.firefox"},   {"firefox.desktop", "org.mozilla.firefox"},
-      {"google-chrome", "com.google.Chrome"},   {"org.gnome.Nautilus", "com.apple.finder"},
-      {"org.kde.dolphin", "com.apple.finder"},  {"org.gnome.Terminal", "com.apple.Terminal"},
-      {"xfce4-terminal", "com.apple.Terminal"}, {"org.gnome.TextEditor", "org.gnome.TextEditor"},
-      {"chromium", "org.chromium.Chromium"},    {"org.chromium.Chromium", "org.chromium.Chromium"},
+      {"firefox-esr", "org.mozilla.firefox"},         {"firefox.desktop", "org.mozilla.firefox"},
+      {"google-chrome", "com.google.Chrome"},         {"org.gnome.Nautilus", "com.apple.finder"},
+      {"org.kde.dolphin", "com.apple.finder"},        {"org.gnome.Terminal", "com.apple.Terminal"},
+      {"xfce4-terminal", "com.apple.Terminal"},       {"org.gnome.TextEditor", "org.gnome.TextEditor"},
+      {"chromium", "org.chromium.Chromium"},          {"org.chromium.Chromium", "org.chromium.Chromium"},
       {"chromium_chromium", "org.chromium.Chromium"}, {"com.brave.Browser", "com.brave.Browser"},
   };
   for (const auto& c : cases) {

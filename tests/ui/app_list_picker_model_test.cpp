@@ -150,8 +150,7 @@ TEST(WhitelistAppListPickerModel, KeepsTheDesktopFileIdOnceAndHidesWhatItOrAnOld
   // A German desktop: the names are translated, the desktop-file ids are not.
   s.scanned = {installed("Texteditor", "/usr/share/applications/org.gnome.TextEditor.desktop"),
                installed("Texteditor", "/home/u/.local/share/applications/org.gnome.TextEditor.desktop"),
-               installed("Rechner", "/apps/org.gnome.Calculator.desktop"),
-               installed("Notizen", "/apps/notes.desktop")};
+               installed("Rechner", "/apps/org.gnome.Calculator.desktop"), installed("Notizen", "/apps/notes.desktop")};
   std::vector<std::string> kept{"Rechner"};  // written as a name by an older version
   WhitelistAppListPickerModel model(s.services, Binding<std::vector<std::string>>::to(kept));
   s.loaded(model);

@@ -44,8 +44,7 @@ constexpr std::array kChromeIds{"google-chrome"sv, "com.google.Chrome"sv};
 constexpr std::array kChromeExecs{"/usr/bin/google-chrome-stable"sv, "/usr/bin/google-chrome"sv,
                                   "/opt/google/chrome/chrome"sv};
 
-constexpr std::array kChromiumIds{"chromium"sv, "chromium-browser"sv, "org.chromium.Chromium"sv,
-                                  "chromium_chromium"sv};
+constexpr std::array kChromiumIds{"chromium"sv, "chromium-browser"sv, "org.chromium.Chromium"sv, "chromium_chromium"sv};
 constexpr std::array kChromiumExecs{"/usr/bin/chromium"sv, "/usr/bin/chromium-browser"sv, "/snap/bin/chromium"sv,
                                     "/usr/lib/chromium/chromium"sv};
 
@@ -64,10 +63,14 @@ constexpr std::array kOperaIds{"opera"sv, "com.opera.Opera"sv};
 constexpr std::array kOperaExecs{"/usr/bin/opera"sv, "/usr/lib/x86_64-linux-gnu/opera/opera"sv};
 
 const std::array kTable{
-    WellKnownApp{ids::kFinder, kFinderIds, kFinderExecs},    WellKnownApp{ids::kTerminal, kTerminalIds, kTerminalExecs},
-    WellKnownApp{ids::kFirefox, kFirefoxIds, kFirefoxExecs}, WellKnownApp{ids::kChrome, kChromeIds, kChromeExecs},
-    WellKnownApp{ids::kBrave, kBraveIds, kBraveExecs},       WellKnownApp{ids::kEdge, kEdgeIds, kEdgeExecs},
-    WellKnownApp{ids::kVivaldi, kVivaldiIds, kVivaldiExecs}, WellKnownApp{ids::kOpera, kOperaIds, kOperaExecs},
+    WellKnownApp{ids::kFinder, kFinderIds, kFinderExecs},
+    WellKnownApp{ids::kTerminal, kTerminalIds, kTerminalExecs},
+    WellKnownApp{ids::kFirefox, kFirefoxIds, kFirefoxExecs},
+    WellKnownApp{ids::kChrome, kChromeIds, kChromeExecs},
+    WellKnownApp{ids::kBrave, kBraveIds, kBraveExecs},
+    WellKnownApp{ids::kEdge, kEdgeIds, kEdgeExecs},
+    WellKnownApp{ids::kVivaldi, kVivaldiIds, kVivaldiExecs},
+    WellKnownApp{ids::kOpera, kOperaIds, kOperaExecs},
     WellKnownApp{ids::kChromium, kChromiumIds, kChromiumExecs},
 };
 

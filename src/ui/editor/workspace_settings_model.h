@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "model/arrangement.h"
-#include "platform/apps/application_index.h"
 #include "model/device_overlay.h"
+#include "platform/apps/application_index.h"
 
 namespace lw {
 
