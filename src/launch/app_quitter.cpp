@@ -22,6 +22,44 @@ constexpr std::array<BrowserType, 11> kKnownBrowsers{BrowserType::chrome, Browse
                                                      BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo,
                                                      BrowserType::orion,  BrowserType::chromium};
 
+// The desktop session's own programs, by identity or by the file name of their executable.
+constexpr std::array<std::string_view, 34> kSessionPrograms{
+    "gnome-shell",
+    "org.gnome.Shell",
+    "gnome-session-binary",
+    "gnome-flashback",
+    "plasmashell",
+    "org.kde.plasmashell",
+    "ksmserver",
+    "kwin_x11",
+    "krunner",
+    "org.kde.krunner",
+    "xfce4-panel",
+    "xfce4-session",
+    "xfdesktop",
+    "xfwm4",
+    "xfce4-notifyd",
+    "mate-panel",
+    "mate-session",
+    "marco",
+    "cinnamon",
+    "cinnamon-session",
+    "budgie-panel",
+    "budgie-wm",
+    "lxpanel",
+    "lxsession",
+    "lxqt-panel",
+    "lxqt-session",
+    "openbox",
+    "fluxbox",
+    "i3",
+    "i3bar",
+    "polybar",
+    "tint2",
+    "plank",
+    "nemo-desktop",
+};
+
 // The desktop-file id a running application was found by, when it has a desktop file.
 std::optional<std::string> runningDesktopFileId(const platform::RunningApplication& app) {
   if (!app.bundlePath) return std::nullopt;
@@ -52,7 +90,7 @@ bool AppQuitter::isSelf(const platform::RunningApplication& app) const {
 bool AppQuitter::isDesktopOwn(const platform::RunningApplication& app) {
   if (app.bundleIdentifier == apps::bundle_ids::kFinder) return true;
   auto listed = [](std::string_view what) {
-    return std::find(sessionPrograms.begin(), sessionPrograms.end(), what) != sessionPrograms.end();
+    return std::find(kSessionPrograms.begin(), kSessionPrograms.end(), what) != kSessionPrograms.end();
   };
   if (app.bundleIdentifier && listed(*app.bundleIdentifier)) return true;
   return app.executablePath && listed(std::filesystem::path(*app.executablePath).filename().string());

@@ -39,42 +39,6 @@ class AppQuitter {
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
   };
 
-  // The desktop session's own programs, by identity or by the file name of their executable:
-  // shells, panels, desktop windows, session and window managers. Never quit by the second step.
-  static constexpr std::array<std::string_view, 34> sessionPrograms{"gnome-shell",
-                                                                    "org.gnome.Shell",
-                                                                    "gnome-session-binary",
-                                                                    "gnome-flashback",
-                                                                    "plasmashell",
-                                                                    "org.kde.plasmashell",
-                                                                    "ksmserver",
-                                                                    "kwin_x11",
-                                                                    "krunner",
-                                                                    "org.kde.krunner",
-                                                                    "xfce4-panel",
-                                                                    "xfce4-session",
-                                                                    "xfdesktop",
-                                                                    "xfwm4",
-                                                                    "xfce4-notifyd",
-                                                                    "mate-panel",
-                                                                    "mate-session",
-                                                                    "marco",
-                                                                    "cinnamon",
-                                                                    "cinnamon-session",
-                                                                    "budgie-panel",
-                                                                    "budgie-wm",
-                                                                    "lxpanel",
-                                                                    "lxsession",
-                                                                    "lxqt-panel",
-                                                                    "lxqt-session",
-                                                                    "openbox",
-                                                                    "fluxbox",
-                                                                    "i3",
-                                                                    "i3bar",
-                                                                    "polybar",
-                                                                    "tint2",
-                                                                    "plank",
-                                                                    "nemo-desktop"};
   // How long a quit application gets to go before the launch starts it again.
   static constexpr Seconds exitWait{5.0};
   static constexpr Seconds exitPoll{0.1};
@@ -87,7 +51,8 @@ class AppQuitter {
 
  private:
   bool isSelf(const platform::RunningApplication& app) const;
-  // The file manager or a program of the desktop session.
+  // The file manager, or a program of the desktop session (a shell, panel, desktop window,
+  // session or window manager) by its identity or the file name of its executable.
   static bool isDesktopOwn(const platform::RunningApplication& app);
   // Polite quit; the application may still refuse (unsaved changes).
   void quit(const platform::RunningApplication& app, const std::string& line,
