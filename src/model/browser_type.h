@@ -116,7 +116,6 @@ struct lw::json::EnumTexts<lw::BrowserType> {
       {E::safari, "Safari"},
       {E::arc, "Arc"},
       {E::chrome, "Google Chrome"},
-      {E::chromium, "Chromium"},
       {E::brave, "Brave Browser"},
       {E::edge, "Microsoft Edge"},
       {E::vivaldi, "Vivaldi"},
@@ -124,5 +123,6 @@ struct lw::json::EnumTexts<lw::BrowserType> {
       {E::firefox, "Firefox"},
       {E::duckduckgo, "DuckDuckGo Privacy Browser"},
       {E::orion, "Orion"},
+      {E::chromium, "Chromium"},
   }};
 };

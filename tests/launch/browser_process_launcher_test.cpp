@@ -316,11 +316,8 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
   };
   standIn("/usr/bin/google-chrome-stable");
   standIn("/usr/bin/firefox");
-  // Chromium only from Flathub: its desktop file starts it through the sandbox launcher.
+  // The fixture's Brave comes only from Flathub: its desktop file starts it through the sandbox launcher.
   standIn("/usr/bin/flatpak");
-  tree.writeApp(tree.systemApplications(), "org.chromium.Chromium.desktop", "Chromium",
-                "flatpak run --branch=stable --arch=x86_64 --command=/app/bin/chromium --file-forwarding "
-                "org.chromium.Chromium @@u %U @@");
   platform::PosixProcessRunner posix{SystemClock::shared()};
   platform::FakeRunningApplications none;
   platform::DesktopApplicationLauncher real{posix, none, {tree.root() / "usr/bin"}};
@@ -345,8 +342,8 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
       {group(BrowserType::chrome, "Profile 2", {{"https://a.example"}}), "google-chrome-stable",
        "--profile-directory=Profile 2\nhttps://a.example\n"},
       {group(BrowserType::firefox, "work", {{"https://b.example"}}), "firefox", "-P\nwork\nhttps://b.example\n"},
-      {group(BrowserType::chromium, "Default", {{"https://c.example"}}), "flatpak",
-       "run\n--branch=stable\n--arch=x86_64\n--command=/app/bin/chromium\norg.chromium.Chromium\n"
+      {group(BrowserType::brave, "Default", {{"https://c.example"}}), "flatpak",
+       "run\n--branch=stable\n--arch=x86_64\n--command=brave\ncom.brave.Browser\n"
        "--profile-directory=Default\nhttps://c.example\n"},
   };
   for (const auto& c : cases) {
