@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
   if (terminationSignals.ok()) {
     signalNotifier = std::make_unique<QSocketNotifier>(terminationSignals.readDescriptor(), QSocketNotifier::Read);
     QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&terminationSignals, &signalNotifier] {
-      const auto signal = terminationSignals.takeSignal();
-      if (!signal) return;
+      const auto received = terminationSignals.takeSignal();
+      if (!received) return;
       signalNotifier->setEnabled(false);
-      lw::log::event("\U0001F6D1", "App", lw::platform::TerminationSignals::name(*signal) + " received: quitting");
+      lw::log::event("\U0001F6D1", "App", lw::platform::TerminationSignals::name(*received) + " received: quitting");
       QCoreApplication::quit();
     });
   } else {

@@ -51,6 +51,8 @@ bool WorkspaceSettingsModel::removeWhitelistApp(std::size_t position, const std:
 }
 
 std::string WorkspaceSettingsModel::keptAppName(const std::string& entry, const apps::ApplicationFolders& folders) {
+  // Entries come from synced workspaces: only a plain id is looked up, never a path.
+  if (entry.empty() || entry.find('/') != std::string::npos || entry.starts_with('.')) return entry;
   auto installed = apps::findDesktopEntry(folders, entry);
   return installed ? installed->name : entry;
 }
