@@ -25,8 +25,9 @@ ApplicationInfo installed(const std::string& name, const std::string& path) {
 std::string xtermEntry() {
   static const files::TemporaryDirectory folder;
   const auto path = folder.path() / "debian-xterm.desktop";
-  if (!std::filesystem::exists(path))
+  if (!std::filesystem::exists(path)) {
     EXPECT_TRUE(files::writeAtomically(path, "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\n"));
+  }
   return path.string();
 }
 
