@@ -135,12 +135,15 @@ void AppQuitter::quitPreviousWorkspaceApps(const BrowserProfile& profile) {
 
 void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
   log::line("🧹 Quitting irrelevant apps not in profile...");
-  // Identities and desktop-file ids match exactly; names only as older keep-open lists wrote them.
+  // Identities and desktop-file ids match exactly; names as the workspace and older keep-open
+  // lists wrote them, exact in lower case.
   std::set<std::string> keptIds, keptNames;
   for (const auto& configured : profile.applications) {
     if (!configured.isEnabled) continue;
     if (auto identity = deps_.bundleIdentifierAtPath(configured.path)) keptIds.insert(*identity);
-    keptIds.insert(std::filesystem::path(configured.path).stem().string());
+    const std::string stem = std::filesystem::path(configured.path).stem().string();
+    keptIds.insert(stem);
+    keptNames.insert(launch::asciiLowercased(stem));
     keptNames.insert(launch::asciiLowercased(configured.name));
   }
   for (const auto& entry : profile.whitelistApps) {
