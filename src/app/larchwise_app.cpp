@@ -449,6 +449,8 @@ LarchwiseApp::~LarchwiseApp() {
   AppListSheet::setServices(nullptr);
 }
 
+void LarchwiseApp::finishPendingWork() { s_->worker.drain(); }
+
 void LarchwiseApp::buildSettings() {
   Services& s = *s_;
   s.settingsWiring = std::make_unique<SettingsWiring>(SettingsWiring::Dependencies{

@@ -32,6 +32,9 @@ class LarchwiseApp final : public QObject, public AppShellHooks {
   // The rest of the start after the constructor's sequence: the delegate's launch steps, then the
   // URLs the process was started with.
   void finishLaunching(const std::vector<std::string>& urls);
+  // After the event loop ended: the work already handed to the shell's queue runs to its end
+  // instead of being dropped with the queue.
+  void finishPendingWork();
   // URLs handed over by a later process; none brings the main window forward.
   void openURLs(const std::vector<std::string>& urls);
 

@@ -44,6 +44,7 @@
 #include "spaces/screen_geometry.h"
 #include "spaces/space_conflict_resolver.h"
 #include "spaces/space_restorer.h"
+#include "store/profile_manager.h"
 
 namespace lw {
 
@@ -138,6 +139,7 @@ struct LaunchWiring::Parts {
   std::unique_ptr<SingleUrlOpener> singleUrls;
 
   // The restore across Desktops, made with the store.
+  ProfileManager* store = nullptr;
   std::unique_ptr<SerialQueue> evidenceQueue;
   std::unique_ptr<SpaceRestorer> restorer;
   std::unique_ptr<SpaceConflictStep> conflicts;
@@ -228,7 +230,28 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
         return detector.nestedUserDataPath(directory, type);
       },
       [&tabs = p.openTabs](const BrowserGroup& group) { return tabs.openTabURLsForGroup(group); },
-      [&tabs = p.openTabs](BrowserType type) { return tabs.isBrowserRunning(type); }};
+      [&tabs = p.openTabs](BrowserType type) { return tabs.isBrowserRunning(type); },
+      [&detector = p.profiles]() -> std::optional<std::string> {
+        auto loaded = detector.loadFirefoxProfiles();
+        if (!loaded) return std::nullopt;
+        for (const auto& profile : loaded->profiles)
+          if (profile.isDefault) return profile.name;
+        return std::nullopt;
+      },
+      [&p](const BrowserProfile& workspace, const BrowserGroup& group, const std::string& profile) {
+        // The store is the main thread's; a group that got a profile meanwhile keeps it.
+        p.deps.main.post([&p, id = workspace.id, groupId = group.id, profile] {
+          const BrowserProfile* stored = p.store ? p.store->profile(id) : nullptr;
+          if (!stored) return;
+          BrowserProfile edited = *stored;
+          for (auto& g : edited.browsers)
+            if (g.id == groupId && g.profileDirectory.empty()) {
+              g.profileDirectory = profile;
+              p.store->updateProfile(edited);
+              return;
+            }
+        });
+      }};
   p.browserProcesses = std::make_unique<BrowserProcessLauncher>(BrowserProcessLauncher::Dependencies{
       launcher, d.clock, d.main, d.global, d.applications, d.windows, d.processes, p.browsers, p.urls,
       *p.browserPlacement, d.alerts, d.telemetry, std::move(profiles)});
@@ -258,6 +281,7 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
   const Dependencies& d = p.deps;
   if (!p.launcher) return;
   BrowserLauncher& launcher = *p.launcher;
+  p.store = &a.store;
   p.evidenceQueue = std::make_unique<SerialQueue>(std::string(SpaceConflictResolver::kEvidenceQueueLabel), d.clock);
   p.restorer = std::make_unique<SpaceRestorer>(d.spaces, a.log, d.clock, d.main);
   auto makeResolver = [&p, &d, a] {

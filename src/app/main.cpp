@@ -1,14 +1,17 @@
 // larchwise: the desktop application.
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/larchwise_app.h"
 #include "app/single_instance.h"
 #include "base/log.h"
+#include "platform/system/termination_signals.h"
 
 extern char** environ;
 
@@ -32,6 +35,8 @@ std::string variable(const std::map<std::string, std::string>& env, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else, so a logout's SIGTERM during the start is not lost either.
+  lw::platform::TerminationSignals terminationSignals;
   auto env = processEnvironment();
   // Every platform layer speaks X11: under Wayland the application runs through XWayland or not at
   // all. The offscreen platform stays available for tests.
@@ -65,6 +70,24 @@ int main(int argc, char** argv) {
   lw::LarchwiseApp app(lw::LarchwiseApp::Options{env});
   QObject::connect(&instance, &lw::SingleInstance::messageReceived, &app,
                    [&app](const std::vector<std::string>& forwarded) { app.openURLs(forwarded); });
+
+  // A termination signal ends the application as an ordinary quit, between two events.
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (terminationSignals.ok()) {
+    signalNotifier = std::make_unique<QSocketNotifier>(terminationSignals.readDescriptor(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&terminationSignals, &signalNotifier] {
+      const auto received = terminationSignals.takeSignal();
+      if (!received) return;
+      signalNotifier->setEnabled(false);
+      lw::log::event("\U0001F6D1", "App", lw::platform::TerminationSignals::name(*received) + " received: quitting");
+      QCoreApplication::quit();
+    });
+  } else {
+    lw::log::event("\u26A0\uFE0F", "App", "termination signals not handled: " + terminationSignals.failure());
+  }
+
   app.finishLaunching(urls);
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  app.finishPendingWork();
+  return status;
 }

@@ -15,9 +15,10 @@
 namespace lw {
 
 // In the order their groups are captured; the first one found gives the workspace its browser frame.
-const std::array<BrowserType, 10> capturableBrowsers{
-    BrowserType::chrome,  BrowserType::arc,     BrowserType::brave, BrowserType::safari,     BrowserType::edge,
-    BrowserType::firefox, BrowserType::vivaldi, BrowserType::opera, BrowserType::duckduckgo, BrowserType::orion,
+const std::array<BrowserType, 11> capturableBrowsers{
+    BrowserType::chrome,     BrowserType::arc,     BrowserType::brave,    BrowserType::safari,
+    BrowserType::edge,       BrowserType::firefox, BrowserType::vivaldi,  BrowserType::opera,
+    BrowserType::duckduckgo, BrowserType::orion,   BrowserType::chromium,
 };
 
 namespace {

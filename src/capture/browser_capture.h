@@ -28,7 +28,7 @@ namespace platform {
 class ProcessTable;
 }
 
-extern const std::array<BrowserType, 10> capturableBrowsers;
+extern const std::array<BrowserType, 11> capturableBrowsers;
 
 struct BrowserCaptureResult {
   std::vector<BrowserGroup> browsers;

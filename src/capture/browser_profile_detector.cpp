@@ -160,6 +160,8 @@ std::string_view browserDataWord(BrowserType type) {
       return "chrome";
     case BrowserType::brave:
       return "brave";
+    case BrowserType::chromium:
+      return "chromium";
     case BrowserType::edge:
       return "edge";
     case BrowserType::vivaldi:
@@ -212,18 +214,59 @@ std::optional<fs::path> BrowserProfileDetector::resolveDataBookmark(BrowserType 
   return std::nullopt;
 }
 
+namespace {
+
+// A Chromium-family user-data folder below a config folder, and where the Flatpak and Snap
+// packages of the browser keep theirs (empty: no such package).
+struct ChromiumDataPlaces {
+  fs::path belowConfig;
+  std::string_view flatpakId;
+  fs::path snapPlace;  // below ~/snap
+};
+
+ChromiumDataPlaces chromiumDataPlaces(BrowserType type) {
+  switch (type) {
+    case BrowserType::chrome:
+      return {"google-chrome", "com.google.Chrome", {}};
+    case BrowserType::chromium:
+      return {"chromium", "org.chromium.Chromium", fs::path("chromium") / "common" / "chromium"};
+    case BrowserType::brave:
+      return {fs::path("BraveSoftware") / "Brave-Browser", "com.brave.Browser",
+              fs::path("brave") / "current" / ".config" / "BraveSoftware" / "Brave-Browser"};
+    case BrowserType::edge:
+      return {"microsoft-edge", "com.microsoft.Edge", {}};
+    case BrowserType::vivaldi:
+      return {"vivaldi", "com.vivaldi.Vivaldi", {}};
+    case BrowserType::opera:
+      return {"opera", "com.opera.Opera", fs::path("opera") / "current" / ".config" / "opera"};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 fs::path BrowserProfileDetector::defaultDataPath(BrowserType type) const {
   switch (type) {
     case BrowserType::chrome:
-      return configHome_ / "google-chrome";
+    case BrowserType::chromium:
     case BrowserType::brave:
-      return configHome_ / "BraveSoftware" / "Brave-Browser";
     case BrowserType::edge:
-      return configHome_ / "microsoft-edge";
     case BrowserType::vivaldi:
-      return configHome_ / "vivaldi";
-    case BrowserType::opera:
-      return configHome_ / "opera";
+    case BrowserType::opera: {
+      // The distribution's package first, then the Flatpak and the Snap: the first folder the
+      // browser has written its "Local State" into is the one in use.
+      const auto places = chromiumDataPlaces(type);
+      std::vector<fs::path> candidates{
+          configHome_ / places.belowConfig,
+          home_ / ".var" / "app" / std::string(places.flatpakId) / "config" / places.belowConfig};
+      if (!places.snapPlace.empty()) candidates.push_back(home_ / "snap" / places.snapPlace);
+      for (const auto& candidate : candidates) {
+        std::error_code ec;
+        if (fs::exists(candidate / "Local State", ec)) return candidate;
+      }
+      return candidates.front();
+    }
     case BrowserType::firefox: {
       // The distribution's package, the snap and the flatpak each keep their own folder. Newer
       // releases start a new user in the config home and keep the old folder where it exists.
@@ -287,6 +330,7 @@ std::vector<DetectedProfile> BrowserProfileDetector::detectProfiles(BrowserType 
       profiles = {{.id = "default", .name = "Default", .path = base.string(), .isDefault = true}};
       break;
     case BrowserType::chrome:
+    case BrowserType::chromium:
     case BrowserType::brave:
     case BrowserType::edge:
     case BrowserType::vivaldi:

@@ -32,9 +32,8 @@ std::optional<ApplicationInfo> InstalledAppsCache::makeApplicationInfo(const std
                                                                        const std::string& displayName) {
   auto path = appURL(bundleId);
   if (!path) return std::nullopt;
-  ApplicationInfo app = makeInstalledApplicationInfo(displayName, *path);
-  app.ensureStartupCommandOption();
-  return app;
+  // The presets are applications that open links, none a terminal: no "Startup Command".
+  return makeInstalledApplicationInfo(displayName, *path);
 }
 
 }  // namespace lw

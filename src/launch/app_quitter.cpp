@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
+#include "platform/apps/app_identity.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/process_table.h"
 #include "platform/windows/window_system.h"
@@ -16,9 +17,56 @@ namespace lw {
 namespace {
 
 // The browsers a workspace's own-app quit also closes, in this order.
-constexpr std::array<BrowserType, 10> kKnownBrowsers{
-    BrowserType::chrome,  BrowserType::safari, BrowserType::edge,    BrowserType::brave,      BrowserType::arc,
-    BrowserType::vivaldi, BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo, BrowserType::orion};
+constexpr std::array<BrowserType, 11> kKnownBrowsers{BrowserType::chrome, BrowserType::safari,  BrowserType::edge,
+                                                     BrowserType::brave,  BrowserType::arc,     BrowserType::vivaldi,
+                                                     BrowserType::opera,  BrowserType::firefox, BrowserType::duckduckgo,
+                                                     BrowserType::orion,  BrowserType::chromium};
+
+// The desktop session's own programs, by identity or by the file name of their executable.
+constexpr std::array<std::string_view, 34> kSessionPrograms{
+    "gnome-shell",
+    "org.gnome.Shell",
+    "gnome-session-binary",
+    "gnome-flashback",
+    "plasmashell",
+    "org.kde.plasmashell",
+    "ksmserver",
+    "kwin_x11",
+    "krunner",
+    "org.kde.krunner",
+    "xfce4-panel",
+    "xfce4-session",
+    "xfdesktop",
+    "xfwm4",
+    "xfce4-notifyd",
+    "mate-panel",
+    "mate-session",
+    "marco",
+    "cinnamon",
+    "cinnamon-session",
+    "budgie-panel",
+    "budgie-wm",
+    "lxpanel",
+    "lxsession",
+    "lxqt-panel",
+    "lxqt-session",
+    "openbox",
+    "fluxbox",
+    "i3",
+    "i3bar",
+    "polybar",
+    "tint2",
+    "plank",
+    "nemo-desktop",
+};
+
+// The desktop-file id a running application was found by, when it has a desktop file.
+std::optional<std::string> runningDesktopFileId(const platform::RunningApplication& app) {
+  if (!app.bundlePath) return std::nullopt;
+  std::filesystem::path path(*app.bundlePath);
+  if (path.extension() != ".desktop") return std::nullopt;
+  return path.stem().string();
+}
 
 BrowserType firstBrowser(const BrowserProfile& profile) {
   return profile.browsers.empty() ? BrowserType::none : profile.browsers.front().browserType;
@@ -37,6 +85,15 @@ bool AppQuitter::isSelf(const platform::RunningApplication& app) const {
   if (app.bundleIdentifier && app.bundleIdentifier->find("larchwise") != std::string::npos) return true;
   std::string name = launch::asciiLowercased(app.localizedName);
   return name.find("larchwise") != std::string::npos || name == "larch wise";
+}
+
+bool AppQuitter::isDesktopOwn(const platform::RunningApplication& app) {
+  if (app.bundleIdentifier == apps::bundle_ids::kFinder) return true;
+  auto listed = [](std::string_view what) {
+    return std::find(kSessionPrograms.begin(), kSessionPrograms.end(), what) != kSessionPrograms.end();
+  };
+  if (app.bundleIdentifier && listed(*app.bundleIdentifier)) return true;
+  return app.executablePath && listed(std::filesystem::path(*app.executablePath).filename().string());
 }
 
 void AppQuitter::quit(const platform::RunningApplication& app, const std::string& line,
@@ -78,15 +135,21 @@ void AppQuitter::quitPreviousWorkspaceApps(const BrowserProfile& profile) {
 
 void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
   log::line("🧹 Quitting irrelevant apps not in profile...");
-  std::set<std::string> workspaceIdentities, keptNames;
+  // Identities and desktop-file ids match exactly; names as the workspace and older keep-open
+  // lists wrote them, exact in lower case.
+  std::set<std::string> keptIds, keptNames;
   for (const auto& configured : profile.applications) {
     if (!configured.isEnabled) continue;
-    if (auto identity = deps_.bundleIdentifierAtPath(configured.path)) workspaceIdentities.insert(*identity);
-    keptNames.insert(launch::asciiLowercased(std::filesystem::path(configured.path).stem().string()));
+    if (auto identity = deps_.bundleIdentifierAtPath(configured.path)) keptIds.insert(*identity);
+    const std::string stem = std::filesystem::path(configured.path).stem().string();
+    keptIds.insert(stem);
+    keptNames.insert(launch::asciiLowercased(stem));
     keptNames.insert(launch::asciiLowercased(configured.name));
   }
-  for (auto name : protectedProcessNames) keptNames.insert(std::string(name));
-  for (const auto& name : profile.whitelistApps) keptNames.insert(launch::asciiLowercased(name));
+  for (const auto& entry : profile.whitelistApps) {
+    keptIds.insert(entry);
+    keptNames.insert(launch::asciiLowercased(entry));
+  }
   auto browserIdentity = bundleIdentifier(firstBrowser(profile));
   std::set<pid_t> regular;
   for (const auto& w : deps_.windows.windowList(false))
@@ -100,8 +163,13 @@ void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
       log::line("🛡️ Skipping Larchwise itself: " + name);
       continue;
     }
+    if (isDesktopOwn(app)) {
+      log::line("🛡️ Skipping the desktop's own " + app.localizedName);
+      continue;
+    }
     if (keptNames.count(name)) continue;
-    if (app.bundleIdentifier && workspaceIdentities.count(*app.bundleIdentifier)) continue;
+    if (app.bundleIdentifier && keptIds.count(*app.bundleIdentifier)) continue;
+    if (auto id = runningDesktopFileId(app); id && keptIds.count(*id)) continue;
     if (browserIdentity && app.bundleIdentifier == *browserIdentity) continue;
     if (!regular.count(app.pid)) continue;
     quit(app, "🚪 Quitting irrelevant app: " + app.localizedName, quitting);

@@ -1,8 +1,9 @@
 #pragma once
 // Quitting applications before a workspace opens: its own running applications and the other
 // browsers, or every application outside it and its keep-open list. Running applications are
-// matched exactly on their identity (or on the exact lower-case name for the keep-open lists),
-// never on a part of a name, and Larchwise itself is never quit.
+// matched exactly on their identity or desktop-file id (keep-open entries written as names by
+// older versions also match the exact lower-case name), never on a part of a name. Larchwise,
+// the file manager and the desktop session's own programs are never quit.
 
 #include <array>
 #include <functional>
@@ -38,10 +39,6 @@ class AppQuitter {
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
   };
 
-  // Lower case: never quit by the second step.
-  static constexpr std::array<std::string_view, 9> protectedProcessNames{
-      "finder",           "dock",     "menubar", "systemuiserver", "controlcenter", "spotlight", "notification center",
-      "activity monitor", "larchwise"};
   // How long a quit application gets to go before the launch starts it again.
   static constexpr Seconds exitWait{5.0};
   static constexpr Seconds exitPoll{0.1};
@@ -54,6 +51,9 @@ class AppQuitter {
 
  private:
   bool isSelf(const platform::RunningApplication& app) const;
+  // The file manager, or a program of the desktop session (a shell, panel, desktop window,
+  // session or window manager) by its identity or the file name of its executable.
+  static bool isDesktopOwn(const platform::RunningApplication& app);
   // Polite quit; the application may still refuse (unsaved changes).
   void quit(const platform::RunningApplication& app, const std::string& line,
             std::vector<platform::RunningApplication>& quitting);

@@ -217,7 +217,6 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
     std::lock_guard lock(unplacedLock);
     placedAppNames.clear();
   }
-  launchEnvironment.clear();
   {
     std::lock_guard lock(phaseLock);
     launchPhaseLog_.clear();
@@ -228,6 +227,9 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
     preflightWindows.clear();
     generation = ++launchGeneration_;
     restoreProfileName_ = name;
+    // The restore itself holds the credentials until it ends.
+    launchEnvironment.open();
+    environmentHolds_ = 1;
   }
 
   if (!deps_.windows.isTrusted())
@@ -355,6 +357,25 @@ void BrowserLauncher::releaseRestoreSlot(std::int64_t generation) {
   isRestoreInFlight_ = false;
   // Crash reports sent after the restore must not read as sent during one.
   deps_.telemetry.setRestoreInFlight(false);
+  releaseEnvironmentHoldLocked(generation);
+}
+
+void BrowserLauncher::keepLaunchEnvironment(std::int64_t generation) {
+  std::lock_guard lock(cacheLock);
+  if (generation == launchGeneration_ && environmentHolds_ > 0) ++environmentHolds_;
+}
+
+void BrowserLauncher::releaseLaunchEnvironment(std::int64_t generation) {
+  std::lock_guard lock(cacheLock);
+  releaseEnvironmentHoldLocked(generation);
+}
+
+void BrowserLauncher::releaseEnvironmentHoldLocked(std::int64_t generation) {
+  // A launch that was cancelled or taken over no longer owns the overlay.
+  if (generation != launchGeneration_ || environmentHolds_ == 0) return;
+  if (--environmentHolds_ > 0) return;
+  launchEnvironment.close();
+  log::event("🔐", "LAUNCH", "launch credentials cleared at the end of restore " + std::to_string(generation));
 }
 
 void BrowserLauncher::showRestoreBusy(const BrowserProfile& profile) {
@@ -428,8 +449,13 @@ void BrowserLauncher::cancelLaunch(std::int64_t generation) {
     ++launchGeneration_;  // every later step of the launch finds itself superseded
     isRestoreInFlight_ = false;
     name = restoreProfileName_;
+    environmentHolds_ = 0;
+    launchEnvironment.close();
   }
   deps_.telemetry.setRestoreInFlight(false);
+  // Pressing the workspace again right after a cancel is a new launch, not a repeat of this one.
+  lastLaunchedProfileID_.reset();
+  lastLaunchAt_.reset();
   log::event("⏹️", "LAUNCH", "'" + name + "' cancelled — restore " + std::to_string(generation) + " stops");
   reportMainThreadStall();
   deps_.hud.updateState(HUDState::TotalError{name, "Opening cancelled"});

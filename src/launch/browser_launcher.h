@@ -138,9 +138,14 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   // superseded, the slot is free at once, and the card shows that opening was cancelled.
   void cancelLaunch(std::int64_t generation);
 
-  // Restore slot; the caller holds cacheLock.
+  // Restore slot; the caller holds cacheLock. Releasing it also ends the restore's hold on the
+  // credentials.
   bool claimRestoreSlot();
   void releaseRestoreSlot(std::int64_t generation);
+  // The credentials overlay lives while the restore or any step that still starts processes for
+  // it holds it; it is cleared when the last hold goes, or at once on cancel.
+  void keepLaunchEnvironment(std::int64_t generation);
+  void releaseLaunchEnvironment(std::int64_t generation);
   void showRestoreBusy(const BrowserProfile& profile);
   // Restores the minimised windows of the first running application with this identity.
   bool deminiaturizeWindowsPrePass(const std::string& bundleIdentifier);
@@ -236,6 +241,7 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   void prepareAfterDeminiaturize(const BrowserProfile& profile, const std::string& source, std::int64_t generation);
   std::set<std::string> bundleIdentifiers(const BrowserProfile& profile) const;
   std::function<void()> guarded(std::function<void()> fn);
+  void releaseEnvironmentHoldLocked(std::int64_t generation);  // cacheLock
 
   Dependencies deps_;
   std::optional<Uuid> lastLaunchedProfileID_;
@@ -246,6 +252,7 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   std::atomic<bool> leaveMinimizedThisRestore_ = false;
   std::int64_t launchGeneration_ = 0;        // cacheLock
   bool isRestoreInFlight_ = false;           // cacheLock
+  int environmentHolds_ = 0;                 // cacheLock
   Date restoreStartedAt_;                    // cacheLock
   std::string restoreProfileName_;           // cacheLock: the workspace the slot belongs to
   std::vector<std::string> launchPhaseLog_;  // phaseLock

@@ -42,6 +42,21 @@ bool BrowserProcessLauncher::isSuperseded(std::int64_t generation) const {
   return deps_.launcher.isSuperseded(generation);
 }
 
+void BrowserProcessLauncher::adoptFirstFirefoxProfile(const BrowserGroup& group, const BrowserProfile& workspace,
+                                                      std::int64_t generation, bool placeAfterLaunch) {
+  BrowserGroup adopted = group;
+  auto profile = deps_.profiles.defaultFirefoxProfile ? deps_.profiles.defaultFirefoxProfile() : std::nullopt;
+  if (profile) {
+    log::event("🦊", "FIREFOX/START", "took Firefox's new default profile '" + *profile + "' for this group");
+    adopted.profileDirectory = *profile;
+    if (deps_.profiles.adoptFirefoxProfile) deps_.profiles.adoptFirefoxProfile(workspace, group, *profile);
+  } else {
+    log::event("⚠️", "FIREFOX/START", "Firefox made no default profile that profiles.ini names");
+  }
+  // The launch steps place only groups with a profile; this one had none when they began.
+  if (!placeAfterLaunch) scheduleBrowserPlacement(adopted, generation, Seconds(0.4));
+}
+
 void BrowserProcessLauncher::alertBrowserNotFound(const BrowserGroup& group) {
   deps_.main.post([alerts = &deps_.alerts, name = browserName(group.browserType)] {
     alerts->showErrorAlert("Browser Not Found", name + " is not installed at the expected location.");
@@ -103,13 +118,15 @@ void BrowserProcessLauncher::scheduleBrowserPlacement(const BrowserGroup& group,
   });
 }
 
-void BrowserProcessLauncher::openAdditionalBrowserWindow(const std::string& executable,
+void BrowserProcessLauncher::openAdditionalBrowserWindow(const std::vector<std::string>& command,
                                                          const std::vector<std::string>& arguments,
-                                                         const std::vector<std::string>& urls) {
-  std::vector<std::string> argv{executable, "--new-window"};
+                                                         const std::vector<std::string>& urls,
+                                                         const std::map<std::string, std::string>& environment) {
+  std::vector<std::string> argv = command;
+  argv.push_back("--new-window");
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   argv.insert(argv.end(), urls.begin(), urls.end());
-  auto pid = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(), {});
+  auto pid = deps_.applications.start(argv, environment, {});
   if (!pid) log::line("⚠️ Failed to open additional browser window: " + pid.error().message);
 }
 
@@ -135,9 +152,9 @@ bool BrowserProcessLauncher::sendFirefoxReopenEvent(const std::string& profileNa
   }
   if (!asked) {
     // No window to bring back: the profile's instance opens one when asked through its own command line.
-    auto started = deps_.applications.start(
-        {deps_.browsers.executablePath(BrowserType::firefox), "-P", profileName, "--new-window"},
-        deps_.launcher.launchEnvironment.overlay(), {});
+    auto argv = deps_.browsers.command(BrowserType::firefox);
+    argv.insert(argv.end(), {"-P", profileName, "--new-window"});
+    auto started = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(), {});
     if (!started) {
       log::event("❌", "FIREFOX/REOPEN", "PID=" + std::to_string(pid) + " error=" + started.error().message);
       return false;
@@ -154,7 +171,8 @@ bool BrowserProcessLauncher::deliverFirefoxURLs(const std::vector<std::string>& 
   std::string tag = "PID=" + std::to_string(pid);
   if (!urls.empty()) {
     if (isSuperseded(generation)) return false;
-    std::vector<std::string> argv{deps_.browsers.executablePath(BrowserType::firefox), "-P", profileName};
+    auto argv = deps_.browsers.command(BrowserType::firefox);
+    argv.insert(argv.end(), {"-P", profileName});
     argv.insert(argv.end(), urls.begin(), urls.end());
     auto outcome = deps_.runner.run(argv, deps_.launcher.launchEnvironment.overlay(), deliveryLimit);
     if (outcome.end == platform::RunOutcome::End::failedToStart) {
@@ -196,7 +214,14 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       std::string("launch running on ") + (deps_.main.isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
   log::line("🚀 Launching " + name + " with profile directory: " + group.profileDirectory);
 
-  if (takesProfileDirectory(kind) && group.profileDirectory.empty()) {
+  // Firefox that never ran has no profiles.ini and no profile to choose: started without -P it
+  // makes its default profile, which the group takes once it exists.
+  const bool firstFirefox = kind == BrowserType::firefox && group.profileDirectory.empty() &&
+                            deps_.profiles.findFirefoxProfile("").kind == FirefoxProfileLookup::Kind::listUnavailable;
+  if (firstFirefox)
+    log::event("🦊", "FIREFOX/START",
+               "no profiles.ini yet — starting Firefox without -P so it makes its default profile");
+  if (takesProfileDirectory(kind) && group.profileDirectory.empty() && !firstFirefox) {
     log::event("⚠️", "LAUNCH",
                name + ": no profile chosen for this group — skipping its " + std::to_string(group.urls().size()) +
                    " URL(s). Pick a profile in the workspace editor.");
@@ -300,6 +325,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       alertBrowserNotFound(group);
       return finish();
     case BrowserType::chrome:
+    case BrowserType::chromium:
     case BrowserType::brave:
     case BrowserType::edge:
     case BrowserType::vivaldi:
@@ -310,7 +336,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       break;
     case BrowserType::firefox:
       // Further windows name the profile, so they open in it and not in a new default instance.
-      profileArguments = checkFirefoxProfileExists(group);
+      if (!firstFirefox) profileArguments = checkFirefoxProfileExists(group);
       arguments = profileArguments;
       if (running) arguments.insert(arguments.begin(), "--new-instance");
       break;
@@ -323,16 +349,18 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     const auto& first = extraWindows.empty() ? toOpen : windows.front();
     arguments.insert(arguments.end(), first.begin(), first.end());
   }
-  std::string program = deps_.browsers.executablePath(kind);
-  log::line("🔧 Launch command: " + program + " " + joined(arguments, " "));
+  // The whole prefix of a sandboxed browser ("flatpak run … <app id>") is its program.
+  const std::vector<std::string> program = deps_.browsers.command(kind);
+  log::line("🔧 Launch command: " + joined(program, " ") + " " + joined(arguments, " "));
   std::error_code ec;
-  if (program.empty() || !std::filesystem::exists(program, ec)) {
+  if (program.empty() || program.front().empty() || !std::filesystem::exists(program.front(), ec)) {
     alertBrowserNotFound(group);
     return finish();
   }
-  std::vector<std::string> argv{program};
+  std::vector<std::string> argv = program;
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  auto pid = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(),
+  const auto environment = deps_.launcher.launchEnvironment.overlay();
+  auto pid = deps_.applications.start(argv, environment,
                                       [this](platform::ProcessExit exit) { handleBrowserTaskTermination(exit); });
   if (!pid) {
     alertBrowserStartError(pid.error().message);
@@ -343,12 +371,13 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     log::event("🦊", "FIREFOX/START",
                "PID=" + std::to_string(pid.value()) + " windowReady=" + std::string(ready ? "true" : "false"));
     if (!ready && !isSuperseded(generation)) deps_.placement.reportBrowserPlacementFailure(group, 1);
+    if (firstFirefox) adoptFirstFirefoxProfile(group, workspace, generation, placeAfterLaunch);
   }
   log::line("✅ Browser launch initiated for " + workspace.name + " profile");
   for (std::size_t i = 0; i < extraWindows.size(); ++i) {
     deps_.global.postAfter(Seconds(0.8 + 0.25 * static_cast<double>(i)),
-                           [this, program, profileArguments, urls = extraWindows[i]] {
-                             openAdditionalBrowserWindow(program, profileArguments, urls);
+                           [this, program, profileArguments, urls = extraWindows[i], environment] {
+                             openAdditionalBrowserWindow(program, profileArguments, urls, environment);
                            });
   }
   scheduleIfAsked();

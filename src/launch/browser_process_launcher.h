@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ class BrowserProcessLauncher {
     std::function<std::optional<bool>(const std::string& profileDirectory, BrowserType type)> nestedUserDataPath;
     std::function<std::vector<std::string>(const BrowserGroup& group)> openTabs;
     std::function<bool(BrowserType type)> isBrowserRunning;
+    // The profile profiles.ini names as the default; none without profiles.ini.
+    std::function<std::optional<std::string>()> defaultFirefoxProfile;
+    // Stores a profile Firefox made on its first start as the group's profile.
+    std::function<void(const BrowserProfile& workspace, const BrowserGroup& group, const std::string& profile)>
+        adoptFirefoxProfile;
   };
 
   struct Dependencies {
@@ -74,8 +80,11 @@ class BrowserProcessLauncher {
   std::vector<std::string> checkFirefoxProfileExists(const BrowserGroup& group);
   void reportMissingBrowserProfile(const std::string& profileName);
   void scheduleBrowserPlacement(const BrowserGroup& group, std::int64_t generation, Seconds delay);
-  void openAdditionalBrowserWindow(const std::string& executable, const std::vector<std::string>& arguments,
-                                   const std::vector<std::string>& urls);
+  // `environment` is the launch's overlay as it was when the first window started: the launch
+  // may have ended by the time a further window opens.
+  void openAdditionalBrowserWindow(const std::vector<std::string>& command, const std::vector<std::string>& arguments,
+                                   const std::vector<std::string>& urls,
+                                   const std::map<std::string, std::string>& environment);
 
   // True once the process shows a standard window; false after 8 s or when superseded.
   bool waitForBrowserWindowReady(pid_t pid, std::int64_t generation);
@@ -86,6 +95,11 @@ class BrowserProcessLauncher {
   // true when it accepted them (exit 0 within the 10 s budget).
   bool deliverFirefoxURLs(const std::vector<std::string>& urls, const std::string& profileName, pid_t pid,
                           std::int64_t generation);
+
+  // After a Firefox that never ran showed its first window: the group takes the default profile
+  // Firefox made, and its window is placed.
+  void adoptFirstFirefoxProfile(const BrowserGroup& group, const BrowserProfile& workspace, std::int64_t generation,
+                                bool placeAfterLaunch);
 
   void alertBrowserNotFound(const BrowserGroup& group);
   void alertBrowserStartError(const std::string& error);

@@ -33,6 +33,7 @@ void BrowserUrlDelivery::openURLsInRunningBrowser(BrowserType type,
     case BrowserType::firefox:
       return;
     case BrowserType::chrome:
+    case BrowserType::chromium:
     case BrowserType::brave:
     case BrowserType::edge:
     case BrowserType::vivaldi:
@@ -46,12 +47,13 @@ void BrowserUrlDelivery::openURLsInRunningBrowser(BrowserType type,
       log::line("⚠️ Opening URLs in existing window not yet supported for " + displayName(type));
       return;
   }
-  std::string executable = browsers_.executablePath(type);
+  const std::vector<std::string> command = browsers_.command(type);
   for (const auto& window : windowGroups) {
     auto urls = acceptedUrls(window);
     if (urls.empty()) continue;
     // A running Chromium-family browser hands the command line to its open instance.
-    std::vector<std::string> argv = {executable, "--new-window"};
+    std::vector<std::string> argv = command;
+    argv.push_back("--new-window");
     argv.insert(argv.end(), urls.begin(), urls.end());
     auto pid = runner_.spawn(argv, {}, {});
     if (!pid) {
@@ -64,9 +66,11 @@ void BrowserUrlDelivery::openURLsInRunningBrowser(BrowserType type,
 
 void BrowserUrlDelivery::openURLsWithWorkspaceBrowser(const std::vector<std::string>& urls,
                                                       const BrowserProfile& workspace) {
-  std::string executable = browsers_.executablePath(workspace.browserType());
+  const std::vector<std::string> command = browsers_.command(workspace.browserType());
   for (const auto& url : acceptedUrls(urls)) {
-    auto pid = runner_.spawn({executable, url}, {}, {});
+    auto argv = command;
+    argv.push_back(url);
+    auto pid = runner_.spawn(argv, {}, {});
     logOpenURLFailure(url, pid ? std::nullopt : std::optional<std::string>(pid.error().message));
   }
   std::string all;

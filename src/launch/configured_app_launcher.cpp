@@ -14,6 +14,7 @@
 #include "launch/log_numbers.h"
 #include "launch/placement_steps.h"
 #include "launch/terminal_launcher.h"
+#include "launch/terminal_table.h"
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
 #include "platform/apps/app_identity.h"
@@ -78,24 +79,14 @@ ConfiguredAppLauncher::SortedOptions ConfiguredAppLauncher::sortOptions(
   return sorted;
 }
 
-bool ConfiguredAppLauncher::appNameContainsTerminalName(std::string_view candidate, const ApplicationInfo& app) {
-  return launch::asciiLowercased(app.name).find(launch::asciiLowercased(candidate)) != std::string::npos;
-}
-
 bool ConfiguredAppLauncher::hasTerminalCommand(const ApplicationInfo& app) {
   return std::any_of(app.customOptions.begin(), app.customOptions.end(),
                      [](const AppOption& o) { return isUsable(o) && o.type == AppOptionType::terminalCommand; });
 }
 
-bool ConfiguredAppLauncher::isTerminalApp(const ApplicationInfo& app) const {
-  return isTerminalApp(app, deps_.bundleIdentifierAtPath(app.path).value_or(""));
-}
-
 bool ConfiguredAppLauncher::isTerminalApp(const ApplicationInfo& app, std::string_view identity) {
-  for (auto name : terminalNames)
-    if (appNameContainsTerminalName(name, app)) return true;
-  // The desktop's default terminal stands for Terminal whatever its name.
-  return identity == apps::bundle_ids::kTerminal;
+  // The desktop's default terminal stands for Terminal whatever program it starts.
+  return identity == apps::bundle_ids::kTerminal || launch::takesTerminalCommand(app);
 }
 
 std::string ConfiguredAppLauncher::buildTerminalCommand(const std::vector<std::string>& commands) {
@@ -164,7 +155,8 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
   for (const auto& [key, value] : sorted.environment) environment[key] = value;
   if (!startupId.empty()) environment[LaunchedWindows::kStartupIdVariable] = startupId;
 
-  if (!sorted.commands.empty() && isTerminalApp(app)) {
+  // Commands go through the terminal table, which says so when this application takes none.
+  if (!sorted.commands.empty()) {
     TerminalCommand command{buildTerminalCommand(sorted.commands), environment};
     switch (deps_.terminals.launchTerminalWithCommand(app, command)) {
       case TerminalLaunchOutcome::launchedWithCommand:
@@ -177,7 +169,8 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
         recordFailure(app, "an environment variable name is not valid");
         return;
       case TerminalLaunchOutcome::failed:
-        recordFailure(app, "the terminal could not be started");
+        recordFailure(app, "the terminal could not be started with its commands");
+        openApplication(app, environment, false);
         return;
     }
   }

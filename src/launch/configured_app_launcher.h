@@ -49,9 +49,6 @@ class ConfiguredAppLauncher {
     std::function<bool(const std::string& path)> pathExists;
   };
 
-  // An application whose name holds one of these is a terminal (case-insensitive).
-  static constexpr std::array<std::string_view, 9> terminalNames{"Terminal", "iTerm", "iTerm2", "Warp",   "Alacritty",
-                                                                 "Hyper",    "Kitty", "Tabby",  "WezTerm"};
   static constexpr Seconds deeplinkDelay{1.0};
 
   // What the enabled options with a value contribute, in option order.
@@ -78,7 +75,6 @@ class ConfiguredAppLauncher {
 
   static SortedOptions sortOptions(const std::vector<AppOption>& options,
                                    const std::function<bool(const std::string&)>& pathExists);
-  static bool appNameContainsTerminalName(std::string_view candidate, const ApplicationInfo& app);
   static bool hasTerminalCommand(const ApplicationInfo& app);
   // The commands joined by "; ". Variables never go into the text: they travel in the environment.
   static std::string buildTerminalCommand(const std::vector<std::string>& commands);
@@ -89,8 +85,8 @@ class ConfiguredAppLauncher {
   static std::optional<std::pair<std::string, platform::WindowNumber>> windowTitleIfWindow(
       const platform::WindowSystem& windows, platform::WindowNumber window);
 
-  bool isTerminalApp(const ApplicationInfo& app) const;
-  // The same, for an application whose identity is known already (empty: none).
+  // A terminal of the terminal table, or the desktop's default terminal (`identity` is the
+  // application's identity; empty: none).
   static bool isTerminalApp(const ApplicationInfo& app, std::string_view identity);
 
   // `startupId`: handed to the program as DESKTOP_STARTUP_ID (empty: none).

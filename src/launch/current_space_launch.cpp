@@ -28,7 +28,12 @@ void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, con
 
   auto group = std::make_shared<DispatchGroup>();
   group->enter();
-  deps_.apps.launchEnabledApps(profile, generation, [group] { group->leave(); });
+  // Applications may still be starting when the browsers' end closes the restore.
+  deps_.launcher.keepLaunchEnvironment(generation);
+  deps_.apps.launchEnabledApps(profile, generation, [this, group, generation] {
+    deps_.launcher.releaseLaunchEnvironment(generation);
+    group->leave();
+  });
   group->enter();
   deps_.global.post([this, group, profile] {
     if (deps_.openFolders) deps_.openFolders(profile);

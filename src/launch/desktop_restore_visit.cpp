@@ -393,12 +393,10 @@ void DesktopRestoreVisit::primaryBrowsers(const std::shared_ptr<Ending>& ending)
 }
 
 void DesktopRestoreVisit::placePrimaryBrowser(const std::shared_ptr<Ending>& ending, std::size_t index) {
-  static const std::set<BrowserType> kNeedProfile{BrowserType::chrome, BrowserType::brave, BrowserType::edge,
-                                                  BrowserType::vivaldi, BrowserType::firefox};
   const auto& groups = browsersOf(*ending->restore, ending->restore->primarySpaceIndex);
   for (; index < groups.size(); ++index) {
     const BrowserGroup& group = groups[index];
-    if (kNeedProfile.count(group.browserType) && group.profileDirectory.empty()) continue;
+    if (takesProfileDirectory(group.browserType) && group.profileDirectory.empty()) continue;
     if (group.browserType == BrowserType::firefox) {
       if (ending->restore->sweptFirefoxGroups.count(group.id)) {
         firefoxPlaceLine("'" + group.profileDirectory + "' already placed during Desktop sweep");

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "launch/terminal_table.h"
 #include "model/launch_rules.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/desktop_entry.h"
@@ -13,29 +14,6 @@
 namespace lw {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct TerminalRow {
-  std::string_view program;
-  std::vector<std::string> prefix;  // what comes between the executable and the shell
-};
-
-const std::vector<TerminalRow>& terminalRows() {
-  static const std::vector<TerminalRow> rows = {
-      {"gnome-terminal", {"--"}},
-      {"konsole", {"-e"}},
-      {"xfce4-terminal", {"-x"}},
-      {"xterm", {"-e"}},
-      {"uxterm", {"-e"}},
-      {"alacritty", {"-e"}},
-      {"kitty", {}},
-      {"wezterm", {"start", "--"}},
-  };
-  return rows;
-}
-
-}  // namespace
 
 TerminalLauncher::TerminalLauncher(platform::ProcessRunner& runner, Environment environment)
     : runner_(runner), environment_(std::move(environment)) {}
@@ -64,18 +42,14 @@ std::optional<fs::path> TerminalLauncher::terminalExecutable(const ApplicationIn
 
 std::optional<std::vector<std::string>> TerminalLauncher::terminalArgv(const fs::path& executable,
                                                                        const std::string& commands) const {
-  std::string name = executable.filename().string();
   // Debian's alternatives point at wrappers that take the same options.
-  if (name.ends_with(".wrapper")) name.resize(name.size() - std::string_view(".wrapper").size());
-  for (const auto& row : terminalRows()) {
-    if (row.program != name) continue;
-    std::vector<std::string> argv = {executable.string()};
-    argv.insert(argv.end(), row.prefix.begin(), row.prefix.end());
-    auto shell = shellArgv(launch::chooseShell(environment_.shell), commands);
-    argv.insert(argv.end(), shell.begin(), shell.end());
-    return argv;
-  }
-  return std::nullopt;
+  auto prefix = launch::terminalCommandPrefix(executable.filename().string());
+  if (!prefix) return std::nullopt;
+  std::vector<std::string> argv = {executable.string()};
+  argv.insert(argv.end(), prefix->begin(), prefix->end());
+  auto shell = shellArgv(launch::chooseShell(environment_.shell), commands);
+  argv.insert(argv.end(), shell.begin(), shell.end());
+  return argv;
 }
 
 TerminalLaunchOutcome TerminalLauncher::launchTerminalWithCommand(const ApplicationInfo& application,

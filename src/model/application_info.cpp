@@ -16,10 +16,6 @@ using json::Json;
 using json::Reader;
 using json::Writer;
 
-const std::array<std::string_view, 16> terminalAppNames{
-    "Terminal", "iTerm",    "iTerm2",          "Warp",    "Hyper",  "Alacritty",    "Kitty",     "WezTerm",
-    "Tabby",    "Terminus", "Cool Retro Term", "MacTerm", "Serial", "ZOC Terminal", "SSH Files", "Termius"};
-
 const std::array<std::string_view, 8> developerFolderNames{"Projects", "Development", "Dev",          "Code",
                                                            "Work",     "Sites",       "Repositories", "Repos"};
 
@@ -46,26 +42,8 @@ Json AppOption::toJson() const {
 
 void AppOption::hashInto(Hasher& h) const { h.addAll(id, name, type, value, isEnabled); }
 
-namespace {
-
-icu::UnicodeString lowered(std::string_view text) {
-  auto s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  s.toLower(icu::Locale::getDefault());
-  return s;
-}
-
-}  // namespace
-
-void ApplicationInfo::ensureStartupCommandOption() {
-  auto haystack = lowered(name);
-  bool isTerminal = false;
-  for (auto candidate : terminalAppNames) {
-    if (haystack.indexOf(lowered(candidate)) >= 0) {
-      isTerminal = true;
-      break;
-    }
-  }
-  if (!isTerminal) return;
+void ApplicationInfo::ensureStartupCommandOption(bool takesTerminalCommand) {
+  if (!takesTerminalCommand) return;
   for (const auto& option : customOptions)
     if (option.type == AppOptionType::terminalCommand) return;
   customOptions.push_back(AppOption{Uuid::random(), "Startup Command", AppOptionType::terminalCommand, "", true});

@@ -51,9 +51,10 @@ struct ApplicationInfo {
   bool desktopWasUserAssigned = false;
   bool monitorWasUserAssigned = false;
 
-  // Gives a terminal application an empty, enabled "Startup Command" option unless it already has
-  // a terminal-command option. Called on freshly made entries, never on entries read from files.
-  void ensureStartupCommandOption();
+  // Gives a terminal that takes a command (the launch's terminal table answers that) an empty,
+  // enabled "Startup Command" option unless it already has a terminal-command option. Called on
+  // freshly made entries, never on entries read from files.
+  void ensureStartupCommandOption(bool takesTerminalCommand);
 
   static ApplicationInfo fromJson(const json::Json& j, const std::string& path);
   json::Json toJson() const;
@@ -61,8 +62,6 @@ struct ApplicationInfo {
   bool operator==(const ApplicationInfo&) const = default;
 };
 
-// Names that make an application a terminal (matched as case-insensitive substrings).
-extern const std::array<std::string_view, 16> terminalAppNames;
 // Folder names shown with their parent in folder display names.
 extern const std::array<std::string_view, 8> developerFolderNames;
 

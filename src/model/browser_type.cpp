@@ -31,6 +31,8 @@ BrowserRow rowOf(BrowserType type) {
       return {apps::bundle_ids::kChrome, "globe"};
     case BrowserType::brave:
       return {apps::bundle_ids::kBrave, "shield"};
+    case BrowserType::chromium:
+      return {apps::bundle_ids::kChromium, "circle.circle"};
     case BrowserType::edge:
       return {apps::bundle_ids::kEdge, "e.circle"};
     case BrowserType::vivaldi:
@@ -86,6 +88,7 @@ bool hasTabScripting(BrowserType type) {
     case BrowserType::safari:
     case BrowserType::arc:
     case BrowserType::chrome:
+    case BrowserType::chromium:
     case BrowserType::brave:
     case BrowserType::edge:
     case BrowserType::vivaldi:
@@ -101,8 +104,8 @@ bool hasTabScripting(BrowserType type) {
 }
 
 bool isChromiumBrowser(BrowserType type) {
-  return type == BrowserType::chrome || type == BrowserType::brave || type == BrowserType::edge ||
-         type == BrowserType::vivaldi;
+  return type == BrowserType::chrome || type == BrowserType::chromium || type == BrowserType::brave ||
+         type == BrowserType::edge || type == BrowserType::vivaldi;
 }
 
 bool takesProfileDirectory(BrowserType type) { return isChromiumBrowser(type) || type == BrowserType::firefox; }
@@ -138,15 +141,15 @@ std::optional<BrowserLocator::Found> BrowserLocator::findDesktopFile(BrowserType
   for (auto appId : row->appIds) {
     auto entry = apps::findDesktopEntry(places_.folders, appId);
     if (!entry) continue;
-    auto executable = apps::entryExecutable(*entry, places_.folders.executableSearchPath);
-    if (!executable) continue;
+    auto command = apps::entryCommand(*entry, places_.folders.executableSearchPath);
+    if (!command) continue;
     std::size_t rank = 0;
     for (; rank < places_.folders.applications.size(); ++rank) {
       auto rel = entry->path.lexically_relative(places_.folders.applications[rank]);
       if (!rel.empty() && *rel.begin() != "..") break;
     }
     if (!best || rank < bestRank) {
-      best = Found{entry->path, *executable};
+      best = Found{entry->path, command->front(), *command};
       bestRank = rank;
     }
   }
@@ -167,6 +170,13 @@ std::string BrowserLocator::executablePath(BrowserType type) const {
   if (auto path = defaultPlace(type)) return path->string();
   if (auto found = findAppInApplicationFolders(type)) return found->executable.string();
   return underRoot(defaultExecutablePath(type));
+}
+
+std::vector<std::string> BrowserLocator::command(BrowserType type) const {
+  if (type == BrowserType::none) return {};
+  if (auto path = defaultPlace(type)) return {path->string()};
+  if (auto found = findAppInApplicationFolders(type)) return found->command;
+  return {underRoot(defaultExecutablePath(type))};
 }
 
 std::string BrowserLocator::applicationPath(BrowserType type) const {

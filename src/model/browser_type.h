@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/date.h"
 #include "base/json_fwd.h"
@@ -23,7 +24,7 @@ namespace lw {
 
 class Clock;
 
-enum class BrowserType { none, safari, arc, chrome, brave, edge, vivaldi, opera, firefox, duckduckgo, orion };
+enum class BrowserType { none, safari, arc, chrome, brave, edge, vivaldi, opera, firefox, duckduckgo, orion, chromium };
 
 // The identity the apps layer reports for the browser; nothing for `none`.
 std::optional<std::string_view> bundleIdentifier(BrowserType type);
@@ -40,7 +41,7 @@ bool hasLinuxBuild(BrowserType type);
 // Whether the browser tells its open tabs only through its scripting interface, which does not
 // exist here (Firefox tells them through its companion; the others not at all).
 bool hasTabScripting(BrowserType type);
-// Chrome, Brave, Edge and Vivaldi: their profiles are folders of one user-data folder.
+// Chrome, Chromium, Brave, Edge and Vivaldi: their profiles are folders of one user-data folder.
 bool isChromiumBrowser(BrowserType type);
 // The browsers a group has to name a profile for: the Chromium ones and Firefox.
 bool takesProfileDirectory(BrowserType type);
@@ -68,6 +69,10 @@ class BrowserLocator {
   // The executable: a packaged default place, else the program of the browser's desktop file,
   // else the default path (which then does not exist; empty for `none`).
   std::string executablePath(BrowserType type) const;
+  // What starts the browser, before its own arguments: the executable, or the whole sandbox
+  // prefix of its desktop file ("/usr/bin/flatpak run … org.chromium.Chromium"). The first
+  // element is the program; empty for `none`.
+  std::vector<std::string> command(BrowserType type) const;
   // The application: its desktop file (the executable when it has none), else the default
   // desktop-file path (which then does not exist; empty for `none`).
   std::string applicationPath(BrowserType type) const;
@@ -79,6 +84,7 @@ class BrowserLocator {
   struct Found {
     std::filesystem::path desktopFile;
     std::filesystem::path executable;
+    std::vector<std::string> command;  // starts with `executable`
   };
   // The search outside the default places: the browser's desktop file in the applications folders
   // (the first folder in precedence order wins) whose program exists. Logs the search and the find.
@@ -105,7 +111,7 @@ class BrowserLocator {
 template <>
 struct lw::json::EnumTexts<lw::BrowserType> {
   using E = lw::BrowserType;
-  static constexpr std::array<std::pair<E, std::string_view>, 11> entries{{
+  static constexpr std::array<std::pair<E, std::string_view>, 12> entries{{
       {E::none, "No Browser Selected"},
       {E::safari, "Safari"},
       {E::arc, "Arc"},
@@ -117,5 +123,6 @@ struct lw::json::EnumTexts<lw::BrowserType> {
       {E::firefox, "Firefox"},
       {E::duckduckgo, "DuckDuckGo Privacy Browser"},
       {E::orion, "Orion"},
+      {E::chromium, "Chromium"},
   }};
 };

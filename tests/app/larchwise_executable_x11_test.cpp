@@ -166,6 +166,27 @@ TEST_F(LarchwiseExecutable, AFirstStartOpensTheOnboardingInsteadOfTheMainWindow)
   EXPECT_TRUE(first->terminate());
 }
 
+TEST_F(LarchwiseExecutable, ATerminationSignalQuitsWithStatusZeroAndItsWritesOnDisk) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string name = signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+    SCOPED_TRACE(name);
+    // Launching the workspace writes which one was launched last.
+    BrowserProfile work = workspaceNamed("Signalled " + name);
+    writeWorkspaces({work});
+    const fs::path log = tmp.path() / (name + ".log");
+    auto app = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, log);
+    ASSERT_TRUE(waitFor([&] { return read(log).find("Starting profile launch: " + work.name) != std::string::npos; },
+                        std::chrono::seconds(20)))
+        << read(log);
+    ASSERT_EQ(::kill(app->pid(), signal), 0);
+    ASSERT_TRUE(app->waitForExit(std::chrono::seconds(10))) << read(log);
+    EXPECT_EQ(app->exitCode(), 0) << read(log);
+    EXPECT_NE(read(log).find(name + " received: quitting"), std::string::npos) << read(log);
+    const auto stored = json::parse(read(defaults));
+    EXPECT_EQ(stored.value("lastLaunchedWorkspaceID", std::string()), work.id.str());
+  }
+}
+
 TEST_F(LarchwiseExecutable, RefusesASocketFolderOpenToOthersAndRunsUnguarded) {
   fs::create_directories(runtime / "larchwise");
   ::chmod((runtime / "larchwise").c_str(), 0755);

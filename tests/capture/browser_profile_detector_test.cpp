@@ -144,6 +144,43 @@ TEST_F(DetectorFixture, FirefoxDataFolderIsTheInstallThatHoldsProfilesIni) {
   EXPECT_EQ(detector.baseDataPath(BrowserType::firefox), native);
 }
 
+TEST_F(DetectorFixture, ChromiumFamilyDataFolderIsTheInstallThatHoldsLocalState) {
+  struct Case {
+    const char* name;
+    BrowserType type;
+    fs::path native;
+    fs::path flatpak;
+    fs::path snap;  // empty: no Snap package
+  };
+  for (const auto& c : std::vector<Case>{
+           {"Chromium", BrowserType::chromium, config() / "chromium",
+            home() / ".var/app/org.chromium.Chromium/config/chromium", home() / "snap/chromium/common/chromium"},
+           {"Chrome",
+            BrowserType::chrome,
+            config() / "google-chrome",
+            home() / ".var/app/com.google.Chrome/config/google-chrome",
+            {}},
+           {"Brave", BrowserType::brave, config() / "BraveSoftware/Brave-Browser",
+            home() / ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
+            home() / "snap/brave/current/.config/BraveSoftware/Brave-Browser"},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(detector.baseDataPath(c.type), c.native) << "none holds one";
+    if (!c.snap.empty()) {
+      write(c.snap / "Local State", "{}");
+      EXPECT_EQ(detector.baseDataPath(c.type), c.snap);
+    }
+    write(c.flatpak / "Local State", R"({"profile": {"info_cache": {"Default": {"name": "Sandboxed"}}}})");
+    fs::create_directories(c.flatpak / "Default");
+    EXPECT_EQ(detector.baseDataPath(c.type), c.flatpak);
+    const auto profiles = detector.detectProfiles(c.type);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles.front().name, "Sandboxed");
+    write(c.native / "Local State", "{}");
+    EXPECT_EQ(detector.baseDataPath(c.type), c.native);
+  }
+}
+
 TEST_F(DetectorFixture, DataFoldersFollowTheStoredPathLiterallyAndIgnoreBookmarks) {
   EXPECT_EQ(detector.baseDataPath(BrowserType::chrome), config() / "google-chrome");
   EXPECT_EQ(detector.baseDataPath(BrowserType::brave), config() / "BraveSoftware/Brave-Browser");

@@ -117,12 +117,19 @@ TEST(AppPlanTest, OpensWhatDoesNotRunHereAndSaysWhy) {
        "📲 [LAUNCH]   'Editor' (org.ex.editor) eligible — relaunched; arrangement=Left Half frames=2"},
       {"terminal with a command",
        [](PlanRig& r) {
-         r.running();
-         r.window(1, kHere);
+         // The desktop's default terminal, running with a window here.
          r.app.name = "My Terminal";
+         r.app.path = "/apps/com.apple.Terminal.desktop";
+         r.rig.apps.add({.pid = 502, .bundleIdentifier = "com.apple.Terminal", .localizedName = "Terminal"});
+         r.facts.preResolution["com.apple.Terminal"] = 502;
+         r.facts.postResolution["com.apple.Terminal"] = 502;
+         r.facts.nonRelaunchedRunning.insert("com.apple.Terminal");
+         r.rig.windows.addWindow({.number = 1, .pid = 502, .frame = {100, 100, 800, 600}, .onCurrentDesktop = true});
+         r.spaces.stubbedSpacesForWindow[1] = {kHere};
          r.app.customOptions.push_back({.name = "run", .type = AppOptionType::terminalCommand, .value = "make"});
        },
-       "📲 [LAUNCH]   ✅ 'My Terminal' (org.ex.editor) terminal app with commands — open new tab (override skip)", false},
+       "📲 [LAUNCH]   ✅ 'My Terminal' (com.apple.Terminal) terminal app with commands — open new tab (override skip)",
+       false},
       {"running without any window", [](PlanRig& r) { r.running(); },
        "📲 [LAUNCH]   ✅ 'Editor' (org.ex.editor) running headless (0 windows) — activate to spawn new window on "
        "current Space",

@@ -88,7 +88,7 @@ TEST_F(QuitFixture, IrrelevantAppsSpareTheWorkspaceTheKeptListsTheBrowserAndLarc
 
   log::Capture lines;
   quitter.quitIrrelevantApps(workspace({BrowserType::chrome}, {"SLACK"}));
-  EXPECT_EQ(terminated(), (std::vector<std::string>{"23", "27", "28"}));
+  EXPECT_EQ(terminated(), (std::vector<std::string>{"23", "26", "27", "28"}));
   EXPECT_TRUE(lines.contains("🛡️ Skipping Larchwise itself: larchwise"));
   EXPECT_TRUE(lines.contains("🚪 Quitting irrelevant app: Spotify"));
 
@@ -96,6 +96,33 @@ TEST_F(QuitFixture, IrrelevantAppsSpareTheWorkspaceTheKeptListsTheBrowserAndLarc
   AppQuitter nothing{{none, windows, processes, clock, 1, "", {}}};
   nothing.quitIrrelevantApps(workspace({}));
   EXPECT_TRUE(none.requests().empty());
+}
+
+TEST_F(QuitFixture, TheFileManagerAndTheSessionAreSparedByIdentityInAnyLanguage) {
+  // A German desktop: names are translated, identities and programs are not.
+  run(30, "Dateien", "com.apple.finder");  // the file manager, whichever it is
+  apps.add({.pid = 31, .localizedName = "GNOME Shell", .executablePath = "/usr/bin/gnome-shell"});
+  windows.addWindow({.number = 310, .pid = 31});
+  apps.add({.pid = 32, .bundleIdentifier = "org.kde.plasmashell", .localizedName = "Plasma-Arbeitsfläche"});
+  windows.addWindow({.number = 320, .pid = 32});
+  apps.add({.pid = 33,
+            .bundleIdentifier = "org.gnome.TextEditor",
+            .bundlePath = "/usr/share/applications/org.gnome.TextEditor.desktop",
+            .localizedName = "Texteditor"});
+  windows.addWindow({.number = 330, .pid = 33});
+  apps.add({.pid = 34,
+            .bundleIdentifier = "com.apple.Terminal",
+            .bundlePath = "/usr/share/applications/org.gnome.Console.desktop",
+            .localizedName = "Konsole"});
+  windows.addWindow({.number = 340, .pid = 34});
+  run(35, "Rechner", "org.gnome.Calculator");
+  run(36, "Finder", "org.example.Finder");  // only named like the macOS one: quit
+
+  log::Capture lines;
+  // Kept by desktop-file id (one mapped to a well-known identity), and by a name an older list wrote.
+  quitter.quitIrrelevantApps(workspace({}, {"org.gnome.TextEditor", "org.gnome.Console", "rechner"}));
+  EXPECT_EQ(terminated(), std::vector<std::string>{"36"});
+  EXPECT_TRUE(lines.contains("🛡️ Skipping the desktop's own Dateien"));
 }
 
 TEST_F(QuitFixture, WaitsForQuitApplicationsToGoAndNamesOneThatStays) {

@@ -427,6 +427,75 @@ TEST_F(BrowserLauncherTest, CancelBeforeTheCardCameUpKeepsTheFinalCard) {
   EXPECT_TRUE(stages.calls.empty() || stages.calls.back().rfind("currentSpace", 0) == std::string::npos);
 }
 
+TEST_F(BrowserLauncherTest, PressingAgainAfterACancelStartsANewLaunchAndFiresNoCancelledLinks) {
+  auto p = workspace("W");
+  p.quickLinks = {link("Standup", "https://meet.example/standup")};
+  auto generation = launch(p);
+  settle();
+  launcher.cancelLaunch(generation);
+  settle();
+  clock.advance(Seconds(1));
+  log::Capture lines;
+  auto again = launch(p);
+  settle();
+  EXPECT_NE(again, generation);
+  EXPECT_TRUE(launcher.isRestoreInFlight());
+  EXPECT_FALSE(lines.contains("skipping redundant relaunch"));
+  EXPECT_TRUE(deeplinks.fired.empty());
+  EXPECT_EQ(surface.content, (HUDState{HUDState::Loading{"W", "Preparing", 0, 0}}));
+}
+
+TEST_F(BrowserLauncherTest, TheCredentialsOverlayLivesFromALaunchToItsEndOrCancel) {
+  using Overlay = LaunchEnvironment::Overlay;
+  const Overlay secret{{"API_TOKEN", "s3cr3t"}};
+  auto& environment = launcher.launchEnvironment;
+  environment.set("API_TOKEN", "s3cr3t");
+  EXPECT_EQ(environment.overlay(), Overlay{}) << "a start outside a launch gets an empty overlay";
+
+  struct Case {
+    const char* name;
+    bool appsStillStarting;
+    bool cancel;
+  };
+  for (const auto& c : std::vector<Case>{{"the restore ends", false, false},
+                                         {"the restore ends while applications start", true, false},
+                                         {"the launch is cancelled", false, true},
+                                         {"cancelled while applications start", true, true}}) {
+    SCOPED_TRACE(c.name);
+    auto p = workspace(c.name);
+    auto generation = launch(p);
+    settle();
+    environment.set("API_TOKEN", "s3cr3t");
+    if (c.appsStillStarting) launcher.keepLaunchEnvironment(generation);
+    if (c.cancel) {
+      launcher.cancelLaunch(generation);
+    } else {
+      launcher.finishRestore(p, generation, 1);
+      if (c.appsStillStarting) {
+        EXPECT_EQ(environment.overlay(), secret) << "the applications still starting keep the overlay";
+        launcher.releaseLaunchEnvironment(generation);
+      }
+    }
+    EXPECT_EQ(environment.overlay(), Overlay{});
+    // A cancelled launch's preparation that still hands in values, or a hold released late.
+    environment.set("API_TOKEN", "s3cr3t");
+    launcher.releaseLaunchEnvironment(generation);
+    EXPECT_EQ(environment.overlay(), Overlay{});
+    main.advanceBy(Seconds(10));
+  }
+
+  // A launch that took over keeps its own overlay when the one it replaced ends late.
+  auto first = launch(workspace("First"));
+  clock.advance(BrowserLauncher::restoreTakeOverAge + Seconds(1));
+  auto second = launch(workspace("Second"));
+  ASSERT_NE(first, second);
+  environment.set("API_TOKEN", "s3cr3t");
+  launcher.finishRestore(workspace("First"), first, 1);
+  EXPECT_EQ(environment.overlay(), secret);
+  launcher.finishRestore(workspace("Second"), second, 1);
+  EXPECT_EQ(environment.overlay(), Overlay{});
+}
+
 TEST_F(BrowserLauncherTest, FirefoxDeliveryFailureMarksTheGroupAndAlerts) {
   BrowserGroup group;
   group.browserType = BrowserType::firefox;

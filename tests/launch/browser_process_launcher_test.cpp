@@ -41,6 +41,13 @@ struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
   testing::RecordingBrowserPlacement placement;
   std::string chrome = tree.writeExecutable("/usr/bin/google-chrome-stable").string();
   std::string firefox = tree.writeExecutable("/usr/bin/firefox").string();
+  std::string chromium = tree.writeExecutable("/usr/bin/chromium").string();
+  // Brave only from Flathub.
+  std::string flatpak = tree.writeExecutable("/usr/bin/flatpak").string();
+  std::filesystem::path braveEntry =
+      tree.writeApp(tree.systemApplications(), "com.brave.Browser.desktop", "Brave",
+                    "flatpak run --branch=stable --arch=x86_64 --command=brave --file-forwarding "
+                    "com.brave.Browser @@u %U @@");
 
   bool running = false;
   std::optional<pid_t> firefoxInstance;
@@ -52,7 +59,13 @@ struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
        BrowserProcessLauncher::Profiles{
            [this](const std::string&) { return firefoxInstance; }, [this](const std::string&) { return lookup; },
            [](const std::string&, BrowserType) -> std::optional<bool> { return std::nullopt; },
-           [this](const BrowserGroup&) { return openTabs; }, [this](BrowserType) { return running; }}}};
+           [this](const BrowserGroup&) { return openTabs; }, [this](BrowserType) { return running; },
+           [this] { return defaultFirefoxProfile; },
+           [this](const BrowserProfile&, const BrowserGroup&, const std::string& profile) {
+             adoptedProfiles.push_back(profile);
+           }}}};
+  std::optional<std::string> defaultFirefoxProfile;
+  std::vector<std::string> adoptedProfiles;
   BrowserProfile workspace;
   int completions = 0;
 
@@ -118,6 +131,22 @@ TEST_F(BrowserFixture, CommandLinesPerKindAndRunningState) {
        {{firefox, "-P", "work"}},
        {},
        {}},
+      {"Chromium, two windows",
+       group(BrowserType::chromium, "Profile 1", {{"https://a.example"}, {"https://b.example"}}, true),
+       false,
+       {},
+       {{chromium, "--profile-directory=Profile 1", "https://a.example"}},
+       {{chromium, "--new-window", "--profile-directory=Profile 1", "https://b.example"}},
+       {}},
+      {"Brave from Flathub keeps the whole sandbox command in every window",
+       group(BrowserType::brave, "Default", {{"https://a.example"}, {"https://b.example"}}, true),
+       false,
+       {},
+       {{flatpak, "run", "--branch=stable", "--arch=x86_64", "--command=brave", "com.brave.Browser",
+         "--profile-directory=Default", "https://a.example"}},
+       {{flatpak, "run", "--branch=stable", "--arch=x86_64", "--command=brave", "com.brave.Browser", "--new-window",
+         "--profile-directory=Default", "https://b.example"}},
+       {}},
       {"URLs that could act as switches are left out",
        group(BrowserType::chrome, "Default", {{"-x", "example.com", "https://ok.example"}}),
        false,
@@ -169,6 +198,39 @@ TEST_F(BrowserFixture, ProfilesMissingOrUnlistedAreReportedOnce) {
   auto messages = std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "message:browser_profile_missing");
   EXPECT_EQ(messages, 3) << "two for the Chrome groups, one for the unlisted Firefox profile";
   EXPECT_EQ(completions, 4);
+}
+
+TEST_F(BrowserFixture, AFirefoxThatNeverRanStartsWithoutAProfilePlacesItsWindowAndTheGroupTakesTheNewProfile) {
+  lookup = {FirefoxProfileLookup::Kind::listUnavailable, ""};  // no profiles.ini
+  struct Case {
+    const char* name;
+    std::optional<std::string> made;
+  };
+  for (const auto& c : {Case{"Firefox made its default profile", "default-release"},
+                        Case{"profiles.ini names no default", std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    applications.clearCalls();
+    adoptedProfiles.clear();
+    defaultFirefoxProfile = c.made;
+    // The first window of the process about to start.
+    const pid_t next = applications.launch("/probe", {}, {}).value().front() + 1;
+    rig.windows.addWindow(
+        {.number = static_cast<platform::WindowNumber>(next), .pid = next, .kind = platform::WindowKind::standard});
+    applications.clearCalls();
+    log::Capture lines;
+    launch(group(BrowserType::firefox, "", {{"https://a.example"}}));
+    EXPECT_EQ(starts(), (std::vector<Argv>{{firefox, "https://a.example"}}));
+    EXPECT_FALSE(lines.contains("no profile chosen"));
+    EXPECT_TRUE(rig.launcher.browsersNeedingProfile().empty());
+    EXPECT_TRUE(lines.contains("windowReady=true"));
+    EXPECT_EQ(adoptedProfiles, c.made ? std::vector<std::string>{*c.made} : std::vector<std::string>{});
+    // Its window is placed, though the group had no profile when the launch steps began.
+    const auto before = placement.calls().size();
+    rig.clock.advance(Seconds(0.4));
+    rig.launcher.placementQueue().drain();
+    ASSERT_EQ(placement.calls().size(), before + 1);
+    EXPECT_EQ(placement.calls().back(), "retry:Firefox:0");
+  }
 }
 
 TEST_F(BrowserFixture, OpenTabsAreSkippedAndAllOpenStartsNothing) {
@@ -254,6 +316,8 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
   };
   standIn("/usr/bin/google-chrome-stable");
   standIn("/usr/bin/firefox");
+  // The fixture's Brave comes only from Flathub: its desktop file starts it through the sandbox launcher.
+  standIn("/usr/bin/flatpak");
   platform::PosixProcessRunner posix{SystemClock::shared()};
   platform::FakeRunningApplications none;
   platform::DesktopApplicationLauncher real{posix, none, {tree.root() / "usr/bin"}};
@@ -267,6 +331,7 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
                                         [](const std::string&, BrowserType) -> std::optional<bool> { return true; },
                                         [](const BrowserGroup&) { return std::vector<std::string>{}; },
                                         [](BrowserType) { return false; }}}};
+  rig.launcher.launchEnvironment.open();
   rig.launcher.launchEnvironment.set("API_TOKEN", "s3cr3t");
   struct Case {
     BrowserGroup g;
@@ -277,6 +342,9 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
       {group(BrowserType::chrome, "Profile 2", {{"https://a.example"}}), "google-chrome-stable",
        "--profile-directory=Profile 2\nhttps://a.example\n"},
       {group(BrowserType::firefox, "work", {{"https://b.example"}}), "firefox", "-P\nwork\nhttps://b.example\n"},
+      {group(BrowserType::brave, "Default", {{"https://c.example"}}), "flatpak",
+       "run\n--branch=stable\n--arch=x86_64\n--command=brave\ncom.brave.Browser\n"
+       "--profile-directory=Default\nhttps://c.example\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

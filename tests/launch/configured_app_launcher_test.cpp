@@ -72,9 +72,6 @@ TEST(ConfiguredAppLauncherRules, OptionsSortIntoEnvironmentCommandsLinksAndFiles
 TEST(ConfiguredAppLauncherRules, TerminalTextHoldsOnlyTheCommands) {
   EXPECT_EQ(ConfiguredAppLauncher::buildTerminalCommand({"cd ~/src", "make"}), "cd ~/src; make");
   EXPECT_EQ(ConfiguredAppLauncher::buildTerminalCommand({}), "");
-  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("iTerm", configuredApp("iTerm2", "")));
-  EXPECT_TRUE(ConfiguredAppLauncher::appNameContainsTerminalName("WezTerm", configuredApp("wezterm", "")));
-  EXPECT_FALSE(ConfiguredAppLauncher::appNameContainsTerminalName("Warp", configuredApp("Slack", "")));
   auto withCommand = configuredApp("Terminal", "", {option("", AppOptionType::terminalCommand, "ls")});
   EXPECT_TRUE(ConfiguredAppLauncher::hasTerminalCommand(withCommand));
   withCommand.customOptions[0].isEnabled = false;
@@ -140,7 +137,10 @@ struct ConfiguredAppFixture : ::testing::Test, testing::LaunchPeers {
                                   [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
                                   exists}};
 
-  ConfiguredAppFixture() { rig.launcher.launchEnvironment.set("AWS_PROFILE", "work"); }
+  ConfiguredAppFixture() {
+    rig.launcher.launchEnvironment.open();
+    rig.launcher.launchEnvironment.set("AWS_PROFILE", "work");
+  }
 
   std::vector<std::string> failedNames() const {
     std::vector<std::string> out;
@@ -236,6 +236,18 @@ TEST_F(ConfiguredAppFixture, RefusalsAndFailuresAreRecordedAndNeverLoggedAsLaunc
   EXPECT_FALSE(lines.contains("Successfully launched Warp"));
   EXPECT_FALSE(lines.contains("Successfully launched Broken"));
   EXPECT_TRUE(lines.contains("❌ Refusing to launch Bad"));
+}
+
+TEST_F(ConfiguredAppFixture, ATerminalThatFailsToStartWithItsCommandsOpensPlainlyAndIsRecorded) {
+  auto konsole = tree.writeExecutable("/usr/bin/konsole");
+  auto entry = tree.writeApp(tree.systemApplications(), "org.kde.konsole.desktop", "Konsole", "konsole");
+  runner.spawnFailure = "Exec format error";
+  launcher.launchApp(configuredApp("Konsole", entry.string(), {option("", AppOptionType::terminalCommand, "make")}));
+  ASSERT_EQ(runner.calls().size(), 1u);
+  EXPECT_EQ(runner.calls()[0].argv.front(), konsole.string());
+  ASSERT_EQ(applications.calls().size(), 1u);
+  EXPECT_EQ(applications.calls()[0].what, "open");
+  EXPECT_EQ(failedNames(), std::vector<std::string>{"Konsole"});
 }
 
 TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {

@@ -252,7 +252,7 @@ TEST(DesktopRestoreVisit, ChosenApplicationsStartTogetherBareThenAreAwaitedAndFr
 
 TEST(DesktopRestoreVisit, RunningGroupThenSweepOfOtherThenUntouchedCandidates) {
   VisitRig v;
-  auto term = visitApp("Terminal", "org.term");
+  auto term = visitApp("Terminal", "com.apple.Terminal");  // the desktop's default terminal
   term.customOptions.push_back(AppOption{});
   term.customOptions.back().type = AppOptionType::terminalCommand;
   term.customOptions.back().value = "make";
@@ -266,7 +266,7 @@ TEST(DesktopRestoreVisit, RunningGroupThenSweepOfOtherThenUntouchedCandidates) {
   auto fresh = visitApp("Paint", "org.paint");
   v.restore->profile.applications = {term, launched, kept, disabled, sameName, placedEarlier, untouched, fresh};
   v.restore->appsBySpace[2] = {term, launched, kept};
-  v.restore->facts.nonRelaunchedRunning = {"org.term", "org.editor", "org.mail", "org.files", "org.chat"};
+  v.restore->facts.nonRelaunchedRunning = {"com.apple.Terminal", "org.editor", "org.mail", "org.files", "org.chat"};
   v.restore->launchList = {term, launched};
   v.restore->visitPosition = 1;
   {

@@ -67,6 +67,8 @@ struct CredentialsFixture : ::testing::Test {
       {runner, "/bin/sh", [this](const std::string& name, const std::string&) { failures.push_back(name); }}};
   LaunchEnvironment environment;
 
+  CredentialsFixture() { environment.open(); }
+
   std::string write(const std::string& name, const std::string& text) {
     EXPECT_TRUE(files::writeAtomically(dir.path() / name, text));
     return (dir.path() / name).string();

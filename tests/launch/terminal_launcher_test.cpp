@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "launch/terminal_table.h"
 #include "model/launch_rules.h"
 #include "platform/process/fake_process_runner.h"
 #include "platform/process/linux/posix_process_runner.h"
@@ -73,13 +74,13 @@ TEST_F(TerminalFixture, EachTerminalRowTakesTheCommandItsOwnWay) {
     std::vector<std::string> prefix;
   };
   const std::vector<Row> rows = {
-      {"gnome-terminal", {"--"}},
-      {"konsole", {"-e"}},
-      {"xfce4-terminal", {"-x"}},
-      {"xterm", {"-e"}},
-      {"uxterm", {"-e"}},
-      {"alacritty", {"-e"}},
-      {"kitty", {}},
+      {"gnome-terminal", {"--"}},   {"kgx", {"--"}},
+      {"ptyxis", {"--"}},           {"konsole", {"-e"}},
+      {"xfce4-terminal", {"-x"}},   {"mate-terminal", {"-x"}},
+      {"lxterminal", {"-e"}},       {"tilix", {"-e"}},
+      {"terminator", {"-x"}},       {"xterm", {"-e"}},
+      {"uxterm", {"-e"}},           {"urxvt", {"-e"}},
+      {"alacritty", {"-e"}},        {"kitty", {}},
       {"wezterm", {"start", "--"}},
   };
   for (const auto& row : rows) {
@@ -99,6 +100,14 @@ TEST_F(TerminalFixture, EachTerminalRowTakesTheCommandItsOwnWay) {
     for (const auto& arg : call.argv) EXPECT_EQ(arg.find("s3cr3t"), std::string::npos);
     for (const auto& line : logs.lines()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
     EXPECT_TRUE(logs.contains("(environment: TOKEN)"));
+    // The editor offers a "Startup Command" to the same terminals.
+    EXPECT_TRUE(launch::takesTerminalCommand(app(row.program, desktop.string())));
+  }
+  for (const auto& other : {"warp", "gedit", "x-terminal-emulator"}) {
+    SCOPED_TRACE(other);
+    auto desktop =
+        tree.writeApp(tree.systemApplications(), std::string(other) + ".desktop", other, std::string(other) + " %F");
+    EXPECT_FALSE(launch::takesTerminalCommand(app(other, desktop.string())));
   }
 }
 

@@ -85,39 +85,32 @@ TEST(ApplicationInfo, ReadingRules) {
   EXPECT_FALSE(app.savedWindowFrames);
 }
 
-TEST(ApplicationInfo, TerminalsGetOneStartupCommand) {
+TEST(ApplicationInfo, TerminalsThatTakeACommandGetOneStartupCommand) {
   auto startupCommands = [](const ApplicationInfo& app) {
     int n = 0;
     for (const auto& o : app.customOptions) n += o.type == AppOptionType::terminalCommand;
     return n;
   };
-  struct Case {
-    const char* name;
-    int expected;
-  } cases[] = {{"iTerm2", 1},         {"Hyperion", 1}, {"kitty-beta", 1}, {"Serial Console", 1},
-               {"GNOME TERMINAL", 1}, {"Safari", 0},   {"Files", 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (bool takesCommand : {true, false}) {
+    SCOPED_TRACE(takesCommand);
     ApplicationInfo app;
-    app.name = c.name;
-    app.ensureStartupCommandOption();
-    EXPECT_EQ(startupCommands(app), c.expected);
-    app.ensureStartupCommandOption();
-    EXPECT_EQ(startupCommands(app), c.expected);
+    app.name = "Konsole";
+    app.ensureStartupCommandOption(takesCommand);
+    EXPECT_EQ(startupCommands(app), takesCommand ? 1 : 0);
+    app.ensureStartupCommandOption(takesCommand);
+    EXPECT_EQ(startupCommands(app), takesCommand ? 1 : 0);
   }
 
   ApplicationInfo fresh;
-  fresh.name = "iTerm2";
-  fresh.ensureStartupCommandOption();
+  fresh.ensureStartupCommandOption(true);
   ASSERT_EQ(fresh.customOptions.size(), 1u);
   EXPECT_EQ(fresh.customOptions[0].name, "Startup Command");
   EXPECT_EQ(fresh.customOptions[0].value, "");
   EXPECT_TRUE(fresh.customOptions[0].isEnabled);
 
   ApplicationInfo withDisabled;
-  withDisabled.name = "Terminal";
   withDisabled.customOptions = {AppOption{Uuid::random(), "Run", AppOptionType::terminalCommand, "htop", false}};
-  withDisabled.ensureStartupCommandOption();
+  withDisabled.ensureStartupCommandOption(true);
   EXPECT_EQ(withDisabled.customOptions.size(), 1u);
 }
 

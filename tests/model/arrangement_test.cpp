@@ -55,8 +55,8 @@ TEST(Enumerations, ReadAndWriteExactlyTheirTextsInDeclarationOrder) {
   expectExactTexts<SpaceType>({"user", "fullscreen"});
   expectExactTexts<SpaceBindingSource>({"capture", "inferred", "ordinal"});
   expectExactTexts<BrowserType>({"No Browser Selected", "Safari", "Arc", "Google Chrome", "Brave Browser",
-                                 "Microsoft Edge", "Vivaldi", "Opera", "Firefox", "DuckDuckGo Privacy Browser",
-                                 "Orion"});
+                                 "Microsoft Edge", "Vivaldi", "Opera", "Firefox", "DuckDuckGo Privacy Browser", "Orion",
+                                 "Chromium"});
   // A label is not a stored text.
   EXPECT_THROW(json::decode<WindowArrangement>(json::Json("Fullscreen")), json::DecodingError);
   EXPECT_THROW(json::decode<QuickLinkType>(json::Json("appDeeplink")), json::DecodingError);

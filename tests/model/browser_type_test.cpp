@@ -25,6 +25,11 @@ class BrowserLocatorTest : public ::testing::Test {
 TEST(BrowserType, TableValues) {
   EXPECT_EQ(bundleIdentifier(BrowserType::none), std::nullopt);
   EXPECT_EQ(bundleIdentifier(BrowserType::chrome), "com.google.Chrome");
+  EXPECT_EQ(bundleIdentifier(BrowserType::chromium), "org.chromium.Chromium");
+  EXPECT_EQ(defaultExecutablePath(BrowserType::chromium), "/usr/bin/chromium");
+  EXPECT_EQ(json::enumText(BrowserType::chromium), "Chromium");
+  EXPECT_TRUE(isChromiumBrowser(BrowserType::chromium));
+  EXPECT_TRUE(takesProfileDirectory(BrowserType::chromium));
   EXPECT_EQ(bundleIdentifier(BrowserType::edge), "com.microsoft.edgemac");
   EXPECT_EQ(bundleIdentifier(BrowserType::safari), "com.apple.Safari");
   EXPECT_EQ(defaultExecutablePath(BrowserType::none), "");

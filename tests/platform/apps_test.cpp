@@ -139,15 +139,46 @@ TEST(ApplicationIndex, FindsExecutablesOnTheSearchPathOnly) {
   EXPECT_FALSE(findExecutable("", path));
 }
 
+TEST(ApplicationIndex, ASandboxedEntryStartsWithItsWholeLauncherCommand) {
+  AppTree tree;
+  const auto flatpak = tree.writeExecutable("/usr/bin/flatpak").string();
+  const auto snapRun = tree.writeExecutable("/usr/bin/snap").string();
+  const auto env = tree.writeExecutable("/usr/bin/env").string();
+  const auto chromium = tree.writeExecutable("/usr/bin/chromium").string();
+  using Command = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    const char* exec;
+    std::optional<Command> command;
+  } cases[] = {
+      {"a plain program", "chromium --incognito %U", Command{chromium}},
+      {"a Flatpak",
+       "flatpak run --branch=stable --arch=x86_64 --command=chrome --file-forwarding com.google.Chrome @@u %U @@",
+       Command{flatpak, "run", "--branch=stable", "--arch=x86_64", "--command=chrome", "com.google.Chrome"}},
+      {"a Snap", "snap run firefox %u", Command{snapRun, "run", "firefox"}},
+      {"a launcher behind env", "env BAMF_DESKTOP_FILE_HINT=/x.desktop chromium %U",
+       Command{env, "BAMF_DESKTOP_FILE_HINT=/x.desktop", "chromium"}},
+      {"a missing program", "nowhere %U", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopEntry entry;
+    entry.exec = c.exec;
+    EXPECT_EQ(entryCommand(entry, tree.folders().executableSearchPath), c.command);
+  }
+}
+
 TEST(AppIdentity, MapsWellKnownApplicationsToTheirIdentities) {
   struct Case {
     const char* appId;
     const char* bundleId;
   } cases[] = {
-      {"firefox-esr", "org.mozilla.firefox"},   {"firefox.desktop", "org.mozilla.firefox"},
-      {"google-chrome", "com.google.Chrome"},   {"org.gnome.Nautilus", "com.apple.finder"},
-      {"org.kde.dolphin", "com.apple.finder"},  {"org.gnome.Terminal", "com.apple.Terminal"},
-      {"xfce4-terminal", "com.apple.Terminal"}, {"org.gnome.TextEditor", "org.gnome.TextEditor"},
+      {"firefox-esr", "org.mozilla.firefox"},         {"firefox.desktop", "org.mozilla.firefox"},
+      {"google-chrome", "com.google.Chrome"},         {"org.gnome.Nautilus", "com.apple.finder"},
+      {"org.kde.dolphin", "com.apple.finder"},        {"org.gnome.Terminal", "com.apple.Terminal"},
+      {"xfce4-terminal", "com.apple.Terminal"},       {"org.gnome.TextEditor", "org.gnome.TextEditor"},
+      {"chromium", "org.chromium.Chromium"},          {"org.chromium.Chromium", "org.chromium.Chromium"},
+      {"chromium_chromium", "org.chromium.Chromium"}, {"com.brave.Browser", "com.brave.Browser"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.appId);

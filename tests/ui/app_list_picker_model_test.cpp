@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "integrations/installed_applications.h"
 #include "support/label_world.h"
 
@@ -20,13 +21,23 @@ ApplicationInfo installed(const std::string& name, const std::string& path) {
   return makeInstalledApplicationInfo(name, path);
 }
 
+// A terminal's desktop file: its program decides whether it takes a "Startup Command".
+std::string xtermEntry() {
+  static const files::TemporaryDirectory folder;
+  const auto path = folder.path() / "debian-xterm.desktop";
+  if (!std::filesystem::exists(path)) {
+    EXPECT_TRUE(files::writeAtomically(path, "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\n"));
+  }
+  return path.string();
+}
+
 // Two monitors, Desktop 3 shown, and a background executor the test runs by hand.
 struct Sheets {
   LabelWorld world;
   ManualExecutor background{world.clock};
   std::vector<ApplicationInfo> scanned{
       installed("CODE", "/apps/code-insiders.desktop"), installed("Code Studio", "/apps/code.desktop"),
-      installed("Editor", "/apps/code/editor.desktop"), installed("Terminal", "/apps/org.gnome.Terminal.desktop")};
+      installed("Editor", "/apps/code/editor.desktop"), installed("XTerm", xtermEntry())};
   int scans = 0;
   AppListServices services{[this] {
                              ++scans;
@@ -48,7 +59,7 @@ struct Sheets {
 
 TEST(AppListPickerModel, SearchesNamesOnlyAndHidesTheWorkspacesApps) {
   Sheets s;
-  std::vector<ApplicationInfo> workspace{installed("Terminal", "/apps/org.gnome.Terminal.desktop")};
+  std::vector<ApplicationInfo> workspace{installed("XTerm", xtermEntry())};
   AppListPickerModel model(s.services, Binding<std::vector<ApplicationInfo>>::to(workspace));
   EXPECT_TRUE(model.isLoading());
   model.searchText = "code";  // typed while the scan runs
@@ -135,23 +146,24 @@ TEST(AppChooserModel, ListsEverythingAndKeepsThePick) {
   EXPECT_EQ(s.dismissed, 1);
 }
 
-TEST(WhitelistAppListPickerModel, HidesEveryRecordOfAKeptNameAndAddsItOnce) {
+TEST(WhitelistAppListPickerModel, KeepsTheDesktopFileIdOnceAndHidesWhatItOrAnOlderNameKeeps) {
   Sheets s;
-  s.scanned = {installed("Viewer", "/usr/share/applications/a-viewer.desktop"),
-               installed("Viewer", "/home/u/.local/share/applications/b-viewer.desktop"),
-               installed("Notes", "/apps/notes.desktop")};
-  std::vector<std::string> kept{"Mail"};
+  // A German desktop: the names are translated, the desktop-file ids are not.
+  s.scanned = {installed("Texteditor", "/usr/share/applications/org.gnome.TextEditor.desktop"),
+               installed("Texteditor", "/home/u/.local/share/applications/org.gnome.TextEditor.desktop"),
+               installed("Rechner", "/apps/org.gnome.Calculator.desktop"), installed("Notizen", "/apps/notes.desktop")};
+  std::vector<std::string> kept{"Rechner"};  // written as a name by an older version
   WhitelistAppListPickerModel model(s.services, Binding<std::vector<std::string>>::to(kept));
   s.loaded(model);
-  const auto viewers = model.visibleApps();
-  ASSERT_EQ(names(viewers), (std::vector<std::string>{"Viewer", "Viewer", "Notes"}));
+  const auto visible = model.visibleApps();
+  ASSERT_EQ(names(visible), (std::vector<std::string>{"Texteditor", "Texteditor", "Notizen"}));
 
-  model.select(viewers[1]);
-  EXPECT_EQ(kept, (std::vector<std::string>{"Mail", "Viewer"}));
-  EXPECT_EQ(names(model.visibleApps()), std::vector<std::string>{"Notes"});
-  // A second pick of the name (a stale row) changes nothing and keeps the sheet open.
-  model.select(viewers[0]);
-  EXPECT_EQ(kept, (std::vector<std::string>{"Mail", "Viewer"}));
+  model.select(visible[1]);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Rechner", "org.gnome.TextEditor"}));
+  EXPECT_EQ(names(model.visibleApps()), std::vector<std::string>{"Notizen"});
+  // A second pick of the same application (a stale row) changes nothing and keeps the sheet open.
+  model.select(visible[0]);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Rechner", "org.gnome.TextEditor"}));
   EXPECT_EQ(s.dismissed, 1);
 }
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <future>
 
+#include "base/files.h"
 #include "base/serial_queue.h"
 #include "integrations/installed_applications.h"
 #include "support/label_world.h"
@@ -26,9 +27,17 @@ struct AppListSheetTest : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }
   testing::LabelWorld world;
   ManualExecutor background{world.clock};
+  files::TemporaryDirectory entries;
+  // A terminal of the terminal table: it gets a "Startup Command" when added.
+  std::string terminalEntry() {
+    const auto path = entries.path() / "org.gnome.Terminal.desktop";
+    EXPECT_TRUE(
+        files::writeAtomically(path, "[Desktop Entry]\nType=Application\nName=Terminal\nExec=gnome-terminal\n"));
+    return path.string();
+  }
   std::vector<ApplicationInfo> scanned{makeInstalledApplicationInfo("Calculator", "/apps/calculator.desktop"),
                                        makeInstalledApplicationInfo("Files", "/apps/files.desktop"),
-                                       makeInstalledApplicationInfo("Terminal", "/apps/terminal.desktop")};
+                                       makeInstalledApplicationInfo("Terminal", terminalEntry())};
   std::shared_ptr<const AppListServices> services = std::make_shared<const AppListServices>(
       AppListServices{[this] { return scanned; }, background, world.main, *world.labels});
 

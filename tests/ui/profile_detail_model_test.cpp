@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/notification_center.h"
 #include "launch/browser_launcher.h"
+#include "support/app_tree.h"
 #include "support/store_service_fakes.h"
 #include "ui/editor/workspace_settings_model.h"
 
@@ -360,6 +361,20 @@ TEST(WorkspaceSettingsModel, ConflictChoiceGoesToTheStoreOnly) {
   r.settings->setSpaceConflictPolicy(SpaceConflictPolicy::alwaysMoveAll);
   EXPECT_EQ(r.policyWrites, std::vector<SpaceConflictPolicy>{SpaceConflictPolicy::alwaysMoveAll});
   EXPECT_TRUE(r.saved.empty()) << "the workspace itself is not saved";
+}
+
+TEST(WorkspaceSettingsModel, KeptAppsShowTheInstalledApplicationsOwnName) {
+  testing::AppTree tree;
+  tree.writeApp(tree.systemApplications(), "org.gnome.TextEditor.desktop", "Texteditor", "gnome-text-editor");
+  struct Case {
+    const char* entry;
+    const char* shown;
+  };
+  for (const auto& c : {Case{"org.gnome.TextEditor", "Texteditor"}, Case{"Rechner", "Rechner"},
+                        Case{"../applications/org.gnome.TextEditor", "../applications/org.gnome.TextEditor"}}) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(WorkspaceSettingsModel::keptAppName(c.entry, tree.folders()), c.shown);
+  }
 }
 
 TEST(WorkspaceSettingsModel, WhitelistRemovalByConfirmedPosition) {

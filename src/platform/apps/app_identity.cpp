@@ -36,16 +36,20 @@ constexpr std::array kTerminalExecs{"/usr/bin/x-terminal-emulator"sv,
                                     "/usr/bin/uxterm"sv,
                                     "/usr/libexec/gnome-terminal-server"sv};
 
-constexpr std::array kFirefoxIds{"firefox"sv, "firefox-esr"sv, "org.mozilla.firefox"sv};
-constexpr std::array kFirefoxExecs{"/usr/bin/firefox"sv, "/usr/bin/firefox-esr"sv, "/usr/lib/firefox/firefox"sv,
-                                   "/usr/lib/firefox-esr/firefox-esr"sv};
+constexpr std::array kFirefoxIds{"firefox"sv, "firefox-esr"sv, "org.mozilla.firefox"sv, "firefox_firefox"sv};
+constexpr std::array kFirefoxExecs{"/usr/bin/firefox"sv, "/usr/bin/firefox-esr"sv, "/snap/bin/firefox"sv,
+                                   "/usr/lib/firefox/firefox"sv, "/usr/lib/firefox-esr/firefox-esr"sv};
 
 constexpr std::array kChromeIds{"google-chrome"sv, "com.google.Chrome"sv};
 constexpr std::array kChromeExecs{"/usr/bin/google-chrome-stable"sv, "/usr/bin/google-chrome"sv,
                                   "/opt/google/chrome/chrome"sv};
 
-constexpr std::array kBraveIds{"brave-browser"sv, "com.brave.Browser"sv};
-constexpr std::array kBraveExecs{"/usr/bin/brave-browser-stable"sv, "/usr/bin/brave-browser"sv,
+constexpr std::array kChromiumIds{"chromium"sv, "chromium-browser"sv, "org.chromium.Chromium"sv, "chromium_chromium"sv};
+constexpr std::array kChromiumExecs{"/usr/bin/chromium"sv, "/usr/bin/chromium-browser"sv, "/snap/bin/chromium"sv,
+                                    "/usr/lib/chromium/chromium"sv};
+
+constexpr std::array kBraveIds{"brave-browser"sv, "com.brave.Browser"sv, "brave_brave"sv};
+constexpr std::array kBraveExecs{"/usr/bin/brave-browser-stable"sv, "/usr/bin/brave-browser"sv, "/snap/bin/brave"sv,
                                  "/opt/brave.com/brave/brave"sv};
 
 constexpr std::array kEdgeIds{"microsoft-edge"sv, "com.microsoft.Edge"sv};
@@ -59,10 +63,15 @@ constexpr std::array kOperaIds{"opera"sv, "com.opera.Opera"sv};
 constexpr std::array kOperaExecs{"/usr/bin/opera"sv, "/usr/lib/x86_64-linux-gnu/opera/opera"sv};
 
 const std::array kTable{
-    WellKnownApp{ids::kFinder, kFinderIds, kFinderExecs},    WellKnownApp{ids::kTerminal, kTerminalIds, kTerminalExecs},
-    WellKnownApp{ids::kFirefox, kFirefoxIds, kFirefoxExecs}, WellKnownApp{ids::kChrome, kChromeIds, kChromeExecs},
-    WellKnownApp{ids::kBrave, kBraveIds, kBraveExecs},       WellKnownApp{ids::kEdge, kEdgeIds, kEdgeExecs},
-    WellKnownApp{ids::kVivaldi, kVivaldiIds, kVivaldiExecs}, WellKnownApp{ids::kOpera, kOperaIds, kOperaExecs},
+    WellKnownApp{ids::kFinder, kFinderIds, kFinderExecs},
+    WellKnownApp{ids::kTerminal, kTerminalIds, kTerminalExecs},
+    WellKnownApp{ids::kFirefox, kFirefoxIds, kFirefoxExecs},
+    WellKnownApp{ids::kChrome, kChromeIds, kChromeExecs},
+    WellKnownApp{ids::kBrave, kBraveIds, kBraveExecs},
+    WellKnownApp{ids::kEdge, kEdgeIds, kEdgeExecs},
+    WellKnownApp{ids::kVivaldi, kVivaldiIds, kVivaldiExecs},
+    WellKnownApp{ids::kOpera, kOperaIds, kOperaExecs},
+    WellKnownApp{ids::kChromium, kChromiumIds, kChromiumExecs},
 };
 
 std::string_view fileName(std::string_view path) {

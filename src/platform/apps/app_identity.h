@@ -26,6 +26,7 @@ inline constexpr std::string_view kFinder = "com.apple.finder";
 inline constexpr std::string_view kTerminal = "com.apple.Terminal";
 inline constexpr std::string_view kFirefox = "org.mozilla.firefox";
 inline constexpr std::string_view kChrome = "com.google.Chrome";
+inline constexpr std::string_view kChromium = "org.chromium.Chromium";
 inline constexpr std::string_view kBrave = "com.brave.Browser";
 inline constexpr std::string_view kEdge = "com.microsoft.edgemac";
 inline constexpr std::string_view kVivaldi = "com.vivaldi.Vivaldi";

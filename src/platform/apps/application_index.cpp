@@ -114,6 +114,26 @@ std::optional<fs::path> entryExecutable(const DesktopEntry& entry, const std::ve
   return findExecutable(args->front(), searchPath);
 }
 
+std::optional<std::vector<std::string>> entryCommand(const DesktopEntry& entry,
+                                                     const std::vector<fs::path>& searchPath) {
+  auto args = splitExec(entry.exec);
+  if (!args || args->empty()) return std::nullopt;
+  auto program = findExecutable(args->front(), searchPath);
+  if (!program) return std::nullopt;
+  std::vector<std::string> command{program->string()};
+  const std::string name = program->filename().string();
+  if (name != "flatpak" && name != "snap" && name != "env") return command;
+  for (std::size_t i = 1; i < args->size(); ++i) {
+    const std::string& arg = (*args)[i];
+    const bool fieldCode = arg.size() == 2 && arg[0] == '%' && arg[1] != '%';
+    if (fieldCode || arg.starts_with("@@")) break;
+    // Arguments handed on are addresses, not files to forward into the sandbox.
+    if (arg == "--file-forwarding") continue;
+    command.push_back(arg);
+  }
+  return command;
+}
+
 ApplicationIndex ApplicationIndex::scan(const ApplicationFolders& folders) {
   // Id -> the entry of the first folder that has it (or nothing when that file is unusable).
   std::map<std::string, std::optional<DesktopEntry>> byId;

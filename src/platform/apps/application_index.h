@@ -49,6 +49,13 @@ std::optional<DesktopEntry> findDesktopEntry(const ApplicationFolders& folders, 
 std::optional<std::filesystem::path> entryExecutable(const DesktopEntry& entry,
                                                      const std::vector<std::filesystem::path>& searchPath);
 
+// The command an entry starts, before any arguments of the caller's: the resolved program alone;
+// or, when the program is a sandbox launcher ("flatpak", "snap") or "env", everything before the
+// first field code or file-forwarding marker, so "flatpak run … com.google.Chrome" stays whole.
+// Nothing when the program is missing.
+std::optional<std::vector<std::string>> entryCommand(const DesktopEntry& entry,
+                                                     const std::vector<std::filesystem::path>& searchPath);
+
 class ApplicationIndex {
  public:
   ApplicationIndex() = default;

@@ -9,19 +9,6 @@ namespace lw {
 
 namespace {
 
-bool warnsAboutProfiles(BrowserType type) {
-  switch (type) {
-    case BrowserType::chrome:
-    case BrowserType::brave:
-    case BrowserType::edge:
-    case BrowserType::vivaldi:
-    case BrowserType::firefox:
-      return true;
-    default:
-      return false;
-  }
-}
-
 FirefoxProfileLookup lookUp(const BrowserGroup& group, const std::optional<LoadedFirefoxProfiles>& firefoxProfiles) {
   return BrowserProfileDetector::findFirefoxProfile(group.profileDirectory, firefoxProfiles);
 }
@@ -133,7 +120,7 @@ void BrowserGroupCardModel::editProfileDirectory(const std::string& text) {
 ProfileWarning BrowserGroupCardModel::profileWarning() const {
   if (!hasLoadedProfiles_) return ProfileWarning::none;
   const BrowserGroup g = group();
-  if (!warnsAboutProfiles(g.browserType)) return ProfileWarning::none;
+  if (!takesProfileDirectory(g.browserType)) return ProfileWarning::none;
   if (g.profileDirectory.empty()) return g.urls().empty() ? ProfileWarning::none : ProfileWarning::missingChoice;
   // Without a readable profiles.ini nothing can be said about the name.
   if (g.browserType == BrowserType::firefox &&

@@ -50,6 +50,13 @@ bool WorkspaceSettingsModel::removeWhitelistApp(std::size_t position, const std:
   return true;
 }
 
+std::string WorkspaceSettingsModel::keptAppName(const std::string& entry, const apps::ApplicationFolders& folders) {
+  // Entries come from synced workspaces: only a plain id is looked up, never a path.
+  if (entry.empty() || entry.find('/') != std::string::npos || entry.starts_with('.')) return entry;
+  auto installed = apps::findDesktopEntry(folders, entry);
+  return installed ? installed->name : entry;
+}
+
 std::string WorkspaceSettingsModel::removalMessage(const std::string& name) {
   return "Are you sure you want to remove \"" + name + "\" from Apps to Keep Open?";
 }

@@ -11,6 +11,7 @@
 
 #include "model/arrangement.h"
 #include "model/device_overlay.h"
+#include "platform/apps/application_index.h"
 
 namespace lw {
 
@@ -57,6 +58,9 @@ class WorkspaceSettingsModel {
   // update meanwhile must not make the confirmation remove another app.
   bool removeWhitelistApp(std::size_t position, const std::string& confirmedName);
   static std::string removalMessage(const std::string& name);
+  // The name a keep-open entry is shown by: the installed application's own name for a
+  // desktop-file id, else the entry as it is stored (older lists hold names).
+  static std::string keptAppName(const std::string& entry, const apps::ApplicationFolders& folders);
 
  private:
   template <class T>

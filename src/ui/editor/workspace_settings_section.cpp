@@ -261,8 +261,10 @@ void WorkspaceSettingsSection::refreshKeptApps() {
     }
     delete item;
   }
+  const auto folders = lw::apps::ApplicationFolders::fromEnvironment();
   for (std::size_t position = 0; position < apps.size(); ++position) {
     const std::string name = apps[position];
+    const std::string shown = WorkspaceSettingsModel::keptAppName(name, folders);
     auto* row = new QFrame(keepOpen_);
     row->setObjectName("keptAppRow");
     row->setAttribute(Qt::WA_StyledBackground, true);
@@ -272,13 +274,13 @@ void WorkspaceSettingsSection::refreshKeptApps() {
     auto* icon = new QLabel(row);
     icon->setPixmap(tintedSymbol("app.badge", 13, palette().color(QPalette::PlaceholderText)));
     layout->addWidget(icon);
-    auto* label = textLabel(qtext(name), 13, QFont::Normal, false, row);
+    auto* label = textLabel(qtext(shown), 13, QFont::Normal, false, row);
     label->setObjectName("keptAppName");
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     layout->addStretch(1);
     auto* remove = new ConfirmingDeleteButton(
-        tr("Remove Allowed App?"), qtext(WorkspaceSettingsModel::removalMessage(name)),
+        tr("Remove Allowed App?"), qtext(WorkspaceSettingsModel::removalMessage(shown)),
         [this, position, name] {
           if (model_.removeWhitelistApp(position, name)) changed_();
         },

@@ -1,8 +1,10 @@
 #include "ui/pickers/app_list_picker_model.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/executor.h"
+#include "launch/terminal_table.h"
 #include "spaces/monitor_labels.h"
 #include "ui/common/text_rules.h"
 
@@ -58,7 +60,7 @@ bool AppListPickerModel::hides(const ApplicationInfo& app) const {
 
 void AppListPickerModel::select(const ApplicationInfo& app) {
   ApplicationInfo added = app;
-  added.ensureStartupCommandOption();
+  added.ensureStartupCommandOption(launch::takesTerminalCommand(added));
   added.preferredMonitor = services_.labels.currentMonitorLabel();
   added.preferredDesktop = services_.labels.currentSpaceNumberForMonitorLabel(added.preferredMonitor);
   auto list = applications_();
@@ -76,16 +78,23 @@ WhitelistAppListPickerModel::WhitelistAppListPickerModel(const AppListServices& 
                                                          Binding<std::vector<std::string>> whitelistApps)
     : AppListSheetModel(services), whitelistApps_(std::move(whitelistApps)) {}
 
+std::string WhitelistAppListPickerModel::keptEntry(const ApplicationInfo& app) {
+  const std::filesystem::path path(app.path);
+  return path.extension() == ".desktop" ? path.stem().string() : app.name;
+}
+
 bool WhitelistAppListPickerModel::hides(const ApplicationInfo& app) const {
-  const auto names = whitelistApps_();
-  return std::find(names.begin(), names.end(), app.name) != names.end();
+  const auto kept = whitelistApps_();
+  // Lists written before kept applications by name.
+  return std::find(kept.begin(), kept.end(), keptEntry(app)) != kept.end() ||
+         std::find(kept.begin(), kept.end(), app.name) != kept.end();
 }
 
 void WhitelistAppListPickerModel::select(const ApplicationInfo& app) {
-  auto names = whitelistApps_();
-  if (std::find(names.begin(), names.end(), app.name) != names.end()) return;
-  names.push_back(app.name);
-  whitelistApps_.set(names);
+  if (hides(app)) return;
+  auto kept = whitelistApps_();
+  kept.push_back(keptEntry(app));
+  whitelistApps_.set(kept);
   dismiss();
 }
 

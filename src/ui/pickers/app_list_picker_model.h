@@ -95,8 +95,11 @@ class AppChooserModel final : public AppListSheetModel {
 class WhitelistAppListPickerModel final : public AppListSheetModel {
  public:
   WhitelistAppListPickerModel(const AppListServices& services, Binding<std::vector<std::string>> whitelistApps);
-  // Appends the name once and dismisses; a name already there changes nothing.
+  // Appends the application's entry once and dismisses; one already there changes nothing.
   void select(const ApplicationInfo& app) override;
+  // What the list keeps of an application: its desktop-file id, which stays the same in every
+  // language (its name where it has no desktop file).
+  static std::string keptEntry(const ApplicationInfo& app);
 
  private:
   bool hides(const ApplicationInfo& app) const override;

@@ -431,7 +431,8 @@ X11WindowSystem::X11WindowSystem(std::shared_ptr<XcbConnection> connection) : im
 
 X11WindowSystem::~X11WindowSystem() = default;
 
-bool X11WindowSystem::isTrusted() const { return impl_->x->ok() && impl_->x->hasEwmhWindowManager(); }
+// Trust and its explanation are one reading: under Wayland the X server reaches only its own clients.
+bool X11WindowSystem::isTrusted() const { return windowControlStatus() == WindowControlStatus::available; }
 
 WindowControlStatus X11WindowSystem::windowControlStatus() const {
   auto env = [](const char* name) -> std::string_view {
