@@ -46,7 +46,7 @@ struct Recorder : ::testing::Test {
 TEST_F(Recorder, StoresTheKeyCodeAndFlagsOfThePressedKey) {
   EXPECT_EQ(recorder.record(kH, hotkey_modifier::super | hotkey_modifier::control), std::nullopt);
   EXPECT_EQ(*settings->object("larger"), json::parse(R"({"keyCode":4,"modifierFlags":1310720})"));
-  EXPECT_EQ(recorder.text(), "⌃⌘H");
+  EXPECT_EQ(recorder.text(), "Ctrl+Super+H");
   EXPECT_TRUE(backend.grabs.empty());  // the test grab was let go
 
   recorder.clear();
@@ -60,10 +60,11 @@ TEST_F(Recorder, RefusesWhatTheStandardValidatorDoesNotAllow) {
     std::uint32_t mods;
     const char* why;
   };
-  backend.takenElsewhere.insert({'j', hotkey_modifier::control});
+  backend.takenElsewhere.insert({'j', hotkey_modifier::control | hotkey_modifier::alt});
   for (auto c : std::vector<Case>{{kH, 0, kShortcutNeedsModifier},
                                   {kH, hotkey_modifier::shift, kShortcutNeedsModifier},
-                                  {'j', hotkey_modifier::control, kShortcutUsedElsewhere},
+                                  {'c', hotkey_modifier::control, kShortcutNeedsModifier},
+                                  {'j', hotkey_modifier::control | hotkey_modifier::alt, kShortcutUsedElsewhere},
                                   {0x1008ff11, hotkey_modifier::control, kShortcutUnknownKey}}) {
     EXPECT_EQ(recorder.record(c.key, c.mods), std::string(c.why)) << c.key;
     EXPECT_FALSE(settings->contains("larger"));

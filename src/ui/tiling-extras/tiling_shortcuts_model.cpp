@@ -3,10 +3,10 @@
 #include "base/json.h"
 #include "base/notification_center.h"
 #include "base/settings.h"
+#include "hotkeys/hotkey_text.h"
 #include "platform/hotkeys/mac_key_codes.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "tiling-extras/engine_notifications.h"
-#include "ui/shortcuts/hotkey_recorder_controller.h"
 
 namespace lw {
 
@@ -60,8 +60,8 @@ const std::array<RecorderBinding, 41>& shortcutPageRecorders() {
 }
 
 bool ShortcutValidator::isShortcutValid(const Shortcut& shortcut) const {
-  using namespace mac_modifier_flag;
-  return (shortcut.modifierFlags & (command | option | control)) != 0;
+  auto keysym = keysymForMacKeyCode(shortcut.keyCode);
+  return !shortcutRefusal(keysym.value_or(0), modifiersFromMacFlags(shortcut.modifierFlags));
 }
 
 std::optional<std::string> ShortcutValidator::systemUse(const Shortcut&) const { return std::nullopt; }
@@ -100,7 +100,7 @@ std::string TilingShortcutRecorderModel::text() const {
   if (!shortcut) return {};
   auto keysym = keysymForMacKeyCode(shortcut->keyCode);
   if (!keysym) return {};
-  return workspaceHotkeyText(*keysym, modifiersFromMacFlags(shortcut->modifierFlags)).value_or("");
+  return shortcutDisplayText(*keysym, modifiersFromMacFlags(shortcut->modifierFlags));
 }
 
 std::optional<std::string> TilingShortcutRecorderModel::record(Keysym keysym, std::uint32_t modifiers) {
