@@ -6,44 +6,10 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "model/browser_profile.h"
+#include "platform/apps/desktop_entry.h"
+#include "platform/apps/desktop_entry_text.h"
 
 namespace lw {
-
-std::string desktopEntryValue(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
-    }
-  }
-  return out;
-}
-
-std::string desktopEntryArgument(const std::string& text) {
-  static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
-  bool quote = text.empty();
-  for (char c : text) quote = quote || kReserved.find(c) != std::string_view::npos;
-  std::string argument;
-  for (char c : text) {
-    // Within quotes these four take a backslash; the value's own escaping then doubles it.
-    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) argument += '\\';
-    argument += c == '%' ? std::string("%%") : std::string(1, c);
-  }
-  return desktopEntryValue(quote ? "\"" + argument + "\"" : argument);
-}
 
 std::string WorkspaceDesktopEntries::fileName(const BrowserProfile& workspace) {
   return std::string(kPrefix) + workspace.id.str() + ".desktop";
@@ -58,18 +24,18 @@ std::string WorkspaceDesktopEntries::entryFor(const BrowserProfile& workspace) c
          "Type=Application\n"
          "Version=1.5\n"
          "Name=" +
-         desktopEntryValue(name) +
+         apps::desktopEntryString(name) +
          "\n"
          "GenericName=Larchwise workspace\n"
          "Comment=Open the workspace \xE2\x80\x9C" +
-         desktopEntryValue(name) +
+         apps::desktopEntryString(name) +
          "\xE2\x80\x9D with Larchwise\n"
          "Icon=" +
-         desktopEntryValue(icon) +
+         apps::desktopEntryString(icon) +
          "\n"
          "Exec=" +
-         desktopEntryArgument(executable) + " " +
-         desktopEntryArgument("larchwise://activate?id=" + workspace.id.str()) +
+         apps::quoteExecArgument(executable) + " " +
+         apps::quoteExecArgument("larchwise://activate?id=" + workspace.id.str()) +
          "\n"
          "Terminal=false\n"
          "Categories=Utility;\n"

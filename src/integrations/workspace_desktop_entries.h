@@ -33,9 +33,4 @@ struct WorkspaceDesktopEntries {
   std::size_t removeAll() const;
 };
 
-// A value for a desktop entry's string field: one line, backslashes and controls escaped.
-std::string desktopEntryValue(const std::string& text);
-// An argument of a desktop entry's Exec line, quoted when it holds a reserved character.
-std::string desktopEntryArgument(const std::string& text);
-
 }  // namespace lw

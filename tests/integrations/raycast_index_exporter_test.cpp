@@ -320,12 +320,5 @@ TEST_F(ExporterTest, LauncherEntriesFollowTheWorkspacesAndTheSwitchAndPassTheVal
   EXPECT_EQ(entryNames(), (std::vector<std::string>{"someone-else.desktop"}));
 }
 
-TEST(WorkspaceDesktopEntryText, ValuesAndArgumentsAreEscapedAsEntriesRequire) {
-  EXPECT_EQ(desktopEntryValue("a\\b\nc\td\x01"), "a\\\\b\\nc\\td");
-  EXPECT_EQ(desktopEntryArgument("larchwise"), "larchwise");
-  EXPECT_EQ(desktopEntryArgument("/a b/$x"), "\"/a b/\\\\$x\"");
-  EXPECT_EQ(desktopEntryArgument("100%"), "100%%");
-}
-
 }  // namespace
 }  // namespace lw
