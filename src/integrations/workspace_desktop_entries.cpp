@@ -22,7 +22,7 @@ std::string WorkspaceDesktopEntries::entryFor(const BrowserProfile& workspace) c
   const std::string name = workspace.name.empty() ? "Untitled workspace" : workspace.name;
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Version=1.5\n"
+         "Version=1.4\n"
          "Name=" +
          apps::desktopEntryString(name) +
          "\n"

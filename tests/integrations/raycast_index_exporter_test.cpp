@@ -120,7 +120,9 @@ struct ExporterTest : ::testing::Test {
   ManualExecutor main{clock};
   std::unique_ptr<Settings> settings = Settings::inMemory();
   testing::RecordingAnalytics analytics;
-  fs::path applications = dir.path() / "applications";
+  // Apart from the data folder, which one test moves away.
+  files::TemporaryDirectory dataHome;
+  fs::path applications = dataHome.path() / "applications";
   std::unique_ptr<RaycastIndexExporter> exporter = make();
 
   std::unique_ptr<RaycastIndexExporter> make() {
