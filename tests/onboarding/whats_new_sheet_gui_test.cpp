@@ -301,17 +301,18 @@ TEST_F(Sheet, TheHelpItemPresentsTheRunningReleaseManually) {
 TEST_F(Sheet, ThisReleasesOwnNotesOpenFromTheHelpMenuAndAReleaseWithoutNotesHasNoItem) {
   const std::string version = build::appVersion();
   WhatsNewManager running({*settings, [](AnalyticsEvent, const AnalyticsProperties&) {}, version, registry});
-  ASSERT_TRUE(running.currentVersionEntry()) << "no notes for " << version;
+  const auto notes = running.currentVersionEntry();
+  ASSERT_TRUE(notes) << "no notes for " << version;
   QMenuBar bar;
   QAction* item = installWhatsNewMenuCommand(bar, running, strings);
   EXPECT_TRUE(item->isVisible());
   item->trigger();
   EXPECT_TRUE(running.isPresented());
-  WhatsNewView sheet(running, *running.currentVersionEntry(), environment);
+  WhatsNewView sheet(running, *notes, environment);
   sheet.show();
   settle();
   // Each of its slides shows its own picture from the application's resources.
-  for (const auto& feature : running.currentVersionEntry()->features) {
+  for (const auto& feature : notes->features) {
     FeatureSlide slide(feature, 1, 3, environment);
     slide.show();
     settle();

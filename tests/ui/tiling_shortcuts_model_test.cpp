@@ -46,7 +46,7 @@ struct Recorder : ::testing::Test {
 TEST_F(Recorder, StoresTheKeyCodeAndFlagsOfThePressedKey) {
   EXPECT_EQ(recorder.record(kH, hotkey_modifier::super | hotkey_modifier::control), std::nullopt);
   EXPECT_EQ(*settings->object("larger"), json::parse(R"({"keyCode":4,"modifierFlags":1310720})"));
-  EXPECT_EQ(recorder.text(), "Ctrl+Super+H");
+  EXPECT_EQ(recorder.text(), "⌃⌘H");
   EXPECT_TRUE(backend.grabs.empty());  // the test grab was let go
 
   recorder.clear();

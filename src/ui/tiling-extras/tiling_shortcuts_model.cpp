@@ -7,6 +7,7 @@
 #include "platform/hotkeys/mac_key_codes.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "tiling-extras/engine_notifications.h"
+#include "ui/shortcuts/hotkey_recorder_controller.h"
 
 namespace lw {
 
@@ -100,7 +101,7 @@ std::string TilingShortcutRecorderModel::text() const {
   if (!shortcut) return {};
   auto keysym = keysymForMacKeyCode(shortcut->keyCode);
   if (!keysym) return {};
-  return shortcutDisplayText(*keysym, modifiersFromMacFlags(shortcut->modifierFlags));
+  return workspaceHotkeyText(*keysym, modifiersFromMacFlags(shortcut->modifierFlags)).value_or("");
 }
 
 std::optional<std::string> TilingShortcutRecorderModel::record(Keysym keysym, std::uint32_t modifiers) {

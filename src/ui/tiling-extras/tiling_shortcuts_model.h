@@ -70,7 +70,7 @@ class TilingShortcutRecorderModel {
 
   const std::string& key() const { return key_; }
   std::optional<Shortcut> current() const;
-  // The desktop's form ("Ctrl+Alt+Left"); empty when nothing usable is stored.
+  // "⌃⌥⇧⌘" then the key, the recorder's own text; empty when nothing usable is stored.
   std::string text() const;
 
   // A pressed key (its keysym and X modifier bits). Answers the refusal message, or none when stored.
