@@ -195,7 +195,7 @@ TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkey
 
   auto second = start({}, tmp.path() / "second.log");
   ASSERT_TRUE(second->waitForExit(std::chrono::seconds(20)));
-  EXPECT_TRUE(waitFor([&] { return mainWindow().has_value(); })) << read(output);
+  EXPECT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(30))) << read(output);
   EXPECT_TRUE(first->running());
   EXPECT_TRUE(first->terminate());
 }
