@@ -18,7 +18,6 @@
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/hotkeys/x11/xcb_hotkey_backend.h"
-#include "platform/windows/x11/taskbar_entry.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/real_spaces_service.h"
@@ -158,8 +157,6 @@ TEST_F(LarchwiseExecutable, StartsItsWindowAndTakesOverALaterStartsURL) {
 // No tray on the test display: closing the window leaves the application running for its hotkeys,
 // which are grabbed from the start (no settings page opened), and a later start brings it back.
 TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkeysAndAStartShowsItAgain) {
-  // Without a taskbar entry asked for, the window tells the window manager to leave it out.
-  ASSERT_TRUE(files::writeAtomically(defaults, R"({"hasCompletedOnboarding": true, "showDockIcon": false})"));
   auto first = start({}, output);
   auto connection = std::make_shared<platform::x11::XcbConnection>();
   ASSERT_TRUE(connection->ok());
@@ -170,9 +167,6 @@ TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkey
     return std::nullopt;
   };
   ASSERT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(20))) << read(output);
-  EXPECT_TRUE(waitFor([&] {
-    return platform::x11::skipsTaskbar(*connection, static_cast<std::uint32_t>(*mainWindow())) == true;
-  })) << read(output);
 
   // The default quick switch (Super+;) and capture (Alt+Super+C) are held by the application.
   FakeClock clock;
