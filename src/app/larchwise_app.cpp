@@ -3,11 +3,15 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWidget>
+#include <atomic>
 
 #include "app/app_icon.h"
 #include "app/app_seams.h"
@@ -42,6 +46,7 @@
 #include "integrations/installed_applications.h"
 #include "integrations/installed_apps_cache.h"
 #include "integrations/raycast_index_exporter.h"
+#include "integrations/workspace_desktop_entries.h"
 #include "launch/browser_launcher.h"
 #include "launch/launch_services.h"
 #include "model/app_icon_at_path.h"
@@ -66,6 +71,7 @@
 #include "platform/hotkeys/x11/xcb_hotkey_backend.h"
 #include "platform/power/linux/logind_wake_notifier.h"
 #include "platform/process/linux/posix_process_runner.h"
+#include "platform/system/desktop_motion.h"
 #include "platform/system/os_release.h"
 #include "platform/windows/x11/compositing.h"
 #include "platform/windows/x11/x11_window_system.h"
@@ -89,6 +95,7 @@
 #include "telemetry/telemetry_build_settings.h"
 #include "telemetry/telemetry_launch_reporter.h"
 #include "ui/common/qt_key_screen.h"
+#include "ui/common/symbol_catalogue.h"
 #include "ui/editor/workspace_editors.h"
 #include "ui/hud/qt_hud_surface.h"
 #include "ui/launch/space_conflict_dialog.h"
@@ -105,6 +112,30 @@
 namespace lw {
 
 namespace {
+
+// "larchwise" when that name finds this very program, else the program's own path: a build run
+// from its folder still answers its launcher entries.
+std::string launcherCommandName() {
+  const QString running = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+  const QString found = QStandardPaths::findExecutable(QStringLiteral("larchwise"));
+  if (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == running) return "larchwise";
+  return running.toStdString();
+}
+
+// A workspace symbol as an icon file a launcher can read, copied once out of the bundled symbols.
+std::optional<std::filesystem::path> launcherIconFile(const std::filesystem::path& folder, const std::string& symbol) {
+  const SymbolEntry* entry = findSymbol(symbol);
+  if (!entry || entry->resource.empty()) return std::nullopt;
+  const auto path = folder / (symbol + ".svg");
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return path;
+  QFile source(QString::fromUtf8(entry->resource.data(), static_cast<qsizetype>(entry->resource.size())));
+  if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = source.readAll();
+  if (!files::writeAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+    return std::nullopt;
+  return path;
+}
 
 constexpr const char* kTag = "App";
 // The desktop-file id this application is installed under.
@@ -156,6 +187,8 @@ struct LarchwiseApp::Services {
       clock, platform::PosixProcessRunner::Timings{.terminationGrace = LaunchWiring::credentialCommandGrace}};
   platform::ProcProcessTable processTable;
   platform::XdgUrlOpener urlOpener{processes, clock};
+  // The desktop's own reduce-motion setting, read once at start off the main thread.
+  std::atomic<bool> desktopReducesMotion{false};
   std::unique_ptr<FileManager> fileManager;
 
   // Telemetry.
@@ -284,9 +317,16 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   // The launch card and the launcher.
   QtHudSurface::Options hudOptions;
   hudOptions.settings = s.settings.get();
+  hudOptions.desktopReducesMotion = [this] { return s_->desktopReducesMotion.load(); };
   hudOptions.compositingManagerRunning = [x11 = s.x11] { return platform::x11::compositingManagerRunning(*x11); };
   hudOptions.makeSticky = stickyOnAllDesktops(*s.desktops, s.worker, s.clock);
   s.hudSurface = std::make_unique<QtHudSurface>(std::move(hudOptions));
+  s.worker.post([this] {
+    if (auto reduce = platform::desktopReducesMotion(s_->processes, s_->environment)) {
+      s_->desktopReducesMotion = *reduce;
+      if (*reduce) log::event("\u2139\uFE0F", "App", "the desktop asks for reduced motion: animations follow it");
+    }
+  });
   s.hud = std::make_unique<LaunchHUD>(LaunchHUD::Dependencies{*s.hudSurface,
                                                               s.main,
                                                               s.clock,
@@ -399,6 +439,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   });
 
   s.appState = std::make_unique<AppState>(*s.settings);
+  GlobalHotKeyManager::storeDefaultsWhereUnset(*s.settings);
   s.globalHotkeys = std::make_unique<GlobalHotKeyManager>(*s.hotkeyBackend, *s.settings, s.main);
   s.globalHotkeys->registerQuickSwitchHotkey([this] { s_->store->quickSwitch(); });
   s.globalHotkeys->registerWorkspaceSwitcherHotkey([this] { s_->store->switchToNextWorkspace(); });
@@ -432,7 +473,11 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.raycastExporter = std::make_unique<RaycastIndexExporter>(RaycastIndexExporter::Dependencies{
       *s.settings, s.clock, s.main, *s.analytics, s.store->paths().appDataDirectory(),
       [appIndex](const std::string& bundleId) { return installedApplicationPath(*appIndex, bundleId); },
-      build::appVersion()});
+      build::appVersion(),
+      WorkspaceDesktopEntries{s.dirs.dataHome / "applications", launcherCommandName(),
+                              [icons = s.dirs.dataHome / "larchwise" / "launcher-icons"](const std::string& symbol) {
+                                return launcherIconFile(icons, symbol);
+                              }}});
   s.indexExporter = std::make_unique<StoreIndexExporter>(*s.raycastExporter, *s.store);
   s.router = std::make_unique<UrlRouter>(UrlRouter::Dependencies{*s.store, *s.settings, s.main, *s.launcher,
                                                                  *s.deeplinks, *s.indexExporter, *s.analytics,
@@ -479,7 +524,7 @@ void LarchwiseApp::buildSettings() {
   };
   addSettingsPages(pages, {*s.settings, s.main, s.worker, s.urlOpener, *s.fileManager, *s.raycastExporter, *s.analytics,
                            *s.store, *s.whatsNew, &s.settingsWiring->updates(), s.settingsWiring->updateFeedURL(),
-                           [this] { s_->appState->setShowOnboarding(true); }});
+                           [this] { s_->appState->setShowOnboarding(true); }, s.globalHotkeys.get()});
 }
 
 void LarchwiseApp::buildWindows() {
@@ -492,7 +537,7 @@ void LarchwiseApp::buildWindows() {
       [this](std::function<void()> closeWindow) { return s_->settingsWiring->makeView(std::move(closeWindow)); }});
   s.whatsNewMedia = std::make_unique<WhatsNewEnvironment>(WhatsNewEnvironment{
       s.main, s.strings, applicationResourcesFolder(), build::appVersion(),
-      [this] { return s_->settings->boolValue("reduceMotion"); },
+      [this] { return s_->settings->boolValue("reduceMotion") || s_->desktopReducesMotion.load(); },
       [](QWidget& host) { return makeQtVideoBackend(host); },
       GetStartedActions{
           [this](SettingsTab tab) { s_->preferences->controller().showPreferences(tab); },
@@ -521,6 +566,7 @@ void LarchwiseApp::buildWindows() {
     }
     s_->worker.post([this, url] { (void)s_->urlOpener.open(url); });
   };
+  tray.feedbackAvailable = [this] { return launch::isAbsoluteUrlWithScheme(feedbackAddress(*s_->settings)); };
   tray.quit = quit;
   s.statusBar = std::make_unique<StatusBarManager>(std::move(tray));
 
@@ -539,7 +585,9 @@ void LarchwiseApp::buildWindows() {
       s.dirs,
       s.processTable,
       {[this] { s_->hotkeys->startRecordingMode(); }, [this] { s_->hotkeys->stopRecordingMode(true); },
-       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr},
+       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr,
+       [this](const std::string& text) { return s_->hotkeys->hotkeyProblem(text); },
+       [this](std::function<void()> told) { return s_->hotkeys->observeRegistrations(std::move(told)); }},
       *s.monitors,
       *s.monitorLabels,
       *s.spaceCounts,
@@ -566,9 +614,10 @@ void LarchwiseApp::buildWindows() {
       commands);
   installWhatsNewMenuCommand(*s.mainWindow->menuBar(), *s.whatsNew, s.strings);
   s.mainWindow->setWindowIcon(applicationIcon());
+  followTaskbarSetting(*s.mainWindow, *s.settings, *s.windows, s.x11, s.worker, s.main, s.clock);
   s.checkForUpdatesCommand =
       bindCheckForUpdatesAction(*s.mainWindow->checkForUpdatesAction(), s.settingsWiring->updates());
-  s.mainWindow->setQuitOnClose(!s.statusBar->trayAvailable());
+  s.mainWindow->setQuitOnClose([this] { return quitsWithTheMainWindow(); });
   s.applicationShortcuts = std::make_unique<ApplicationShortcuts>(
       *s.settings, s.main, *s.mainWindow,
       ApplicationShortcuts::Actions{commands.newProfile, commands.showSettings, [this] { hideAllWindows(); }, quit});
@@ -609,10 +658,35 @@ void LarchwiseApp::buildOnboarding() {
       std::move(flow),
       s.strings,
       {[this] { s_->hotkeys->startRecordingMode(); }, [this] { s_->hotkeys->stopRecordingMode(true); },
-       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr}});
+       [this] { s_->hotkeys->refreshHotkeys(s_->store->profiles()); }, nullptr,
+       [this](const std::string& text) { return s_->hotkeys->hotkeyProblem(text); },
+       [this](std::function<void()> told) { return s_->hotkeys->observeRegistrations(std::move(told)); }}});
   s.onboardingRequests = s.appState->observeShowOnboarding([this](bool show) {
     if (show) s_->onboarding->open();
   });
+}
+
+bool LarchwiseApp::quitsWithTheMainWindow() {
+  if (s_->statusBar->trayAvailable()) return false;
+  bool hotkeys = !s_->hotkeys->heldProfileHotkeyIds().empty() || !s_->hotkeys->heldBrowserHotkeyIds().empty();
+  for (auto id : {GlobalHotKeyManager::quickSwitch, GlobalHotKeyManager::workspaceSwitcher,
+                  GlobalHotKeyManager::captureCurrentSetup})
+    hotkeys = hotkeys || s_->globalHotkeys->isRegistered(id);
+  if (!hotkeys) return true;
+  // Said once: afterwards the window simply closes, and starting the application again opens it.
+  if (!s_->settings->boolValue(kNoTrayNoticeKey)) {
+    s_->settings->setBool(kNoTrayNoticeKey, true);
+    log::event("\u2139\uFE0F", "App", "no system tray: running on with the main window closed for the hotkeys");
+    auto* notice = new QMessageBox(QMessageBox::Information, tr("Larchwise keeps running"),
+                                   tr("No system tray was found on this desktop. Larchwise keeps running with its "
+                                      "window closed so that your hotkeys keep working. Start Larchwise again to "
+                                      "show this window; quit it from the window's File menu."),
+                                   QMessageBox::Ok);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setObjectName("noTrayNotice");
+    notice->show();
+  }
+  return false;
 }
 
 void LarchwiseApp::hideAllWindows() {
@@ -652,6 +726,8 @@ void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
 
 void LarchwiseApp::scheduleAnalyticsOptInPrompt() {
   if (s_->settings->boolValue("analytics_prompt_shown")) return;
+  // A build without an analytics server has nothing to ask about.
+  if (!AnalyticsManager::computeIsConfigured(analyticsBuildSettings(), false, false)) return;
   s_->main.postAfter(Seconds(0.8), [this] {
     if (AnalyticsConsent::promptShown(*s_->settings) || s_->analyticsOptInSheet) return;
     auto consent = analyticsConsent(*s_->settings, s_->main, *s_->analytics, [this](const std::string& url) {

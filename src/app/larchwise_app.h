@@ -56,6 +56,9 @@ class LarchwiseApp final : public QObject, public AppShellHooks {
   void buildOnboarding();
   // The app-wide hide shortcut: every window goes, the tray icon stays.
   void hideAllWindows();
+  // Closing the main window quits only without a tray and without a hotkey to serve.
+  bool quitsWithTheMainWindow();
+  static constexpr const char* kNoTrayNoticeKey = "noTrayNoticeShown";
 
   std::unique_ptr<Services> s_;
 };

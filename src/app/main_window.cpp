@@ -59,7 +59,7 @@ void MainWindow::buildMenus() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (quitOnClose_ && commands_.quit) commands_.quit();
+  if (quitOnClose_ && quitOnClose_() && commands_.quit) commands_.quit();
 }
 
 }  // namespace lw

@@ -30,8 +30,9 @@ class MainWindow final : public QMainWindow {
   MainWindow(MainWindowServices services, Commands commands);
   ~MainWindow() override;
 
-  // Without a tray the application has no other way back: closing the window quits.
-  void setQuitOnClose(bool quit) { quitOnClose_ = quit; }
+  // Asked when the window closes: true quits the application. Without a tray it quits unless
+  // hotkeys keep it useful in the background; empty never quits.
+  void setQuitOnClose(std::function<bool()> quit) { quitOnClose_ = std::move(quit); }
   void rebuildContent();
 
   QAction* newProfileAction() const { return newProfile_; }
@@ -47,7 +48,7 @@ class MainWindow final : public QMainWindow {
 
   MainWindowServices services_;
   Commands commands_;
-  bool quitOnClose_ = false;
+  std::function<bool()> quitOnClose_;
   Subscription storeChanges_;
   QAction* newProfile_ = nullptr;
   QAction* capture_ = nullptr;

@@ -32,7 +32,7 @@ void addSettingsPages(SettingsPages& pages, SettingsPageServices s) {
     worker.post([&opener, url] { (void)opener.open(url); });
   };
   const auto addresses = WhatsNewAddresses::fromBuild();
-  pages.shortcuts = [s] { return new ComprehensiveShortcutsSettings(s.settings, s.main); };
+  pages.shortcuts = [s] { return new ComprehensiveShortcutsSettings(s.settings, s.main, s.globalHotkeys); };
   pages.integrations = [s, openURL, store = launcherStorePage(addresses).value_or("")] {
     return new IntegrationsSettingsView(
         {s.settings, s.raycastExporter, s.analytics, s.fileManager,

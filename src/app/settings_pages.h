@@ -14,6 +14,7 @@ class AnalyticsManager;
 class AppState;
 class Executor;
 class FileManager;
+class GlobalHotKeyManager;
 class ProfileManager;
 class RaycastIndexExporter;
 class UpdateManager;
@@ -36,6 +37,8 @@ struct SettingsPageServices {
   std::string updateFeedURL;  // empty: update checks are not set up
   // Starts the onboarding now; empty while the application has none.
   std::function<void()> startOnboarding;
+  // Tells the shortcut rows why a shortcut could not be grabbed; none: the rows never say.
+  GlobalHotKeyManager* globalHotkeys = nullptr;
 };
 
 // Fills in the five pages' factories; the services outlive every page.

@@ -48,7 +48,6 @@ void CrashReportUserContext::setUser() {
 
 void applyDockIconPreference(Settings& settings) {
   if (!settings.contains("showDockIcon")) settings.setBool("showDockIcon", true);
-  log::event("\u2139\uFE0F", "App", "showing or hiding a Dock icon is not available on this desktop");
 }
 
 }  // namespace lw

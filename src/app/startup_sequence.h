@@ -44,8 +44,7 @@ class CrashReportUserContext {
   Subscription consent_;
 };
 
-// Writes "showDockIcon" = true when missing. There is no Dock here: the choice is kept for the
-// settings and the start says so in one line.
+// Writes "showDockIcon" = true when missing; false leaves the main window out of the taskbar.
 void applyDockIconPreference(Settings& settings);
 
 }  // namespace lw

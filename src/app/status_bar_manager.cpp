@@ -92,7 +92,8 @@ void StatusBarManager::rebuildMenu() {
   menu_->clear();
   const auto items = buildStatusMenu({deps_.store.profiles(), deps_.store.paths().sidebarOrderFile(),
                                       deps_.store.selectedProfileId(), static_cast<bool>(deps_.makeCaptureView),
-                                      [](const std::string& name) { return findSymbol(name) != nullptr; }});
+                                      [](const std::string& name) { return findSymbol(name) != nullptr; },
+                                      !deps_.feedbackAvailable || deps_.feedbackAvailable()});
   for (const auto& item : items) {
     using Kind = StatusMenuItem::Kind;
     using Action = StatusMenuItem::Action;

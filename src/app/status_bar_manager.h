@@ -38,6 +38,7 @@ class StatusBarManager final : public QObject {
     std::function<void()> showPreferences;
     std::function<void()> showMainWindow;
     std::function<void()> sendFeedback;
+    std::function<bool()> feedbackAvailable;  // empty: always
     std::function<void()> quit;
     // False in tests and where the desktop has no tray.
     bool showTrayIcon = true;

@@ -54,9 +54,11 @@ std::vector<StatusMenuItem> buildStatusMenu(const StatusMenuInput& input) {
   StatusMenuItem show{Kind::action, "Show App", Action::showApp};
   show.symbol = "macwindow";
   items.push_back(std::move(show));
-  StatusMenuItem feedback{Kind::action, "Send Feedback", Action::sendFeedback};
-  feedback.symbol = "envelope";
-  items.push_back(std::move(feedback));
+  if (input.feedbackAvailable) {
+    StatusMenuItem feedback{Kind::action, "Send Feedback", Action::sendFeedback};
+    feedback.symbol = "envelope";
+    items.push_back(std::move(feedback));
+  }
   items.push_back({Kind::separator});
   StatusMenuItem quit{Kind::action, "Quit Larchwise", Action::quit};
   quit.symbol = "power";

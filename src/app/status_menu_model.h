@@ -52,6 +52,7 @@ struct StatusMenuInput {
   std::optional<Uuid> selected;
   bool captureAvailable = false;  // the capture view exists in this build
   std::function<bool(const std::string& name)> symbolExists;
+  bool feedbackAvailable = true;  // a feedback address is set; else "Send Feedback" is left out
 };
 
 std::vector<StatusMenuItem> buildStatusMenu(const StatusMenuInput& input);

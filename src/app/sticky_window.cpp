@@ -1,10 +1,15 @@
 #include "app/sticky_window.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "base/executor.h"
 #include "base/log.h"
+#include "base/settings.h"
 #include "platform/desktops/desktop_system.h"
+#include "platform/windows/window_system.h"
+#include "platform/windows/x11/taskbar_entry.h"
 
 namespace lw {
 
@@ -21,6 +26,69 @@ std::function<void(QWidget& window)> stickyOnAllDesktops(platform::DesktopSystem
         log::event("\u26A0\uFE0F", "App", "window '" + title + "' could not be put on every desktop");
     });
   };
+}
+
+namespace {
+
+class TaskbarEntryFollower final : public QObject {
+ public:
+  TaskbarEntryFollower(QWidget& window, Settings& settings, platform::WindowSystem& windows,
+                       std::shared_ptr<platform::x11::XcbConnection> x11, Executor& worker, Executor& main,
+                       Clock& clock)
+      : QObject(&window),
+        window_(&window),
+        settings_(settings),
+        windows_(windows),
+        x11_(std::move(x11)),
+        worker_(worker),
+        clock_(clock) {
+    window.installEventFilter(this);
+    changes_ =
+        settings_.observe("showDockIcon", [this, &main, alive = std::weak_ptr<bool>(alive_)](const std::string&) {
+          main.post([this, alive] {
+            if (alive.lock() && window_ && window_->isVisible()) apply();
+          });
+        });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show) apply();
+    return false;
+  }
+
+ private:
+  void apply() {
+    const bool skip = settings_.contains("showDockIcon") && !settings_.boolValue("showDockIcon");
+    const auto id = static_cast<platform::WindowNumber>(window_->winId());
+    worker_.post([&windows = windows_, x11 = x11_, &clock = clock_, id, skip] {
+      if (!x11) return;
+      // The window manager acts on the request only once it has taken the window on.
+      const Instant until = clock.monotonicNow() + toSteady(kStickyManageWait);
+      while (!windows.frame(id) && clock.monotonicNow() < until) clock.sleepFor(kStickyManagePoll);
+      if (platform::x11::skipsTaskbar(*x11, static_cast<std::uint32_t>(id)) == skip) return;
+      if (!platform::x11::setSkipsTaskbar(*x11, static_cast<std::uint32_t>(id), skip, clock))
+        log::event(
+            "\u26A0\uFE0F", "App",
+            std::string("the main window could not be ") + (skip ? "left out of" : "put back into") + " the taskbar");
+    });
+  }
+
+  QPointer<QWidget> window_;
+  Settings& settings_;
+  platform::WindowSystem& windows_;
+  std::shared_ptr<platform::x11::XcbConnection> x11_;
+  Executor& worker_;
+  Clock& clock_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Subscription changes_;
+};
+
+}  // namespace
+
+void followTaskbarSetting(QWidget& window, Settings& settings, platform::WindowSystem& windows,
+                          std::shared_ptr<platform::x11::XcbConnection> x11, Executor& worker, Executor& main,
+                          Clock& clock) {
+  new TaskbarEntryFollower(window, settings, windows, std::move(x11), worker, main, clock);
 }
 
 }  // namespace lw

@@ -24,6 +24,6 @@ struct CaptureReport {
 
 // Recorded once per capture when a browser's tabs or a folder window could not be read.
 inline constexpr const char* kUnreadableTabsOrFoldersWarning =
-    "Some browser tabs or Finder folders could not be read. Review the captured workspace before using it.";
+    "Some browser tabs or file manager folders could not be read. Review the captured workspace before using it.";
 
 }  // namespace lw

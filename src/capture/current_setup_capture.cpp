@@ -80,7 +80,8 @@ CapturedSetup CurrentSetupCapture::captureCurrentSetup(const std::string& name, 
   const CaptureScreens screens = readCaptureScreens(deps_.monitors, deps_.displays, &deps_.windows);
   runAndWait(deps_.mainExecutor, [&] { logScreenDiagnostics("capture", screens.screens, screens.mainScreenIdentity); });
 
-  auto warnings = deps_.environmentWarnings ? deps_.environmentWarnings() : captureEnvironmentWarnings();
+  auto warnings =
+      deps_.environmentWarnings ? deps_.environmentWarnings() : captureEnvironmentWarnings(screens.screens.size());
   for (const auto& warning : warnings) log::line("\U0001F30C [ENVIRONMENT] " + warning);
   report.environmentWarnings = std::move(warnings);
 

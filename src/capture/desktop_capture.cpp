@@ -67,9 +67,9 @@ std::string describeSpaceBinding(std::int64_t number, const DeviceSpaceMap& map)
   return "S" + std::to_string(number) + "\u2192" + uuid;
 }
 
-std::vector<std::string> captureEnvironmentWarnings() {
-  SpacesEnvironmentCheck check{SpacesEnvironmentChecker::checkSeparateSpaces(), SpacesEnvironmentCheck::Result::ok(),
-                               SpacesEnvironmentChecker::checkStageManager()};
+std::vector<std::string> captureEnvironmentWarnings(std::size_t monitorCount) {
+  SpacesEnvironmentCheck check{SpacesEnvironmentChecker::checkSeparateSpaces(monitorCount),
+                               SpacesEnvironmentCheck::Result::ok(), SpacesEnvironmentChecker::checkStageManager()};
   return SpacesEnvironmentCheck::issueMessages(check);
 }
 

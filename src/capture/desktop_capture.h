@@ -36,7 +36,7 @@ std::optional<int> captureAppDesktop(const platform::RunningApplication& app, co
 std::string describeSpaceBinding(std::int64_t number, const DeviceSpaceMap& map);
 
 // The messages of the Desktop settings that make a captured layout come back inexactly.
-std::vector<std::string> captureEnvironmentWarnings();
+std::vector<std::string> captureEnvironmentWarnings(std::size_t monitorCount);
 
 // Takes the layout snapshot and logs it, sorted by Desktop number; the snapshot's own order is returned.
 std::vector<SpaceLayout> captureLayoutSnapshot(DesktopSnapshot& snapshot);

@@ -58,13 +58,8 @@ json::Json AppShortcut::toJson() const {
 }
 
 std::string AppShortcut::displayText() const {
-  std::string text;
-  if (modifierFlags & flag::control) text += "⌃";
-  if (modifierFlags & flag::option) text += "⌥";
-  if (modifierFlags & flag::shift) text += "⇧";
-  if (modifierFlags & flag::command) text += "⌘";
-  auto label = keyLabel(keyCode);
-  return label ? text + *label : "Not Set";
+  std::string text = shortcutDisplayText(keyCode, modifiersFromMacFlags(modifierFlags));
+  return text.empty() || text.back() == '+' ? "Not Set" : text;
 }
 
 GlobalHotKeyManager::GlobalHotKeyManager(HotkeyBackend& backend, Settings& settings, Executor& main)
@@ -98,6 +93,11 @@ std::optional<AppShortcut> GlobalHotKeyManager::readShortcut(std::string_view ke
 }
 
 void GlobalHotKeyManager::registerHotkey(Id id, Action action) {
+  grab(id, std::move(action));
+  registrationObservers_.notify();
+}
+
+void GlobalHotKeyManager::grab(Id id, Action action) {
   const Names& n = kNames[id - 1];
   callbacks_[id - 1] = std::move(action);
   // A hotkey registered again first lets go of its earlier grab, which nothing could release later.
@@ -105,9 +105,16 @@ void GlobalHotKeyManager::registerHotkey(Id id, Action action) {
     backend_.unregisterHotkey({kSignature, id});
     registered_[id - 1] = false;
   }
+  problems_[id - 1].clear();
   auto shortcut = readShortcut(n.key);
   if (!shortcut) {
     log::line("⚠️ No " + std::string(n.lower) + " hotkey configured in UserDefaults");
+    return;
+  }
+  if (shortcutRefusal(shortcut->keyCode, carbonModifiers(shortcut->modifierFlags))) {
+    log::line("🚫 The " + std::string(n.lower) + " hotkey " + shortcut->displayText() +
+              " takes keys other programs use - not registered");
+    problems_[id - 1] = kLeftToPrograms;
     return;
   }
   auto result = backend_.registerHotkey(shortcut->keyCode, carbonModifiers(shortcut->modifierFlags), {kSignature, id});
@@ -116,7 +123,33 @@ void GlobalHotKeyManager::registerHotkey(Id id, Action action) {
     log::line("✅ Registered global " + std::string(n.lower) + " hotkey: " + shortcut->displayText());
   } else {
     log::line("❌ Failed to register " + std::string(n.lower) + " hotkey: " + std::string(describe(result)));
+    problems_[id - 1] = result == HotkeyRegistration::alreadyTaken ? kUsedElsewhere : kNotRegistered;
   }
+}
+
+std::optional<AppShortcut> GlobalHotKeyManager::builtInDefault(std::string_view key) {
+  constexpr Keysym kSemicolon = 0x3b;
+  constexpr Keysym kComma = 0x2c;
+  constexpr Keysym kRightArrow = 0xff53;
+  if (key == "quickSwitch") return AppShortcut{kSemicolon, flag::command};
+  if (key == "workspaceSwitcher") return AppShortcut{kRightArrow, flag::control | flag::command};
+  if (key == "newProfile") return AppShortcut{'n', flag::shift | flag::command};
+  if (key == "captureCurrentSetup") return AppShortcut{'c', flag::option | flag::command};
+  if (key == "openSettings") return AppShortcut{kComma, flag::command};
+  return std::nullopt;
+}
+
+void GlobalHotKeyManager::storeDefaultsWhereUnset(Settings& settings) {
+  for (const Names& n : kNames) {
+    if (settings.contains(std::string(n.key))) continue;
+    if (auto value = builtInDefault(n.key)) settings.setJson(std::string(n.key), value->toJson());
+  }
+}
+
+std::string GlobalHotKeyManager::problem(std::string_view key) const {
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (kNames[i].key == key) return problems_[i];
+  return {};
 }
 
 void GlobalHotKeyManager::unregisterAllHotkeys() {

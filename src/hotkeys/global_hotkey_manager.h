@@ -38,7 +38,7 @@ struct AppShortcut {
 
   static std::optional<AppShortcut> fromJson(const json::Json& j);
   json::Json toJson() const;
-  // "⌃⌥⇧⌘" for the flags set, then the key's label; "Not Set" without a label.
+  // The desktop's form ("Ctrl+Super+K"); "Not Set" without a key.
   std::string displayText() const;
 };
 
@@ -85,14 +85,34 @@ class GlobalHotKeyManager {
 
   bool isRegistered(Id id) const { return registered_[id - 1]; }
 
+  // The shortcut a key has until the user records another: none for the hide and quit keys.
+  static std::optional<AppShortcut> builtInDefault(std::string_view key);
+  // Stores the built-in default under every key that holds nothing, so that the defaults work
+  // from the first start on, not only once the shortcuts page has been opened.
+  static void storeDefaultsWhereUnset(Settings& settings);
+
+  // Why the last registration of a key's shortcut failed ("Used by another application"); empty
+  // when it was grabbed, or there is nothing to grab.
+  std::string problem(std::string_view key) const;
+  // Told on the main thread after every registration.
+  [[nodiscard]] Subscription observeRegistrations(std::function<void()> callback) {
+    return registrationObservers_.add(std::move(callback));
+  }
+  static constexpr const char* kUsedElsewhere = "Used by another application";
+  static constexpr const char* kLeftToPrograms = "Other programs use this combination";
+  static constexpr const char* kNotRegistered = "This shortcut could not be registered";
+
  private:
   void registerHotkey(Id id, Action action);
+  void grab(Id id, Action action);
 
   HotkeyBackend& backend_;
   Settings& settings_;
   Executor& main_;
   std::array<Action, 7> callbacks_;
   std::array<bool, 7> registered_{};
+  std::array<std::string, 7> problems_{};
+  ObserverList<> registrationObservers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Subscription settingsChanges_;
 };

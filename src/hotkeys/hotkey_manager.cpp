@@ -66,6 +66,12 @@ void HotkeyManager::registerHotkey(const BrowserProfile& p) {
   }
   log::line("  → Parsed: keyCode=" + std::to_string(parsed->keysym) +
             ", modifiers=" + std::to_string(parsed->modifiers));
+  if (shortcutRefusal(parsed->keysym, parsed->modifiers)) {
+    log::line("🚫 HotkeyManager: Hotkey '" + text + "' for '" + p.name +
+              "' takes keys other programs use - nothing registered");
+    hotkeyProblems_[text] = kHotkeyLeftToPrograms;
+    return;
+  }
   std::uint32_t id = hotkeyIdCounter_++;
   auto result = backend_.registerHotkey(parsed->keysym, parsed->modifiers, {kProfileSignature, id});
   if (result == HotkeyRegistration::registered) {
@@ -78,7 +84,17 @@ void HotkeyManager::registerHotkey(const BrowserProfile& p) {
     log::line("❌ HotkeyManager: Failed to register profile hotkey '" + text + "' for '" + p.name +
               "' - Status: " + std::string(describe(result)));
     log::line(refusalReason(result, "  → "));
+    bool ours = false;
+    for (const auto& [held, grab] : profileGrabs_) ours = ours || grab == *parsed;
+    hotkeyProblems_[text] = result != HotkeyRegistration::alreadyTaken ? kHotkeyNotRegistered
+                            : ours                                     ? kHotkeyUsedByWorkspace
+                                                                       : kHotkeyUsedElsewhere;
   }
+}
+
+std::string HotkeyManager::hotkeyProblem(const std::string& text) const {
+  auto it = hotkeyProblems_.find(text);
+  return it == hotkeyProblems_.end() ? std::string() : it->second;
 }
 
 void HotkeyManager::registerBrowserShortcut(const BrowserProfile& p) {
@@ -95,6 +111,11 @@ void HotkeyManager::registerBrowserShortcut(const BrowserProfile& p) {
   }
   log::line("🔍 Parsed shortcut '" + text + "' -> keyCode: " + std::to_string(parsed->keysym) +
             ", modifiers: " + std::to_string(parsed->modifiers));
+  if (shortcutRefusal(parsed->keysym, parsed->modifiers)) {
+    log::line("🚫 Browser shortcut '" + text + "' for " + p.name +
+              " takes keys other programs use - nothing registered");
+    return;
+  }
   std::uint32_t id = hotkeyIdCounter_++;
   log::line("🆔 Assigning hotkey ID: " + idText(id) + " for browser shortcut");
   auto result = backend_.registerHotkey(parsed->keysym, parsed->modifiers, {kBrowserSignature, id});
@@ -150,6 +171,7 @@ void HotkeyManager::refreshHotkeys(const std::vector<BrowserProfile>& profiles) 
   }
   log::line("🧹 Unregistering all existing hotkeys...");
   unregisterAllHotkeys();
+  hotkeyProblems_.clear();
 
   log::line("📝 Registering profile hotkeys...");
   int profileCount = 0;
@@ -173,6 +195,7 @@ void HotkeyManager::refreshHotkeys(const std::vector<BrowserProfile>& profiles) 
     ++browserCount;
   }
   log::line("✅ Registered " + std::to_string(browserCount) + " browser shortcuts");
+  registrationObservers_.notify();
 
   log::line("📊 Summary:");
   log::line("  - Total profile hotkeys: " + std::to_string(profileHotkeys_.size()));

@@ -62,6 +62,18 @@ class HotkeyManager final : public HotkeyService {
   std::vector<std::uint32_t> heldBrowserHotkeyIds() const;
   std::uint32_t hotkeyIdCounter() const { return hotkeyIdCounter_; }
 
+  // Why the last refresh could not grab a workspace hotkey text; empty when it could (or nobody
+  // asked for it).
+  std::string hotkeyProblem(const std::string& text) const;
+  // Told at the end of every refresh.
+  [[nodiscard]] Subscription observeRegistrations(std::function<void()> callback) {
+    return registrationObservers_.add(std::move(callback));
+  }
+  static constexpr const char* kHotkeyUsedElsewhere = "Used by another application";
+  static constexpr const char* kHotkeyUsedByWorkspace = "Used by another workspace";
+  static constexpr const char* kHotkeyLeftToPrograms = "Other programs use this combination";
+  static constexpr const char* kHotkeyNotRegistered = "This hotkey could not be registered";
+
  private:
   using Grabs = std::map<std::uint32_t, ParsedShortcut>;
   void post(std::function<void()> task);
@@ -84,6 +96,8 @@ class HotkeyManager final : public HotkeyService {
   Grabs profileGrabs_;  // the held grabs, by id
   Grabs browserGrabs_;
   std::uint32_t hotkeyIdCounter_ = 1;
+  std::map<std::string, std::string> hotkeyProblems_;
+  ObserverList<> registrationObservers_;
 };
 
 }  // namespace lw

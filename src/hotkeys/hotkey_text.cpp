@@ -125,6 +125,69 @@ std::string genericShortcutString(Keysym keysym, std::uint32_t modifiers) {
   return text + keyName(keysym).value_or("");
 }
 
+namespace {
+
+// The desktop's names for the keys whose labels differ from them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kDesktopKeyNames{{
+    {"Delete", "Backspace"},
+    {"←", "Left"},
+    {"↑", "Up"},
+    {"→", "Right"},
+    {"↓", "Down"},
+}};
+
+std::string desktopShortcutText(std::uint32_t modifiers, std::string_view key) {
+  std::string text;
+  if (modifiers & mod::control) text += "Ctrl+";
+  if (modifiers & mod::alt) text += "Alt+";
+  if (modifiers & mod::shift) text += "Shift+";
+  if (modifiers & mod::super) text += "Super+";
+  std::string label = upper(key);
+  for (const Label& l : kNamedKeys)
+    if (upper(l.text) == label) label = std::string(l.text);
+  for (const auto& [own, name] : kDesktopKeyNames)
+    if (label == own) return text + std::string(name);
+  return text + label;
+}
+
+}  // namespace
+
+std::string shortcutDisplayText(std::string_view stored) {
+  std::string rest(stored);
+  std::uint32_t modifiers = 0;
+  for (const Glyph& g : {kGlyphs[3], kGlyphs[1], kGlyphs[2], kGlyphs[0]}) {
+    if (rest.find(g.plain) == std::string::npos) continue;
+    modifiers |= g.modifier;
+    removeAll(rest, g.right);
+    removeAll(rest, g.left);
+    removeAll(rest, g.plain);
+  }
+  return desktopShortcutText(modifiers, trimmed(rest));
+}
+
+std::string shortcutDisplayText(Keysym keysym, std::uint32_t modifiers) {
+  if (keysym >= 'A' && keysym <= 'Z') keysym += 'a' - 'A';
+  std::string key;
+  if (auto label = keyLabel(keysym))
+    key = *label;
+  else if (keysym > 0x20 && keysym < 0x7f)
+    key = std::string(1, static_cast<char>(keysym));
+  else if (keysym == 0xa7)
+    key = "§";
+  return desktopShortcutText(modifiers, key);
+}
+
+std::optional<std::string> shortcutRefusal(Keysym, std::uint32_t modifiers) {
+  if (modifiers & (mod::super | mod::alt)) return std::nullopt;
+  return "Other programs use this combination. Hold Super or Alt with it.";
+}
+
+std::optional<std::string> shortcutRefusal(std::string_view stored) {
+  auto parsed = parseShortcut(stored);
+  if (!parsed) return std::nullopt;
+  return shortcutRefusal(parsed->keysym, parsed->modifiers);
+}
+
 std::span<const std::string_view> leftCommandSystemShortcuts() {
   static constexpr std::array<std::string_view, 12> kShortcuts{"L⌘C", "L⌘V", "L⌘X", "L⌘A", "L⌘Z", "L⌘S",
                                                                "L⌘W", "L⌘Q", "L⌘N", "L⌘O", "L⌘T", "L⌘R"};

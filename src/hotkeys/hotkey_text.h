@@ -38,6 +38,17 @@ std::string shortcutString(Keysym keysym, std::uint32_t modifiers, const Modifie
 // The same without sides: the form the recorder stores ("⌥⌘K").
 std::string genericShortcutString(Keysym keysym, std::uint32_t modifiers);
 
+// What a user reads for a stored text: the desktop's own form, "Ctrl+Alt+Shift+Super+K", in that
+// order. Sides are dropped; a key the texts do not know keeps its label as it stands.
+std::string shortcutDisplayText(std::string_view stored);
+std::string shortcutDisplayText(Keysym keysym, std::uint32_t modifiers);
+
+// Why a combination may not become a hotkey, or no value when it may. Without Super or Alt a
+// combination is one that other programs rely on (Ctrl+C, Shift+A, a bare key): grabbing it would
+// take it from every window. Both recorders and every registration ask this.
+std::optional<std::string> shortcutRefusal(Keysym keysym, std::uint32_t modifiers);
+std::optional<std::string> shortcutRefusal(std::string_view stored);
+
 // Editing shortcuts pressed with the left ⌘ that are always left to the system.
 std::span<const std::string_view> leftCommandSystemShortcuts();
 

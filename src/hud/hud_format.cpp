@@ -66,7 +66,7 @@ std::string nameList(const std::vector<std::string>& names, int limit) {
 }
 
 std::string appNoun(int count) { return count == 1 ? "app" : "apps"; }
-std::string spaceNoun(int count) { return count == 1 ? "space" : "spaces"; }
+std::string spaceNoun(int count) { return count == 1 ? "Desktop" : "Desktops"; }
 std::string windowNoun(int count) { return count == 1 ? "window" : "windows"; }
 
 std::string successDetail(int appCount, std::optional<int> spaceCount) {

@@ -151,6 +151,8 @@ bool RaycastIndexExporter::exportIndex(const std::vector<BrowserProfile>& profil
     report(false, force, std::nullopt, "encode_failed");
     return false;
   }
+  // Entries already as they should be are left alone, so this costs little on every export.
+  deps_.desktopEntries.update(profiles);
   if (!force && lastHash_ == hash) return false;
   // Workspace names and link addresses are the user's own: the file is private.
   auto written = files::writeAtomically(indexFile(), bytes, {.mode = files::kPrivateMode, .createParents = false});
@@ -168,6 +170,7 @@ bool RaycastIndexExporter::exportIndex(const std::vector<BrowserProfile>& profil
 
 void RaycastIndexExporter::deleteIndex() {
   files::removeFile(indexFile());
+  deps_.desktopEntries.removeAll();
   lastHash_.reset();
   deps_.settings.remove(lastHashKey);
   log::line("🗑️ RaycastIndexExporter: deleted index file");

@@ -1,7 +1,8 @@
 #pragma once
 // The launcher index: one JSON file in the data folder that a keyboard launcher's extension reads to
 // list the workspaces and their quick links. The exporter rewrites it a second after the workspaces
-// stop changing, while the integration is switched on, and deletes it when it is switched off.
+// stop changing, while the integration is switched on, and deletes it when it is switched off. The
+// workspaces' desktop entries for the desktop's own launchers follow the same way.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "base/json_fwd.h"
 #include "base/observers.h"
+#include "integrations/workspace_desktop_entries.h"
 
 namespace lw {
 
@@ -75,6 +77,8 @@ class RaycastIndexExporter {
     // The desktop file of the installed application with a bundle identifier, if any.
     std::function<std::optional<std::string>(const std::string& bundleId)> applicationPath;
     std::string appVersion;  // "unknown" when empty
+    // The launchers' desktop entries, kept in step with the index; no folder: none are written.
+    WorkspaceDesktopEntries desktopEntries;
   };
 
   explicit RaycastIndexExporter(Dependencies deps);

@@ -15,18 +15,18 @@ std::vector<std::string> SpacesEnvironmentCheck::issueMessages(const SpacesEnvir
   return out;
 }
 
-SpacesEnvironmentCheck::Result SpacesEnvironmentChecker::checkSeparateSpaces() {
-  return SpacesEnvironmentCheck::Result::warning(
-      "\"Displays have separate Spaces\" is disabled — multi-display layout restoration may be inaccurate.",
-      SpacesEnvironmentCheck::FixAction::none());
+SpacesEnvironmentCheck::Result SpacesEnvironmentChecker::checkSeparateSpaces(std::size_t monitorCount) {
+  if (monitorCount <= 1) return SpacesEnvironmentCheck::Result::ok();
+  return SpacesEnvironmentCheck::Result::warning(std::string(kSharedDesktopsWarning),
+                                                 SpacesEnvironmentCheck::FixAction::none());
 }
 
 SpacesEnvironmentCheck::Result SpacesEnvironmentChecker::checkStageManager() {
   return SpacesEnvironmentCheck::Result::ok();
 }
 
-SpacesEnvironmentCheck SpacesEnvironmentChecker::check() {
-  return {checkSeparateSpaces(), SpacesEnvironmentCheck::Result::ok(), checkStageManager()};
+SpacesEnvironmentCheck SpacesEnvironmentChecker::check(std::size_t monitorCount) {
+  return {checkSeparateSpaces(monitorCount), SpacesEnvironmentCheck::Result::ok(), checkStageManager()};
 }
 
 }  // namespace lw

@@ -2,8 +2,10 @@
 // Desktop settings that decide whether Desktop layouts can be captured and restored faithfully.
 // Every monitor shares one set of Desktops here, and there is no Stage Manager.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lw {
@@ -41,12 +43,16 @@ struct SpacesEnvironmentCheck {
 };
 
 struct SpacesEnvironmentChecker {
-  // Desktops always span every monitor here, so multi-monitor layouts may not come back exactly.
-  // There is no settings page that changes it, so the warning offers no fix.
-  static SpacesEnvironmentCheck::Result checkSeparateSpaces();
+  // Desktops always span every monitor here: with one monitor that changes nothing; with several,
+  // the monitors switch Desktops together, so a layout may not come back exactly. No setting
+  // changes it, so the warning offers no fix.
+  static SpacesEnvironmentCheck::Result checkSeparateSpaces(std::size_t monitorCount);
   static SpacesEnvironmentCheck::Result checkStageManager();
   // The whole check as a capture runs it.
-  static SpacesEnvironmentCheck check();
+  static SpacesEnvironmentCheck check(std::size_t monitorCount);
+  static constexpr std::string_view kSharedDesktopsWarning =
+      "All monitors switch Desktops together, so windows kept on different Desktops per monitor may not "
+      "come back exactly where they were.";
 };
 
 }  // namespace lw

@@ -1,8 +1,9 @@
 #pragma once
 // Warns when the platform's own edge tiling would fight with drag-to-snap, and switches the
 // platform's top-edge tiling off when the top edge has a snap area of its own. The platform side is
-// a small interface; on Linux no window manager's tiling preferences are reachable, so the check
-// stops at its first step and says so. Main thread only.
+// a small interface, answered by the running window manager's settings where they can be read
+// (window_manager_tiling_prefs.h); elsewhere the check stops at its first step and says so. Main
+// thread only.
 
 #include <functional>
 #include <optional>

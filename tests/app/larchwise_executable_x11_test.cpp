@@ -10,11 +10,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/clock.h"
+#include "base/executor.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "model/arrangement.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/hotkeys/x11/xcb_hotkey_backend.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/real_spaces_service.h"
@@ -147,6 +150,46 @@ TEST_F(LarchwiseExecutable, StartsItsWindowAndTakesOverALaterStartsURL) {
   EXPECT_EQ(second->exitCode(), 0);
   const std::string line = "\u26A0\uFE0F larchwise://activate \u2014 profile " + id + " not found";
   EXPECT_TRUE(waitFor([&] { return read(output).find(line) != std::string::npos; })) << read(output);
+  EXPECT_TRUE(first->running());
+  EXPECT_TRUE(first->terminate());
+}
+
+// No tray on the test display: closing the window leaves the application running for its hotkeys,
+// which are grabbed from the start (no settings page opened), and a later start brings it back.
+TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkeysAndAStartShowsItAgain) {
+  auto first = start({}, output);
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  const auto mainWindow = [&]() -> std::optional<platform::WindowNumber> {
+    for (const auto& w : windows.windowList(true))
+      if (w.title == "Larchwise") return w.windowNumber;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(20))) << read(output);
+
+  // The default quick switch (Super+;) and capture (Alt+Super+C) are held by the application.
+  FakeClock clock;
+  ManualExecutor main{clock};
+  XcbHotkeyBackend probe(main, {});
+  ASSERT_TRUE(probe.available());
+  EXPECT_EQ(probe.registerHotkey(0x3b, hotkey_modifier::super, {fourCharCode("PRBE"), 1}),
+            HotkeyRegistration::alreadyTaken);
+  EXPECT_EQ(probe.registerHotkey('c', hotkey_modifier::alt | hotkey_modifier::super, {fourCharCode("PRBE"), 2}),
+            HotkeyRegistration::alreadyTaken);
+
+  ASSERT_TRUE(windows.close(*mainWindow()));
+  ASSERT_TRUE(waitFor([&] { return !mainWindow().has_value(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& title : titlesOnScreen(windows))
+      if (title.rfind("Larchwise keeps running", 0) == 0) return true;
+    return false;
+  })) << read(output);
+  EXPECT_TRUE(first->running());
+
+  auto second = start({}, tmp.path() / "second.log");
+  ASSERT_TRUE(second->waitForExit(std::chrono::seconds(20)));
+  EXPECT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(30))) << read(output);
   EXPECT_TRUE(first->running());
   EXPECT_TRUE(first->terminate());
 }

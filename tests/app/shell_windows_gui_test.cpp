@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/app_state.h"
@@ -25,6 +29,7 @@
 #include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
 #include "ui/main/whats_new_manager.h"
+#include "ui/settings/shortcuts_settings_view.h"
 #include "ui/settings/update_manager.h"
 #include "ui/settings/update_offer_window.h"
 
@@ -78,6 +83,62 @@ TEST_F(ShellWindows, WithoutAnUpdateFeedCheckForUpdatesStaysDisabled) {
   EXPECT_EQ(general->findChild<QLabel*>("lastChecked")->text(),
             "Update checks are not set up in this build; your package manager installs updates.");
   EXPECT_TRUE(opened.empty());
+}
+
+// Every text a user can read in a window: labels, buttons, fields, lists, menus, tips.
+QStringList readableTexts(QWidget& root) {
+  QStringList texts;
+  QList<QWidget*> widgets = root.findChildren<QWidget*>();
+  widgets.prepend(&root);
+  for (QWidget* w : widgets) {
+    texts << w->toolTip() << w->accessibleName() << w->accessibleDescription() << w->windowTitle();
+    if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+    if (auto* field = qobject_cast<QLineEdit*>(w)) texts << field->text() << field->placeholderText();
+    if (auto* list = qobject_cast<QComboBox*>(w))
+      for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+  }
+  for (QAction* action : root.findChildren<QAction*>()) texts << action->text() << action->toolTip();
+  texts.removeAll(QString());
+  return texts;
+}
+
+// The words and key symbols of another desktop, none of which a user here should meet.
+QStringList foreignWords(const QStringList& texts) {
+  static const QRegularExpression foreign(QStringLiteral("[⌘⌥⌃]|Finder|\\bMac\\b|macOS|\\bSpaces?\\b|Meta\\+"));
+  QStringList found;
+  for (const QString& text : texts)
+    if (foreign.match(text).hasMatch()) found << text;
+  return found;
+}
+
+TEST_F(ShellWindows, NoViewSpeaksOfAnotherDesktopsWordsOrKeys) {
+  auto work = workspace("Work");
+  work.hotkeyEnabled = true;
+  work.hotkeyShortcut = "⌥⌘K";
+  writeStore({work});
+  auto window = makeWindow();
+  window->show();
+  store->setSelectedProfileId(work.id);
+  QApplication::processEvents();
+  const QStringList texts = readableTexts(*window);
+  EXPECT_TRUE(texts.join('\n').contains("Alt+Super+K")) << texts.join(" | ").toStdString();
+  EXPECT_EQ(foreignWords(texts), QStringList()) << texts.join(" | ").toStdString();
+
+  ComprehensiveShortcutsSettings shortcuts(*settings, mainThread);
+  shortcuts.show();
+  QApplication::processEvents();
+  const QStringList shortcutTexts = readableTexts(shortcuts);
+  EXPECT_TRUE(shortcutTexts.contains("Super+;")) << shortcutTexts.join(" | ").toStdString();
+  EXPECT_EQ(foreignWords(shortcutTexts), QStringList());
+
+  // A store that could not be read shows the recovery screen; the empty one the first-run card.
+  write(syncableFile(), "{ not json");
+  auto recovering = makeWindow();
+  EXPECT_EQ(foreignWords(readableTexts(*recovering)), QStringList());
+  writeStore({});
+  auto empty = makeWindow();
+  EXPECT_EQ(foreignWords(readableTexts(*empty)), QStringList());
 }
 
 TEST_F(ShellWindows, MainWindowIsTitledLarchwiseAndNoSmallerThan800By600) {

@@ -42,6 +42,12 @@ TEST_F(StatusMenuTest, WorkspacesFollowTheSidebarOrder) {
                                       "Show App", "Send Feedback", "-", "Quit Larchwise"}));
 }
 
+TEST_F(StatusMenuTest, WithoutAFeedbackAddressThereIsNoFeedbackItem) {
+  StatusMenuInput input{profiles, orderFile, std::nullopt, false, {}};
+  input.feedbackAvailable = false;
+  for (const auto& item : buildStatusMenu(input)) EXPECT_NE(item.title, "Send Feedback");
+}
+
 TEST_F(StatusMenuTest, WithoutAnOrderFileTheStoreOrderHolds) {
   EXPECT_EQ(titles(menu())[1], "A");
   EXPECT_EQ(titles(menu())[3], "C");

@@ -44,7 +44,8 @@ TEST(AppShortcutTest, StoredFormReadsStrictly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AppShortcut::fromJson(c.value), c.expected);
   }
-  EXPECT_EQ(AppShortcut({0xff51, flag::control | flag::command}).displayText(), "⌃⌘←");
+  EXPECT_EQ(AppShortcut({0xff51, flag::control | flag::command}).displayText(), "Ctrl+Super+Left");
+  EXPECT_EQ(AppShortcut({',', flag::command}).displayText(), "Super+,");
   EXPECT_EQ(AppShortcut({0xffff, flag::command}).displayText(), "Not Set");
   EXPECT_EQ(G::carbonModifiers(flag::command | flag::option | flag::control | flag::shift), mod::all);
   EXPECT_EQ(G::carbonModifiers(flag::option), mod::alt);
@@ -69,7 +70,7 @@ TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndAgainOnEveryChange) {
   // Storing a shortcut registers it with the action given before.
   settings->setJson("quickSwitch", stored('j', flag::command | flag::control));
   EXPECT_EQ(backend.grabs.at({0, G::quickSwitch}), (FakeHotkeyBackend::Grab{'j', mod::super | mod::control}));
-  EXPECT_TRUE(logs.contains("✅ Registered global quick switch hotkey: ⌃⌘J"));
+  EXPECT_TRUE(logs.contains("✅ Registered global quick switch hotkey: Ctrl+Super+J"));
 
   // A key without an action registers nothing; clearing a shortcut lets its grab go.
   settings->setJson("quitApp", stored('q', flag::command));
@@ -95,6 +96,34 @@ TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndAgainOnEveryChange) {
   EXPECT_EQ(backend.attempts.size(), 7u);
   EXPECT_EQ(backend.grabs.size(), 7u);
   EXPECT_EQ(backend.attempts.front().first, (HotkeyId{0, G::quickSwitch}));
+}
+
+TEST_F(GlobalHotKeyManagerTest, DefaultsAreStoredWhereNothingIsAndFailuresAreNamedPerKey) {
+  settings->setJson("captureCurrentSetup", stored('x', flag::option | flag::command));
+  G::storeDefaultsWhereUnset(*settings);
+  EXPECT_EQ(manager.readShortcut("quickSwitch"), G::builtInDefault("quickSwitch"));
+  EXPECT_EQ(manager.readShortcut("openSettings"), G::builtInDefault("openSettings"));
+  EXPECT_EQ(manager.readShortcut("captureCurrentSetup"), (AppShortcut{'x', flag::option | flag::command}))
+      << "a recorded shortcut stays";
+  EXPECT_FALSE(settings->contains("quitApp")) << "hide and quit have no default";
+
+  int rounds = 0;
+  auto told = manager.observeRegistrations([&] { ++rounds; });
+  backend.takenElsewhere.insert({0x3b, mod::super});
+  manager.registerQuickSwitchHotkey([] {});
+  manager.registerWorkspaceSwitcherHotkey([] {});
+  settings->setJson("workspaceSwitcher", stored('c', flag::control));
+  EXPECT_EQ(manager.problem("quickSwitch"), G::kUsedElsewhere);
+  EXPECT_EQ(manager.problem("workspaceSwitcher"), G::kLeftToPrograms);
+  EXPECT_FALSE(manager.isRegistered(G::workspaceSwitcher));
+  for (const auto& [id, grab] : backend.attempts) EXPECT_NE(grab.keysym, Keysym('c'));
+  EXPECT_GE(rounds, 1);
+
+  backend.takenElsewhere.clear();
+  settings->setJson("workspaceSwitcher", stored('w', flag::option | flag::command));
+  EXPECT_EQ(manager.problem("quickSwitch"), "");
+  EXPECT_EQ(manager.problem("workspaceSwitcher"), "");
+  EXPECT_TRUE(manager.isRegistered(G::quickSwitch));
 }
 
 TEST_F(GlobalHotKeyManagerTest, AChangeFromAnotherThreadReRegistersOnTheMainExecutor) {

@@ -82,6 +82,27 @@ TEST_F(HotkeyManagerTest, RefreshRegistersUnderNewIdsAndKeepsRefusedTexts) {
   EXPECT_EQ(backend.grabs.size(), 3u);
 }
 
+TEST_F(HotkeyManagerTest, KeysOtherProgramsUseAreNeverGrabbedAndEachFailureIsNamedForItsRow) {
+  int rounds = 0;
+  auto told = manager.observeRegistrations([&] { ++rounds; });
+  backend.takenElsewhere.insert({'t', mod::super});
+  manager.refreshHotkeys({workspace("Copy", "⌃C", "⇧B"), workspace("Shifted", "⇧A"), workspace("Taken", "⌘T"),
+                          workspace("First", "⌥⌘K"), workspace("Second", "⌥⌘K"), workspace("Fine", "⌥⌘F")});
+  for (const auto& [id, grab] : backend.attempts)
+    EXPECT_TRUE(grab.modifiers & (mod::super | mod::alt)) << "a grab without Super or Alt was attempted";
+  EXPECT_EQ(manager.hotkeyProblem("⌃C"), HotkeyManager::kHotkeyLeftToPrograms);
+  EXPECT_EQ(manager.hotkeyProblem("⇧A"), HotkeyManager::kHotkeyLeftToPrograms);
+  EXPECT_EQ(manager.hotkeyProblem("⌘T"), HotkeyManager::kHotkeyUsedElsewhere);
+  EXPECT_EQ(manager.hotkeyProblem("⌥⌘K"), HotkeyManager::kHotkeyUsedByWorkspace);
+  EXPECT_EQ(manager.hotkeyProblem("⌥⌘F"), "");
+  EXPECT_EQ(rounds, 1);
+
+  backend.takenElsewhere.clear();
+  manager.refreshHotkeys({workspace("Taken", "⌘T")});
+  EXPECT_EQ(manager.hotkeyProblem("⌘T"), "") << "a later round forgets what it no longer sees";
+  EXPECT_EQ(rounds, 2);
+}
+
 TEST_F(HotkeyManagerTest, APressLaunchesOnceOnTheMainExecutor) {
   manager.refreshHotkeys({workspace("Work", "⇧⌘K", "⌥⌘B")});
   ModifierSides left;

@@ -57,6 +57,59 @@ TEST(HotkeyTextTest, PressTextsNameTheSidesHeld) {
   EXPECT_EQ(keyName(0xff53), std::nullopt);
 }
 
+TEST(HotkeyTextTest, UsersReadTheDesktopsKeyNamesWhateverTheStoredForm) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"⌃⌥⇧⌘K", "Ctrl+Alt+Shift+Super+K"},
+           {"⌘⇧k", "Shift+Super+K"},
+           {"L⇧R⌘K", "Shift+Super+K"},
+           {"R⌥F5", "Alt+F5"},
+           {"⌃⌘←", "Ctrl+Super+Left"},
+           {"⌘↓", "Super+Down"},
+           {"⌘Delete", "Super+Backspace"},
+           {"⌘Space", "Super+Space"},
+           {"⌘,", "Super+,"},
+           {"⌥1", "Alt+1"},
+       }) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(shortcutDisplayText(c.stored), c.shown);
+  }
+  EXPECT_EQ(shortcutDisplayText('k', mod::control | mod::alt), "Ctrl+Alt+K");
+  EXPECT_EQ(shortcutDisplayText(';', mod::super), "Super+;");
+  EXPECT_EQ(shortcutDisplayText(0xff53, mod::control | mod::super), "Ctrl+Super+Right");
+  EXPECT_EQ(shortcutDisplayText(0xa7, mod::super), "Super+§");
+}
+
+TEST(HotkeyTextTest, CombinationsOtherProgramsRelyOnAreRefused) {
+  struct Case {
+    Keysym key;
+    std::uint32_t modifiers;
+    bool refused;
+  };
+  for (const Case& c : std::vector<Case>{
+           {'c', mod::control, true},
+           {'v', mod::control, true},
+           {'a', mod::shift, true},
+           {'c', mod::control | mod::shift, true},
+           {'k', 0, true},
+           {0xffbe, 0, true},
+           {'1', mod::shift, true},
+           {'c', mod::control | mod::super, false},
+           {'k', mod::alt, false},
+           {'k', mod::super, false},
+           {'a', mod::shift | mod::super, false},
+       }) {
+    SCOPED_TRACE(std::to_string(c.key) + "/" + std::to_string(c.modifiers));
+    EXPECT_EQ(shortcutRefusal(c.key, c.modifiers).has_value(), c.refused);
+  }
+  EXPECT_TRUE(shortcutRefusal("⌃C"));
+  EXPECT_TRUE(shortcutRefusal("⇧A"));
+  EXPECT_FALSE(shortcutRefusal("⌥⌘K"));
+}
+
 TEST(HotkeyTextTest, MatchingAPressAgainstTheRegisteredTexts) {
   BrowserProfile exact, generic, browser;
   exact.name = "Exact";

@@ -3,13 +3,18 @@
 #include "integrations/raycast_index_exporter.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "base/executor.h"
 #include "base/files.h"
 #include "base/settings.h"
+#include "integrations/workspace_desktop_entries.h"
 #include "model/browser_profile.h"
+#include "support/process.h"
 #include "support/store_service_fakes.h"
 
 namespace lw {
@@ -115,6 +120,9 @@ struct ExporterTest : ::testing::Test {
   ManualExecutor main{clock};
   std::unique_ptr<Settings> settings = Settings::inMemory();
   testing::RecordingAnalytics analytics;
+  // Apart from the data folder, which one test moves away.
+  files::TemporaryDirectory dataHome;
+  fs::path applications = dataHome.path() / "applications";
   std::unique_ptr<RaycastIndexExporter> exporter = make();
 
   std::unique_ptr<RaycastIndexExporter> make() {
@@ -129,7 +137,19 @@ struct ExporterTest : ::testing::Test {
           return std::nullopt;
         },
         .appVersion = "1.2.3",
+        .desktopEntries = {applications, "/opt/Larch Wise/bin/larchwise",
+                           [this](const std::string& symbol) -> std::optional<fs::path> {
+                             if (symbol == "briefcase") return dir.path() / "icons/briefcase.svg";
+                             return std::nullopt;
+                           }},
     });
+  }
+  std::vector<std::string> entryNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(applications, ec)) names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   fs::path file() const { return dir.path() / "raycast-index.json"; }
   std::string contents() const { return files::readWholeFile(file()).value(); }
@@ -240,6 +260,66 @@ TEST(RaycastIndexColours, EveryColourHasItsText) {
   EXPECT_EQ(RaycastIndexExporter::hexColor(ProfileColor::blue), "#007AFF");
   EXPECT_EQ(RaycastIndexExporter::hexColor(ProfileColor::pink), "#FF2D55");
   EXPECT_EQ(RaycastIndexExporter::hexColor(ProfileColor::cyan), "#32ADE6");
+}
+
+}  // namespace
+}  // namespace lw
+
+namespace lw {
+namespace {
+
+// desktop-file-validate's verdict on a file: empty when it finds nothing to say.
+std::string validatorComplaints(const fs::path& file, const fs::path& scratch) {
+  const fs::path out = scratch / "validate.log";
+  testing::ChildProcess validator(
+      {"/bin/sh", "-c", "exec desktop-file-validate \"$0\" >\"$1\" 2>&1", file.string(), out.string()});
+  if (!validator.waitForExit(std::chrono::seconds(20))) return "desktop-file-validate did not finish";
+  auto read = files::readWholeFile(out);
+  std::string said = read ? read.value() : std::string();
+  if (validator.exitCode() != 0 && said.empty()) said = "exit " + std::to_string(validator.exitCode().value_or(-1));
+  return said;
+}
+
+TEST_F(ExporterTest, LauncherEntriesFollowTheWorkspacesAndTheSwitchAndPassTheValidator) {
+  exporter->exportIndex(sampleProfiles(), true);
+  EXPECT_TRUE(entryNames().empty()) << "nothing while the integration is off";
+
+  enable();
+  auto list = sampleProfiles();
+  ASSERT_TRUE(exporter->exportIndex(list, false));
+  const std::string work = "larchwise-workspace-A1B2C3D4-0000-4000-8000-000000000001.desktop";
+  const std::string quiet = "larchwise-workspace-A1B2C3D4-0000-4000-8000-000000000002.desktop";
+  EXPECT_EQ(entryNames(), (std::vector<std::string>{work, quiet}));
+  const std::string text = files::readWholeFile(applications / work).value();
+  EXPECT_NE(text.find("\nName=Work\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nIcon=" + (dir.path() / "icons/briefcase.svg").string() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExec=\"/opt/Larch Wise/bin/larchwise\" "
+                      "\"larchwise://activate?id=A1B2C3D4-0000-4000-8000-000000000001\"\n"),
+            std::string::npos)
+      << text;
+  const std::string other = files::readWholeFile(applications / quiet).value();
+  EXPECT_NE(other.find("\nIcon=larchwise\n"), std::string::npos) << "an emoji has no icon file";
+  if (fs::exists("/usr/bin/desktop-file-validate")) {
+    for (const auto& name : {work, quiet}) EXPECT_EQ(validatorComplaints(applications / name, dir.path()), "") << name;
+  } else {
+    ADD_FAILURE() << "desktop-file-validate is missing (scripts/bootstrap installs desktop-file-utils)";
+  }
+
+  // A rename rewrites the entry, a removed workspace loses its own, even when the index is unchanged.
+  list[0].name = "Work\nlate";
+  list.pop_back();
+  exporter->profilesChanged(list);
+  main.advanceBy(Seconds(1.0));
+  EXPECT_EQ(entryNames(), (std::vector<std::string>{work}));
+  EXPECT_NE(files::readWholeFile(applications / work).value().find("\nName=Work\\nlate\n"), std::string::npos);
+  fs::remove(applications / work);
+  EXPECT_FALSE(exporter->exportIndex(list, false)) << "the index itself is unchanged";
+  EXPECT_EQ(entryNames(), (std::vector<std::string>{work})) << "a lost entry comes back";
+
+  // Switching the integration off takes every entry away, and leaves other desktop entries alone.
+  ASSERT_TRUE(files::writeAtomically(applications / "someone-else.desktop", "[Desktop Entry]\n"));
+  exporter->deleteIndex();
+  EXPECT_EQ(entryNames(), (std::vector<std::string>{"someone-else.desktop"}));
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(OnboardingWindowTest, NameBrowserAndShortcutAreTheFlowsAcrossSteps) {
   QTest::mouseClick(bar().backButton(), Qt::LeftButton);
   mainThread.runUntilIdle();
   pressReturn();
-  EXPECT_EQ(step<ShortcutsStep>()->recorder()->field()->text(), QString("\u2303\u2325W"));
+  EXPECT_EQ(step<ShortcutsStep>()->recorder()->field()->text(), QString("Ctrl+Alt+W"));
   pressReturn();
   EXPECT_EQ(step<ReadyStep>()->message(), "\u201CSay \"hi\"\u201D is ready.\nClick Start to launch it.");
 }

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <deque>
 
+#include "base/build_info.h"
 #include "base/clock.h"
 #include "base/executor.h"
 #include "base/files.h"
@@ -295,6 +296,34 @@ TEST_F(Sheet, TheHelpItemPresentsTheRunningReleaseManually) {
   EXPECT_EQ(manager.currentTrigger(), WhatsNewManager::Trigger::manual);
   EXPECT_EQ(lastOf(AnalyticsEvent::whatsNewShown),
             (AnalyticsProperties{{"version", std::string("2.0")}, {"trigger", std::string("manual")}}));
+}
+
+TEST_F(Sheet, ThisReleasesOwnNotesOpenFromTheHelpMenuAndAReleaseWithoutNotesHasNoItem) {
+  const std::string version = build::appVersion();
+  WhatsNewManager running({*settings, [](AnalyticsEvent, const AnalyticsProperties&) {}, version, registry});
+  const auto notes = running.currentVersionEntry();
+  ASSERT_TRUE(notes) << "no notes for " << version;
+  QMenuBar bar;
+  QAction* item = installWhatsNewMenuCommand(bar, running, strings);
+  EXPECT_TRUE(item->isVisible());
+  item->trigger();
+  EXPECT_TRUE(running.isPresented());
+  WhatsNewView sheet(running, *notes, environment);
+  sheet.show();
+  settle();
+  // Each of its slides shows its own picture from the application's resources.
+  for (const auto& feature : notes->features) {
+    FeatureSlide slide(feature, 1, 3, environment);
+    slide.show();
+    settle();
+    bool picture = false;
+    for (auto* label : slide.findChildren<QLabel*>()) picture = picture || !label->pixmap().isNull();
+    EXPECT_TRUE(picture) << feature.id;
+  }
+
+  WhatsNewManager unknown({*settings, [](AnalyticsEvent, const AnalyticsProperties&) {}, "9.9.9", registry});
+  QMenuBar other;
+  EXPECT_FALSE(installWhatsNewMenuCommand(other, unknown, strings)->isVisible());
 }
 
 }  // namespace

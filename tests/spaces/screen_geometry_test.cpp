@@ -10,14 +10,15 @@ namespace {
 
 using Result = SpacesEnvironmentCheck::Result;
 
-TEST(SpacesEnvironmentCheckTest, SharedDesktopsWarnWithoutAFixAndThereIsNoStageManager) {
-  auto check = SpacesEnvironmentChecker::check();
+TEST(SpacesEnvironmentCheckTest, SharedDesktopsWarnOnlyWithSeveralMonitorsAndThereIsNoStageManager) {
+  for (std::size_t monitors : {0u, 1u})
+    EXPECT_TRUE(SpacesEnvironmentCheck::issues(SpacesEnvironmentChecker::check(monitors)).empty());
+  auto check = SpacesEnvironmentChecker::check(2);
   EXPECT_EQ(check.separateSpacesEnabled.kind, Result::Kind::warning);
   EXPECT_EQ(check.separateSpacesEnabled.fixAction, SpacesEnvironmentCheck::FixAction::none());
   EXPECT_EQ(check.stageManagerInactive, Result::ok());
   EXPECT_EQ(SpacesEnvironmentCheck::issueMessages(check),
-            std::vector<std::string>{
-                "\"Displays have separate Spaces\" is disabled — multi-display layout restoration may be inaccurate."});
+            std::vector<std::string>{std::string(SpacesEnvironmentChecker::kSharedDesktopsWarning)});
 }
 
 TEST(SpacesEnvironmentCheckTest, IssuesKeepFieldOrder) {

@@ -9,6 +9,12 @@
 #include "geometry/defaults.h"
 #include "tiling-extras/snap_areas.h"
 #include "tiling-extras/tiling_conflict_check.h"
+#include "tiling-extras/window_manager_tiling_prefs.h"
+
+#include <sys/stat.h>
+
+#include "base/files.h"
+#include "platform/process/linux/posix_process_runner.h"
 
 namespace lw {
 namespace {
@@ -163,6 +169,78 @@ TEST(TilingConflictCheckTest, OnLinuxTheCheckStopsWithALogLineAndWritesNothing) 
   EXPECT_TRUE(capture.contains("No window manager tiling preferences"));
   EXPECT_FALSE(defaults.internalTilingNotified.enabled());
   EXPECT_FALSE(settings->object("internalTilingNotified"));
+}
+
+// Stand-in settings tools on a PATH of their own: each answers what its manager would, and writes
+// every call it gets to calls.log.
+struct StandInTools {
+  files::TemporaryDirectory dir;
+  std::filesystem::path calls = dir.path() / "calls.log";
+  void tool(const std::string& name, const std::string& answer) {
+    const auto path = dir.path() / name;
+    ASSERT_TRUE(files::writeAtomically(path, "#!/bin/sh\necho \"$0 $*\" >>'" + calls.string() + "'\n" + answer + "\n"));
+    ::chmod(path.c_str(), 0755);
+  }
+  std::map<std::string, std::string> environment(const std::string& desktop) const {
+    return {{"XDG_CURRENT_DESKTOP", desktop}, {"PATH", dir.path().string()}};
+  }
+  std::string log() const {
+    auto read = files::readWholeFile(calls);
+    return read ? read.value() : std::string();
+  }
+};
+
+TEST(WindowManagerTilingPrefsTest, EachDesktopsToolIsAskedForItsOwnSetting) {
+  StandInTools tools;
+  tools.tool("gsettings", "echo true");
+  tools.tool("xfconf-query", "echo false");
+  tools.tool("kreadconfig6", "case \"$6\" in ElectricBorderTiling) echo ;; *) echo false ;; esac");
+  platform::PosixProcessRunner runner(SystemClock::shared());
+  using Value = std::optional<std::optional<bool>>;
+
+  WindowManagerTilingPrefs gnome(runner, tools.environment("ubuntu:GNOME"));
+  EXPECT_EQ(gnome.version(), (PlatformVersion{15, 1}));
+  EXPECT_EQ(gnome.value(Check::kEdgeDrag), Value(true));
+  EXPECT_EQ(gnome.value(Check::kTopEdgeDrag), Value(true));
+  EXPECT_EQ(gnome.value(Check::kOptionAccelerator), Value()) << "no Option-key tiling to read";
+  EXPECT_NE(tools.log().find("gsettings get org.gnome.mutter edge-tiling"), std::string::npos) << tools.log();
+
+  WindowManagerTilingPrefs xfce(runner, tools.environment("XFCE"));
+  EXPECT_EQ(xfce.value(Check::kEdgeDrag), Value(false));
+  EXPECT_NE(tools.log().find("xfconf-query -c xfwm4 -p /general/tile_on_move"), std::string::npos);
+
+  WindowManagerTilingPrefs kde(runner, tools.environment("KDE"));
+  EXPECT_EQ(kde.value(Check::kEdgeDrag), Value(std::optional<bool>())) << "unset: KWin's default";
+  EXPECT_EQ(kde.value(Check::kTopEdgeDrag), Value(false));
+
+  WindowManagerTilingPrefs other(runner, tools.environment("LXQt"));
+  EXPECT_EQ(other.version(), std::nullopt);
+  WindowManagerTilingPrefs missingTool(runner, {{"XDG_CURRENT_DESKTOP", "KDE"}, {"PATH", "/nonexistent"}});
+  EXPECT_EQ(missingTool.value(Check::kEdgeDrag), Value()) << "a tool that is not there reads as off";
+}
+
+TEST(WindowManagerTilingPrefsTest, MutterEdgeTilingWarnsAndIsSwitchedOffThroughItsTool) {
+  StandInTools tools;
+  tools.tool("gsettings", "echo true");
+  platform::PosixProcessRunner runner(SystemClock::shared());
+  WindowManagerTilingPrefs prefs(runner, tools.environment("GNOME"));
+  auto settings = Settings::inMemory();
+  Defaults defaults(*settings);
+  NotificationCenter center;
+  SnapAreaModel snapAreas(defaults);
+  int asked = 0;
+  std::vector<Check::Notice> notices;
+  TilingConflictCheck check(prefs, defaults, center, snapAreas, {},
+                            {[&] {
+                               ++asked;
+                               return Check::Choice::disableInPlatform;
+                             },
+                             [&](Check::Notice n) { notices.push_back(n); }});
+  check.checkMacOSTilingConflict(false);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(notices, (std::vector<Check::Notice>{Check::Notice::platformTilingDisabled}));
+  EXPECT_NE(tools.log().find("gsettings set org.gnome.mutter edge-tiling false"), std::string::npos) << tools.log();
+  EXPECT_TRUE(defaults.internalTilingNotified.enabled());
 }
 
 }  // namespace

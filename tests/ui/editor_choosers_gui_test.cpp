@@ -137,7 +137,7 @@ TEST_F(Choosers, SpaceChipFollowsTheDesktopCount) {
   EXPECT_EQ(field.writes, 1);
   EXPECT_EQ(told, std::vector<std::optional<int>>{3});
   EXPECT_TRUE(closed(chip->popup()));
-  EXPECT_EQ(chip->toolTip(), "Set to Space 3 on Monitor 2");
+  EXPECT_EQ(chip->toolTip(), "Set to Desktop 3 on Monitor 2");
 
   // The list shrinking under an open chooser: the press finds one Desktop and opens nothing.
   w.service.stubbedDisplaySpaces = ManagedDisplaySpaces{displayEntry(kMonitorA, {1})};

@@ -125,6 +125,8 @@ TEST_F(GeneralPage, LaunchAtLoginWritesTheAutostartEntryAndRevertsWhenItCannot) 
   auto updates = makeUpdates(noFeed);
   {
     auto page = makePage(*updates, false, login);
+    // Without an update feed the automatic checks could do nothing: their switch cannot be turned.
+    EXPECT_FALSE(page->findChild<QWidget*>("automaticUpdateChecks")->isEnabled());
     QTest::mouseClick(toggle(*page, "launchAtLogin"), Qt::LeftButton);
     EXPECT_TRUE(login.isEnabled());
     EXPECT_TRUE(settings->boolValue("launchOnStartup"));

@@ -32,7 +32,7 @@ TEST(HotkeyRecorderController, SessionEntersAndLeavesRecordingModeWithAFullRefre
   EXPECT_EQ(rig.field.text(), "Press keys...");
   EXPECT_FALSE(rig.field.showsClearButton());
   rig.field.processKey('k', mod::super);
-  EXPECT_EQ(rig.field.text(), "⌘K");
+  EXPECT_EQ(rig.field.text(), "Super+K");
   rig.main.advanceBy(Seconds(0.599));
   EXPECT_TRUE(rig.written.empty());
   rig.main.advanceBy(Seconds(0.001));
@@ -41,7 +41,7 @@ TEST(HotkeyRecorderController, SessionEntersAndLeavesRecordingModeWithAFullRefre
   EXPECT_EQ(rig.calls.back(), "stop");
   rig.main.advanceBy(Seconds(0.1));
   EXPECT_EQ(rig.calls.back(), "refresh");
-  EXPECT_EQ(rig.field.text(), "⌘K");
+  EXPECT_EQ(rig.field.text(), "Super+K");
 }
 
 TEST(HotkeyRecorderController, LaterCombinationReplacesThePendingSave) {
@@ -82,9 +82,9 @@ TEST(HotkeyRecorderController, LinesNeverNameAKeyUntilACombinationIsSaved) {
   Rig rig;
   log::Capture capture;
   rig.field.startRecording();
-  rig.field.processKey('p', 0);              // text typed into the wrong field
-  rig.field.processKey('w', mod::shift);     // a capital letter: accepted, but not yet saved
-  rig.field.processKey(0xff50, mod::super);  // Home: unknown
+  rig.field.processKey('p', 0);                      // text typed into the wrong field
+  rig.field.processKey('w', mod::shift | mod::alt);  // accepted, but not yet saved
+  rig.field.processKey(0xff50, mod::super);          // Home: unknown
   for (const auto& line : capture.lines()) {
     SCOPED_TRACE(line);
     EXPECT_EQ(line.find("W"), std::string::npos);
@@ -94,8 +94,25 @@ TEST(HotkeyRecorderController, LinesNeverNameAKeyUntilACombinationIsSaved) {
   EXPECT_TRUE(capture.contains("No modifier keys - ignoring"));
   EXPECT_TRUE(capture.contains("Unknown key - ignoring"));
   rig.main.advanceBy(Seconds(0.6));
-  EXPECT_TRUE(capture.contains("💾 HotkeyRecorderView: Saving shortcut: ⇧W"));
+  EXPECT_TRUE(capture.contains("💾 HotkeyRecorderView: Saving shortcut: ⌥⇧W"));
   EXPECT_TRUE(capture.contains("✋ HotkeyRecorderView: Recording session ended"));
+}
+
+TEST(HotkeyRecorderController, KeysOtherProgramsUseAreRefusedWithAReason) {
+  Rig rig;
+  rig.field.startRecording();
+  for (auto [key, modifiers] :
+       {std::pair<Keysym, std::uint32_t>{'c', mod::control}, {'a', mod::shift}, {'v', mod::control | mod::shift}}) {
+    rig.field.processKey(key, modifiers);
+    EXPECT_EQ(rig.field.text(), "Press keys...");
+    EXPECT_EQ(rig.field.note(), "Other programs use this combination. Hold Super or Alt with it.");
+  }
+  rig.main.advanceBy(Seconds(1));
+  EXPECT_TRUE(rig.written.empty());
+  rig.field.processKey('c', mod::control | mod::super);
+  EXPECT_EQ(rig.field.note(), "");
+  rig.main.advanceBy(Seconds(0.6));
+  EXPECT_EQ(rig.written, (std::vector<std::optional<std::string>>{"⌃⌘C"}));
 }
 
 TEST(HotkeyRecorderController, TimeoutEndsOnlyTheSessionThatStartedIt) {

@@ -41,7 +41,7 @@ TEST(HotkeyRecorderView, RecordsTheFieldsOwnKeysAndSavesAfterAPause) {
   view->move(0, 40);
   window.show();
   other->setFocus();
-  EXPECT_EQ(view->field()->text(), "⌥F5");
+  EXPECT_EQ(view->field()->text(), "Alt+F5");
 
   QTest::mouseClick(view->field(), Qt::LeftButton);
   ASSERT_TRUE(rig.controller.isRecording());
@@ -50,13 +50,13 @@ TEST(HotkeyRecorderView, RecordsTheFieldsOwnKeysAndSavesAfterAPause) {
   EXPECT_FALSE(view->clearButton()->isVisibleTo(view));
   QTest::keyClick(view->field(), Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier);
   QTest::keyClick(view->field(), Qt::Key_Home, Qt::MetaModifier);  // not recordable
-  EXPECT_EQ(view->field()->text(), "⇧⌘K");
+  EXPECT_EQ(view->field()->text(), "Shift+Super+K");
   EXPECT_TRUE(other->text().isEmpty());
   rig.main.advanceBy(Seconds(0.6));
   EXPECT_EQ(rig.stored, "⇧⌘K");
   EXPECT_FALSE(rig.controller.isRecording());
   EXPECT_FALSE(view->recordingDot()->isVisible());
-  EXPECT_EQ(view->field()->text(), "⇧⌘K");
+  EXPECT_EQ(view->field()->text(), "Shift+Super+K");
   EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
   rig.main.advanceBy(Seconds(0.1));
   EXPECT_EQ(rig.refreshes, 1);

@@ -144,15 +144,15 @@ TEST(SpacePickerModel, ChipTextsAndWarnings) {
 
   SpaceRig r(5, 3);
   EXPECT_EQ(r.model->helpText(),
-            "Space 5 no longer exists. App will be placed on the closest available space when restoring.");
+            "Desktop 5 no longer exists. App will be placed on the closest available Desktop when restoring.");
   EXPECT_EQ(r.model->rows().size(), 3u);
   EXPECT_TRUE(r.checked().empty());
-  EXPECT_EQ(r.model->footerText(), "Space 5 no longer exists on this Mac");
+  EXPECT_EQ(r.model->footerText(), "Desktop 5 no longer exists on this computer");
 
   SpaceRig set(2, 3);
-  EXPECT_EQ(set.model->helpText(), "Set to Space 2 on Monitor 1");
-  EXPECT_EQ(set.model->footerText(), "Pick which Space the app should land on");
-  EXPECT_EQ(set.model->title(), "Select Space on Monitor 1");
+  EXPECT_EQ(set.model->helpText(), "Set to Desktop 2 on Monitor 1");
+  EXPECT_EQ(set.model->footerText(), "Pick which Desktop the app should land on");
+  EXPECT_EQ(set.model->title(), "Select Desktop on Monitor 1");
   EXPECT_EQ(set.checked(), std::vector<int>{2});
 }
 
@@ -180,19 +180,19 @@ TEST(SpacePickerModel, WhenTheChooserShows) {
   any.monitor = "Any Monitor";
   EXPECT_EQ(any.model->rows().size(), 4u);
   EXPECT_EQ(any.model->footerText(),
-            "Spaces shown for primary monitor. Will use the equivalent space on whichever monitor is active.");
+            "Desktops shown for the primary monitor. Will use the same Desktop on whichever monitor is active.");
   SpaceRig one(std::nullopt, 1);
-  EXPECT_EQ(one.model->footerText(), "This monitor has only one space");
+  EXPECT_EQ(one.model->footerText(), "This monitor has only one Desktop");
   EXPECT_EQ(one.model->rows().size(), 1u);
 }
 
 TEST(SpacePickerModel, AutoDetectedSpaceUntilOneIsChosen) {
   SpaceRig r(std::nullopt, 4, "org.example.App");
-  EXPECT_EQ(r.model->helpText(), "No space saved yet. Click to choose which space this app should land on.");
+  EXPECT_EQ(r.model->helpText(), "No Desktop saved yet. Click to choose which Desktop this app should land on.");
   r.layouts = std::vector<SpaceLayout>{{kMonitorA, 2, SpaceType::user, {{"org.example.App", ""}}}};
   EXPECT_EQ(r.model->shortLabel(), "S2");
   EXPECT_EQ(r.checked(), std::vector<int>{2});
-  EXPECT_EQ(r.model->helpText(), "Auto-detected: Space 2 on Monitor 1 (from last capture). Click to override.");
+  EXPECT_EQ(r.model->helpText(), "Auto-detected: Desktop 2 on Monitor 1 (from last capture). Click to override.");
   EXPECT_EQ(r.space.writes, 0) << "an auto-detected Desktop is not stored by showing it";
 
   int reads = r.w.service.copyManagedDisplaySpacesCallCount;
@@ -202,7 +202,7 @@ TEST(SpacePickerModel, AutoDetectedSpaceUntilOneIsChosen) {
   r.model->choose(2);
   EXPECT_EQ(r.events, (std::vector<std::string>{"selected 2 (field 2)"}));
   EXPECT_FALSE(r.model->isShowing());
-  EXPECT_EQ(r.model->helpText(), "Set to Space 2 on Monitor 1");
+  EXPECT_EQ(r.model->helpText(), "Set to Desktop 2 on Monitor 1");
 
   SpaceRig noBundle(std::nullopt, 4);
   noBundle.layouts = r.layouts;
@@ -214,8 +214,8 @@ TEST(SpacePickerModel, FullscreenRowsAndTheMonitorRepair) {
   SpaceRig r(std::nullopt, 4);
   r.w.service.stubbedSpaceTypes[3] = 4;
   auto rows = r.model->rows();
-  EXPECT_EQ(rows[2], (PickerRow{"Fullscreen (Space 3)", "rectangle.fill", false}));
-  EXPECT_EQ(rows[1], (PickerRow{"Space 2", "rectangle", false}));
+  EXPECT_EQ(rows[2], (PickerRow{"Fullscreen (Desktop 3)", "rectangle.fill", false}));
+  EXPECT_EQ(rows[1], (PickerRow{"Desktop 2", "rectangle", false}));
 
   r.w.separateLists({1, 2, 3, 4}, {1, 2});
   r.w.service.stubbedCurrentSpace[testing::kMonitorB] = 2;

@@ -140,9 +140,9 @@ TEST_F(CompactPanel, AccountSwitchesAreViewStateAndResetKeepsTheRecordedHotkeys)
   settings->setString("compactSettings.quickSwitch", "\u2325Q");
   panel.setSelectedTab(CompactSettingsModel::Tab::shortcuts);
   auto* text = panel.page()->findChild<QLabel*>("compactSettings.quickSwitch");
-  EXPECT_EQ(text->text(), "\u2325Q");
+  EXPECT_EQ(text->text(), "Alt+Q");
   QTest::mouseClick(panel.page()->findChild<QPushButton*>("resetShortcutsButton"), Qt::LeftButton);
-  EXPECT_EQ(text->text(), "\u2318;");
+  EXPECT_EQ(text->text(), "Super+;");
   EXPECT_EQ(settings->data("quickSwitch"), "recorded");
 }
 

@@ -332,7 +332,7 @@ TEST_F(Editor, SettingsCardSavesTogglesAndKeepsTheConflictChoiceOnThisComputer) 
   EXPECT_NE(syncedStamp(), synced);
   EXPECT_TRUE(store->profile(work.id)->hotkeyEnabled);
   EXPECT_TRUE(section->shortcutRow()->isVisibleTo(editor));
-  EXPECT_EQ(section->recorder()->field()->text(), "\u2318K");
+  EXPECT_EQ(section->recorder()->field()->text(), "Super+K");
 
   // The choice in effect writes nothing; another one writes only this computer's file.
   const FileStamp afterToggle = syncedStamp(), overlays = overlayStamp();

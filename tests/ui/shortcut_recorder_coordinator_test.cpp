@@ -126,10 +126,16 @@ TEST(ShortcutRecorderCoordinator, BindingChangesAndClearing) {
 
 TEST(ShortcutRecorderCoordinator, RefusalMessageNamesTheShortcut) {
   auto text = ShortcutRecorderCoordinator::systemShortcutMessage({'t', flag::command});
-  EXPECT_EQ(text.rfind("The shortcut '⌘T' is reserved by the desktop and cannot be used.", 0), 0u);
-  EXPECT_NE(text.find("• Super + Shift + Letter"), std::string::npos);
+  EXPECT_EQ(text.rfind("The shortcut 'Super+T' is reserved by the desktop and cannot be used.", 0), 0u);
+  EXPECT_NE(text.find("• Super+Shift+Letter"), std::string::npos);
   text = ShortcutRecorderCoordinator::systemShortcutMessage({',', flag::command});
-  EXPECT_EQ(text.rfind("The shortcut '⌘,' is reserved", 0), 0u);
+  EXPECT_EQ(text.rfind("The shortcut 'Super+,' is reserved", 0), 0u);
+  text = ShortcutRecorderCoordinator::systemShortcutMessage({'c', flag::control});
+  EXPECT_EQ(text.rfind("The shortcut 'Ctrl+C' is used by other programs", 0), 0u);
+  for (const AppShortcut& taken :
+       {AppShortcut{'c', flag::control}, AppShortcut{'a', flag::shift}, AppShortcut{'v', flag::control | flag::shift}})
+    EXPECT_TRUE(ShortcutRecorderCoordinator::isSystemShortcut(taken)) << taken.displayText();
+  EXPECT_FALSE(ShortcutRecorderCoordinator::isSystemShortcut({'c', flag::control | flag::command}));
 }
 
 }  // namespace

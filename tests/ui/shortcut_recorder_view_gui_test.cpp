@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 
@@ -38,8 +39,26 @@ TEST(ShortcutRecorderView, ReservedPressIsRefusedWithAnAlertAndTheEarlierShortcu
   if (!box) box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   ASSERT_TRUE(box);
   EXPECT_EQ(box->windowTitle(), "System Shortcut Not Allowed");
-  EXPECT_TRUE(box->text().startsWith("The shortcut '⌘Q' is reserved by the desktop"));
+  EXPECT_TRUE(box->text().startsWith("The shortcut 'Super+Q' is reserved by the desktop"));
   box->close();
+  // The field names keys as the desktop does, never "Meta".
+  EXPECT_EQ(view.findChild<QLineEdit*>()->text(), "Alt+Super+J");
+
+  // Keys every program relies on are refused the same way.
+  for (auto modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    QTest::keyClick(&view, modifiers == Qt::ControlModifier ? Qt::Key_C : Qt::Key_A, modifiers);
+    view.editingFinished();
+    main.runUntilIdle();
+    EXPECT_EQ(binding, (AppShortcut{'j', flag::option | flag::command}));
+    auto* refused = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!refused)
+      for (auto* candidate : view.findChildren<QMessageBox*>())
+        if (candidate->isVisible()) refused = candidate;
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->text().contains("is used by other programs")) << refused->text().toStdString();
+    refused->close();
+    QApplication::processEvents();
+  }
 
   view.clear();
   QTest::keyClick(&view, Qt::Key_Q, Qt::MetaModifier | Qt::ShiftModifier);

@@ -148,7 +148,7 @@ TEST_F(TilingPages, ControlsShowTheStoredSettings) {
   EXPECT_EQ(child<QPushButton>(*page, "checkForUpdatesButton")->text(), "Check for Updates…");
   EXPECT_TRUE(child<QLabel>(*page, "versionLabel")->text().startsWith("v"));
   EXPECT_TRUE(settings->object("toggleTodo")) << "the default todo shortcuts are registered";
-  EXPECT_EQ(page->findChild<TilingShortcutRecorder*>("toggleTodoShortcutView")->view()->field()->text(), "⌃⌥B");
+  EXPECT_EQ(page->findChild<TilingShortcutRecorder*>("toggleTodoShortcutView")->view()->field()->text(), "Ctrl+Alt+B");
   EXPECT_FALSE(child<QWidget>(*page, "todoView")->isVisible()) << "todo unset";
 }
 
@@ -321,7 +321,7 @@ TEST_F(TilingPages, AnImportRefreshesAllThreePages) {
   QCoreApplication::processEvents();
 
   EXPECT_EQ(child<QSlider>(*settingsView, "gapSlider")->value(), 9);
-  EXPECT_EQ(shortcuts.actionsToViews().at(WindowAction::leftHalf)->view()->field()->text(), "⌃⌘H");
+  EXPECT_EQ(shortcuts.actionsToViews().at(WindowAction::leftHalf)->view()->field()->text(), "Ctrl+Super+H");
   EXPECT_EQ(left->currentData().toInt(), rawValue(WindowAction::maximize));
 }
 

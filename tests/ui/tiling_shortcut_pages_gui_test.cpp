@@ -62,7 +62,7 @@ TEST_F(ShortcutPages, MetaControlHIsStoredAsKeyCodeAndFlags) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, json::Json::parse(R"({"keyCode":4,"modifierFlags":1310720})"));
   EXPECT_TRUE(recorder.refusals.empty());
-  EXPECT_EQ(recorder.view()->field()->text(), "⌃⌘H");
+  EXPECT_EQ(recorder.view()->field()->text(), "Ctrl+Super+H");
   EXPECT_TRUE(backend.grabs.empty()) << "the test grab is let go again";
 }
 
@@ -83,7 +83,7 @@ TEST_F(ShortcutPages, RefusedShortcutsLeaveTheStoredOneAndSayWhy) {
     record(recorder, c.key, c.modifiers);
     ASSERT_EQ(recorder.refusals.size(), 1u) << c.why;
     EXPECT_EQ(recorder.refusals[0], c.why);
-    EXPECT_EQ(recorder.view()->field()->text(), "⌃⌘H") << "the field shows the stored shortcut again";
+    EXPECT_EQ(recorder.view()->field()->text(), "Ctrl+Super+H") << "the field shows the stored shortcut again";
   }
   EXPECT_EQ(*settings->object("rightHalf"), json::Json::parse(R"({"keyCode":4,"modifierFlags":1310720})"));
 }
@@ -94,7 +94,7 @@ TEST_F(ShortcutPages, FollowsItsKeyWhenChangedElsewhereAndClears) {
   EXPECT_EQ(recorder.view()->field()->text(), "Click to record");
   settings->setJson("center", Shortcut{8, mac_modifier_flag::option}.toJson());  // ⌥C
   QCoreApplication::processEvents();
-  EXPECT_EQ(recorder.view()->field()->text(), "⌥C");
+  EXPECT_EQ(recorder.view()->field()->text(), "Alt+C");
   recorder.controller().clearShortcut();
   EXPECT_FALSE(settings->object("center"));
 }

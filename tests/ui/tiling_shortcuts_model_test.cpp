@@ -60,10 +60,11 @@ TEST_F(Recorder, RefusesWhatTheStandardValidatorDoesNotAllow) {
     std::uint32_t mods;
     const char* why;
   };
-  backend.takenElsewhere.insert({'j', hotkey_modifier::control});
+  backend.takenElsewhere.insert({'j', hotkey_modifier::control | hotkey_modifier::alt});
   for (auto c : std::vector<Case>{{kH, 0, kShortcutNeedsModifier},
                                   {kH, hotkey_modifier::shift, kShortcutNeedsModifier},
-                                  {'j', hotkey_modifier::control, kShortcutUsedElsewhere},
+                                  {'c', hotkey_modifier::control, kShortcutNeedsModifier},
+                                  {'j', hotkey_modifier::control | hotkey_modifier::alt, kShortcutUsedElsewhere},
                                   {0x1008ff11, hotkey_modifier::control, kShortcutUnknownKey}}) {
     EXPECT_EQ(recorder.record(c.key, c.mods), std::string(c.why)) << c.key;
     EXPECT_FALSE(settings->contains("larger"));

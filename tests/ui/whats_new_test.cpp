@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/settings.h"
 #include "base/string_table.h"
 #include "ui/common/symbol_catalogue.h"
@@ -17,9 +19,20 @@ std::vector<std::string> ids(const WhatsNewVersion& entry) {
   return out;
 }
 
-TEST(WhatsNewCatalogue, ThreeEntriesWithTheirFeaturesPagesAndAddresses) {
+TEST(WhatsNewCatalogue, EntriesWithTheirFeaturesPagesAndAddresses) {
   const auto registry = makeWhatsNewRegistry(StringTable(), kAll);
-  ASSERT_EQ(registry.size(), 3u);
+  ASSERT_EQ(registry.size(), 4u);
+  EXPECT_EQ(registry[3].version, "0.1.0");
+  EXPECT_EQ(ids(registry[3]), (std::vector<std::string>{"workspaces", "restore", "capture"}));
+  EXPECT_EQ(registry[3].pageCount(), 4u);
+  EXPECT_EQ(std::get<GetStartedAction::OpenSettings>(registry[3].getStartedAction->kind).tab, SettingsTab::shortcuts);
+  // Its pictures are among the application's resources.
+  for (const auto& feature : registry[3].features) {
+    const auto& image = std::get<WhatsNewFeature::Image>(feature.media);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(LARCHWISE_TEST_FIXTURES) /
+                                                 "../../resources/WhatsNew" / (image.name + ".svg")))
+        << image.name;
+  }
   EXPECT_EQ(registry[0].version, "2.3.3");
   EXPECT_EQ(registry[1].version, "2.0");
   EXPECT_EQ(registry[2].version, "1.2.0");

@@ -92,8 +92,8 @@ TEST(WorkspaceSubtitle, HotkeyIsTrimmedAndShownOnlyWhileEnabled) {
   BrowserProfile p;
   p.hotkeyEnabled = true;
   p.hotkeyShortcut = "  \u2318K\n";
-  EXPECT_EQ(WorkspaceSubtitle::hotkeyText(p), "\u2318K");
-  EXPECT_EQ(WorkspaceSubtitle::accessibilityText(p), "Empty workspace, \u2318K");
+  EXPECT_EQ(WorkspaceSubtitle::hotkeyText(p), "Super+K");
+  EXPECT_EQ(WorkspaceSubtitle::accessibilityText(p), "Empty workspace, Super+K");
 
   p.hotkeyShortcut = " \t ";
   EXPECT_EQ(WorkspaceSubtitle::hotkeyText(p), std::nullopt);

@@ -23,6 +23,8 @@ QAction* installWhatsNewMenuCommand(QMenuBar& menuBar, WhatsNewManager& manager,
   help->addSeparator();
   QAction* item = help->addAction(QString::fromStdString(WhatsNewMenuCommand::title(strings)));
   item->setObjectName("whatsNew");
+  // A release without notes has nothing to show: the command would do nothing.
+  item->setVisible(manager.currentVersionEntry().has_value());
   QObject::connect(item, &QAction::triggered, help, [&manager] { WhatsNewMenuCommand::showWhatsNew(manager); });
   return item;
 }

@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "platform/apps/executable_search.h"
 
 namespace lw::apps {
 
@@ -88,6 +89,13 @@ std::optional<fs::path> findExecutable(std::string_view program, const std::vect
     if (files::isExecutableFile(candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+std::optional<fs::path> findExecutableOnPath(std::string_view program, const std::string& pathValue) {
+  std::vector<fs::path> searchPath;
+  for (auto& item : splitPath(pathValue.c_str()))
+    if (item.front() == '/') searchPath.emplace_back(item);
+  return findExecutable(program, searchPath);
 }
 
 std::optional<DesktopEntry> findDesktopEntry(const ApplicationFolders& folders, std::string_view desktopId) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/files.h"
+#include "platform/apps/desktop_entry_text.h"
 
 namespace lw::apps {
 
@@ -200,8 +201,12 @@ std::string quoteExecArgument(std::string_view argument) {
   }
   quoted += '"';
   // The value is a string of the file too: its own escapes go on top.
+  return desktopEntryString(quoted);
+}
+
+std::string desktopEntryString(std::string_view text) {
   std::string written;
-  for (char c : quoted) {
+  for (char c : text) {
     switch (c) {
       case '\\':
         written += "\\\\";
@@ -216,7 +221,7 @@ std::string quoteExecArgument(std::string_view argument) {
         written += "\\r";
         break;
       default:
-        written += c;
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) written += c;
     }
   }
   return written;

@@ -126,7 +126,7 @@ FirefoxCaptureSetupSheet::FirefoxCaptureSetupSheet(FirefoxSetupSheetModel::Depen
   column->addWidget(wrapping(tr("What does the extension access?"), this, 0.85));
   column->addSpacing(6);
   column->addWidget(wrapping(tr("Reads open tab URLs to capture your workspace and avoid duplicate tabs during "
-                                "Restore. Shares them with Larchwise on this Mac. Private windows and internal "
+                                "Restore. Shares them with Larchwise on this computer. Private windows and internal "
                                 "Firefox pages are excluded."),
                              this, 0.85));
   column->addSpacing(20);

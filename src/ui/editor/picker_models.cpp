@@ -105,18 +105,18 @@ std::string SpacePickerModel::shortLabel() const {
 std::string SpacePickerModel::helpText() const {
   const auto stored = fields_.selectedSpace.get();
   if (isSpaceMissing())
-    return "Space " + std::to_string(*effectiveSpace()) +
-           " no longer exists. App will be placed on the closest available space when restoring.";
+    return "Desktop " + std::to_string(*effectiveSpace()) +
+           " no longer exists. App will be placed on the closest available Desktop when restoring.";
   if (!stored) {
     if (auto detected = autoDetectedSpace())
-      return "Auto-detected: Space " + std::to_string(*detected) + " on " + fields_.monitorName() +
+      return "Auto-detected: Desktop " + std::to_string(*detected) + " on " + fields_.monitorName() +
              " (from last capture). Click to override.";
-    return "No space saved yet. Click to choose which space this app should land on.";
+    return "No Desktop saved yet. Click to choose which Desktop this app should land on.";
   }
-  return "Set to Space " + std::to_string(*stored) + " on " + fields_.monitorName();
+  return "Set to Desktop " + std::to_string(*stored) + " on " + fields_.monitorName();
 }
 
-std::string SpacePickerModel::title() const { return "Select Space on " + fields_.monitorName(); }
+std::string SpacePickerModel::title() const { return "Select Desktop on " + fields_.monitorName(); }
 
 std::vector<PickerRow> SpacePickerModel::rows() const {
   const int count = std::max(displayCount().value_or(1), 1);
@@ -127,7 +127,7 @@ std::vector<PickerRow> SpacePickerModel::rows() const {
   for (int n = 1; n <= count; ++n) {
     const bool fullscreen = labels_.isFullscreenSpace(n, monitor);
     const bool selected = stored ? *stored == n : detected == n;
-    rows.push_back({fullscreen ? "Fullscreen (Space " + std::to_string(n) + ")" : "Space " + std::to_string(n),
+    rows.push_back({fullscreen ? "Fullscreen (Desktop " + std::to_string(n) + ")" : "Desktop " + std::to_string(n),
                     fullscreen ? "rectangle.fill" : "rectangle", selected});
   }
   return rows;
@@ -135,11 +135,11 @@ std::vector<PickerRow> SpacePickerModel::rows() const {
 
 std::string SpacePickerModel::footerText() const {
   const auto stored = fields_.selectedSpace.get();
-  if (isSpaceMissing() && stored) return "Space " + std::to_string(*stored) + " no longer exists on this Mac";
+  if (isSpaceMissing() && stored) return "Desktop " + std::to_string(*stored) + " no longer exists on this computer";
   if (fields_.monitorName() == kAnyMonitor)
-    return "Spaces shown for primary monitor. Will use the equivalent space on whichever monitor is active.";
-  if (displayCount() == 1) return "This monitor has only one space";
-  return "Pick which Space the app should land on";
+    return "Desktops shown for the primary monitor. Will use the same Desktop on whichever monitor is active.";
+  if (displayCount() == 1) return "This monitor has only one Desktop";
+  return "Pick which Desktop the app should land on";
 }
 
 void SpacePickerModel::pressChip() {

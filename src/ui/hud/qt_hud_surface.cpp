@@ -82,7 +82,10 @@ QtHudSurface::~QtHudSurface() {
 
 QWidget* QtHudSurface::window() const { return window_.get(); }
 
-bool QtHudSurface::reduceMotion() const { return options_.settings && options_.settings->boolValue("reduceMotion"); }
+bool QtHudSurface::reduceMotion() const {
+  if (options_.desktopReducesMotion && options_.desktopReducesMotion()) return true;
+  return options_.settings && options_.settings->boolValue("reduceMotion");
+}
 
 bool QtHudSurface::compositing() const {
   return options_.compositingManagerRunning && options_.compositingManagerRunning();

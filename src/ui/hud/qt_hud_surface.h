@@ -35,6 +35,8 @@ class QtHudSurface final : public QObject, public HudSurface {
   struct Options {
     // "reduceMotion" is read afresh at the start of each animation; none reads as off.
     const Settings* settings = nullptr;
+    // The desktop's own wish for less motion, besides the application's setting; empty: none.
+    std::function<bool()> desktopReducesMotion;
     // Without a compositor the card is opaque and the screens are not dimmed.
     std::function<bool()> compositingManagerRunning;
     // Makes the card window show on every desktop; called each time the hidden card is shown,

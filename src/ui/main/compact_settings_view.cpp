@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "hotkeys/hotkey_text.h"
 #include "ui/common/symbol_icon.h"
 
 namespace lw {
@@ -232,7 +233,7 @@ QWidget* CompactSettingsView::buildShortcuts() {
     auto* line = new QHBoxLayout;
     line->addWidget(new QLabel(tr(row.title.data()), page));
     line->addStretch();
-    auto* text = new QLabel(qtext(model_.value(row.setting)), page);
+    auto* text = new QLabel(qtext(shortcutDisplayText(model_.value(row.setting))), page);
     text->setObjectName(qtext(row.setting.key));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     text->setFont(mono);
@@ -250,7 +251,7 @@ QWidget* CompactSettingsView::buildShortcuts() {
   connect(reset, &QPushButton::clicked, page, [this, texts] {
     model_.resetShortcutsToDefaults();
     for (std::size_t i = 0; i < texts.size(); ++i)
-      texts[i]->setText(qtext(model_.value(Model::kShortcutRows[i].setting)));
+      texts[i]->setText(qtext(shortcutDisplayText(model_.value(Model::kShortcutRows[i].setting))));
   });
   layout->addWidget(reset, 0, Qt::AlignLeft);
   return page;
@@ -315,7 +316,7 @@ QWidget* CompactSettingsView::buildAdvanced() {
   layout->addWidget(headline(tr("Privacy"), page, true));
   layout->addWidget(toggle(model_, Model::kAnalytics, tr("Share Analytics"), page,
                            tr("Help improve Larchwise by sharing anonymous usage data")));
-  layout->addWidget(caption(tr("All data is stored locally on your Mac."), page));
+  layout->addWidget(caption(tr("All data is stored locally on this computer."), page));
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 8, 0, 0);
   // Neither button does anything.

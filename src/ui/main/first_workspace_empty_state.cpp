@@ -28,7 +28,7 @@ FirstWorkspaceEmptyState::FirstWorkspaceEmptyState(std::function<void()> onCaptu
   font.setBold(true);
   title->setFont(font);
   layout->addWidget(title);
-  auto* description = new QLabel(tr("A workspace saves apps, browser profiles, windows, and Spaces."), this);
+  auto* description = new QLabel(tr("A workspace saves apps, browser profiles, windows, and Desktops."), this);
   description->setAlignment(Qt::AlignCenter);
   description->setWordWrap(true);
   layout->addWidget(description);

@@ -103,7 +103,7 @@ ProfileLoadRecoveryView::ProfileLoadRecoveryView(ProfileLoadRecoveryViewModel& m
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(12);
   buttons->setContentsMargins(24, 24, 24, 24);
-  auto* showBackup = new QPushButton("Show Backup in Finder", this);
+  auto* showBackup = new QPushButton("Show Backup in File Manager", this);
   showBackup->setObjectName("showBackupButton");
   showBackup->setEnabled(model_.canShowBackup());
   connect(showBackup, &QPushButton::clicked, this, [this] { model_.showBackup(); });

@@ -105,7 +105,25 @@ std::vector<WhatsNewVersion> makeWhatsNewRegistry(const StringTable& strings, co
                                  "Integrated analytics with a privacy-first, opt-in experience.", v12Description,
                                  WhatsNewFeature::Video{"usage-analytics"}));
 
-  return {std::move(v233), std::move(v20), std::move(v12)};
+  // This application's first release: what it is for, in its own pictures.
+  const char* v010Title = "What's New v0.1.0 feature title";
+  const char* v010Description = "What's New v0.1.0 feature description";
+  WhatsNewVersion v010{"0.1.0", {}, GetStartedAction{GetStartedAction::OpenSettings{SettingsTab::shortcuts}}};
+  v010.features.push_back(feature("workspaces", "whatsnew.0_1_0.workspaces", "Your whole setup as a workspace",
+                                  v010Title,
+                                  "A workspace keeps your applications, browser profiles and their tabs, folders, "
+                                  "links and where each window sits, across monitors and Desktops.",
+                                  v010Description, WhatsNewFeature::Image{"whatsnew-workspaces"}));
+  v010.features.push_back(feature("restore", "whatsnew.0_1_0.restore", "Back to work with one action", v010Title,
+                                  "Choose a workspace in the sidebar, the tray menu, with its hotkey or from your "
+                                  "launcher, and everything opens where it was.",
+                                  v010Description, WhatsNewFeature::Image{"whatsnew-restore"}));
+  v010.features.push_back(feature("capture", "whatsnew.0_1_0.capture", "Capture what is open now", v010Title,
+                                  "Save the windows, tabs and folders open right now as a new workspace, then "
+                                  "adjust it in the editor.",
+                                  v010Description, WhatsNewFeature::Image{"whatsnew-capture"}));
+
+  return {std::move(v233), std::move(v20), std::move(v12), std::move(v010)};
 }
 
 }  // namespace lw

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/json_fwd.h"
+#include "hotkeys/hotkey_text.h"
 #include "model/browser_profile.h"
 #include "ui/common/text_rules.h"
 
@@ -48,7 +49,7 @@ std::optional<std::string> WorkspaceSubtitle::hotkeyText(const BrowserProfile& p
   if (!profile.hotkeyEnabled || !profile.hotkeyShortcut) return std::nullopt;
   std::string shortcut = text::trimmed(*profile.hotkeyShortcut, true);
   if (shortcut.empty()) return std::nullopt;
-  return shortcut;
+  return shortcutDisplayText(shortcut);
 }
 
 std::string WorkspaceSubtitle::accessibilityText(const BrowserProfile& profile) {

@@ -6,7 +6,7 @@ const std::vector<EnvironmentItem>& appOptionTemplates() {
   static const std::vector<EnvironmentItem> templates{
       {"Project Folder", AppOptionType::folder, "Folder opened with the app on launch (VSCode, etc.)", "folder.fill",
        "\U0001F539 Files & Folders"},
-      {"Project File", AppOptionType::file, "File opened with the app (Xcode project, doc, etc.)", "doc.fill",
+      {"Project File", AppOptionType::file, "File opened with the app (project, document, etc.)", "doc.fill",
        "\U0001F539 Files & Folders"},
       {"Terminal Command", AppOptionType::terminalCommand, "Shell command run on launch (terminal apps only)",
        "terminal.fill", "\U0001F539 Automation"},

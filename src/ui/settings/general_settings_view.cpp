@@ -207,6 +207,8 @@ QWidget* ComprehensiveGeneralSettings::buildUpdates() {
 void ComprehensiveGeneralSettings::refreshUpdates() {
   const UpdateManager& updates = deps_.updates;
   automaticChecks_->setOn(updates.automaticUpdatesEnabled());
+  // Without a feed nothing could be checked: the switch would promise what the build cannot do.
+  automaticChecks_->setEnabled(deps_.updatesConfigured);
   if (deps_.updatesConfigured) {
     lastChecked_->setText(tr("Last checked: ") + QString::fromStdString(updates.lastCheckDescription()));
     interval_->setText(tr("Update interval: ") + QString::fromStdString(updates.updateIntervalDescription()));

@@ -30,9 +30,10 @@ class IntegrationsSettingsModel {
   };
 
   static constexpr const char* kIntro = "Connect Larchwise with external tools.";
-  static constexpr const char* kTitle = "Raycast Integration";
+  static constexpr const char* kTitle = "Launcher Integration";
   static constexpr const char* kDescription =
-      "Lets the Raycast extension read your profile list to switch workspaces from the launcher.";
+      "Adds each workspace to your application launcher, so you can open it by name, and keeps the workspace "
+      "list where launcher extensions read it.";
   static constexpr const char* kStoreLink = "Get the Larchwise extension on the Raycast Store →";
   static constexpr const char* kShowFile = "Show in File Manager";
 

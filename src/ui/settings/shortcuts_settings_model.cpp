@@ -4,14 +4,6 @@
 
 namespace lw {
 
-namespace {
-
-constexpr Keysym kSemicolon = 0x3b;
-constexpr Keysym kComma = 0x2c;
-constexpr Keysym kRight = 0xff53;
-
-}  // namespace
-
 const std::array<ShortcutsSettingsModel::Row, ShortcutsSettingsModel::kRowCount>& ShortcutsSettingsModel::rows() {
   static const std::array<Row, kRowCount> kRows{{
       {"quickSwitch", "Quick Switch", "Switch back to the last used workspace", true},
@@ -26,13 +18,7 @@ const std::array<ShortcutsSettingsModel::Row, ShortcutsSettingsModel::kRowCount>
 }
 
 ShortcutsSettingsModel::Value ShortcutsSettingsModel::builtInDefault(std::string_view key) {
-  using namespace app_shortcut_flag;
-  if (key == "quickSwitch") return AppShortcut{kSemicolon, command};
-  if (key == "workspaceSwitcher") return AppShortcut{kRight, control | command};
-  if (key == "newProfile") return AppShortcut{'n', shift | command};
-  if (key == "captureCurrentSetup") return AppShortcut{'c', option | command};
-  if (key == "openSettings") return AppShortcut{kComma, command};
-  return std::nullopt;
+  return GlobalHotKeyManager::builtInDefault(key);
 }
 
 ShortcutsSettingsModel::Value ShortcutsSettingsModel::storedShortcut(const Settings& settings, std::string_view key) {

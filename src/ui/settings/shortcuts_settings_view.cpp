@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/executor.h"
+#include "hotkeys/global_hotkey_manager.h"
 #include "ui/settings/settings_blocks.h"
 #include "ui/shortcuts/shortcut_recorder_coordinator.h"
 #include "ui/shortcuts/shortcut_recorder_view.h"
@@ -28,8 +30,9 @@ class ComprehensiveShortcutsSettings::Port final : public ShortcutRecorderPort {
   ShortcutRecorderView& view_;
 };
 
-ComprehensiveShortcutsSettings::ComprehensiveShortcutsSettings(Settings& settings, Executor& main, QWidget* parent)
-    : QWidget(parent), settings_(settings), main_(main), model_(settings) {
+ComprehensiveShortcutsSettings::ComprehensiveShortcutsSettings(Settings& settings, Executor& main,
+                                                               GlobalHotKeyManager* registrations, QWidget* parent)
+    : QWidget(parent), settings_(settings), main_(main), model_(settings), registrations_(registrations) {
   setObjectName("shortcutsSettings");
   for (std::size_t row = 0; row < ShortcutsSettingsModel::kRowCount; ++row) {
     coordinators_[row] = std::make_unique<ShortcutRecorderCoordinator>(
@@ -55,6 +58,24 @@ ComprehensiveShortcutsSettings::ComprehensiveShortcutsSettings(Settings& setting
   buttons->addWidget(reset);
   layout->addLayout(buttons);
   layout->addStretch();
+
+  if (registrations_)
+    registrationRounds_ = registrations_->observeRegistrations([this, alive = std::weak_ptr<bool>(alive_)] {
+      main_.post([this, alive] {
+        if (alive.lock()) showProblems();
+      });
+    });
+  showProblems();
+}
+
+void ComprehensiveShortcutsSettings::showProblems() {
+  for (std::size_t row = 0; row < ShortcutsSettingsModel::kRowCount; ++row) {
+    if (!problems_[row]) continue;
+    const std::string problem =
+        registrations_ ? registrations_->problem(ShortcutsSettingsModel::rows()[row].key) : std::string();
+    problems_[row]->setText(tr(problem.c_str()));
+    problems_[row]->setVisible(!problem.empty());
+  }
 }
 
 ComprehensiveShortcutsSettings::~ComprehensiveShortcutsSettings() {
@@ -87,10 +108,21 @@ QWidget* ComprehensiveShortcutsSettings::buildGroup(bool systemWide) {
     v->addWidget(new QLabel(tr(spec.title.data()), titles));
     v->addWidget(settingsSecondaryLabel(tr(spec.subtitle.data()), titles));
     h->addWidget(titles);
-    auto* recorder = new ShortcutRecorderView(*coordinators_[row], model_.value(row), line);
+    auto* field = new QWidget(line);
+    auto* fieldColumn = new QVBoxLayout(field);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(2);
+    auto* recorder = new ShortcutRecorderView(*coordinators_[row], model_.value(row), field);
     recorder->setObjectName(text(spec.key));
     recorder->setFixedSize(200, 30);
-    h->addWidget(recorder);
+    fieldColumn->addWidget(recorder);
+    auto* problem = new QLabel(field);
+    problem->setObjectName(text(spec.key) + "Problem");
+    problem->setStyleSheet("color: #d70015;");
+    problem->setVisible(false);
+    fieldColumn->addWidget(problem);
+    problems_[row] = problem;
+    h->addWidget(field);
     h->addStretch();
     recorders_[row] = recorder;
     ports_[row] = std::make_unique<Port>(*recorder);

@@ -6,11 +6,16 @@
 #include <array>
 #include <memory>
 
+#include "base/observers.h"
+
 #include "ui/settings/shortcuts_settings_model.h"
+
+class QLabel;
 
 namespace lw {
 
 class Executor;
+class GlobalHotKeyManager;
 class Settings;
 class ShortcutRecorderCoordinator;
 class ShortcutRecorderView;
@@ -19,11 +24,15 @@ class ComprehensiveShortcutsSettings : public QWidget {
   Q_OBJECT
 
  public:
-  ComprehensiveShortcutsSettings(Settings& settings, Executor& main, QWidget* parent = nullptr);
+  // `registrations`, when given, tells each row why its shortcut could not be grabbed.
+  ComprehensiveShortcutsSettings(Settings& settings, Executor& main, GlobalHotKeyManager* registrations = nullptr,
+                                 QWidget* parent = nullptr);
   ~ComprehensiveShortcutsSettings() override;
 
   ShortcutsSettingsModel& model() { return model_; }
   ShortcutRecorderView* recorder(std::size_t row) const { return recorders_.at(row); }
+  // The row's "Used by another application" line; hidden when the shortcut was grabbed.
+  QLabel* problem(std::size_t row) const { return problems_.at(row); }
   void resetToDefaults() { model_.resetToDefaults(); }
 
  protected:
@@ -32,12 +41,16 @@ class ComprehensiveShortcutsSettings : public QWidget {
  private:
   class Port;
   QWidget* buildGroup(bool systemWide);
+  void showProblems();
 
   Settings& settings_;
   Executor& main_;
   ShortcutsSettingsModel model_;
   std::array<std::unique_ptr<ShortcutRecorderCoordinator>, ShortcutsSettingsModel::kRowCount> coordinators_;
   std::array<ShortcutRecorderView*, ShortcutsSettingsModel::kRowCount> recorders_{};
+  std::array<QLabel*, ShortcutsSettingsModel::kRowCount> problems_{};
+  GlobalHotKeyManager* registrations_;
+  Subscription registrationRounds_;
   std::array<std::unique_ptr<Port>, ShortcutsSettingsModel::kRowCount> ports_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -13,6 +13,7 @@ constexpr double kTimeout = 15.0;
 }  // namespace
 
 std::optional<std::string> workspaceHotkeyText(Keysym keysym, std::uint32_t modifiers) {
+  // Stored texts keep their glyphs, so workspaces stay readable everywhere they were made.
   auto label = keyLabel(keysym);
   if (!label) return std::nullopt;
   std::string text;
@@ -30,7 +31,16 @@ HotkeyRecorderController::HotkeyRecorderController(
       hooks_(std::move(hooks)),
       shortcut_(std::move(shortcut)),
       onShortcutChanged_(std::move(onShortcutChanged)),
-      codec_(std::move(codec)) {}
+      codec_(std::move(codec)) {
+  if (hooks_.observeRegistrations)
+    registrations_ = hooks_.observeRegistrations([this, alive = std::weak_ptr<bool>(alive_)] {
+      main_.post([this, alive] {
+        if (alive.lock()) updateRegistrationProblem();
+      });
+    });
+  registrationProblem_ =
+      shortcut_ && hooks_.registrationProblem ? hooks_.registrationProblem(*shortcut_) : std::string();
+}
 
 HotkeyRecorderController::~HotkeyRecorderController() {
   disappear();
@@ -67,6 +77,7 @@ void HotkeyRecorderController::startRecording() {
   }
   recording_ = true;
   recordedKeys_.clear();
+  refusal_.clear();
   std::uint64_t session = ++session_;
   log::line("🔧 HotkeyRecorderView: Calling HotkeyManager.startRecordingMode()");
   if (hooks_.startRecordingMode) hooks_.startRecordingMode();
@@ -116,12 +127,22 @@ void HotkeyRecorderController::processKey(Keysym keysym, std::uint32_t modifiers
     log::line("⚠️ HotkeyRecorderView: No modifier keys - ignoring");
     return;
   }
+  // Owners that take bare keys run their own checks; the others keep off the keys programs use.
+  if (!acceptsBareKeys)
+    if (auto why = shortcutRefusal(keysym, modifiers & hotkey_modifier::all)) {
+      log::line("🚫 HotkeyRecorderView: Combination left to other programs - ignoring");
+      refusal_ = *why;
+      recordedKeys_.clear();
+      changed();
+      return;
+    }
   auto text = codec_(keysym, modifiers & hotkey_modifier::all);
   if (!text) {
     log::line("❓ HotkeyRecorderView: Unknown key - ignoring");
     return;
   }
   log::line("✨ HotkeyRecorderView: Built shortcut, saving it if no other follows");
+  refusal_.clear();
   recordedKeys_ = *text;
   after(kSaveDelay, [this, session = session_, t = *text] { save(session, t); });
   changed();
@@ -131,6 +152,7 @@ void HotkeyRecorderController::save(std::uint64_t session, const std::string& te
   if (!recording_ || session_ != session || recordedKeys_ != text) return;
   log::line("💾 HotkeyRecorderView: Saving shortcut: " + text);
   shortcut_ = text;
+  registrationProblem_.clear();
   if (onShortcutChanged_) onShortcutChanged_(shortcut_);
   log::line("📤 HotkeyRecorderView: Shortcut saved, stopping recording");
   stopRecording();
@@ -141,6 +163,7 @@ void HotkeyRecorderController::clearShortcut() {
   if (recording_) stopRecording();
   shortcut_.reset();
   recordedKeys_.clear();
+  registrationProblem_.clear();
   if (onShortcutChanged_) onShortcutChanged_(shortcut_);
   log::line("✨ Shortcut cleared");
   changed();
@@ -151,15 +174,30 @@ void HotkeyRecorderController::disappear() {
   if (recording_) stopRecording();
 }
 
+void HotkeyRecorderController::updateRegistrationProblem() {
+  std::string problem =
+      shortcut_ && hooks_.registrationProblem ? hooks_.registrationProblem(*shortcut_) : std::string();
+  if (problem == registrationProblem_) return;
+  registrationProblem_ = std::move(problem);
+  changed();
+}
+
 void HotkeyRecorderController::setShortcut(std::optional<std::string> shortcut) {
   if (shortcut == shortcut_) return;
   shortcut_ = std::move(shortcut);
+  registrationProblem_ =
+      shortcut_ && hooks_.registrationProblem ? hooks_.registrationProblem(*shortcut_) : std::string();
   changed();
 }
 
 std::string HotkeyRecorderController::text() const {
-  if (recording_) return recordedKeys_.empty() ? "Press keys..." : recordedKeys_;
-  return shortcut_ ? *shortcut_ : "Click to record";
+  if (recording_) return recordedKeys_.empty() ? "Press keys..." : shortcutDisplayText(recordedKeys_);
+  return shortcut_ ? shortcutDisplayText(*shortcut_) : "Click to record";
+}
+
+std::string HotkeyRecorderController::note() const {
+  if (recording_) return refusal_;
+  return shortcut_ ? registrationProblem_ : std::string();
 }
 
 std::string HotkeyRecorderController::toolTip() const {

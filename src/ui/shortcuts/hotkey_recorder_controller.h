@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/observers.h"
 #include "platform/hotkeys/hotkey_backend.h"
 
 namespace lw {
@@ -19,7 +20,8 @@ class Executor;
 // recorded. At least one modifier is held, unless the controller accepts bare keys.
 using HotkeyCodec = std::function<std::optional<std::string>(Keysym keysym, std::uint32_t modifiers)>;
 
-// "⌃⌥⇧⌘" in that order, then the key's label ("⇧⌘K", "⌃⌘←").
+// The stored text: "⌃⌥⇧⌘" in that order, then the key's label ("⇧⌘K", "⌃⌘←"). Users read it
+// through `shortcutDisplayText`.
 std::optional<std::string> workspaceHotkeyText(Keysym keysym, std::uint32_t modifiers);
 
 struct HotkeyRecorderHooks {
@@ -27,6 +29,10 @@ struct HotkeyRecorderHooks {
   std::function<void()> stopRecordingMode;   // ends recording mode; a full refresh follows
   std::function<void()> refreshAll;          // registers every workspace hotkey from the store again
   std::function<void()> clearFocus;          // takes keyboard focus away from other fields
+  // Why a saved text could not be grabbed ("Used by another application"), empty when it was;
+  // and a subscription to the end of every registration round. Either may be empty.
+  std::function<std::string(const std::string& text)> registrationProblem;
+  std::function<Subscription(std::function<void()>)> observeRegistrations;
 };
 
 class HotkeyRecorderController {
@@ -58,6 +64,11 @@ class HotkeyRecorderController {
   const std::optional<std::string>& shortcut() const { return shortcut_; }
   std::string text() const;
   std::string toolTip() const;
+  // Shown under the field: why the last press was refused while recording, else why the saved
+  // hotkey could not be registered; empty when all is well.
+  std::string note() const;
+  // Asks the hooks again why the saved hotkey could not be registered.
+  void updateRegistrationProblem();
   bool showsClearButton() const { return shortcut_ && !recording_; }
 
   // Told after every change of what the field shows.
@@ -82,9 +93,12 @@ class HotkeyRecorderController {
   HotkeyCodec codec_;
   bool recording_ = false;
   std::string recordedKeys_;
+  std::string refusal_;
+  std::string registrationProblem_;
   // Each session has its own number, so a late timeout or save of an earlier one does nothing.
   std::uint64_t session_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Subscription registrations_;
 };
 
 }  // namespace lw

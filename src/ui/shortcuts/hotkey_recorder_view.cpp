@@ -1,8 +1,9 @@
 #include "ui/shortcuts/hotkey_recorder_view.h"
 
+#include <QBoxLayout>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSequentialAnimationGroup>
@@ -109,8 +110,17 @@ HotkeyRecorderView::HotkeyRecorderView(HotkeyRecorderController& controller, QWi
       controller_(controller),
       field_(new QPushButton(this)),
       clear_(new QToolButton(this)),
-      dot_(new RecordingDot(this)) {
-  auto* row = new QHBoxLayout(this);
+      dot_(new RecordingDot(this)),
+      note_(new QLabel(this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  column->addLayout(row);
+  column->addWidget(note_);
+  note_->setObjectName("hotkeyNote");
+  note_->setWordWrap(true);
+  note_->setStyleSheet("color: #d70015;");
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   field_->setMinimumWidth(140);
@@ -169,6 +179,9 @@ void HotkeyRecorderView::refresh() {
                                   : QString());
   clear_->setVisible(controller_.showsClearButton());
   dot_->setVisible(recording);
+  const QString note = QString::fromStdString(controller_.note());
+  note_->setText(note);
+  note_->setVisible(!note.isEmpty());
   if (recording && QWidget::keyboardGrabber() != field_) {
     field_->setFocus();
     field_->grabKeyboard();

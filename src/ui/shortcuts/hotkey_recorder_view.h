@@ -8,6 +8,7 @@
 
 #include "platform/hotkeys/hotkey_backend.h"
 
+class QLabel;
 class QToolButton;
 
 namespace lw {
@@ -31,6 +32,8 @@ class HotkeyRecorderView : public QWidget {
   QToolButton* clearButton() const { return clear_; }
   // The pulsing red dot shown while recording.
   QWidget* recordingDot() const { return dot_; }
+  // Why a press was refused or the hotkey could not be registered; hidden when all is well.
+  QLabel* note() const { return note_; }
 
   // Asks "Clear Hotkey" and clears on "Clear". Overridable so tests can answer the question.
   virtual bool confirmClear();
@@ -45,6 +48,7 @@ class HotkeyRecorderView : public QWidget {
   QPushButton* field_;
   QToolButton* clear_;
   QWidget* dot_;
+  QLabel* note_;
 };
 
 }  // namespace lw

@@ -6,6 +6,7 @@
 #include "base/executor.h"
 #include "base/log.h"
 #include "base/settings.h"
+#include "hotkeys/hotkey_text.h"
 
 namespace lw {
 
@@ -129,17 +130,18 @@ bool ShortcutRecorderCoordinator::isSystemShortcut(const AppShortcut& value) {
   // a s f z x c v § b q w r t o u i p l ,
   static constexpr std::array<Keysym, 19> kReserved{'a', 's', 'f', 'z', 'x', 'c', 'v', 0xa7, 'b', 'q',
                                                     'w', 'r', 't', 'o', 'u', 'i', 'p', 'l',  ','};
+  if (shortcutRefusal(value.keyCode, GlobalHotKeyManager::carbonModifiers(value.modifierFlags))) return true;
   return value.modifierFlags == app_shortcut_flag::command &&
          std::find(kReserved.begin(), kReserved.end(), value.keyCode) != kReserved.end();
 }
 
 std::string ShortcutRecorderCoordinator::systemShortcutMessage(const AppShortcut& value) {
-  // The display text knows no comma or section key; both are among the refused ones.
-  std::string name = value.displayText();
-  if (value.keyCode == ',' || value.keyCode == 0xa7) name = std::string("⌘") + (value.keyCode == ',' ? "," : "§");
-  return "The shortcut '" + name +
-         "' is reserved by the desktop and cannot be used.\n\nPlease try a different combination, such as:\n"
-         "• Super + Shift + Letter\n• Control + Super + Letter\n• Option + Shift + Letter";
+  const std::string name = value.displayText();
+  const bool otherPrograms =
+      shortcutRefusal(value.keyCode, GlobalHotKeyManager::carbonModifiers(value.modifierFlags)).has_value();
+  return "The shortcut '" + name + "' is " + (otherPrograms ? "used by other programs" : "reserved by the desktop") +
+         " and cannot be used.\n\nPlease try a different combination, such as:\n"
+         "• Super+Shift+Letter\n• Ctrl+Super+Letter\n• Alt+Shift+Letter";
 }
 
 }  // namespace lw

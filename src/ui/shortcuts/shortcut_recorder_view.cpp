@@ -1,5 +1,6 @@
 #include "ui/shortcuts/shortcut_recorder_view.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -74,6 +75,7 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutRecorderCoordinator& coordina
   display(coordinator_.initialLoad(binding));
   connect(this, &QKeySequenceEdit::editingFinished, this, &ShortcutRecorderView::edited);
   connect(this, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& s) {
+    showDesktopText();
     // The clear button empties the field; so does the start of a recording, which a key follows at once.
     if (!settingValue_ && s.isEmpty())
       QTimer::singleShot(0, this, [this] {
@@ -93,6 +95,17 @@ void ShortcutRecorderView::display(const std::optional<AppShortcut>& value) {
   settingValue_ = true;
   setKeySequence(keySequenceFor(value));
   settingValue_ = false;
+  showDesktopText();
+}
+
+void ShortcutRecorderView::showDesktopText() {
+  auto* line = findChild<QLineEdit*>();
+  if (!line || keySequence().isEmpty()) return;
+  const auto value = appShortcutFor(keySequence()[0]);
+  if (value && value->displayText() != "Not Set")
+    line->setText(QString::fromStdString(value->displayText()));
+  else
+    line->setText(line->text().replace(QStringLiteral("Meta+"), QStringLiteral("Super+")));
 }
 
 void ShortcutRecorderView::edited() {

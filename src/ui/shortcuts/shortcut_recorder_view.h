@@ -29,6 +29,8 @@ class ShortcutRecorderView : public QKeySequenceEdit {
  private:
   void display(const std::optional<AppShortcut>& value);
   void edited();
+  // Qt names Super "Meta": the field shows the desktop's own form instead.
+  void showDesktopText();
 
   ShortcutRecorderCoordinator& coordinator_;
   bool settingValue_ = false;

@@ -128,7 +128,7 @@ QWidget* SettingsViewController::buildGeneralSection() {
   auto* box = new QGroupBox(tr("General"), this);
   auto* form = new QVBoxLayout(box);
   launchOnLoginCheckbox_ = checkbox(tr("Launch on login"), "launchOnLoginCheckbox", box);
-  hideMenuBarIconCheckbox_ = checkbox(tr("Hide menu bar icon"), "hideMenuBarIconCheckbox", box);
+  hideMenuBarIconCheckbox_ = checkbox(tr("Hide tray icon"), "hideMenuBarIconCheckbox", box);
   checkForUpdatesAutomaticallyCheckbox_ =
       checkbox(tr("Check for updates automatically"), "checkForUpdatesAutomaticallyCheckbox", box);
   checkForUpdatesButton_ = new QPushButton(box);

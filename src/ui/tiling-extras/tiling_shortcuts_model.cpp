@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "base/notification_center.h"
 #include "base/settings.h"
+#include "hotkeys/hotkey_text.h"
 #include "platform/hotkeys/mac_key_codes.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "tiling-extras/engine_notifications.h"
@@ -60,8 +61,8 @@ const std::array<RecorderBinding, 41>& shortcutPageRecorders() {
 }
 
 bool ShortcutValidator::isShortcutValid(const Shortcut& shortcut) const {
-  using namespace mac_modifier_flag;
-  return (shortcut.modifierFlags & (command | option | control)) != 0;
+  auto keysym = keysymForMacKeyCode(shortcut.keyCode);
+  return !shortcutRefusal(keysym.value_or(0), modifiersFromMacFlags(shortcut.modifierFlags));
 }
 
 std::optional<std::string> ShortcutValidator::systemUse(const Shortcut&) const { return std::nullopt; }

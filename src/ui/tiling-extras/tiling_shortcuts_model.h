@@ -29,7 +29,7 @@ const std::array<RecorderBinding, 41>& shortcutPageRecorders();
 class ShortcutValidator {
  public:
   virtual ~ShortcutValidator() = default;
-  // A shortcut needs ⌘, ⌥ or ⌃: Shift alone would take a plain character from every program.
+  // A shortcut needs Super or Alt: without them it takes keys other programs rely on.
   virtual bool isShortcutValid(const Shortcut& shortcut) const;
   // A refusal message when another client of the display holds the combination.
   virtual std::optional<std::string> systemUse(const Shortcut& shortcut) const;
@@ -59,7 +59,7 @@ class PassthroughShortcutValidator final : public ShortcutValidator {
   std::optional<std::string> menuUse(const Shortcut&) const override { return std::nullopt; }
 };
 
-inline constexpr const char* kShortcutNeedsModifier = "The shortcut needs at least one of ⌘, ⌥ or ⌃.";
+inline constexpr const char* kShortcutNeedsModifier = "The shortcut needs Super or Alt.";
 inline constexpr const char* kShortcutUnknownKey = "This key cannot be used in a shortcut.";
 inline constexpr const char* kShortcutUsedElsewhere =
     "This shortcut is already used by another application. Choose another one, or free it there first.";
@@ -70,7 +70,7 @@ class TilingShortcutRecorderModel {
 
   const std::string& key() const { return key_; }
   std::optional<Shortcut> current() const;
-  // "⌃⌥⇧⌘" then the key; empty when nothing usable is stored.
+  // "⌃⌥⇧⌘" then the key, the recorder's own text; empty when nothing usable is stored.
   std::string text() const;
 
   // A pressed key (its keysym and X modifier bits). Answers the refusal message, or none when stored.

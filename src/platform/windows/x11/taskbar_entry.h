@@ -1,0 +1,19 @@
+#pragma once
+// A window's taskbar entry: _NET_WM_STATE_SKIP_TASKBAR, asked of the window manager.
+
+#include <cstdint>
+#include <optional>
+
+#include "base/clock.h"
+
+namespace lw::platform::x11 {
+
+class XcbConnection;
+
+// Whether the window carries the state; none when it cannot be read (no such window).
+std::optional<bool> skipsTaskbar(XcbConnection& x, std::uint32_t window);
+// Asks the window manager to leave the managed window out of the taskbar (or put it back) and
+// waits up to `limit` for the state to read back so; true when it does.
+bool setSkipsTaskbar(XcbConnection& x, std::uint32_t window, bool skip, Clock& clock, Seconds limit = Seconds(2.0));
+
+}  // namespace lw::platform::x11
