@@ -48,6 +48,7 @@ class LarchwiseApp final : public QObject, public AppShellHooks {
   void handleCaptureSetupHotkey();
   void focusApplication();
   void scheduleAnalyticsOptInPrompt();
+  void showStartWindows();
   void buildSettings();
   void buildWindows();
   void buildOnboarding();
