@@ -264,6 +264,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<OnboardingAnalytics> onboardingAnalytics;
   std::unique_ptr<OnboardingShell> onboarding;
   Subscription onboardingRequests;
+  Subscription recoveredLoad;  // the start's own windows wait while the recovery screen is up
 };
 
 LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std::move(options.environment))) {
@@ -703,12 +704,20 @@ void LarchwiseApp::hideAllWindows() {
 
 void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
   s_->settingsWiring->updates().applicationWillFinishLaunching();
-  // A first run opens the onboarding alone; the main window comes up when it ends.
-  if (OnboardingShell::shouldShowAtLaunch(*s_->settings)) {
-    s_->onboarding->open();
-  } else {
+  if (s_->store->lastLoadStatus().isFailed()) {
+    // The recovery screen comes first: onboarding or the usage-data question follow once the
+    // workspaces are loaded or started afresh.
     s_->mainWindow->show();
-    scheduleAnalyticsOptInPrompt();
+    s_->recoveredLoad = s_->store->observeDidChange([this](ProfileManager::Property property) {
+      if (property != ProfileManager::Property::lastLoadStatus || s_->store->lastLoadStatus().isFailed()) return;
+      s_->main.post([this] {
+        if (!s_->recoveredLoad.active()) return;  // shown already
+        s_->recoveredLoad.cancel();
+        showStartWindows();
+      });
+    });
+  } else {
+    showStartWindows();
   }
   s_->delegate->applicationDidFinishLaunching();
   FirefoxCaptureBridge::ManifestLocations locations =
@@ -724,12 +733,23 @@ void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
   if (!urls.empty()) openURLs(urls);
 }
 
+// A first run opens the onboarding alone; the main window comes up when it ends.
+void LarchwiseApp::showStartWindows() {
+  if (OnboardingShell::shouldShowAtLaunch(*s_->settings)) {
+    s_->onboarding->open();
+  } else {
+    s_->mainWindow->show();
+    scheduleAnalyticsOptInPrompt();
+  }
+}
+
 void LarchwiseApp::scheduleAnalyticsOptInPrompt() {
   if (s_->settings->boolValue("analytics_prompt_shown")) return;
   // A build without an analytics server has nothing to ask about.
   if (!AnalyticsManager::computeIsConfigured(analyticsBuildSettings(), false, false)) return;
   s_->main.postAfter(Seconds(0.8), [this] {
     if (AnalyticsConsent::promptShown(*s_->settings) || s_->analyticsOptInSheet) return;
+    if (s_->store->lastLoadStatus().isFailed()) return;  // never over the recovery screen
     auto consent = analyticsConsent(*s_->settings, s_->main, *s_->analytics, [this](const std::string& url) {
       s_->worker.post([this, url] { (void)s_->urlOpener.open(url); });
     });

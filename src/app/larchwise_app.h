@@ -51,6 +51,7 @@ class LarchwiseApp final : public QObject, public AppShellHooks {
   void handleCaptureSetupHotkey();
   void focusApplication();
   void scheduleAnalyticsOptInPrompt();
+  void showStartWindows();
   void buildSettings();
   void buildWindows();
   void buildOnboarding();

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QMenuBar>
 
+#include "base/settings.h"
 #include "store/profile_manager.h"
 
 namespace lw {
@@ -14,6 +16,9 @@ MainWindow::MainWindow(MainWindowServices services, Commands commands)
   setWindowTitle(kTitle);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kMinimumWidth, kMinimumHeight);
+  // Where the user left it last time; Qt moves it back onto a screen that is still there.
+  if (auto saved = services_.settings.data(kGeometryKey))
+    restoreGeometry(QByteArray(saved->data(), static_cast<qsizetype>(saved->size())));
   buildMenus();
   rebuildContent();
   storeChanges_ = services_.store.observeDidChange([this](ProfileManager::Property property) {
@@ -21,7 +26,18 @@ MainWindow::MainWindow(MainWindowServices services, Commands commands)
   });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { saveWindowGeometry(); }
+
+void MainWindow::saveWindowGeometry() {
+  const QByteArray geometry = saveGeometry();
+  const std::string bytes(geometry.constData(), static_cast<std::size_t>(geometry.size()));
+  if (services_.settings.data(kGeometryKey) != bytes) services_.settings.setData(kGeometryKey, bytes);
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  if (!event->spontaneous()) saveWindowGeometry();
+}
 
 // The old content is deleted later: a button of it may be what changed the load status.
 void MainWindow::rebuildContent() { setCentralWidget(makeMainWindowContent(services_).release()); }

@@ -19,6 +19,8 @@ class MainWindow final : public QMainWindow {
   static constexpr const char* kTitle = "Larchwise";
   static constexpr int kMinimumWidth = 800;
   static constexpr int kMinimumHeight = 600;
+  // The window's size and position as the user left them (Qt's geometry bytes).
+  static constexpr const char* kGeometryKey = "mainWindowGeometry";
 
   struct Commands {
     std::function<void()> newProfile;
@@ -42,9 +44,11 @@ class MainWindow final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void buildMenus();
+  void saveWindowGeometry();
 
   MainWindowServices services_;
   Commands commands_;

@@ -71,6 +71,21 @@ StatusBarManager::StatusBarManager(Dependencies deps) : deps_(std::move(deps)), 
       log::event("\u26A0\uFE0F", "App", "no system tray on this desktop; the main window stays the way in");
     }
   }
+  // Some tray hosts never announce the menu's opening: the list's own changes rebuild it too, after
+  // the change is done (a menu action may be what changed it).
+  storeChanges_ = deps_.store.observeDidChange([this](ProfileManager::Property property) {
+    using P = ProfileManager::Property;
+    if (property != P::profiles && property != P::selectedProfileId) return;
+    if (menuRebuildPending_) return;
+    menuRebuildPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          menuRebuildPending_ = false;
+          rebuildMenu();
+        },
+        Qt::QueuedConnection);
+  });
   captureSubscription_ = deps_.appState.subscribeShowCaptureDialog([this](bool show) {
     if (show) {
       showCapturePanel();
@@ -81,6 +96,7 @@ StatusBarManager::StatusBarManager(Dependencies deps) : deps_(std::move(deps)), 
 }
 
 StatusBarManager::~StatusBarManager() {
+  storeChanges_.cancel();
   captureSubscription_.cancel();
   if (captureWindow_) {
     captureWindow_->removeEventFilter(this);

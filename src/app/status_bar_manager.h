@@ -1,7 +1,7 @@
 #pragma once
-// The tray icon and its menu, rebuilt at every opening from the menu model, and the owner of the
-// capture panel: it opens whenever AppState's capture request turns true and closes when it turns
-// false.
+// The tray icon and its menu, rebuilt from the menu model at every opening and whenever the
+// workspace list or selection changes, and the owner of the capture panel: it opens whenever
+// AppState's capture request turns true and closes when it turns false.
 
 #include <QObject>
 #include <QPointer>
@@ -66,6 +66,8 @@ class StatusBarManager final : public QObject {
   bool trayAvailable_ = false;
   QPointer<QWidget> captureWindow_;
   Subscription captureSubscription_;
+  Subscription storeChanges_;
+  bool menuRebuildPending_ = false;
 };
 
 }  // namespace lw

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "capture/app_capture.h"
 #include "capture/browser_profile_detector.h"
-#include "capture/capture_subprocess.h"
+#include "capture/capture_output.h"
 #include "capture/desktop_capture.h"
 #include "platform/apps/process_table.h"
 #include "platform/apps/running_applications.h"

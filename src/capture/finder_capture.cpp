@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/log.h"
-#include "capture/capture_subprocess.h"
+#include "capture/capture_output.h"
 #include "spaces/window_filters.h"
 
 namespace lw {

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "base/text.h"
+#include "model/unicode_text.h"
 
 namespace lw {
 
-std::optional<long long> preferredMonitorNumber(std::string_view label) {
+std::optional<long long> preferredMonitorNumber(std::string_view label, MonitorNumberSpaces spaces) {
   std::string rest(label);
   removeAll(rest, "Monitor ");
   removeAll(rest, " (Main)");
+  if (spaces == MonitorNumberSpaces::trimmed) rest = unicode::trimmed(rest, false);
   std::string_view digits = rest;
   if (!digits.empty() && digits.front() == '+') {
     digits.remove_prefix(1);

@@ -105,8 +105,8 @@ void BrowserProcessLauncher::reportMissingBrowserProfile(const std::string& prof
     first = deps_.launcher.reportedMissingFirefoxProfiles.insert(profileName).second;
   }
   if (!first) return;
-  deps_.telemetry.captureMessage("browser_profile_missing", [profileName](CrashScope& scope) {
-    crash_scope::setBrowserProfileFallbackContext(scope, "Firefox", profileName);
+  deps_.telemetry.captureMessage("browser_profile_missing", [](CrashScope& scope) {
+    crash_scope::setBrowserProfileFallbackContext(scope, "Firefox", crash_scope::BrowserProfileFallback::notFound);
   });
 }
 
@@ -227,7 +227,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
                    " URL(s). Pick a profile in the workspace editor.");
     deps_.launcher.noteBrowserNeedingProfile(name);
     deps_.telemetry.captureMessage("browser_profile_missing", [name](CrashScope& scope) {
-      crash_scope::setBrowserProfileFallbackContext(scope, name, "<unset>");
+      crash_scope::setBrowserProfileFallbackContext(scope, name, crash_scope::BrowserProfileFallback::unset);
     });
     return finish();
   }
@@ -307,8 +307,8 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     log::event("⚠️", "LAUNCH",
                name + " profile directory '" + group.profileDirectory +
                    "' not found on disk — browser will open its Default profile");
-    deps_.telemetry.captureMessage("browser_profile_missing", [name, dir = group.profileDirectory](CrashScope& scope) {
-      crash_scope::setBrowserProfileFallbackContext(scope, name, dir);
+    deps_.telemetry.captureMessage("browser_profile_missing", [name](CrashScope& scope) {
+      crash_scope::setBrowserProfileFallbackContext(scope, name, crash_scope::BrowserProfileFallback::notFound);
     });
   }
 

@@ -380,7 +380,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
       continue;
     }
     long long monitor = 1;
-    if (auto n = preferredMonitorNumber(monitorLabel))
+    if (auto n = preferredMonitorNumber(monitorLabel, MonitorNumberSpaces::trimmed))
       monitor = *n;
     else if (auto m = monitorNumberForDisplayUUID(*displayUUID))
       monitor = *m;

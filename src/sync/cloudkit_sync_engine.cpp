@@ -915,10 +915,10 @@ void CloudKitSyncEngine::handleError(const SyncEngineFailure& failure) {
     }
   }
   if (!shouldReportError(type)) return;
-  deps_.crashReporter.captureMessage(
-      "cloudkit_sync_error", [full = failure.fullText, description = failure.localizedDescription](CrashScope& scope) {
-        scope.setContext("cloudkit_sync", {{"error", full}, {"description", description}});
-      });
+  // The type code only: an error's text can carry a server's message or a workspace's name.
+  deps_.crashReporter.captureMessage("cloudkit_sync_error", [type](CrashScope& scope) {
+    scope.setContext("cloudkit_sync", {{"error_type", std::string(rawValue(type))}});
+  });
   track("sync_failed", {{"error_type", std::string(rawValue(type))}});
 }
 

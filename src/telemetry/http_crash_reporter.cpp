@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/uuid.h"
 
 namespace lw {
@@ -24,6 +25,24 @@ json::Json contextJson(const CrashContext& context) {
   json::Json out = json::Json::object();
   for (const auto& [key, value] : context) std::visit([&out, &name = key](const auto& v) { out[name] = v; }, value);
   return out;
+}
+
+// Leaves out every tag and context key outside the fixed list, and says which.
+void keepListedCrashKeys(CrashEvent& event) {
+  std::vector<std::string> left;
+  std::erase_if(event.tags, [&left](const auto& tag) {
+    if (crash_scope::isListedTag(tag.first)) return false;
+    left.push_back("tag " + tag.first);
+    return true;
+  });
+  for (auto& [name, context] : event.contexts)
+    std::erase_if(context, [&left, &contextName = name](const auto& entry) {
+      if (crash_scope::isListedContextKey(contextName, entry.first)) return false;
+      left.push_back(contextName + "." + entry.first);
+      return true;
+    });
+  std::erase_if(event.contexts, [](const auto& context) { return context.second.empty(); });
+  if (!left.empty()) log::event("⚠️", "CRASH", "left out of the report, not on the list: " + joined(left, ", "));
 }
 
 }  // namespace
@@ -168,6 +187,7 @@ void HttpCrashReporter::send(CrashEvent event, const std::function<void(bool)>& 
   {
     std::lock_guard lock(mutex_);
     if (!running_) return;
+    keepListedCrashKeys(event);
     if (reporterOptions_.beforeSend) {
       auto kept = reporterOptions_.beforeSend(std::move(event));
       if (!kept) {

@@ -90,10 +90,18 @@ void setRestorePhase(CrashScope& scope, const std::string& phase);
 void setRestoreResponsivenessContext(CrashScope& scope, const MainThreadStallReport& report, std::int64_t unplacedApps);
 // Tag "worst_phase" and "restore_responsiveness" without the worst phase and the count.
 void setRestoreStallContext(CrashScope& scope, const MainThreadStallReport& report);
+// Why a browser opened without the workspace's profile. The report names the case, never the folder.
+enum class BrowserProfileFallback { unset, notFound };
+// "browser_profile_fallback" = {"browser_type", "profile_directory": "<unset>" or "<not found>"}.
 void setBrowserProfileFallbackContext(CrashScope& scope, const std::string& browserType,
-                                      const std::string& profileDirectory);
+                                      BrowserProfileFallback fallback);
 // "restore_ordering" = {"phases": names joined by ","}.
 void setRestoreOrderingContext(CrashScope& scope, const std::vector<std::string>& phases);
+
+// The fixed list of what a crash report may carry: tag keys, and the keys of each named context. The
+// privacy texts were written from it; the reporter leaves out anything else.
+bool isListedTag(const std::string& key);
+bool isListedContextKey(const std::string& context, const std::string& key);
 }  // namespace crash_scope
 
 // What a workspace launch reports. Never fails towards the caller.

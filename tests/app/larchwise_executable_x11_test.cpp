@@ -52,6 +52,10 @@ struct LarchwiseExecutable : ::testing::Test {
     for (const auto& w : windows.windowList(true)) titles.push_back(w.title.value_or(""));
     return titles;
   }
+  static bool onScreen(const platform::x11::X11WindowSystem& windows, const std::string& title) {
+    const auto titles = titlesOnScreen(windows);
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+  }
 
   // The application with a scratch home, its output in `log`.
   std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments, const fs::path& log) {
@@ -200,12 +204,25 @@ TEST_F(LarchwiseExecutable, AFirstStartOpensTheOnboardingInsteadOfTheMainWindow)
   auto connection = std::make_shared<platform::x11::XcbConnection>();
   ASSERT_TRUE(connection->ok());
   platform::x11::X11WindowSystem windows(connection);
-  const auto has = [](const std::vector<std::string>& titles, const std::string& title) {
-    return std::find(titles.begin(), titles.end(), title) != titles.end();
-  };
-  ASSERT_TRUE(waitFor([&] { return has(titlesOnScreen(windows), "Welcome to Larchwise"); }, std::chrono::seconds(20)))
+  ASSERT_TRUE(waitFor([&] { return onScreen(windows, "Welcome to Larchwise"); }, std::chrono::seconds(20)))
       << read(output);
-  EXPECT_FALSE(has(titlesOnScreen(windows), "Larchwise"));
+  EXPECT_FALSE(onScreen(windows, "Larchwise"));
+  EXPECT_TRUE(first->terminate());
+}
+
+TEST_F(LarchwiseExecutable, AFailedLoadShowsTheRecoveryScreenBeforeTheOnboarding) {
+  fs::remove(defaults);  // a first start, which would open the onboarding
+  files::XdgDirs dirs;
+  dirs.home = home;
+  dirs.dataHome = home / ".local/share";
+  ASSERT_TRUE(
+      files::writeAtomically(ProfileStorePaths::fromXdg(dirs).appDataDirectory() / "syncable_profiles.json", "{ not"));
+  auto first = start({}, output);
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  ASSERT_TRUE(waitFor([&] { return onScreen(windows, "Larchwise"); }, std::chrono::seconds(20))) << read(output);
+  EXPECT_FALSE(onScreen(windows, "Welcome to Larchwise"));
   EXPECT_TRUE(first->terminate());
 }
 

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/settings_wiring.h"
 #include "app/status_bar_manager.h"
+#include "app/status_menu_model.h"
 #include "app/sticky_window.h"
 #include "base/json.h"
 #include "base/log.h"
@@ -26,6 +27,7 @@
 #include "store/store_fixture.h"
 #include "support/launch_fakes.h"
 #include "support/qt_application.h"
+#include "ui/common/symbol_catalogue.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
 #include "ui/main/whats_new_manager.h"
@@ -233,6 +235,27 @@ struct CaptureCycle : ShellWindows {
   }
 };
 
+// Some tray hosts never announce that the menu opens: the list's changes alone keep it current.
+TEST_F(CaptureCycle, TheTrayMenuFollowsTheWorkspaceListWithoutBeingOpened) {
+  auto tray = makeTray(true);
+  const auto titles = [&] {
+    QStringList shown;
+    for (QAction* action : tray->menu()->actions()) shown << action->text();
+    return shown;
+  };
+  EXPECT_FALSE(titles().contains("Fresh"));
+  store->addProfile(workspace("Fresh"), WorkspaceCreationSource::manual);
+  QApplication::processEvents();
+  EXPECT_TRUE(titles().contains("Fresh"));
+
+  // The fixed items' symbols all draw.
+  for (const auto& item : buildStatusMenu({store->profiles(), {}, {}, true, {}})) {
+    if (!item.symbol.empty()) {
+      EXPECT_TRUE(findSymbol(item.symbol)) << item.symbol;
+    }
+  }
+}
+
 TEST_F(CaptureCycle, EachRequestOpensAFreshPanelAndClosingClearsTheFlag) {
   auto tray = makeTray(true);
   EXPECT_EQ(tray->captureWindow(), nullptr);
@@ -289,7 +312,7 @@ TEST_F(CaptureCycle, MenuIconsDrawTheCatalogueSymbols) {
   // A catalogued symbol is drawn inside the circle; an unknown name leaves the circle alone.
   EXPECT_NE(icons.at("folder").pixmap(16, 16).toImage(), icons.at("no.such.symbol").pixmap(16, 16).toImage());
   EXPECT_FALSE(icons.at(QString::fromUtf8("Settings\u2026")).isNull());
-  EXPECT_TRUE(icons.at("Show App").isNull()) << "a symbol outside the catalogue draws nothing";
+  EXPECT_FALSE(icons.at("Show App").isNull());
 }
 
 TEST_F(CaptureCycle, AppStatePublishesEveryAssignment) {

@@ -53,12 +53,13 @@ struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
   std::optional<pid_t> firefoxInstance;
   FirefoxProfileLookup lookup{FirefoxProfileLookup::Kind::found, "work"};
   std::vector<std::string> openTabs;
+  std::optional<bool> profileOnDisk;
   BrowserProcessLauncher launcher{
       {rig.launcher, rig.clock, rig.main, global, applications, rig.windows, runner, browsers, urls, placement,
        rig.alerts, rig.telemetry,
        BrowserProcessLauncher::Profiles{
            [this](const std::string&) { return firefoxInstance; }, [this](const std::string&) { return lookup; },
-           [](const std::string&, BrowserType) -> std::optional<bool> { return std::nullopt; },
+           [this](const std::string&, BrowserType) { return profileOnDisk; },
            [this](const BrowserGroup&) { return openTabs; }, [this](BrowserType) { return running; },
            [this] { return defaultFirefoxProfile; },
            [this](const BrowserProfile&, const BrowserGroup&, const std::string& profile) {
@@ -198,6 +199,21 @@ TEST_F(BrowserFixture, ProfilesMissingOrUnlistedAreReportedOnce) {
   auto messages = std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "message:browser_profile_missing");
   EXPECT_EQ(messages, 3) << "two for the Chrome groups, one for the unlisted Firefox profile";
   EXPECT_EQ(completions, 4);
+
+  profileOnDisk = false;
+  launch(group(BrowserType::chrome, "Profile 7 (Jane Roe)", {{"https://a.example"}}));
+  EXPECT_EQ(lines.count("profile directory 'Profile 7 (Jane Roe)' not found on disk"), 1u);
+
+  // The reports name the case, never the profile's folder or name.
+  std::vector<std::string> reported;
+  for (const auto& message : rig.telemetry.crash.messages) {
+    ASSERT_EQ(message.text, "browser_profile_missing");
+    const auto& context = message.scope.contexts.at("browser_profile_fallback");
+    reported.push_back(std::get<std::string>(context.at("browser_type")) + " " +
+                       std::get<std::string>(context.at("profile_directory")));
+  }
+  EXPECT_EQ(reported, (std::vector<std::string>{"Google Chrome <unset>", "Google Chrome <unset>", "Firefox <not found>",
+                                                "Google Chrome <not found>"}));
 }
 
 TEST_F(BrowserFixture, AFirefoxThatNeverRanStartsWithoutAProfilePlacesItsWindowAndTheGroupTakesTheNewProfile) {

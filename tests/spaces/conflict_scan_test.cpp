@@ -148,7 +148,7 @@ TEST(ConflictScan, TheConflictCarriesWhereTheApplicationIsAndWhereItGoes) {
 
 TEST(ConflictScan, GateTurnsApplicationsIntoTargetsOrSaysWhyNot) {
   ConflictWorld w;
-  w.layouts = {layoutOf(kDisplayB, 1, {"org.ex.far"})};
+  w.layouts = {layoutOf(kDisplayB, 1, {"org.ex.far"}), layoutOf(kDisplayA, 1, {"org.ex.spaced"})};
   w.want("Off", "org.ex.off", 1).isEnabled = false;
   w.want("Nowhere", "", 1).path = "/usr/bin/nowhere";
   w.want("Zero", "org.ex.zero", 0);
@@ -157,6 +157,8 @@ TEST(ConflictScan, GateTurnsApplicationsIntoTargetsOrSaysWhyNot) {
   w.want("Far", "org.ex.far", 1, "Monitor 3");    // no third monitor: the layout's display stands in
   w.want("Lost", "org.ex.lost", 1, "Monitor 3");  // ... and without a layout naming it, nothing does
   w.want("Any", "org.ex.any", 2, "Any Monitor");
+  // Spaces around the number: no display for the label, but the monitor number reads through them.
+  w.want("Spaced", "org.ex.spaced", 1, "Monitor  2 ");
   w.want("Twice", "org.ex.twice", 1);
   w.want("Twice", "org.ex.twice", 2, "Monitor 2");  // the later one wins
 
@@ -172,9 +174,10 @@ TEST(ConflictScan, GateTurnsApplicationsIntoTargetsOrSaysWhyNot) {
       "no "
       "layoutDerivedDisplay fallback)",
       "🛠 [CONFLICT-GATE] ✓ 'Any' (org.ex.any) target=M1/S2 flags(desktop=false, monitor=false)",
+      "🛠 [CONFLICT-GATE] ✓ 'Spaced' (org.ex.spaced) target=M2/S1 flags(desktop=false, monitor=false)",
       "🛠 [CONFLICT-GATE] ✓ 'Twice' (org.ex.twice) target=M1/S1 flags(desktop=false, monitor=false)",
       "🛠 [CONFLICT-GATE] ✓ 'Twice' (org.ex.twice) target=M2/S2 flags(desktop=false, monitor=false)",
-      "🛠 [CONFLICT-GATE] 3 target(s) build for conflict scan (out of 9 enabled apps)",
+      "🛠 [CONFLICT-GATE] 4 target(s) build for conflict scan (out of 10 enabled apps)",
   };
   std::vector<std::string> gateLines;
   for (const auto& line : logs.lines())

@@ -15,15 +15,36 @@
 namespace lw {
 namespace {
 
-TEST(PreferredMonitorLabelTest, Parsing) {
+TEST(PreferredMonitorLabelTest, ParsingWithAndWithoutTrimming) {
   struct Case {
     const char* label;
-    std::optional<long long> n;
+    std::optional<long long> exact;    // finding the label's display
+    std::optional<long long> trimmed;  // the conflict scan's monitor number
   };
-  std::vector<Case> cases = {{"Monitor 2", 2},    {"Monitor 2 (Main)", 2}, {"Monitor 0", 0}, {"Monitor -1", -1},
-                             {"Monitor +3", 3},   {"Monitor x", {}},       {"Monitor ", {}}, {"Monitor 2 ", {}},
-                             {"Monitor +-1", {}}, {"Any available", {}},   {"7", 7}};
-  for (const auto& c : cases) EXPECT_EQ(preferredMonitorNumber(c.label), c.n) << c.label;
+  const std::vector<Case> cases = {
+      {"Monitor 2", 2, 2},
+      {"Monitor 2 (Main)", 2, 2},
+      {"Monitor 0", 0, 0},
+      {"Monitor -1", -1, -1},
+      {"Monitor +3", 3, 3},
+      {"Monitor x", {}, {}},
+      {"Monitor ", {}, {}},
+      {"Monitor +-1", {}, {}},
+      {"Any available", {}, {}},
+      {"7", 7, 7},
+      // White space around the number: only the trimming rule reads through it.
+      {"Monitor 2 ", {}, 2},
+      {"Monitor  2 ", {}, 2},
+      {"Monitor \t-2 ", {}, -2},
+      {"Monitor 2\n", {}, {}},
+      {"Monitor    ", {}, {}},
+      {"Monitor 2 2", {}, {}},
+      {"Monitor + 2", {}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(preferredMonitorNumber(c.label), c.exact) << c.label;
+    EXPECT_EQ(preferredMonitorNumber(c.label, MonitorNumberSpaces::trimmed), c.trimmed) << c.label;
+  }
 }
 
 TEST(AppMonitorPreferenceTest, JsonRoundTripGetsFreshIds) {

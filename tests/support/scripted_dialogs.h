@@ -4,6 +4,7 @@
 // recorded.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct ScriptedDialogs final : Dialogs {
   std::deque<std::optional<ApplicationInfo>> applicationAnswers;
   std::vector<Asked> panels;
   int asked = 0;
+  // Runs while a panel is up, as events reaching the application meanwhile would.
+  std::function<void()> whileOpen;
 
   std::optional<std::string> chooseFolder(QWidget*) override { return answer("folder", {"Choose Folder", false}); }
   std::optional<std::string> chooseFolder(QWidget*, const PathPanel& panel) override { return answer("folder", panel); }
@@ -38,6 +41,7 @@ struct ScriptedDialogs final : Dialogs {
   std::optional<std::string> answer(std::string kind, PathPanel panel) {
     ++asked;
     panels.push_back({std::move(kind), std::move(panel)});
+    if (whileOpen) whileOpen();
     if (answers.empty()) return std::nullopt;
     auto next = answers.front();
     answers.pop_front();

@@ -1,5 +1,8 @@
 #pragma once
-// Recording fakes of the crash-report client and of the launcher's telemetry.
+// Recording fakes of the crash-report client and of the launcher's telemetry. A tag or context key
+// outside the crash report's fixed list fails the test that sets it.
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -12,9 +15,17 @@ namespace lw::testing {
 
 class RecordingCrashScope final : public CrashScope {
  public:
-  void setTag(const std::string& key, const std::string& value) override { tags[key] = value; }
+  void setTag(const std::string& key, const std::string& value) override {
+    EXPECT_TRUE(crash_scope::isListedTag(key)) << "crash-report tag not on the list: " << key;
+    tags[key] = value;
+  }
   void removeTag(const std::string& key) override { tags.erase(key); }
-  void setContext(const std::string& name, const CrashContext& context) override { contexts[name] = context; }
+  void setContext(const std::string& name, const CrashContext& context) override {
+    for (const auto& [key, value] : context)
+      EXPECT_TRUE(crash_scope::isListedContextKey(name, key))
+          << "crash-report context key not on the list: " << name << "." << key;
+    contexts[name] = context;
+  }
 
   std::map<std::string, std::string> tags;
   std::map<std::string, CrashContext> contexts;

@@ -621,8 +621,9 @@ TEST_F(SyncEngineTest, ErrorMappingAndReportCooldown) {
   EXPECT_EQ(engine->status(), SyncStatus::offline());
   EXPECT_EQ(crashes.messages.size(), 1u);
   EXPECT_EQ(count(eventNames(), "sync_failed"), 1u);
-  EXPECT_EQ(crashes.messages[0].scope.contexts.at("cloudkit_sync").at("description"),
-            CrashContextValue(std::string("offline")));
+  // The error's type code, never its text.
+  EXPECT_EQ(crashes.messages[0].scope.contexts.at("cloudkit_sync"),
+            (CrashContext{{"error_type", std::string("networkUnavailable")}}));
 
   main.advanceBy(Seconds(31 * 60));
   failFetch({Code::networkFailure, "offline"});

@@ -162,6 +162,28 @@ TEST(CrashReporting, OptingInAndOutStartsAndStopsTheClient) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST(CrashReporting, KeysOffTheListNeverLeaveTheMachine) {
+  LoopbackHttpServer server;
+  CrashRig rig("http://k@127.0.0.1:" + std::to_string(server.port()) + "/");
+  rig.defaults->setBool("analytics_opted_in", true);
+  rig.tracker->start();
+  log::Capture lines;
+  // Set straight on the reporter's scope, past the writers' fixed keys.
+  rig.reporter->captureMessage("cloudkit_sync_error", [](CrashScope& s) {
+    s.setTag("restore_phase", "placement");
+    s.setTag("workspace", "Jane's taxes");
+    s.setContext("cloudkit_sync", {{"error_type", std::string("other")}, {"error", std::string("server said: x")}});
+    s.setContext("profile", {{"path", std::string("/home/jane/.mozilla")}});
+  });
+  rig.reporter->drain();
+  ASSERT_EQ(server.requests().size(), 1u);
+  const auto body = json::parse(server.requests()[0].body);
+  EXPECT_EQ(body["tags"], json::parse(R"({"restore_phase":"placement"})"));
+  EXPECT_EQ(body["contexts"], json::parse(R"({"cloudkit_sync":{"error_type":"other"}})"));
+  EXPECT_TRUE(
+      lines.contains("left out of the report, not on the list: tag workspace, cloudkit_sync.error, profile.path"));
+}
+
 TEST(CrashReportTracker, UnconfiguredOrInternalMachinesSayWhy) {
   log::Capture capture;
   {

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "support/telemetry_fakes.h"
@@ -44,9 +45,34 @@ TEST(CrashScopeWriters, StallContextsCarryIntegersAndTheWorstPhase) {
                               {"samples", std::int64_t{50}}};
   EXPECT_EQ(scope.contexts.at("restore_responsiveness"), stall);
 
-  crash_scope::setBrowserProfileFallbackContext(scope, "Firefox", "<unset>");
+  crash_scope::setBrowserProfileFallbackContext(scope, "Firefox", crash_scope::BrowserProfileFallback::unset);
   EXPECT_EQ(scope.contexts.at("browser_profile_fallback"),
             (CrashContext{{"browser_type", std::string("Firefox")}, {"profile_directory", std::string("<unset>")}}));
+  crash_scope::setBrowserProfileFallbackContext(scope, "Chromium", crash_scope::BrowserProfileFallback::notFound);
+  EXPECT_EQ(
+      scope.contexts.at("browser_profile_fallback"),
+      (CrashContext{{"browser_type", std::string("Chromium")}, {"profile_directory", std::string("<not found>")}}));
+}
+
+TEST(CrashScopeWriters, AKeyOffTheListFailsTheTestThatSetsIt) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        RecordingCrashScope scope;
+        scope.setContext("cloudkit_sync", {{"error_type", std::string("other")}, {"error", std::string("text")}});
+      },
+      "crash-report context key not on the list: cloudkit_sync.error");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        RecordingCrashScope scope;
+        scope.setContext("made_up", {{"phases", std::string("A")}});
+      },
+      "crash-report context key not on the list: made_up.phases");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        RecordingCrashScope scope;
+        scope.setTag("workspace", "Work");
+      },
+      "crash-report tag not on the list: workspace");
 }
 
 }  // namespace

@@ -166,5 +166,21 @@ TEST_F(CaptureWindow, TheNoticeClosesAfterEightSecondsAndANewOneReplacesTheOld) 
   EXPECT_EQ(toast.panel(), nullptr);
 }
 
+TEST_F(CaptureWindow, OnceClickedTheNoticeClosesOnEscape) {
+  CaptureNoticeToast toast(mainThread);
+  toast.showSaved("first");
+  QPointer<QWidget> panel = toast.panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating)) << "showing it takes no focus";
+
+  // A click into the notice makes it the active window, as the window manager does.
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.data()));
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+  EXPECT_EQ(toast.panel(), nullptr);
+  QApplication::processEvents();
+  EXPECT_TRUE(!panel || !panel->isVisible());
+}
+
 }  // namespace
 }  // namespace lw

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QImage>
 
+#include "base/json.h"
+#include "model/arrangement.h"
+#include "model/browser_type.h"
 #include "support/qt_application.h"
 #include "ui/common/profile_icon_view.h"
 #include "ui/common/symbol_catalogue.h"
 #include "ui/common/symbol_icon.h"
+#include "ui/main/compact_settings_model.h"
 
 namespace lw {
 namespace {
@@ -41,6 +45,22 @@ TEST(SymbolCatalogue, EveryEntryDrawsInTheAskedColourWithoutATheme) {
   }
   EXPECT_TRUE(symbolIcon("no.such.symbol").isNull());
   EXPECT_TRUE(tintedSymbol("no.such.symbol", 24, Qt::red).isNull());
+}
+
+// A name outside the catalogue draws an empty spot: every name the models hand the views is in it.
+TEST(SymbolCatalogue, HoldsEverySymbolTheModelsName) {
+  std::vector<std::string> named;
+  for (auto arrangement : json::allEnumValues<WindowArrangement>()) named.emplace_back(symbolName(arrangement));
+  for (auto type : json::allEnumValues<BrowserType>()) named.emplace_back(symbolName(type));
+  using Tab = CompactSettingsModel::Tab;
+  for (auto tab : {Tab::general, Tab::shortcuts, Tab::accounts, Tab::advanced})
+    named.emplace_back(CompactSettingsModel::symbol(tab));
+  for (const auto& row : CompactSettingsModel::kAccountRows) named.emplace_back(row.symbol);
+  for (const auto& name : named) {
+    if (!name.empty()) {
+      EXPECT_TRUE(findSymbol(name)) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -63,6 +63,21 @@ TEST_F(ConflictDialog, EscapeCancelsOnce) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(ConflictDialog, TakesTheKeyboardWhenShownSoReturnAndEscapeNeedNoClick) {
+  const std::pair<Qt::Key, Outcome> cases[] = {{Qt::Key_Escape, Outcome::cancel},
+                                               {Qt::Key_Return, Outcome::moveSelected}};
+  for (const auto& [key, outcome] : cases) {
+    SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
+    answers.clear();
+    auto dialog = make({pinned});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // The key goes wherever the keyboard is now, not to the dialog by hand.
+    QTest::keyClick(QGuiApplication::focusWindow(), key);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].outcome, outcome);
+  }
+}
+
 TEST_F(ConflictDialog, ReturnMovesOnlyWhileARowIsTicked) {
   auto dialog = make({pinned, conflict("Terminal", false)});
   dialog->rowBoxes()[0]->setChecked(false);

@@ -11,28 +11,17 @@ namespace lw::platform {
 class FakeProcessRunner final : public ProcessRunner {
  public:
   struct Call {
-    enum class Kind { run, runToFile, spawn };
+    enum class Kind { run, spawn };
     Kind kind = Kind::run;
     std::vector<std::string> argv;
     EnvironmentOverlay environment;
     Seconds timeLimit{0};
-    std::filesystem::path outputFile;
   };
 
   RunOutcome run(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                  Seconds timeLimit) override {
     std::lock_guard lock(mutex_);
-    calls_.push_back({Call::Kind::run, argv, environment, timeLimit, {}});
-    if (runOutcomes.empty()) return RunOutcome{.end = RunOutcome::End::exited, .exit = {.exitCode = 0}};
-    RunOutcome next = runOutcomes.front();
-    runOutcomes.pop_front();
-    return next;
-  }
-
-  RunOutcome runToFile(const std::vector<std::string>& argv, const EnvironmentOverlay& environment, Seconds timeLimit,
-                       const std::filesystem::path& outputFile) override {
-    std::lock_guard lock(mutex_);
-    calls_.push_back({Call::Kind::runToFile, argv, environment, timeLimit, outputFile});
+    calls_.push_back({Call::Kind::run, argv, environment, timeLimit});
     if (runOutcomes.empty()) return RunOutcome{.end = RunOutcome::End::exited, .exit = {.exitCode = 0}};
     RunOutcome next = runOutcomes.front();
     runOutcomes.pop_front();
@@ -42,7 +31,7 @@ class FakeProcessRunner final : public ProcessRunner {
   Result<std::int32_t> spawn(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                              std::function<void(ProcessExit)> onExit) override {
     std::lock_guard lock(mutex_);
-    calls_.push_back({Call::Kind::spawn, argv, environment, Seconds(0), {}});
+    calls_.push_back({Call::Kind::spawn, argv, environment, Seconds(0)});
     if (spawnFailure) return Error{*spawnFailure};
     if (exitAtOnce && onExit) onExit(*exitAtOnce);
     exitHandlers_.push_back(std::move(onExit));

@@ -31,8 +31,7 @@ struct RunOutcome {
   ProcessExit exit;  // when it exited
   // Standard output and standard error together, when non-empty UTF-8 text that reached its end.
   std::optional<std::string> output;
-  std::string error;               // why it could not start, or why its output file could not be read
-  bool outputFileRefused = false;  // runToFile: the output file could not be created; nothing ran
+  std::string error;  // why it could not start
   bool succeeded() const { return end == End::exited && exit.succeeded(); }
 };
 
@@ -45,13 +44,6 @@ class ProcessRunner {
   // normal exit the output is awaited a little longer (a background child may hold it open).
   virtual RunOutcome run(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                          Seconds timeLimit) = 0;
-
-  // The same, with standard output going to `outputFile` instead of a pipe (for tools whose
-  // output is large or that must not be cut short by a slow reader) and standard error to
-  // /dev/null. The file is created here, exclusively and 0600, read back into `output` after a
-  // normal exit, and removed on every path.
-  virtual RunOutcome runToFile(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
-                               Seconds timeLimit, const std::filesystem::path& outputFile) = 0;
 
   // Starts the command detached (a session of its own) and returns its pid; `onExit` is called from
   // a reaper thread when it ends, so no zombie is left. Failures to start are returned, not reported.

@@ -67,7 +67,8 @@ void CaptureNoticeToast::show(const QString& title, const QString& message, std:
   if (!screen) return;
 
   auto* panel = new NoticeCard(nullptr);
-  panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  // Shown without taking the focus, but a click makes it the active window, where Escape closes it.
+  panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   panel->setAttribute(Qt::WA_ShowWithoutActivating);
   panel->setAttribute(Qt::WA_TranslucentBackground);
   panel->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,7 +5,8 @@
 
 namespace lw {
 
-MiddleElidedLabel::MiddleElidedLabel(QString full, QWidget* parent) : QLabel(parent), full_(std::move(full)) {
+MiddleElidedLabel::MiddleElidedLabel(QString full, QWidget* parent, Qt::TextElideMode mode)
+    : QLabel(parent), full_(std::move(full)), mode_(mode) {
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
@@ -35,6 +36,6 @@ void MiddleElidedLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) elide();
 }
 
-void MiddleElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(0, width()))); }
+void MiddleElidedLabel::elide() { setText(fontMetrics().elidedText(full_, mode_, std::max(0, width()))); }
 
 }  // namespace lw

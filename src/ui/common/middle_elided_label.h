@@ -1,6 +1,6 @@
 #pragma once
-// One line of text shortened in the middle to the width it gets, so both ends of a path or URL
-// stay readable.
+// One line of text shortened with "…" to the width it gets: in the middle, so both ends of a path
+// or URL stay readable, or at the end for names.
 
 #include <QLabel>
 
@@ -9,7 +9,7 @@ namespace lw {
 class MiddleElidedLabel : public QLabel {
   Q_OBJECT
  public:
-  explicit MiddleElidedLabel(QString full = {}, QWidget* parent = nullptr);
+  explicit MiddleElidedLabel(QString full = {}, QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideMiddle);
   void setFullText(const QString& full);
   const QString& fullText() const { return full_; }
   QSize sizeHint() const override;
@@ -23,6 +23,7 @@ class MiddleElidedLabel : public QLabel {
   void elide();
 
   QString full_;
+  Qt::TextElideMode mode_;
 };
 
 }  // namespace lw

@@ -1,18 +1,13 @@
 #include "ui/editor/editor_section.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/common/symbol_icon.h"
 
 namespace lw {
-
-namespace {
-
-QColor secondary(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }
-
-}  // namespace
 
 SectionHeader::SectionHeader(const char* symbol, const QString& title, bool showsCount, QWidget* trailing,
                              QWidget* parent)
@@ -34,9 +29,8 @@ SectionHeader::SectionHeader(const char* symbol, const QString& title, bool show
   font.setWeight(QFont::DemiBold);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
   title_->setFont(font);
-  QPalette muted = title_->palette();
-  muted.setColor(QPalette::WindowText, secondary(this));
-  title_->setPalette(muted);
+  // A role, not a colour: it follows a light/dark switch.
+  title_->setForegroundRole(QPalette::PlaceholderText);
   row->addWidget(title_);
   if (showsCount) {
     count_ = new QLabel(this);
@@ -47,7 +41,7 @@ SectionHeader::SectionHeader(const char* symbol, const QString& title, bool show
     count_->setFont(small);
     count_->setContentsMargins(6, 2, 6, 2);
     count_->setStyleSheet("QLabel#sectionCount { background: rgba(128,128,128,38); border-radius: 4px; }");
-    count_->setPalette(muted);
+    count_->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(count_);
   }
   row->addStretch(1);
@@ -57,6 +51,15 @@ SectionHeader::SectionHeader(const char* symbol, const QString& title, bool show
   }
 }
 
+// Painted from the palette each time, so a light/dark switch shows at once.
+void SectionCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(128, 128, 128, 31), 1));
+  painter.setBrush(palette().color(QPalette::Base));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
 void SectionHeader::setCount(std::size_t count) {
   if (count_) setTextIfChanged(count_, QString::number(count));
 }
@@ -64,9 +67,6 @@ void SectionHeader::setCount(std::size_t count) {
 SectionCard::SectionCard(const char* symbol, const QString& title, bool showsCount, QWidget* trailing, QWidget* parent)
     : QFrame(parent) {
   setObjectName("sectionCard");
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(
-      "QFrame#sectionCard { background: palette(base); border: 1px solid rgba(128,128,128,31); border-radius: 8px; }");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 12, 14, 12);
   column->setSpacing(8);
@@ -95,9 +95,7 @@ QWidget* sectionEmptyState(const char* symbol, const QString& title, const QStri
     label->setObjectName(text == title ? "emptyTitle" : "emptySubtitle");
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QPalette muted = label->palette();
-    muted.setColor(QPalette::WindowText, secondary(pane));
-    label->setPalette(muted);
+    label->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(label);
   }
   return pane;

@@ -47,6 +47,9 @@ class SectionCard : public QFrame {
   SectionHeader* header() const { return header_; }
   QVBoxLayout* content() const { return content_; }
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   SectionHeader* header_;
   QVBoxLayout* content_;

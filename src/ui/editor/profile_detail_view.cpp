@@ -1,7 +1,10 @@
 #include "ui/editor/profile_detail_view.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +18,7 @@
 #include "store/profile_manager.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/liquid_glass_button_style.h"
+#include "ui/common/middle_elided_label.h"
 #include "ui/common/profile_icon_view.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/editor_item_views.h"
@@ -64,9 +68,7 @@ QLabel* secondaryLabel(const QString& text, double points, QWidget* parent) {
   QFont font = label->font();
   font.setPointSizeF(points);
   label->setFont(font);
-  QPalette muted = label->palette();
-  muted.setColor(QPalette::WindowText, label->palette().color(QPalette::PlaceholderText));
-  label->setPalette(muted);
+  label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
 
@@ -122,6 +124,8 @@ ProfileDetailView::ProfileDetailView(const BrowserProfile& profile, WorkspaceEdi
   column->addWidget(pages_, 1);
 
   replaced_ = model_->observeReplacement([this] { refresh(); });
+  styledFor_ = QApplication::palette();
+  qApp->installEventFilter(this);
   storeChanges_ = store.observeDidChange([this](ProfileManager::Property property) {
     // This computer's Desktop-conflict choice lives in the overlays, not in the workspace.
     if (property == ProfileManager::Property::deviceOverlays) refresh();
@@ -148,13 +152,13 @@ QWidget* ProfileDetailView::buildHeader() {
   row->addWidget(icon_);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(6);
-  name_ = new QLabel(bar);
+  // A long name ends in "…" so the launch button always keeps its place.
+  name_ = new MiddleElidedLabel({}, bar, Qt::ElideRight);
   name_->setObjectName("workspaceName");
   QFont big = name_->font();
   big.setPointSizeF(32);
   big.setBold(true);
   name_->setFont(big);
-  name_->setTextFormat(Qt::PlainText);
   titles->addWidget(name_);
   subtitle_ = new WorkspaceSubtitleView(model_->editedProfile(), bar);
   titles->addWidget(subtitle_);
@@ -239,9 +243,11 @@ std::vector<BoundView*> ProfileDetailView::overviewSections() {
     auto* info = new QLabel(empty);
     info->setPixmap(tintedSymbol("info.circle", 12, palette().color(QPalette::PlaceholderText)));
     row->addWidget(info);
-    row->addWidget(
-        secondaryLabel(tr("No browser yet. Add one to open it when you switch to this workspace."), 12, empty));
-    row->addStretch(1);
+    // Wrapped: one long line would widen every card past a small window.
+    QLabel* hint =
+        secondaryLabel(tr("No browser yet. Add one to open it when you switch to this workspace."), 12, empty);
+    hint->setWordWrap(true);
+    row->addWidget(hint, 1);
     card->card()->content()->addWidget(empty);
     auto rows = std::make_shared<KeyedRows>(card->card()->content(), 1);
     card->fill = [this, card, empty, rows, save, &m] {
@@ -303,10 +309,14 @@ std::vector<BoundView*> ProfileDetailView::overviewSections() {
     auto* card = new EditorCard(
         "folderSection", "folder.fill", tr("Folder"), true,
         [this] {
-          if (auto path = services_.dialogs.chooseFolder(window())) {
-            model_->addFolder(*path);
-            refresh();
-          }
+          // The panel waits in an event loop of its own: the editor may have gone or show another
+          // workspace by the time it answers, and then the answer belongs to none.
+          QPointer<ProfileDetailView> self(this);
+          const Uuid openedFor = model_->editedProfile().id;
+          auto path = services_.dialogs.chooseFolder(window());
+          if (!self || !path || model_->editedProfile().id != openedFor) return;
+          model_->addFolder(*path);
+          refresh();
         },
         this);
     QWidget* empty = sectionEmptyState("folder.badge.plus", tr("No folders added"),
@@ -351,7 +361,7 @@ std::vector<BoundView*> ProfileDetailView::overviewSections() {
                                               refresh();
                                             },
                                             [this] { model_->showingDeeplinkPicker = false; }},
-                                           window());
+                                           this);
         },
         this);
     auto* caption = secondaryLabel(tr("Jump directly into apps or app screens with custom deep links."), 13, card);
@@ -419,27 +429,52 @@ void ProfileDetailView::selectSection(WorkspaceDetailSection section) {
   tabs_->setCurrentIndex(section == WorkspaceDetailSection::overview ? 0 : 1);
 }
 
-void ProfileDetailView::setProfile(const BrowserProfile& profile) { model_->handleProfileChange(profile); }
+void ProfileDetailView::setProfile(const BrowserProfile& profile) {
+  if (profile.id != model_->editedProfile().id) closeSheets();
+  model_->handleProfileChange(profile);
+}
+
+// A sheet answers for the workspace it was opened for; the sheets are children of this editor, so
+// another workspace shown here closes them unanswered.
+void ProfileDetailView::closeSheets() {
+  for (QDialog* sheet : findChildren<QDialog*>())
+    if (sheet->isVisible()) sheet->reject();
+}
 
 void ProfileDetailView::applyColors() {
   const ProfileColor color = model_->editedProfile().profileColor;
   if (shownColor_ == color) return;
   shownColor_ = color;
   const QColor c = qColor(color);
-  QPalette named = name_->palette();
-  named.setColor(QPalette::WindowText, c);
-  name_->setPalette(named);
-  setStyleSheet(
-      QString("QWidget#profileDetailView { background: rgba(%1,%2,%3,8); }").arg(c.red()).arg(c.green()).arg(c.blue()));
+  // The name's colour lives in the same style sheet: a style sheet on this view overrides any
+  // palette given to the label below it.
+  setStyleSheet(QString("QWidget#profileDetailView { background: rgba(%1,%2,%3,8); } "
+                        "QLabel#workspaceName { color: %4; }")
+                    .arg(c.red())
+                    .arg(c.green())
+                    .arg(c.blue())
+                    .arg(c.name()));
 }
 
 void ProfileDetailView::refresh() {
   const BrowserProfile& p = model_->editedProfile();
   if (icon_->iconSymbol() != p.iconSymbol) icon_->setIconSymbol(p.iconSymbol);
-  setTextIfChanged(name_, qtext(p.name));
+  name_->setFullText(qtext(p.name));
   subtitle_->setProfile(p);
   applyColors();
   for (BoundView* card : cards_) card->refresh();
+}
+
+// A style sheet fixes the palette of every widget below it when applied, so no palette change
+// reaches them: a new application palette (a light/dark switch) applies this view's sheet again.
+bool ProfileDetailView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ApplicationPaletteChange && QApplication::palette() != styledFor_) {
+    styledFor_ = QApplication::palette();
+    shownColor_.reset();
+    setStyleSheet(QString());
+    applyColors();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ProfileDetailView::showEvent(QShowEvent* event) {

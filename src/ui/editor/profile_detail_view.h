@@ -3,12 +3,14 @@
 // summary, "Launch Workspace", the tab picker) over one scroll area per tab. Every rule is
 // ProfileDetailModel's; this view draws the working copy and forwards each edit.
 
+#include <QPalette>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "base/observers.h"
+#include "ui/common/middle_elided_label.h"
 #include "ui/editor/profile_detail_model.h"
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/pickers/application_picker_model.h"
@@ -84,6 +86,7 @@ class ProfileDetailView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* buildHeader();
@@ -91,11 +94,12 @@ class ProfileDetailView : public QWidget {
   std::vector<BoundView*> overviewSections();
   std::vector<BoundView*> settingsSections();
   void applyColors();
+  void closeSheets();
 
   WorkspaceEditorServices& services_;
   std::unique_ptr<ProfileDetailModel> model_;
   ProfileIconView* icon_ = nullptr;
-  QLabel* name_ = nullptr;
+  MiddleElidedLabel* name_ = nullptr;
   WorkspaceSubtitleView* subtitle_ = nullptr;
   QPushButton* launch_ = nullptr;
   QTabBar* tabs_ = nullptr;
@@ -105,6 +109,7 @@ class ProfileDetailView : public QWidget {
   Subscription replaced_;
   Subscription storeChanges_;
   std::optional<ProfileColor> shownColor_;
+  QPalette styledFor_;  // the application palette the style sheet was last applied with
   bool appeared_ = false;
 };
 

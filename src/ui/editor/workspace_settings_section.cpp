@@ -185,7 +185,7 @@ WorkspaceSettingsSection::WorkspaceSettingsSection(ProfileDetailModel& editor, P
                                                         editor_.saveEditedProfile();
                                                         changed_();
                                                       }},
-                                                     window(), [this] { editor_.showingWhitelistAppPicker = false; });
+                                                     this, [this] { editor_.showingWhitelistAppPicker = false; });
   });
   keepHeader->addWidget(addKeptApp_);
   keep->addLayout(keepHeader);

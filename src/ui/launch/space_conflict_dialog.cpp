@@ -43,7 +43,6 @@ SpaceConflictDialog::SpaceConflictDialog(std::unique_ptr<SpaceConflictSheetModel
                           Qt::CustomizeWindowHint),
       model_(std::move(model)),
       options_(std::move(options)) {
-  setAttribute(Qt::WA_ShowWithoutActivating);
   setModal(false);
   setWindowTitle(QString::fromStdString(model_->title()));
   setFixedWidth(static_cast<int>(SpaceConflictSheetModel::kWidth));
@@ -210,6 +209,9 @@ void SpaceConflictDialog::present() {
   }
   show();
   raise();
+  // The question takes the keyboard, so Return and Escape answer it without a click first.
+  activateWindow();
+  if (move_->isEnabled()) move_->setFocus(Qt::ActiveWindowFocusReason);
   if (options_.makeSticky) options_.makeSticky(*this);
 }
 

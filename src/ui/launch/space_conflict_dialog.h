@@ -1,6 +1,6 @@
 #pragma once
 // The question of a launch across Desktops: which applications found on another Desktop to move.
-// A tool window above the others, shown without taking the focus and on every Desktop.
+// A tool window above the others, on every Desktop, that takes the keyboard when shown.
 
 #include <QDialog>
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -236,12 +236,8 @@ QWidget* ContentView::buildFooter() {
   for (QWidget* part : {static_cast<QWidget*>(gear), static_cast<QWidget*>(text), static_cast<QWidget*>(keys)})
     part->setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(button, &QPushButton::clicked, this, [this] { model_.openSettings(); });
+  // Ctrl+, itself is the window's File menu command: a second binding would make both ambiguous.
   layout->addWidget(button);
-
-  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
-  shortcut->setObjectName("settingsShortcut");
-  shortcut->setContext(Qt::WindowShortcut);
-  connect(shortcut, &QShortcut::activated, this, [this] { model_.openSettings(); });
   return footer;
 }
 
@@ -324,15 +320,54 @@ void ContentView::refresh() {
 }
 
 void ContentView::refreshRows() {
+  const auto& selected = model_.store().selectedProfileId();
+  const auto profiles = model_.filteredProfiles();
+  std::vector<Uuid> ids;
+  for (const BrowserProfile& profile : profiles) ids.push_back(profile.id);
+
+  std::vector<Uuid> listed;
+  for (int i = 0; i < list_->count(); ++i)
+    if (auto id = idOf(list_->item(i))) listed.push_back(*id);
+
   rebuildingList_ = true;
+  if (ids == listed) {
+    // The same workspaces in the same order: the rows stay, and with them the scroll position and
+    // a rename in progress.
+    for (int i = 0; i < list_->count(); ++i) {
+      const BrowserProfile& profile = profiles[static_cast<std::size_t>(i)];
+      QListWidgetItem* item = list_->item(i);
+      if (auto* row = qobject_cast<ProfileSidebarRow*>(list_->itemWidget(item))) {
+        row->setProfile(profile, selected == profile.id);
+        item->setSizeHint(QSize(0, std::max(48, row->sizeHint().height())));
+      }
+      if (item->isSelected() != (selected == profile.id)) item->setSelected(selected == profile.id);
+    }
+    applyRenaming();
+  } else {
+    rebuildRows(profiles);
+  }
+  // Rows move only when every workspace is listed in the sidebar's own order.
+  list_->setDragDropMode(model_.canReorder() ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+  rebuildingList_ = false;
+
+  // A newly selected workspace is brought into view; otherwise the list stays where the user left it.
+  if (selected != shownSelection_) {
+    shownSelection_ = selected;
+    for (int i = 0; i < list_->count(); ++i)
+      if (idOf(list_->item(i)) == selected) list_->scrollToItem(list_->item(i));
+  }
+}
+
+void ContentView::rebuildRows(const std::vector<BrowserProfile>& profiles) {
   // A row being renamed keeps what was typed across the rebuild.
   std::optional<std::string> typed;
   if (auto renaming = model_.renamingProfileId())
     if (auto* row = rowFor(*renaming); row && row->isRenaming()) typed = row->model().editingName();
 
+  const int scrolled = list_->verticalScrollBar()->value();
   list_->clear();
   const auto& selected = model_.store().selectedProfileId();
-  for (const BrowserProfile& profile : model_.filteredProfiles()) {
+  for (const BrowserProfile& profile : profiles) {
     auto* item = new QListWidgetItem(list_);
     item->setData(kIdRole, qtext(profile.id.str()));
     const Uuid id = profile.id;
@@ -352,9 +387,7 @@ void ContentView::refreshRows() {
     list_->setItemWidget(item, row);
     if (selected == id) item->setSelected(true);
   }
-  // Rows move only when every workspace is listed in the sidebar's own order.
-  list_->setDragDropMode(model_.canReorder() ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
-  rebuildingList_ = false;
+  list_->verticalScrollBar()->setValue(scrolled);
 
   applyRenaming();
   if (typed)

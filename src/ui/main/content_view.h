@@ -58,6 +58,7 @@ class ContentView : public QSplitter {
   void scheduleRefresh();
   void refresh();
   void refreshRows();
+  void rebuildRows(const std::vector<BrowserProfile>& profiles);
   void refreshQuickLinks();
   void refreshDetail();
   void presentDeleteAlertIfNeeded();
@@ -84,6 +85,8 @@ class ContentView : public QSplitter {
   std::optional<std::pair<ContentViewModel::Detail, std::optional<BrowserProfile>>> shownDetail_;
   QMessageBox* deleteAlert_ = nullptr;
   QMessageBox* migrationNotice_ = nullptr;
+  // The selection the sidebar last brought into view.
+  std::optional<Uuid> shownSelection_;
   bool refreshPending_ = false;
   bool rebuildingList_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "model/browser_profile.h"
+#include "ui/common/middle_elided_label.h"
 #include "ui/common/profile_icon_view.h"
 #include "ui/common/single_emoji.h"
 #include "ui/main/workspace_subtitle_view.h"
@@ -30,7 +31,8 @@ ProfileSidebarRow::ProfileSidebarRow(const BrowserProfile& profile, bool isSelec
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  name_ = new QLabel(QString::fromStdString(profile.name), this);
+  // A long name ends in "…" rather than widening the sidebar.
+  name_ = new MiddleElidedLabel(QString::fromStdString(profile.name), this, Qt::ElideRight);
   name_->setObjectName("name");
   QFont nameFont = name_->font();
   nameFont.setPointSizeF(13);
@@ -58,6 +60,17 @@ ProfileSidebarRow::ProfileSidebarRow(const BrowserProfile& profile, bool isSelec
   subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
   texts->addWidget(subtitle_);
   layout->addLayout(texts, 1);
+}
+
+void ProfileSidebarRow::setProfile(const BrowserProfile& profile, bool isSelected) {
+  model_.setProfileName(profile.name);
+  name_->setFullText(QString::fromStdString(profile.name));
+  QFont nameFont = name_->font();
+  nameFont.setWeight(isSelected ? QFont::Medium : QFont::Normal);
+  if (nameFont != name_->font()) name_->setFont(nameFont);
+  if (icon_->iconSymbol() != profile.iconSymbol) icon_->setIconSymbol(profile.iconSymbol);
+  icon_->setColor(qColor(profile.profileColor));
+  subtitle_->setProfile(profile);
 }
 
 void ProfileSidebarRow::setRenaming(bool renaming) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "ui/common/middle_elided_label.h"
 #include "ui/main/profile_sidebar_row_model.h"
 
 class QLabel;
@@ -23,6 +24,9 @@ class ProfileSidebarRow : public QWidget {
                     Executor& mainExecutor, QWidget* parent = nullptr);
 
   ProfileSidebarRowModel& model() { return model_; }
+  // The workspace as stored now: the row stays, and so do a rename in progress and its text.
+  void setProfile(const BrowserProfile& profile, bool isSelected);
+  QLabel* nameLabel() const { return name_; }
   // Shows the field (filled with the name, focused shortly after) or the name.
   void setRenaming(bool renaming);
   bool isRenaming() const;
@@ -34,7 +38,7 @@ class ProfileSidebarRow : public QWidget {
  private:
   ProfileSidebarRowModel model_;
   ProfileIconView* icon_ = nullptr;
-  QLabel* name_ = nullptr;
+  MiddleElidedLabel* name_ = nullptr;
   QLineEdit* field_ = nullptr;
   WorkspaceSubtitleView* subtitle_ = nullptr;
 };

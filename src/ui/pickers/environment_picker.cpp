@@ -82,7 +82,7 @@ void EnvironmentPicker::openItemPicker() {
 
 void EnvironmentPicker::presentItemPickerSheet() {
   QPointer<EnvironmentPicker> self(this);
-  present_(window(), credentials_, [self] {
+  present_(this, credentials_, [self] {
     if (!self) return;
     self->model_.setShowingEnvironmentPicker(false);
     self->refresh();

@@ -164,78 +164,18 @@ void readToEnd(std::shared_ptr<RunState> state, int fd, int cancel) {
 
 RunOutcome PosixProcessRunner::run(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                                    Seconds timeLimit) {
-  return runChild(argv, environment, timeLimit, nullptr);
-}
-
-RunOutcome PosixProcessRunner::runToFile(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
-                                         Seconds timeLimit, const std::filesystem::path& outputFile) {
-  return runChild(argv, environment, timeLimit, &outputFile);
-}
-
-namespace {
-// The output file: ours from its exclusive creation on, so it is removed on every way out.
-class OutputFile {
- public:
-  explicit OutputFile(const std::filesystem::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) error_ = errno;
-  }
-  ~OutputFile() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    ::unlink(path_.c_str());
-  }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-  // The whole file from its start, whatever the child's offset.
-  Result<std::string> read() const {
-    std::string data;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-      ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Error{errnoText(errno)};
-      if (n == 0) return data;
-      data.append(buffer, static_cast<std::size_t>(n));
-      at += n;
-    }
-  }
-
- private:
-  std::filesystem::path path_;
-  int fd_ = -1;
-  int error_ = 0;
-};
-}  // namespace
-
-RunOutcome PosixProcessRunner::runChild(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
-                                        Seconds timeLimit, const std::filesystem::path* outputFile) {
   RunOutcome outcome;
-  std::optional<OutputFile> file;
-  if (outputFile) {
-    file.emplace(*outputFile);
-    if (file->fd() < 0) {
-      outcome.error = errnoText(file->error());
-      outcome.outputFileRefused = true;
-      return outcome;
-    }
-  }
   int output[2] = {-1, -1};
   int cancel[2] = {-1, -1};
-  if (!file) {
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-      outcome.error = errnoText(errno);
-      return outcome;
-    }
-    if (::pipe2(cancel, O_CLOEXEC) != 0) {
-      outcome.error = errnoText(errno);
-      ::close(output[0]);
-      ::close(output[1]);
-      return outcome;
-    }
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    outcome.error = errnoText(errno);
+    return outcome;
+  }
+  if (::pipe2(cancel, O_CLOEXEC) != 0) {
+    outcome.error = errnoText(errno);
+    ::close(output[0]);
+    ::close(output[1]);
+    return outcome;
   }
   auto closePipes = [&] {
     for (int fd : {output[0], cancel[0], cancel[1]})
@@ -245,18 +185,13 @@ RunOutcome PosixProcessRunner::runChild(const std::vector<std::string>& argv, co
   {
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    if (file) {
-      posix_spawn_file_actions_adddup2(&setup.actions, file->fd(), 1);
-      posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-    } else {
-      posix_spawn_file_actions_adddup2(&setup.actions, output[1], 1);
-      posix_spawn_file_actions_adddup2(&setup.actions, output[1], 2);
-    }
+    posix_spawn_file_actions_adddup2(&setup.actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, output[1], 2);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
     setup.resetSignals(POSIX_SPAWN_SETPGROUP);
     auto started = start(argv, environment, setup);
-    if (!file) ::close(output[1]);
+    ::close(output[1]);
     if (!started) {
       closePipes();
       outcome.error = started.error().message;
@@ -268,11 +203,7 @@ RunOutcome PosixProcessRunner::runChild(const std::vector<std::string>& argv, co
   auto state = std::make_shared<RunState>();
   std::thread(watchExit, state, pid).detach();
   const int cancelWrite = cancel[1];
-  if (file) {
-    state->readDone = true;  // the file is read once the child has ended
-  } else {
-    std::thread(readToEnd, state, output[0], cancel[0]).detach();
-  }
+  std::thread(readToEnd, state, output[0], cancel[0]).detach();
 
   std::unique_lock lock(state->mutex);
   auto waitFor = [&](Seconds limit, auto done) {
@@ -317,14 +248,6 @@ RunOutcome PosixProcessRunner::runChild(const std::vector<std::string>& argv, co
   }
   std::string text = std::move(state->output);
   finish();
-  if (file) {
-    auto read = file->read();
-    if (!read) {
-      outcome.error = read.error().message;
-      return outcome;
-    }
-    text = std::move(read.value());
-  }
   if (!text.empty() && utf8::isValid(text)) outcome.output = std::move(text);
   return outcome;
 }

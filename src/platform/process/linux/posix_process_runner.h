@@ -20,14 +20,10 @@ class PosixProcessRunner final : public ProcessRunner {
 
   RunOutcome run(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                  Seconds timeLimit) override;
-  RunOutcome runToFile(const std::vector<std::string>& argv, const EnvironmentOverlay& environment, Seconds timeLimit,
-                       const std::filesystem::path& outputFile) override;
   Result<std::int32_t> spawn(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                              std::function<void(ProcessExit)> onExit) override;
 
  private:
-  RunOutcome runChild(const std::vector<std::string>& argv, const EnvironmentOverlay& environment, Seconds timeLimit,
-                      const std::filesystem::path* outputFile);
   Clock& clock_;
   Timings timings_;
 };
