@@ -24,10 +24,7 @@ namespace lw {
 
 struct CaptureServices::Parts {
   explicit Parts(const Dependencies& d)
-      : bridge(FirefoxCaptureBridge::Dependencies{
-            d.clock, FirefoxCaptureBridge::defaultCacheRoot(d.dirs.home),
-            [&table = d.processTable] { return table.firefoxMainProcesses(); },
-            [&table = d.processTable](std::int32_t pid) { return table.isRunning(pid); }}),
+      : bridge(d.companionBridge),
         detector(d.settings, d.dirs, d.processTable),
         defaults(d.settings),
         windowUtil(d.windows, d.clock),
@@ -53,7 +50,7 @@ struct CaptureServices::Parts {
         toast(d.mainExecutor),
         queue(kCaptureQueueLabel, d.clock) {}
 
-  FirefoxCaptureBridge bridge;
+  FirefoxCaptureBridge& bridge;
   BrowserProfileDetector detector;
   Defaults defaults;
   WindowUtil windowUtil;
@@ -99,8 +96,8 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
       deps_.mainExecutor,
       [&table = deps_.processTable] { return static_cast<int>(table.firefoxMainProcesses().size()); },
       [&bridge = p.bridge] { return bridge.needsCompanionSetup(); },
-      [home = deps_.dirs.home]() -> Result<std::filesystem::path> {
-        auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home);
+      [home = deps_.dirs.home, config = deps_.dirs.configHome]() -> Result<std::filesystem::path> {
+        auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home, config);
         auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
         // Without the bundled companion the manifest is still written: that is all the sheet needs.
         if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram))

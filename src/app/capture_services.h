@@ -1,6 +1,6 @@
 #pragma once
 // Everything the capture window needs, wired once over the application's platform layers: the
-// one "larchwise.capture" queue, the Firefox bridge and profile detector, the capture of the whole
+// one "larchwise.capture" queue, the profile detector (over the shell's one companion bridge), the capture of the whole
 // setup, the result notice, and the factory of the window's content.
 
 #include <QWidget>
@@ -49,6 +49,8 @@ class CaptureServices {
     platform::ProcessTable& processTable;
     platform::UrlOpener& urlOpener;
     ProfileManager& store;
+    // The process's one companion bridge, shared with the launch's open-tab check.
+    FirefoxCaptureBridge& companionBridge;
   };
 
   explicit CaptureServices(Dependencies deps);

@@ -157,6 +157,9 @@ struct LarchwiseApp::Services {
   platform::ProcProcessTable processTable;
   platform::XdgUrlOpener urlOpener{processes, clock};
   std::unique_ptr<FileManager> fileManager;
+  // One bridge to the browser companions: the capture and the launch's open-tab check share its
+  // one-capture-at-a-time lock, so neither overwrites the other's request.
+  std::unique_ptr<FirefoxCaptureBridge> companionBridge;
 
   // Telemetry.
   bool internalDevice = false;
@@ -238,6 +241,10 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.settings =
       std::make_unique<Settings>(std::make_unique<JsonFileSettingsBackend>(Settings::defaultFile(s.dirs.configHome)));
   s.fileManager = makeDesktopFileManager(s.processes, s.worker);
+  s.companionBridge = std::make_unique<FirefoxCaptureBridge>(FirefoxCaptureBridge::Dependencies{
+      s.clock, FirefoxCaptureBridge::defaultCacheRoot(s.dirs.home),
+      [&table = s.processTable] { return table.firefoxMainProcesses(); },
+      [&table = s.processTable](std::int32_t pid) { return table.isRunning(pid); }});
 
   // Crash reporting starts first, before anything could be reported.
   s.internalDevice = isInternalDevice(*s.settings, std::nullopt, s.dirs.home, s.environment);
@@ -332,6 +339,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       *s.defaultSpacesService,
       [this] { return s_->monitors->connectedDisplays(); },
       *s.fileManager,
+      *s.companionBridge,
       *s.ownWindow,
       *s.alerts,
       *s.launchTelemetry,
@@ -501,7 +509,7 @@ void LarchwiseApp::buildWindows() {
       releaseNotesPage(WhatsNewAddresses::fromBuild())});
   s.capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
       *s.settings, s.clock, s.main, s.worker, s.dirs, *s.analytics, *s.monitors, *s.displays, *s.windows, *s.desktops,
-      *s.apps, s.processTable, s.urlOpener, *s.store});
+      *s.apps, s.processTable, s.urlOpener, *s.store, *s.companionBridge});
   StatusBarManager::Dependencies tray{*s.store, *s.appState};
   tray.makeCaptureView = [this] {
     return s_->capture->makeView([this] { return s_->appState->showCaptureDialog(); },
