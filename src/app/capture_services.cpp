@@ -99,9 +99,9 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
       [home = deps_.dirs.home, config = deps_.dirs.configHome]() -> Result<std::filesystem::path> {
         auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home, config);
         auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
-        // Without the bundled companion the manifest is still written: that is all the sheet needs.
+        // Without the shipped companion the manifests are still written: the sheet then offers no file.
         if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram))
-          return locations.manifestFolder;
+          return std::filesystem::path();
         return written;
       },
       [&worker = deps_.worker, &opener = deps_.urlOpener](const std::string& url) {
@@ -109,7 +109,9 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
         worker.post([&opener, url] { (void)opener.open(url); });
       },
       firefoxCompanionURL(),
-      {}};
+      {},
+      deps_.openInFirefox,
+      firefoxCompanionIsSigned()};
   return std::make_unique<CaptureSetupView>(CaptureSetupView::Dependencies{std::move(controller), std::move(sheet)});
 }
 

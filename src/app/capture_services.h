@@ -51,6 +51,8 @@ class CaptureServices {
     ProfileManager& store;
     // The process's one companion bridge, shared with the launch's open-tab check.
     FirefoxCaptureBridge& companionBridge;
+    // Hands the shipped companion file to Firefox, which asks the user to add it.
+    std::function<void(const std::filesystem::path&)> openInFirefox = {};
   };
 
   explicit CaptureServices(Dependencies deps);

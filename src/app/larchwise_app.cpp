@@ -509,7 +509,16 @@ void LarchwiseApp::buildWindows() {
       releaseNotesPage(WhatsNewAddresses::fromBuild())});
   s.capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
       *s.settings, s.clock, s.main, s.worker, s.dirs, *s.analytics, *s.monitors, *s.displays, *s.windows, *s.desktops,
-      *s.apps, s.processTable, s.urlOpener, *s.store, *s.companionBridge});
+      *s.apps, s.processTable, s.urlOpener, *s.store, *s.companionBridge, [this](const std::filesystem::path& file) {
+        // The running Firefox takes the file from a second start and asks the user to add it.
+        s_->worker.post([this, file] {
+          const std::string firefox = s_->launchWiring->browsers().executablePath(BrowserType::firefox);
+          if (!s_->processes.spawn({firefox, file.string()}, {}, {}))
+            log::event("\u26A0\uFE0F", kTag, "could not start Firefox with the companion");
+          else
+            log::event("\U0001F98A", kTag, "companion handed to Firefox: " + file.string());
+        });
+      }});
   StatusBarManager::Dependencies tray{*s.store, *s.appState};
   tray.makeCaptureView = [this] {
     return s_->capture->makeView([this] { return s_->appState->showCaptureDialog(); },
@@ -646,14 +655,14 @@ void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
   }
   s_->delegate->applicationDidFinishLaunching();
   FirefoxCaptureBridge::ManifestLocations locations =
-      FirefoxCaptureBridge::ManifestLocations::forThisApplication(s_->dirs.home);
+      FirefoxCaptureBridge::ManifestLocations::forThisApplication(s_->dirs.home, s_->dirs.configHome);
   const auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
   if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram)) {
     // The manifest is in place; only the companion is not installed beside this build.
     log::event("\u2139\uFE0F", kTag,
-               "Firefox native-messaging manifest written; the companion extension is not installed");
+               "browser native-messaging manifests written; the companion extension is not installed");
   } else if (!written) {
-    log::event("\u26A0\uFE0F", kTag, "Firefox native-messaging manifest not written: " + written.error().message);
+    log::event("\u26A0\uFE0F", kTag, "browser native-messaging manifests not written: " + written.error().message);
   }
   if (!urls.empty()) openURLs(urls);
 }

@@ -48,6 +48,13 @@ user_pref("browser.aboutwelcome.enabled", false);
 user_pref("startup.homepage_welcome_url", "");
 )";
 
+void installCompanionPackage(const std::filesystem::path& profile, const std::filesystem::path& xpi) {
+  const auto folder = profile / "extensions";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(xpi, folder / (FirefoxCaptureBridge::companionAddonId() + ".xpi"),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 FirefoxProcess::FirefoxProcess(const std::filesystem::path& home, std::vector<std::string> arguments) {
   std::vector<std::string> args = {"firefox-esr"};
   args.insert(args.end(), arguments.begin(), arguments.end());
