@@ -7,6 +7,7 @@
 #include "capture/capture_attempt.h"
 #include "capture/capture_setup_controller.h"
 #include "capture/current_setup_capture.h"
+#include "capture/finder_capture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "capture/firefox_setup_sheet_model.h"
 #include "geometry/accessibility_element.h"
@@ -44,7 +45,10 @@ struct CaptureServices::Parts {
                  [this](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); },
                  makeDesktopSnapshotFactory(d.desktops, d.displays, d.windows, d.apps),
                  [](const std::string& path) { return apps::bundleIdentifierAtPath(path); },
-                 {},
+                 [fileManager = d.fileManager, &windows = d.windows]() -> std::unique_ptr<FolderWindowSource> {
+                   if (!fileManager) return std::make_unique<UnavailableFolderWindowSource>();
+                   return std::make_unique<FileManagerFolderWindowSource>(*fileManager, windows);
+                 },
                  {},
                  {}}),
         toast(d.mainExecutor),

@@ -17,6 +17,7 @@ class AppState;
 class Clock;
 class CurrentSetupCapture;
 class Executor;
+class FileManager;
 class FirefoxCaptureBridge;
 class MonitorManager;
 class ProfileManager;
@@ -53,6 +54,8 @@ class CaptureServices {
     FirefoxCaptureBridge& companionBridge;
     // Hands the shipped companion file to Firefox, which asks the user to add it.
     std::function<void(const std::filesystem::path&)> openInFirefox = {};
+    // Tells which folders the file manager's windows show; none: the capture says it cannot.
+    FileManager* fileManager = nullptr;
   };
 
   explicit CaptureServices(Dependencies deps);

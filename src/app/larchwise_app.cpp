@@ -518,7 +518,8 @@ void LarchwiseApp::buildWindows() {
           else
             log::event("\U0001F98A", kTag, "companion handed to Firefox: " + file.string());
         });
-      }});
+      },
+      s.fileManager.get()});
   StatusBarManager::Dependencies tray{*s.store, *s.appState};
   tray.makeCaptureView = [this] {
     return s_->capture->makeView([this] { return s_->appState->showCaptureDialog(); },

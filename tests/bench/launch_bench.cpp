@@ -90,6 +90,7 @@ class NoFileManager final : public FileManager {
  public:
   void revealFile(const std::filesystem::path&) override {}
   void showFolders(const std::vector<std::filesystem::path>&) override {}
+  std::optional<OpenFolderWindows> openFolderWindows() override { return std::nullopt; }
 };
 
 // Where the i-th terminal's window is saved: its top-left corner.
