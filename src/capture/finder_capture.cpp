@@ -1,5 +1,6 @@
 #include "capture/finder_capture.h"
 
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <charconv>

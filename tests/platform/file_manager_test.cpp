@@ -59,14 +59,9 @@ TEST(FileManager, OpenWindowsReplyGivesEachWindowsLocations) {
   auto windows = parseOpenWindowsReply(reply);
   ASSERT_TRUE(windows);
   EXPECT_EQ(*windows, (std::vector<std::vector<std::string>>{{"file:///home/u/My%20Data", "sftp://host/srv"}, {}}));
-  EXPECT_EQ(parseOpenWindowsReply("method return
-   variant       array [
-      ]
-"),
+  EXPECT_EQ(parseOpenWindowsReply("method return\n   variant       array [\n      ]\n"),
             std::vector<std::vector<std::string>>{});
-  EXPECT_FALSE(parseOpenWindowsReply("method return
-   variant       string "x"
-"));
+  EXPECT_FALSE(parseOpenWindowsReply("method return\n   variant       string \"x\"\n"));
   EXPECT_FALSE(parseOpenWindowsReply(""));
 
   struct Case {
@@ -94,21 +89,10 @@ TEST(FileManager, OpenFolderWindowsAsksTheBusFirst) {
   ManualExecutor worker(clock);
   {
     platform::FakeProcessRunner runner;
-    runner.runOutcomes = {ok("method return
-   uint32 4242
-"),
-                          ok("method return
-   variant       array [
-         dict entry(
-            string "
-                             "\"1\"
-            array [
-               string \"file:///srv/a\"
-            ]
-"
-                             "         )
-      ]
-")};
+    runner.runOutcomes = {ok("method return\n   uint32 4242\n"),
+                          ok("method return\n   variant       array [\n         dict entry(\n"
+                             "            string \"1\"\n            array [\n"
+                             "               string \"file:///srv/a\"\n            ]\n         )\n      ]\n")};
     auto open = makeDesktopFileManager(runner, worker)->openFolderWindows();
     ASSERT_TRUE(open);
     EXPECT_EQ(*open, (OpenFolderWindows{4242, {{"/srv/a"}}}));
@@ -117,27 +101,17 @@ TEST(FileManager, OpenFolderWindowsAsksTheBusFirst) {
   }
   {
     platform::FakeProcessRunner runner;
-    runner.runOutcomes = {failed, ok("method return
-   array [
-      string \"org.freedesktop.FileManager1\"
-   ]
-")};
+    runner.runOutcomes = {failed, ok("method return\n   array [\n      string \"org.freedesktop.FileManager1\"\n   ]\n")};
     EXPECT_EQ(makeDesktopFileManager(runner, worker)->openFolderWindows(), OpenFolderWindows{});
   }
   {
     platform::FakeProcessRunner runner;
-    runner.runOutcomes = {failed, ok("method return
-   array [
-      string \"org.example.Other\"
-   ]
-")};
+    runner.runOutcomes = {failed, ok("method return\n   array [\n      string \"org.example.Other\"\n   ]\n")};
     EXPECT_FALSE(makeDesktopFileManager(runner, worker)->openFolderWindows());
   }
   {
     platform::FakeProcessRunner runner;  // a file manager without the property
-    runner.runOutcomes = {ok("method return
-   uint32 7
-"), failed};
+    runner.runOutcomes = {ok("method return\n   uint32 7\n"), failed};
     EXPECT_FALSE(makeDesktopFileManager(runner, worker)->openFolderWindows());
   }
 }
