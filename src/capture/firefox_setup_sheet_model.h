@@ -52,8 +52,8 @@ class FirefoxSetupSheetModel {
   static constexpr const char* kNotAvailable =
       "The companion isn\u2019t available to install yet. You can still capture without Firefox tabs.";
   static constexpr const char* kUnsignedCompanion =
-      "This companion isn’t signed. Firefox keeps it only where unsigned add-ons are allowed: Firefox ESR, "
-      "Developer Edition or Nightly with “xpinstall.signatures.required” set to false in about:config. "
+      "This companion isn\u2019t signed. Firefox keeps it only where unsigned add-ons are allowed: Firefox ESR, "
+      "Developer Edition or Nightly with \u201cxpinstall.signatures.required\u201d set to false in about:config. "
       "Other Firefox builds refuse it.";
   static constexpr const char* kPreparationFailed =
       "Couldn\u2019t prepare the connection. You can capture without Firefox tabs and try again later.";
