@@ -241,10 +241,10 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.settings =
       std::make_unique<Settings>(std::make_unique<JsonFileSettingsBackend>(Settings::defaultFile(s.dirs.configHome)));
   s.fileManager = makeDesktopFileManager(s.processes, s.worker);
-  s.companionBridge = std::make_unique<FirefoxCaptureBridge>(FirefoxCaptureBridge::Dependencies{
-      s.clock, FirefoxCaptureBridge::defaultCacheRoot(s.dirs.home),
-      [&table = s.processTable] { return table.firefoxMainProcesses(); },
-      [&table = s.processTable](std::int32_t pid) { return table.isRunning(pid); }});
+  s.companionBridge = std::make_unique<FirefoxCaptureBridge>(
+      FirefoxCaptureBridge::Dependencies{s.clock, FirefoxCaptureBridge::defaultCacheRoot(s.dirs.home),
+                                         [&table = s.processTable] { return table.firefoxMainProcesses(); },
+                                         [&table = s.processTable](std::int32_t pid) { return table.isRunning(pid); }});
 
   // Crash reporting starts first, before anything could be reported.
   s.internalDevice = isInternalDevice(*s.settings, std::nullopt, s.dirs.home, s.environment);
@@ -509,7 +509,8 @@ void LarchwiseApp::buildWindows() {
       releaseNotesPage(WhatsNewAddresses::fromBuild())});
   s.capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
       *s.settings, s.clock, s.main, s.worker, s.dirs, *s.analytics, *s.monitors, *s.displays, *s.windows, *s.desktops,
-      *s.apps, s.processTable, s.urlOpener, *s.store, *s.companionBridge, [this](const std::filesystem::path& file) {
+      *s.apps, s.processTable, s.urlOpener, *s.store, *s.companionBridge,
+      [this](const std::filesystem::path& file) {
         // The running Firefox takes the file from a second start and asks the user to add it.
         s_->worker.post([this, file] {
           const std::string firefox = s_->launchWiring->browsers().executablePath(BrowserType::firefox);

@@ -37,7 +37,8 @@ bool sameFolderTitle(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::vector<std::optional<platform::WindowNumber>> fileManagerWindowsOfFolders(
-    const platform::WindowSystem& windows, const std::set<pid_t>& owners, const std::vector<std::filesystem::path>& folders) {
+    const platform::WindowSystem& windows, const std::set<pid_t>& owners,
+    const std::vector<std::filesystem::path>& folders) {
   std::vector<std::optional<platform::WindowNumber>> out(folders.size());
   if (owners.empty()) return out;
   const auto list = windows.windowList(false);

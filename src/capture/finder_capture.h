@@ -63,7 +63,8 @@ class FileManagerFolderWindowSource final : public FolderWindowSource {
 // The file manager's window (of one of `owners`) titled like each folder, front to back, each window
 // at most once; none where no window has the folder's title.
 std::vector<std::optional<platform::WindowNumber>> fileManagerWindowsOfFolders(
-    const platform::WindowSystem& windows, const std::set<pid_t>& owners, const std::vector<std::filesystem::path>& folders);
+    const platform::WindowSystem& windows, const std::set<pid_t>& owners,
+    const std::vector<std::filesystem::path>& folders);
 
 // One folder per folder window, in window order; windows that show no folder are skipped and
 // recorded once as unreadable.

@@ -83,7 +83,9 @@ struct PrivateSessionBus {
     QDBusConnection::disconnectFromBus("larchwise-test-files");
     ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
   }
-  bool ready() { return testing::waitFor([&] { return fs::exists(dir.path() / "bus"); }, 10s); }
+  bool ready() {
+    return testing::waitFor([&] { return fs::exists(dir.path() / "bus"); }, 10s);
+  }
 };
 
 // Runs `work` on a thread of its own while Qt's events flow here, where the service answers.
@@ -103,7 +105,8 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   PrivateSessionBus bus;
   ASSERT_TRUE(bus.ready());
   qDBusRegisterMetaType<FolderMap>();
-  QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address), "larchwise-test-files");
+  QDBusConnection connection =
+      QDBusConnection::connectToBus(QString::fromStdString(bus.address), "larchwise-test-files");
   ASSERT_TRUE(connection.isConnected());
   TestFileManagerService service;
   ASSERT_TRUE(connection.registerVirtualObject("/org/freedesktop/FileManager1", &service));

@@ -100,8 +100,7 @@ struct BrowserFixture : CaptureFixture {
   std::set<std::int32_t> withoutCompanion;
   BrowserCaptureDependencies deps{sources, detector, processes, [this](std::int32_t pid, Seconds) {
                                     asked.push_back(pid);
-                                    return withoutCompanion.contains(pid) ? FirefoxCaptureBridge::TabCapture{}
-                                                                          : answer;
+                                    return withoutCompanion.contains(pid) ? FirefoxCaptureBridge::TabCapture{} : answer;
                                   }};
 
   BrowserFixture() {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/files.h"
 #include "base/executor.h"
+#include "base/files.h"
 #include "base/settings.h"
 #include "capture/capture_setup_controller.h"
 

@@ -1,6 +1,6 @@
 // The whole bridge with a real headless Firefox: the companion's .xpi, as the build packs it,
-// installed into a temporary profile, Firefox starting the real host through the manifest we install, and our bridge client
-// asking for the tabs.
+// installed into a temporary profile, Firefox starting the real host through the manifest we install, and our bridge
+// client asking for the tabs.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -101,7 +101,8 @@ TEST(FileManager, OpenFolderWindowsAsksTheBusFirst) {
   }
   {
     platform::FakeProcessRunner runner;
-    runner.runOutcomes = {failed, ok("method return\n   array [\n      string \"org.freedesktop.FileManager1\"\n   ]\n")};
+    runner.runOutcomes = {failed,
+                          ok("method return\n   array [\n      string \"org.freedesktop.FileManager1\"\n   ]\n")};
     EXPECT_EQ(makeDesktopFileManager(runner, worker)->openFolderWindows(), OpenFolderWindows{});
   }
   {

@@ -17,17 +17,11 @@ namespace lw::testing {
 
 HeadlessChromium::HeadlessChromium(const std::filesystem::path& home, const std::filesystem::path& userDataFolder,
                                    const std::filesystem::path& extension, const std::vector<std::string>& urls) {
-  std::vector<std::string> args = {"chromium",
-                                   "--headless",
+  std::vector<std::string> args = {"chromium", "--headless",
                                    // The test runs as whatever user the machine gives it, root included.
-                                   "--no-sandbox",
-                                   "--no-first-run",
-                                   "--no-default-browser-check",
-                                   "--disable-gpu",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--proxy-server=127.0.0.1:9",
-                                   "--user-data-dir=" + userDataFolder.string(),
+                                   "--no-sandbox", "--no-first-run", "--no-default-browser-check", "--disable-gpu",
+                                   "--disable-background-networking", "--disable-component-update",
+                                   "--proxy-server=127.0.0.1:9", "--user-data-dir=" + userDataFolder.string(),
                                    "--load-extension=" + extension.string(),
                                    "--disable-extensions-except=" + extension.string()};
   args.insert(args.end(), urls.begin(), urls.end());

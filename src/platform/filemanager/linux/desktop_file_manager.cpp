@@ -31,8 +31,8 @@ class DesktopFileManager final : public FileManager {
       // Nobody owns the name: a file manager the bus can start has no windows yet; without one,
       // nothing here tells which folders are open.
       auto names = runner_.run(activatableNamesCommand(), {}, kDbusLimit);
-      const auto listed = names.succeeded() && names.output ? printedReplyStrings(*names.output)
-                                                            : std::vector<std::string>{};
+      const auto listed =
+          names.succeeded() && names.output ? printedReplyStrings(*names.output) : std::vector<std::string>{};
       if (std::find(listed.begin(), listed.end(), "org.freedesktop.FileManager1") != listed.end()) return open;
       log::event("📁", "FILES", "no file manager tells its open folders (FileManager1 is not on the session bus)");
       return std::nullopt;
