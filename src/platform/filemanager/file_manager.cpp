@@ -49,37 +49,32 @@ std::vector<std::string> showFoldersCommand(const std::vector<std::filesystem::p
           "string:"};
 }
 
+namespace {
+// One call on the session bus, waiting at most 3 s for the reply.
+std::vector<std::string> sessionBusCall(const char* destination, const char* object, const char* method,
+                                        std::vector<std::string> arguments) {
+  std::vector<std::string> argv = {
+      "dbus-send", "--session", "--print-reply", "--reply-timeout=3000", std::string("--dest=") + destination,
+      object,      method};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+}  // namespace
+
 std::vector<std::string> openWindowsWithLocationsCommand() {
-  return {"dbus-send",
-          "--session",
-          "--print-reply",
-          "--reply-timeout=3000",
-          "--dest=org.freedesktop.FileManager1",
-          "/org/freedesktop/FileManager1",
-          "org.freedesktop.DBus.Properties.Get",
-          "string:org.freedesktop.FileManager1",
-          "string:OpenWindowsWithLocations"};
+  return sessionBusCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                        "org.freedesktop.DBus.Properties.Get",
+                        {"string:org.freedesktop.FileManager1", "string:OpenWindowsWithLocations"});
 }
 
 std::vector<std::string> fileManagerOwnerCommand() {
-  return {"dbus-send",
-          "--session",
-          "--print-reply",
-          "--reply-timeout=3000",
-          "--dest=org.freedesktop.DBus",
-          "/org/freedesktop/DBus",
-          "org.freedesktop.DBus.GetConnectionUnixProcessID",
-          "string:org.freedesktop.FileManager1"};
+  return sessionBusCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus.GetConnectionUnixProcessID", {"string:org.freedesktop.FileManager1"});
 }
 
 std::vector<std::string> activatableNamesCommand() {
-  return {"dbus-send",
-          "--session",
-          "--print-reply",
-          "--reply-timeout=3000",
-          "--dest=org.freedesktop.DBus",
-          "/org/freedesktop/DBus",
-          "org.freedesktop.DBus.ListActivatableNames"};
+  return sessionBusCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListActivatableNames",
+                        {});
 }
 
 namespace {
