@@ -1,6 +1,8 @@
-// Larchwise companion: reports this Firefox's open tabs to the Larchwise application through its
-// native-messaging host. The host asks with {"type": "capture", "id"}; we answer with the web tabs
-// of every normal window, counting what we leave out.
+// Larchwise companion: reports this browser's open tabs to the Larchwise application through its
+// native-messaging host. One script for Firefox (a background page) and the Chromium family (a
+// service worker). The host asks with {"type": "capture", "id"}; we answer with the web tabs of
+// every normal window, counting what we leave out. Private (incognito) windows are never reported,
+// not even as a count: the user allowed us there only to run, not to tell.
 
 "use strict";
 
@@ -23,11 +25,13 @@ function isWebUrl(url) {
   return true;
 }
 
-// One array of URLs per normal window, in window and tab order, and the count of tabs left out.
+// One array of URLs per normal window that is not private, in window and tab order, and the count
+// of tabs left out.
 async function collectTabs(api) {
   const windows = await api.windows.getAll({ populate: true, windowTypes: ["normal"] });
   const result = { windows: [], excluded: 0 };
   for (const win of windows) {
+    if (win.incognito !== false) continue;  // private, or a browser that does not say
     const tabs = (win.tabs || []).slice().sort((a, b) => a.index - b.index);
     const urls = [];
     for (const tab of tabs) {
@@ -65,5 +69,8 @@ function connect(api, schedule) {
 if (typeof module !== "undefined" && module.exports) {
   module.exports = { isWebUrl, collectTabs, connect, HOST_NAME, PROTOCOL_VERSION };
 } else {
-  connect(browser, (fn, ms) => setTimeout(fn, ms));
+  const api = typeof browser !== "undefined" ? browser : chrome;
+  // A Chromium service worker starts only for an event it listens to: the browser's start is one.
+  if (api.runtime.onStartup) api.runtime.onStartup.addListener(() => {});
+  connect(api, (fn, ms) => setTimeout(fn, ms));
 }

@@ -7,6 +7,7 @@
 #include "capture/capture_attempt.h"
 #include "capture/capture_setup_controller.h"
 #include "capture/current_setup_capture.h"
+#include "capture/finder_capture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "capture/firefox_setup_sheet_model.h"
 #include "geometry/accessibility_element.h"
@@ -24,10 +25,7 @@ namespace lw {
 
 struct CaptureServices::Parts {
   explicit Parts(const Dependencies& d)
-      : bridge(FirefoxCaptureBridge::Dependencies{
-            d.clock, FirefoxCaptureBridge::defaultCacheRoot(d.dirs.home),
-            [&table = d.processTable] { return table.firefoxMainProcesses(); },
-            [&table = d.processTable](std::int32_t pid) { return table.isRunning(pid); }}),
+      : bridge(d.companionBridge),
         detector(d.settings, d.dirs, d.processTable),
         defaults(d.settings),
         windowUtil(d.windows, d.clock),
@@ -47,13 +45,16 @@ struct CaptureServices::Parts {
                  [this](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); },
                  makeDesktopSnapshotFactory(d.desktops, d.displays, d.windows, d.apps),
                  [](const std::string& path) { return apps::bundleIdentifierAtPath(path); },
-                 {},
+                 [fileManager = d.fileManager, &windows = d.windows]() -> std::unique_ptr<FolderWindowSource> {
+                   if (!fileManager) return std::make_unique<UnavailableFolderWindowSource>();
+                   return std::make_unique<FileManagerFolderWindowSource>(*fileManager, windows);
+                 },
                  {},
                  {}}),
         toast(d.mainExecutor),
         queue(kCaptureQueueLabel, d.clock) {}
 
-  FirefoxCaptureBridge bridge;
+  FirefoxCaptureBridge& bridge;
   BrowserProfileDetector detector;
   Defaults defaults;
   WindowUtil windowUtil;
@@ -99,12 +100,12 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
       deps_.mainExecutor,
       [&table = deps_.processTable] { return static_cast<int>(table.firefoxMainProcesses().size()); },
       [&bridge = p.bridge] { return bridge.needsCompanionSetup(); },
-      [home = deps_.dirs.home]() -> Result<std::filesystem::path> {
-        auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home);
+      [home = deps_.dirs.home, config = deps_.dirs.configHome]() -> Result<std::filesystem::path> {
+        auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home, config);
         auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
-        // Without the bundled companion the manifest is still written: that is all the sheet needs.
+        // Without the shipped companion the manifests are still written: the sheet then offers no file.
         if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram))
-          return locations.manifestFolder;
+          return std::filesystem::path();
         return written;
       },
       [&worker = deps_.worker, &opener = deps_.urlOpener](const std::string& url) {
@@ -112,7 +113,9 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
         worker.post([&opener, url] { (void)opener.open(url); });
       },
       firefoxCompanionURL(),
-      {}};
+      {},
+      deps_.openInFirefox,
+      firefoxCompanionIsSigned()};
   return std::make_unique<CaptureSetupView>(CaptureSetupView::Dependencies{std::move(controller), std::move(sheet)});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Everything the capture window needs, wired once over the application's platform layers: the
-// one "larchwise.capture" queue, the Firefox bridge and profile detector, the capture of the whole
+// one "larchwise.capture" queue, the profile detector (over the shell's one companion bridge), the capture of the whole
 // setup, the result notice, and the factory of the window's content.
 
 #include <QWidget>
@@ -17,6 +17,7 @@ class AppState;
 class Clock;
 class CurrentSetupCapture;
 class Executor;
+class FileManager;
 class FirefoxCaptureBridge;
 class MonitorManager;
 class ProfileManager;
@@ -49,6 +50,12 @@ class CaptureServices {
     platform::ProcessTable& processTable;
     platform::UrlOpener& urlOpener;
     ProfileManager& store;
+    // The process's one companion bridge, shared with the launch's open-tab check.
+    FirefoxCaptureBridge& companionBridge;
+    // Hands the shipped companion file to Firefox, which asks the user to add it.
+    std::function<void(const std::filesystem::path&)> openInFirefox = {};
+    // Tells which folders the file manager's windows show; none: the capture says it cannot.
+    FileManager* fileManager = nullptr;
   };
 
   explicit CaptureServices(Dependencies deps);

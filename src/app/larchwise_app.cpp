@@ -190,6 +190,9 @@ struct LarchwiseApp::Services {
   // The desktop's own reduce-motion setting, read once at start off the main thread.
   std::atomic<bool> desktopReducesMotion{false};
   std::unique_ptr<FileManager> fileManager;
+  // One bridge to the browser companions: the capture and the launch's open-tab check share its
+  // one-capture-at-a-time lock, so neither overwrites the other's request.
+  std::unique_ptr<FirefoxCaptureBridge> companionBridge;
 
   // Telemetry.
   bool internalDevice = false;
@@ -272,6 +275,10 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.settings =
       std::make_unique<Settings>(std::make_unique<JsonFileSettingsBackend>(Settings::defaultFile(s.dirs.configHome)));
   s.fileManager = makeDesktopFileManager(s.processes, s.worker);
+  s.companionBridge = std::make_unique<FirefoxCaptureBridge>(
+      FirefoxCaptureBridge::Dependencies{s.clock, FirefoxCaptureBridge::defaultCacheRoot(s.dirs.home),
+                                         [&table = s.processTable] { return table.firefoxMainProcesses(); },
+                                         [&table = s.processTable](std::int32_t pid) { return table.isRunning(pid); }});
 
   // Crash reporting starts first, before anything could be reported.
   s.internalDevice = isInternalDevice(*s.settings, std::nullopt, s.dirs.home, s.environment);
@@ -373,6 +380,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       *s.defaultSpacesService,
       [this] { return s_->monitors->connectedDisplays(); },
       *s.fileManager,
+      *s.companionBridge,
       *s.ownWindow,
       *s.alerts,
       *s.launchTelemetry,
@@ -547,7 +555,18 @@ void LarchwiseApp::buildWindows() {
       releaseNotesPage(WhatsNewAddresses::fromBuild())});
   s.capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
       *s.settings, s.clock, s.main, s.worker, s.dirs, *s.analytics, *s.monitors, *s.displays, *s.windows, *s.desktops,
-      *s.apps, s.processTable, s.urlOpener, *s.store});
+      *s.apps, s.processTable, s.urlOpener, *s.store, *s.companionBridge,
+      [this](const std::filesystem::path& file) {
+        // The running Firefox takes the file from a second start and asks the user to add it.
+        s_->worker.post([this, file] {
+          const std::string firefox = s_->launchWiring->browsers().executablePath(BrowserType::firefox);
+          if (!s_->processes.spawn({firefox, file.string()}, {}, {}))
+            log::event("\u26A0\uFE0F", kTag, "could not start Firefox with the companion");
+          else
+            log::event("\U0001F98A", kTag, "companion handed to Firefox: " + file.string());
+        });
+      },
+      s.fileManager.get()});
   StatusBarManager::Dependencies tray{*s.store, *s.appState};
   tray.makeCaptureView = [this] {
     return s_->capture->makeView([this] { return s_->appState->showCaptureDialog(); },
@@ -721,14 +740,14 @@ void LarchwiseApp::finishLaunching(const std::vector<std::string>& urls) {
   }
   s_->delegate->applicationDidFinishLaunching();
   FirefoxCaptureBridge::ManifestLocations locations =
-      FirefoxCaptureBridge::ManifestLocations::forThisApplication(s_->dirs.home);
+      FirefoxCaptureBridge::ManifestLocations::forThisApplication(s_->dirs.home, s_->dirs.configHome);
   const auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
   if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram)) {
     // The manifest is in place; only the companion is not installed beside this build.
     log::event("\u2139\uFE0F", kTag,
-               "Firefox native-messaging manifest written; the companion extension is not installed");
+               "browser native-messaging manifests written; the companion extension is not installed");
   } else if (!written) {
-    log::event("\u26A0\uFE0F", kTag, "Firefox native-messaging manifest not written: " + written.error().message);
+    log::event("\u26A0\uFE0F", kTag, "browser native-messaging manifests not written: " + written.error().message);
   }
   if (!urls.empty()) openURLs(urls);
 }

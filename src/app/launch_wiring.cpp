@@ -93,10 +93,7 @@ struct LaunchWiring::Parts {
         urls(deps.processes, deps.urlOpener, browsers),
         terminals(deps.processes, {deps.executableSearchPath, deps.shell}),
         profiles(deps.settings, deps.dirs, deps.processTable),
-        firefoxTabs({deps.clock, FirefoxCaptureBridge::defaultCacheRoot(deps.dirs.home),
-                     [&table = deps.processTable] { return table.firefoxMainProcesses(); },
-                     [&table = deps.processTable](std::int32_t pid) { return table.isRunning(pid); }}),
-        openTabs(profiles, firefoxTabs, deps.apps),
+        openTabs(profiles, deps.companionBridge, deps.apps),
         quitter({deps.apps, deps.windows, deps.processTable, deps.clock, deps.ownPid, deps.ownBundleIdentifier, {}}),
         folders({deps.fileManager, deps.windows, deps.apps, deps.clock,
                  [&displays = deps.displays] { return primaryScreenHeight(displays.displays()); }}),
@@ -112,7 +109,6 @@ struct LaunchWiring::Parts {
   BrowserUrlDelivery urls;
   TerminalLauncher terminals;
   BrowserProfileDetector profiles;
-  FirefoxCaptureBridge firefoxTabs;
   OpenTabReader openTabs;
   AppQuitter quitter;
   FinderFolders folders;

@@ -25,6 +25,7 @@ struct BrowserProfile;
 class ErrorAlerts;
 class Executor;
 class FileManager;
+class FirefoxCaptureBridge;
 class LaunchHUD;
 class LaunchStages;
 class LaunchTelemetry;
@@ -73,6 +74,8 @@ class LaunchWiring {
     // The monitor manager's numbered displays: "Monitor N" is the N-th.
     std::function<std::vector<DisplayInfo>()> connectedDisplays;
     FileManager& fileManager;
+    // The process's one companion bridge, shared with the capture.
+    FirefoxCaptureBridge& companionBridge;
     OwnWindow& ownWindow;
     ErrorAlerts& alerts;
     LaunchTelemetry& telemetry;

@@ -194,7 +194,19 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
                 " profile=" + byProcess.value_or("unknown"));
 
       TabWindows windows;
-      if (!firefox) {
+      if (isChromiumBrowser(type)) {
+        // The same companion as Firefox's, through the same host, for the browser's main process.
+        std::optional<TabWindows> answered;
+        if (deps.firefoxTabs) answered = deps.firefoxTabs(process.pid, Seconds(4.0)).windows;
+        if (answered) {
+          windows = std::move(*answered);
+        } else {
+          log::line("  \u26A0\uFE0F " + browser + ": no companion connection \u2014 tabs not read");
+          report.environmentWarnings.push_back(displayName(type) +
+                                               " tabs weren\u2019t included. Add the Larchwise companion to " +
+                                               displayName(type) + " or add URLs manually.");
+        }
+      } else if (!firefox) {
         windows = captureBrowserTabs(type, report);
       } else {
         std::optional<TabWindows> answered;

@@ -1,8 +1,8 @@
 #pragma once
 // The running browsers as browser groups: which profile each process belongs to, its tabs window
-// by window, and where its window sits. Firefox gives its tabs through the companion bridge; the
-// other browsers have no scripting interface here, so their groups come without tabs and the
-// capture says so.
+// by window, and where its window sits. Firefox and the Chromium family give their tabs through the
+// companion bridge; the other browsers have no scripting interface here, so their groups come
+// without tabs and the capture says so.
 
 #include <array>
 #include <cstdint>
@@ -45,7 +45,7 @@ struct BrowserCaptureDependencies {
   const CaptureSources& sources;
   const BrowserProfileDetector& profiles;
   const platform::ProcessTable& processes;  // the Firefox main processes
-  // Asks the Firefox companion of one process for its tabs.
+  // Asks the companion of one browser process (Firefox or the Chromium family) for its tabs.
   std::function<FirefoxCaptureBridge::TabCapture(std::int32_t pid, Seconds limit)> firefoxTabs;
 };
 

@@ -1,9 +1,13 @@
 #include "capture/finder_capture.h"
 
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <charconv>
 
 #include "base/log.h"
 #include "capture/capture_output.h"
+#include "platform/filemanager/file_manager.h"
 #include "spaces/window_filters.h"
 
 namespace lw {
@@ -26,6 +30,65 @@ std::optional<std::string> UnavailableFolderWindowSource::windowCountText(Captur
   return std::nullopt;
 }
 
+namespace {
+bool sameFolderTitle(const std::string& a, const std::string& b) {
+  return icu::UnicodeString::fromUTF8(a).caseCompare(icu::UnicodeString::fromUTF8(b), U_FOLD_CASE_DEFAULT) == 0;
+}
+}  // namespace
+
+std::vector<std::optional<platform::WindowNumber>> fileManagerWindowsOfFolders(
+    const platform::WindowSystem& windows, const std::set<pid_t>& owners,
+    const std::vector<std::filesystem::path>& folders) {
+  std::vector<std::optional<platform::WindowNumber>> out(folders.size());
+  if (owners.empty()) return out;
+  const auto list = windows.windowList(false);
+  std::set<platform::WindowNumber> taken;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (folders[i].empty()) continue;
+    const std::string title = folders[i].filename().string();
+    for (const auto& entry : list) {
+      if (!owners.contains(entry.ownerPid) || taken.contains(entry.windowNumber)) continue;
+      if (!sameFolderTitle(entry.title.value_or(""), title)) continue;
+      out[i] = entry.windowNumber;
+      taken.insert(entry.windowNumber);
+      break;
+    }
+  }
+  return out;
+}
+
+FileManagerFolderWindowSource::FileManagerFolderWindowSource(FileManager& fileManager,
+                                                             const platform::WindowSystem& windows)
+    : fileManager_(fileManager), windows_(windows) {}
+
+std::optional<std::string> FileManagerFolderWindowSource::windowCountText(CaptureReport& report) {
+  auto open = fileManager_.openFolderWindows();
+  if (!open) {
+    log::event("\U0001F4F8", "CAPTURE", "open folders could not be read: no file manager tells them");
+    report.addWarningOnce(kOpenFoldersUnreadableWarning);
+    return std::nullopt;
+  }
+  ownerPid_ = open->ownerPid;
+  folders_.clear();
+  for (const auto& window : open->windows)
+    if (!window.empty()) folders_.push_back(window.front());  // a window's first tab speaks for it
+  return std::to_string(folders_.size());
+}
+
+std::optional<std::string> FileManagerFolderWindowSource::folderText(int number) {
+  if (number < 1 || static_cast<std::size_t>(number) > folders_.size()) return std::nullopt;
+  return folders_[static_cast<std::size_t>(number - 1)].string();
+}
+
+std::vector<std::optional<Rect>> FileManagerFolderWindowSource::windowFrames() {
+  std::vector<std::optional<Rect>> frames;
+  std::set<pid_t> owners;
+  if (ownerPid_ > 0) owners.insert(ownerPid_);
+  for (const auto& window : fileManagerWindowsOfFolders(windows_, owners, folders_))
+    frames.push_back(window ? windows_.frame(*window) : std::nullopt);
+  return frames;
+}
+
 std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const CaptureScreens& screens,
                                              CaptureReport& report) {
   auto countText = source.windowCountText(report);
@@ -36,7 +99,9 @@ std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const C
   }
   log::line("  \U0001F4CB Found " + std::to_string(*count) + " Finder window(s)");
   const auto frames = source.windowFrames();
-  log::line("  \U0001F4CB Found " + std::to_string(frames.size()) + " Finder AX window(s)");
+  std::size_t known = 0;
+  for (const auto& f : frames) known += f ? 1 : 0;
+  log::line("  \U0001F4CB Found " + std::to_string(known) + " Finder AX window(s)");
 
   std::vector<FolderItem> folders;
   for (long long i = 0; i < *count; ++i) {
@@ -52,8 +117,8 @@ std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const C
     if (name.empty()) name = path;
 
     std::optional<Rect> frame;
-    if (static_cast<std::size_t>(i) < frames.size()) {
-      const Rect& ax = frames[static_cast<std::size_t>(i)];
+    if (static_cast<std::size_t>(i) < frames.size() && frames[static_cast<std::size_t>(i)]) {
+      const Rect& ax = *frames[static_cast<std::size_t>(i)];
       auto match = convertAXFrame(screens, ax.origin.x, ax.origin.y, ax.size.width, ax.size.height);
       if (match.bottomLeftOrigin.y >= -50) {
         frame = Rect{match.bottomLeftOrigin, ax.size};

@@ -60,7 +60,9 @@ bool isWebTabUrl(std::string_view url) {
   return true;
 }
 
-FirefoxCaptureBridge::FirefoxCaptureBridge(Dependencies deps) : deps_(std::move(deps)) {}
+FirefoxCaptureBridge::FirefoxCaptureBridge(Dependencies deps) : deps_(std::move(deps)) {
+  log::event("\U0001F98A", "FIREFOX/BRIDGE", "companion bridge over " + deps_.cacheRoot.string());
+}
 
 fs::path FirefoxCaptureBridge::defaultCacheRoot(const fs::path& home) {
   return home / ".cache" / "larchwise" / "FirefoxBridge";

@@ -1,7 +1,8 @@
 #pragma once
-// The application's side of the Firefox tab bridge. The companion extension answers through
-// larchwise-firefox-host, which Firefox starts; the two programs meet only in one folder per Firefox
-// process: the host's heartbeat "connection.json", our "request.json" and the host's "response.json".
+// The application's side of the browser tab bridge. The companion extension answers through
+// larchwise-firefox-host, which the browser (Firefox or one of the Chromium family) starts; the two
+// programs meet only in one folder per browser process: the host's heartbeat "connection.json", our
+// "request.json" and the host's "response.json". One bridge serves the whole application.
 
 #include <cstdint>
 #include <filesystem>
@@ -59,24 +60,33 @@ class FirefoxCaptureBridge {
     std::function<bool(std::int32_t)> processIsRunning;
   };
 
-  // Where the Firefox native-messaging manifest goes and what it names.
+  // Where the native-messaging manifests go and what they name.
   struct ManifestLocations {
     std::filesystem::path hostProgram;                     // larchwise-firefox-host
     std::filesystem::path manifestFolder;                  // Firefox's per-user native-messaging-hosts folder
-    std::optional<std::filesystem::path> resourcesFolder;  // holds FirefoxCompanion/, when installed
+    std::optional<std::filesystem::path> resourcesFolder;  // holds the companion, when installed
+    // The Chromium-family browsers' configuration folders; a browser's manifest goes into its
+    // "NativeMessagingHosts" when its folder exists (the browser has run for this user).
+    std::vector<std::filesystem::path> chromiumConfigFolders;
 
     // The host beside this program's executable, the manifest in ~/.mozilla/native-messaging-hosts,
-    // the resources in <prefix>/share/larchwise.
-    static ManifestLocations forThisApplication(const std::filesystem::path& home);
+    // the resources in <prefix>/share/larchwise, the Chromium family's folders under `configHome`.
+    static ManifestLocations forThisApplication(const std::filesystem::path& home,
+                                                const std::filesystem::path& configHome);
   };
+  // Chrome, Chromium, Brave, Edge and Vivaldi: where each keeps its configuration under `configHome`.
+  static std::vector<std::filesystem::path> chromiumFamilyConfigFolders(const std::filesystem::path& configHome);
+  // The Firefox companion as the application ships it, in its resources folder.
+  static constexpr std::string_view kCompanionPackageName = "larchwise-companion.xpi";
 
   static constexpr std::string_view kNativeMessagingHostName = "app.larchwise.firefox";
   static constexpr std::size_t kMaxResponseBytes = 1048576;
   static constexpr std::size_t kMaxConnectionBytes = 65536;
   static constexpr double kConnectionFreshnessSeconds = 3.0;
   static constexpr double kPollInterval = 0.05;
-  // The companion's add-on id, the one caller the manifest allows.
+  // The companion's Firefox add-on id and its Chromium origin, the callers the manifests allow.
   static const std::string& companionAddonId();
+  static const std::string& chromiumCompanionOrigin();
 
   explicit FirefoxCaptureBridge(Dependencies deps);
 
@@ -98,7 +108,7 @@ class FirefoxCaptureBridge {
   // True when some running Firefox has no live companion connection.
   bool needsCompanionSetup() const;
 
-  // Writes Firefox's manifest for the host and returns where the companion's own manifest ships.
+  // Writes the browsers' manifests for the host and returns where the Firefox companion ships.
   static Result<std::filesystem::path> installNativeMessagingManifest(const ManifestLocations& locations);
 
  private:

@@ -9,4 +9,6 @@ const std::string& firefoxCompanionURL() {
   return url;
 }
 
+bool firefoxCompanionIsSigned() { return LARCHWISE_FIREFOX_COMPANION_SIGNED; }
+
 }  // namespace lw

@@ -1,5 +1,7 @@
 #include "capture/firefox_setup_sheet_model.h"
 
+#include <system_error>
+
 #include "base/executor.h"
 #include "base/settings.h"
 #include "capture/capture_setup_controller.h"
@@ -67,15 +69,25 @@ void FirefoxSetupSheetModel::complete(FirefoxCaptureBridge::Choice choice) {
 
 void FirefoxSetupSheetModel::beginSetup() {
   settingUp_ = true;
-  if (!isUsableCompanionURL(deps_.companionURL)) {
-    message_ = kNotAvailable;
-  } else if (auto installed = deps_.installNativeMessagingManifest
-                                  ? deps_.installNativeMessagingManifest()
-                                  : Result<std::filesystem::path>(Error{"no installer", 0});
-             !installed) {
+  // The host's manifests first: the companion can connect only once they are in place.
+  bool prepared = static_cast<bool>(deps_.installNativeMessagingManifest);
+  std::filesystem::path companion;
+  if (prepared) {
+    auto installed = deps_.installNativeMessagingManifest();
+    prepared = static_cast<bool>(installed);
+    if (installed) companion = installed.value();
+  }
+  std::error_code ec;
+  const bool shipped = !companion.empty() && std::filesystem::is_regular_file(companion, ec);
+  if (prepared && isUsableCompanionURL(deps_.companionURL)) {
+    if (deps_.openURL) deps_.openURL(deps_.companionURL);
+  } else if (prepared && shipped && deps_.openCompanionFile) {
+    deps_.openCompanionFile(companion);
+    if (!deps_.companionSigned) message_ = kUnsignedCompanion;
+  } else if (deps_.installNativeMessagingManifest && !prepared) {
     message_ = kPreparationFailed;
-  } else if (deps_.openURL) {
-    deps_.openURL(deps_.companionURL);
+  } else {
+    message_ = kNotAvailable;
   }
   changed_.notify();
   // The poll starts with the setup: one check now, then one a second.

@@ -22,6 +22,8 @@ class Settings;
 inline constexpr std::string_view kFirefoxAddonSiteHost = "addons.mozilla.org";
 // The build's companion address ("" when the build has none).
 const std::string& firefoxCompanionURL();
+// Whether the build ships a signed companion (.xpi) rather than the unsigned one it packs itself.
+bool firefoxCompanionIsSigned();
 // An address the sheet may open: scheme exactly "https", host exactly the add-on site, nothing
 // that could make it anything but one plain address.
 bool isUsableCompanionURL(std::string_view url);
@@ -35,14 +37,24 @@ class FirefoxSetupSheetModel {
     Executor& mainExecutor;
     std::function<int()> runningFirefoxCount;
     std::function<bool()> needsCompanionSetup;
+    // Writes the host's manifests; the answer is the companion file the application ships, or an
+    // empty path when it ships none.
     std::function<Result<std::filesystem::path>()> installNativeMessagingManifest;
     std::function<void(const std::string& url)> openURL;
     std::string companionURL;
     std::function<void(FirefoxCaptureBridge::Choice)> complete;
+    // Hands the shipped companion to Firefox, which asks the user to add it. Used when the build
+    // names no install address.
+    std::function<void(const std::filesystem::path& file)> openCompanionFile = {};
+    bool companionSigned = false;
   };
 
   static constexpr const char* kNotAvailable =
       "The companion isn\u2019t available to install yet. You can still capture without Firefox tabs.";
+  static constexpr const char* kUnsignedCompanion =
+      "This companion isn\u2019t signed. Firefox keeps it only where unsigned add-ons are allowed: Firefox ESR, "
+      "Developer Edition or Nightly with \u201cxpinstall.signatures.required\u201d set to false in about:config. "
+      "Other Firefox builds refuse it.";
   static constexpr const char* kPreparationFailed =
       "Couldn\u2019t prepare the connection. You can capture without Firefox tabs and try again later.";
   static constexpr const char* kNoConnection =

@@ -14,8 +14,18 @@ const std::string& FirefoxCaptureBridge::companionAddonId() {
   return id;
 }
 
+const std::string& FirefoxCaptureBridge::chromiumCompanionOrigin() {
+  static const std::string origin = "chrome-extension://" LARCHWISE_CHROMIUM_EXTENSION_ID "/";
+  return origin;
+}
+
+std::vector<fs::path> FirefoxCaptureBridge::chromiumFamilyConfigFolders(const fs::path& configHome) {
+  return {configHome / "google-chrome", configHome / "chromium", configHome / "BraveSoftware" / "Brave-Browser",
+          configHome / "microsoft-edge", configHome / "vivaldi"};
+}
+
 FirefoxCaptureBridge::ManifestLocations FirefoxCaptureBridge::ManifestLocations::forThisApplication(
-    const fs::path& home) {
+    const fs::path& home, const fs::path& configHome) {
   ManifestLocations l;
   std::error_code ec;
   auto exe = files::currentExecutable();
@@ -24,6 +34,7 @@ FirefoxCaptureBridge::ManifestLocations FirefoxCaptureBridge::ManifestLocations:
   l.manifestFolder = home / ".mozilla" / "native-messaging-hosts";
   fs::path resources = bin.parent_path() / "share" / "larchwise";
   if (!bin.empty() && fs::is_directory(resources, ec)) l.resourcesFolder = resources;
+  l.chromiumConfigFolders = chromiumFamilyConfigFolders(configHome);
   return l;
 }
 
@@ -44,8 +55,27 @@ Result<fs::path> FirefoxCaptureBridge::installNativeMessagingManifest(const Mani
   if (auto written = files::writeAtomically(target, json::dumpCompact(manifest), {.createParents = false}); !written)
     return written.error();
 
+  // The same host for the Chromium family, which names its callers by origin.
+  json::Json chromium = json::Writer()
+                            .set("name", std::string(kNativeMessagingHostName))
+                            .set("description", std::string("Larchwise tab capture"))
+                            .set("path", locations.hostProgram.string())
+                            .set("type", std::string("stdio"))
+                            .set("allowed_origins", std::vector<std::string>{chromiumCompanionOrigin()})
+                            .take();
+  for (const auto& config : locations.chromiumConfigFolders) {
+    std::error_code ec;
+    if (!fs::is_directory(config, ec)) continue;
+    fs::path folder = config / "NativeMessagingHosts";
+    if (auto made = files::createDirectories(folder); !made) return made.error();
+    if (auto written = files::writeAtomically(folder / (std::string(kNativeMessagingHostName) + ".json"),
+                                              json::dumpCompact(chromium), {.createParents = false});
+        !written)
+      return written.error();
+  }
+
   if (!locations.resourcesFolder) return Error{"file not found: the application's resources folder", ENOENT};
-  return *locations.resourcesFolder / "FirefoxCompanion" / "manifest.json";
+  return *locations.resourcesFolder / std::string(kCompanionPackageName);
 }
 
 }  // namespace lw

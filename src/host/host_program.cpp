@@ -8,9 +8,11 @@
 namespace lwhost {
 
 const char* const kCompanionAddonId = LARCHWISE_FIREFOX_ADDON_ID;
+const char* const kChromiumCompanionOrigin = "chrome-extension://" LARCHWISE_CHROMIUM_EXTENSION_ID "/";
 
 bool argumentsAccepted(const std::vector<std::string>& args) {
-  return args.size() >= 3 && args[2] == kCompanionAddonId;
+  if (args.size() >= 3 && args[2] == kCompanionAddonId) return true;
+  return args.size() >= 2 && args[1] == kChromiumCompanionOrigin;
 }
 
 namespace {

@@ -12,10 +12,12 @@
 
 namespace lwhost {
 
-// The companion extension's add-on id: the only caller the host serves.
+// The companion's Firefox add-on id and its Chromium origin: the only callers the host serves.
 extern const char* const kCompanionAddonId;
+extern const char* const kChromiumCompanionOrigin;
 
-// Firefox passes the manifest path and the caller's add-on id; the id must match exactly.
+// Firefox passes the manifest path and the caller's add-on id; a Chromium-family browser passes the
+// caller's origin. Either must match exactly.
 bool argumentsAccepted(const std::vector<std::string>& args);
 
 struct HostRun {

@@ -1,5 +1,5 @@
-// larchwise-firefox-host: Firefox starts it for the companion extension. Standard output carries
-// only framed messages, so the program logs nothing.
+// larchwise-firefox-host: Firefox or a Chromium-family browser starts it for the companion extension. Standard output
+// carries only framed messages, so the program logs nothing.
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -8,6 +8,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "capture/finder_capture.h"
 #include "platform/apps/app_identity.h"
 #include "platform/apps/running_applications.h"
 #include "platform/filemanager/file_manager.h"
@@ -94,8 +95,30 @@ void FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
 
   std::vector<std::string> paths;
   for (const auto* folder : candidates) paths.push_back(folder->path);
-  auto match = matchOpenFinderWindows(paths, {});
+  // A folder the file manager already shows is moved to its frame, not opened a second time.
+  auto open = deps_.fileManager.openFolderWindows();
+  std::vector<std::string> windowPaths;
+  std::vector<fs::path> shownFolders;
+  if (open) {
+    for (const auto& window : open->windows) {
+      windowPaths.push_back(window.empty() ? std::string("?") : window.front().string());
+      shownFolders.push_back(window.empty() ? fs::path() : window.front());
+    }
+    ownerPid_ = open->ownerPid;
+  }
+  auto match = matchOpenFinderWindows(paths, windowPaths);
   log::line("📁 Opening " + std::to_string(match.toOpen.size()) + " saved folder(s) in the file manager");
+
+  if (!match.alreadyOpen.empty()) {
+    const auto windows = fileManagerWindowsOfFolders(deps_.windows, fileManagerOwners(), shownFolders);
+    for (const auto& [index, windowIndex] : match.alreadyOpen) {
+      const FolderItem& folder = *candidates[index];
+      const auto window = windows[windowIndex];
+      log::line("📁 Already open in the file manager: '" + folder.name + "'" +
+                (window ? "" : " (its window is not known here)"));
+      if (window && folder.savedWindowFrame) applyFinderWindowFrame(*window, folder.name, *folder.savedWindowFrame);
+    }
+  }
 
   for (std::size_t index : match.toOpen) {
     const FolderItem& folder = *candidates[index];
@@ -105,6 +128,14 @@ void FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
       restoreFrontFinderWindowFrame(folder, *folder.savedWindowFrame);
     }
   }
+}
+
+std::set<pid_t> FinderFolders::fileManagerOwners() const {
+  std::set<pid_t> owners;
+  for (const auto& app : deps_.running.runningApplications())
+    if (app.bundleIdentifier == apps::bundle_ids::kFinder) owners.insert(app.pid);
+  if (ownerPid_ > 0) owners.insert(ownerPid_);
+  return owners;
 }
 
 std::optional<std::pair<std::string, platform::WindowNumber>> FinderFolders::titledAXWindow(
@@ -120,9 +151,7 @@ void FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder, cons
   bool fileManagerRunning = false;
   Seconds waited{0};
   for (;;) {
-    std::set<pid_t> owners;
-    for (const auto& app : deps_.running.runningApplications())
-      if (app.bundleIdentifier == apps::bundle_ids::kFinder) owners.insert(app.pid);
+    const std::set<pid_t> owners = fileManagerOwners();
     fileManagerRunning = fileManagerRunning || !owners.empty();
     // Front to back: a window just opened for the folder is the front one of its title.
     for (const auto& entry : deps_.windows.windowList(false)) {

@@ -1,13 +1,14 @@
 #pragma once
 // Opens a workspace's folders in the file manager and puts each folder's window at its saved frame.
-// No standard source lists the folders a file manager already shows, so every saved folder is
-// opened; two entries for the same folder are still opened once.
+// A folder the file manager already shows (as it tells through FileManager1) is moved to its frame
+// instead of opened again; two entries for the same folder are opened once.
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ class FinderFolders {
   explicit FinderFolders(Dependencies deps);
 
   // Blocks its (worker) thread while windows appear: at most about 4 s per folder with a saved frame.
+  // Not for two threads at once.
   void openFinderFolders(const BrowserProfile& workspace);
 
   // "<device>:<inode>", or nothing when the path cannot be read.
@@ -65,7 +67,11 @@ class FinderFolders {
   void applyFinderWindowFrame(platform::WindowNumber window, const std::string& name, const Rect& savedFrame);
 
  private:
+  // The processes whose windows are the file manager's.
+  std::set<pid_t> fileManagerOwners() const;
+
   Dependencies deps_;
+  pid_t ownerPid_ = 0;  // the process that owns FileManager1, as last told
 };
 
 }  // namespace lw

@@ -14,8 +14,6 @@
 
 namespace lw {
 
-namespace {}  // namespace
-
 std::string urlComparisonKey(std::string_view url) {
   auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(url.data(), static_cast<int32_t>(url.size())));
   text.toLower(icu::Locale::getRoot());
@@ -60,6 +58,27 @@ std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& 
     std::vector<std::string> tabs;
     for (const auto& window : *capture.windows) tabs.insert(tabs.end(), window.begin(), window.end());
     log::line("🦊 [FIREFOX/DEDUP] PID=" + std::to_string(*pid) + " liveTabs=" + std::to_string(tabs.size()));
+    return tabs;
+  }
+  if (isChromiumBrowser(group.browserType)) {
+    // One main process holds all of the browser's windows; its companion answers for them.
+    auto identity = bundleIdentifier(group.browserType);
+    std::optional<std::int32_t> pid;
+    for (const auto& app : running_.runningApplications())
+      if (identity && app.bundleIdentifier == *identity) {
+        pid = app.pid;
+        break;
+      }
+    if (!pid) return {};
+    auto capture = firefoxTabs_.captureTabs(*pid, Seconds(4.0));
+    if (!capture.windows) {
+      log::line("\u26A0\uFE0F [CHROMIUM/DEDUP] Live tabs of " + displayName(group.browserType) +
+                " unavailable (no companion connection); opening every URL");
+      return {};
+    }
+    std::vector<std::string> tabs;
+    for (const auto& window : *capture.windows) tabs.insert(tabs.end(), window.begin(), window.end());
+    log::line("\U0001F310 [CHROMIUM/DEDUP] PID=" + std::to_string(*pid) + " liveTabs=" + std::to_string(tabs.size()));
     return tabs;
   }
   if (hasTabScripting(group.browserType))

@@ -29,8 +29,8 @@ class OpenTabReader {
   OpenTabReader(const BrowserProfileDetector& profiles, FirefoxCaptureBridge& firefoxTabs,
                 const platform::RunningApplications& running);
 
-  // The open tabs of the group's browser: Firefox's live tabs through the companion for the
-  // group's profile; no other browser can be read here.
+  // The open tabs of the group's browser through the companion: Firefox's for the group's
+  // profile, a Chromium-family browser's for its running main process; no other browser can be read here.
   std::vector<std::string> openTabURLsForGroup(const BrowserGroup& group);
 
   // Whether an application with the browser's identity runs (exact comparison); false for `none`.

@@ -10,6 +10,7 @@
 #include "app/capture_services.h"
 #include "app/qt_main_executor.h"
 #include "base/serial_queue.h"
+#include "capture/firefox_capture_bridge.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/apps/url_opener.h"
@@ -19,6 +20,7 @@
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/monitor_manager.h"
 #include "store/store_fixture.h"
+#include "support/firefox.h"
 #include "support/own_processes.h"
 #include "support/process.h"
 #include "support/qt_application.h"
@@ -61,8 +63,10 @@ TEST_F(CaptureWindowOnOpenbox, TwoXtermsAreSavedWithTheFramesTheManagerGaveThem)
     granted[pid] = *windows.frame(*window);  // what the manager granted, read back
   }
 
+  FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), tmp.path()));
   CaptureServices services({*settings, SystemClock::shared(), main, worker, files::XdgDirs::underRoot(tmp.path()),
-                            analytics, monitors, displays, windows, desktops, apps, processTable, opener, *store});
+                            analytics, monitors, displays, windows, desktops, apps, processTable, opener, *store,
+                            bridge});
   int closeRequests = 0;
   auto content = services.makeView([] { return true; }, [&] { ++closeRequests; });
   auto* view = static_cast<CaptureSetupView*>(content.get());

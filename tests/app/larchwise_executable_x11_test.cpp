@@ -147,6 +147,12 @@ TEST_F(LarchwiseExecutable, StartsItsWindowAndTakesOverALaterStartsURL) {
       std::chrono::seconds(20));
   ASSERT_TRUE(appeared) << read(output);
   EXPECT_TRUE(read(output).find("\U0001F525 Global hotkeys registered successfully!") != std::string::npos);
+  // The capture and the launch's open-tab check ask the companions through one bridge.
+  const std::string log = read(output);
+  const std::string bridgeLine = "[FIREFOX/BRIDGE] companion bridge over ";
+  const auto firstBridge = log.find(bridgeLine);
+  EXPECT_NE(firstBridge, std::string::npos) << log;
+  EXPECT_EQ(log.find(bridgeLine, firstBridge + 1), std::string::npos) << "a second bridge object:\n" << log;
 
   const std::string id = "11111111-2222-3333-4444-555555555555";
   auto second = start({"larchwise://activate?id=" + id}, tmp.path() / "second.log");

@@ -15,6 +15,7 @@
 #include "base/serial_queue.h"
 #include "base/string_table.h"
 #include "capture/current_setup_capture.h"
+#include "capture/firefox_capture_bridge.h"
 #include "onboarding/onboarding_navigation.h"
 #include "onboarding/onboarding_window.h"
 #include "onboarding/permissions_step.h"
@@ -26,6 +27,7 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/monitor_manager.h"
+#include "support/firefox.h"
 #include "support/onboarding_rig.h"
 #include "support/own_processes.h"
 #include "support/process.h"
@@ -54,6 +56,7 @@ struct OnboardingOnX11 : StoreFixture {
   StringTable strings;
   std::unique_ptr<ProfileManager> store;
   std::unique_ptr<MonitorManager> monitors;
+  FirefoxCaptureBridge bridge{testing::systemBridgeDependencies(SystemClock::shared(), tmp.path())};
   std::unique_ptr<CaptureServices> capture;
   std::unique_ptr<OnboardingShell> shell;
   int mainWindowShown = 0;
@@ -64,7 +67,7 @@ struct OnboardingOnX11 : StoreFixture {
     monitors = std::make_unique<MonitorManager>(*settings, displays, windows, main, SystemClock::shared(), apps);
     capture = std::make_unique<CaptureServices>(CaptureServices::Dependencies{
         *settings, SystemClock::shared(), main, worker, files::XdgDirs::underRoot(tmp.path()), analytics, *monitors,
-        displays, windows, desktops, apps, processTable, opener, *store});
+        displays, windows, desktops, apps, processTable, opener, *store, bridge});
   }
   void TearDown() override { shell.reset(); }
 

@@ -21,6 +21,7 @@
 #include "base/notification_center.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
+#include "capture/firefox_capture_bridge.h"
 #include "hud/launch_hud.h"
 #include "launch/browser_launcher.h"
 #include "platform/apps/application_index.h"
@@ -38,6 +39,7 @@
 #include "spaces/monitor_manager.h"
 #include "spaces/real_spaces_service.h"
 #include "support/fake_hud_surface.h"
+#include "support/firefox.h"
 #include "support/launch_fakes.h"
 #include "support/process.h"
 #include "support/telemetry_fakes.h"
@@ -90,6 +92,7 @@ class NoFileManager final : public FileManager {
  public:
   void revealFile(const std::filesystem::path&) override {}
   void showFolders(const std::vector<std::filesystem::path>&) override {}
+  std::optional<OpenFolderWindows> openFolderWindows() override { return std::nullopt; }
 };
 
 // Where the i-th terminal's window is saved: its top-left corner.
@@ -174,6 +177,7 @@ Run restore(int count, Size size) {
   // The card's own timers are not the launch's waits.
   LaunchHUD hud({surface, mainQueue, clock, running, {}, {}, {}});
   files::XdgDirs dirs = files::XdgDirs::underRoot(tmp.path());
+  FirefoxCaptureBridge companionBridge(testing::systemBridgeDependencies(clock, dirs.home));
   LaunchWiring wiring({*settings,
                        clock,
                        main,
@@ -190,6 +194,7 @@ Run restore(int count, Size size) {
                        spaces,
                        [] { return std::vector<DisplayInfo>{}; },
                        fileManager,
+                       companionBridge,
                        ownWindow,
                        alerts,
                        telemetry,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -96,9 +97,10 @@ struct BrowserFixture : CaptureFixture {
   BrowserProfileDetector detector{*settings, folders, processes};
   std::vector<std::int32_t> asked;
   FirefoxCaptureBridge::TabCapture answer;
+  std::set<std::int32_t> withoutCompanion;
   BrowserCaptureDependencies deps{sources, detector, processes, [this](std::int32_t pid, Seconds) {
                                     asked.push_back(pid);
-                                    return answer;
+                                    return withoutCompanion.contains(pid) ? FirefoxCaptureBridge::TabCapture{} : answer;
                                   }};
 
   BrowserFixture() {
@@ -176,23 +178,31 @@ TEST(CaptureRunningBrowsers, WithoutFirefoxTabsASingleUnknownProfileIsThisProfil
           "Firefox tabs weren\u2019t included for this profile. Connect the Firefox extension or add URLs manually."}));
 }
 
-TEST(CaptureRunningBrowsers, ScriptBrowsersGetGroupsWithoutTabsAndOneWarning) {
+// The Chromium family answers through the same companion bridge, asked for the browser's first
+// process; a browser without a connected companion gets its group without tabs and a warning.
+TEST(CaptureRunningBrowsers, ChromiumBrowsersGiveTheirTabsThroughTheCompanion) {
   BrowserFixture f;
   f.add({.pid = 300, .bundleIdentifier = "com.google.Chrome", .localizedName = "Google Chrome"});
   f.add({.pid = 301, .bundleIdentifier = "com.google.Chrome", .localizedName = "Google Chrome"});
   f.add({.pid = 400, .bundleIdentifier = "com.brave.Browser", .localizedName = "Brave"});
   f.window(300, 300, {0, 0, 1200, 800});
+  f.answer.windows = TabWindows{{"https://a/", "https://b/"}, {"https://c/"}};
+  f.withoutCompanion = {400};
   CaptureReport report;
   log::Capture lines;
   auto result = captureRunningBrowsers(f.deps, true, report);
   ASSERT_EQ(result.browsers.size(), 2u) << "one group per browser, from its first process";
+  EXPECT_EQ(f.asked, (std::vector<std::int32_t>{300, 400}));
   EXPECT_EQ(result.browsers[0].browserType, BrowserType::chrome);
   EXPECT_EQ(result.browsers[0].profileDirectory, "Default");
-  EXPECT_TRUE(result.browsers[0].urls().empty());
-  EXPECT_FALSE(result.browsers[0].windowURLs());
+  EXPECT_EQ(result.browsers[0].windowURLs(), (WindowURLLists{{"https://a/", "https://b/"}, {"https://c/"}}));
   EXPECT_EQ(result.browsers[1].browserType, BrowserType::brave);
+  EXPECT_TRUE(result.browsers[1].urls().empty());
+  EXPECT_FALSE(result.browsers[1].windowURLs());
   EXPECT_EQ(result.preferredMonitor, "Monitor 1");
-  EXPECT_EQ(report.environmentWarnings, (std::vector<std::string>{kUnreadableTabsOrFoldersWarning}));
+  EXPECT_EQ(report.environmentWarnings,
+            (std::vector<std::string>{"Brave Browser tabs weren\u2019t included. Add the Larchwise companion to "
+                                      "Brave Browser or add URLs manually."}));
   EXPECT_TRUE(lines.contains("Found running browser: Google Chrome PID=300 profile=unknown"));
 }
 

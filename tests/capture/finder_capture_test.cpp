@@ -8,6 +8,8 @@
 
 #include "base/log.h"
 #include "platform/displays/display_source.h"
+#include "platform/filemanager/file_manager.h"
+#include "platform/windows/fake_window_system.h"
 #include "spaces/window_filters.h"
 
 namespace lw {
@@ -16,13 +18,13 @@ namespace {
 struct ScriptedFolders final : FolderWindowSource {
   std::optional<std::string> count;
   std::map<int, std::string> folders;
-  std::vector<Rect> frames;
+  std::vector<std::optional<Rect>> frames;
   std::optional<std::string> windowCountText(CaptureReport&) override { return count; }
   std::optional<std::string> folderText(int number) override {
     auto it = folders.find(number);
     return it == folders.end() ? std::nullopt : std::optional(it->second);
   }
-  std::vector<Rect> windowFrames() override { return frames; }
+  std::vector<std::optional<Rect>> windowFrames() override { return frames; }
 };
 
 CaptureScreens screen() {
@@ -35,7 +37,7 @@ TEST(CaptureFinderFolders, FoldersInWindowOrderWithFramesWhereKnown) {
   ScriptedFolders source;
   source.count = " 4\n";
   source.folders = {{1, "/home/someone/Documents/\n"}, {3, "/home/someone/Music"}, {4, "relative/path"}};
-  source.frames = {{100, 100, 400, 300}};
+  source.frames = {Rect{100, 100, 400, 300}};
   CaptureReport report;
   log::Capture lines;
   auto folders = captureFinderFolders(source, screen(), report);
@@ -57,7 +59,7 @@ TEST(CaptureFinderFolders, AFrameFarBelowThePrimaryScreenIsDropped) {
     ScriptedFolders source;
     source.count = "1";
     source.folders = {{1, "/srv"}};
-    source.frames = {{0, y, 300, 300}};  // bottom-left y = 800 - y - 300
+    source.frames = {Rect{0, y, 300, 300}};  // bottom-left y = 800 - y - 300
     CaptureReport report;
     auto folders = captureFinderFolders(source, screen(), report);
     ASSERT_EQ(folders.size(), 1u);
@@ -81,6 +83,32 @@ TEST(CaptureFinderFolders, NoWindowsOrNoAnswer) {
   EXPECT_TRUE(captureFinderFolders(unavailable, screen(), report).empty());
   EXPECT_TRUE(report.environmentWarnings.empty()) << "nothing is known to be lost";
   EXPECT_TRUE(lines.contains("open folders are not captured"));
+}
+
+// The file manager tells its windows' folders; each folder's frame is that of the owner's window
+// titled like it. A file manager that tells nothing is said to the user, once.
+TEST(CaptureFinderFolders, FromTheFileManagersOwnAccount) {
+  FakeFileManager manager;
+  platform::FakeWindowSystem windows;
+  windows.addWindow({.number = 1, .pid = 50, .title = "Music", .frame = {10, 20, 300, 200}});
+  windows.addWindow({.number = 3, .pid = 77, .title = "projects", .frame = {0, 0, 50, 50}});
+  windows.addWindow({.number = 2, .pid = 77, .title = "Projects", .frame = {100, 100, 400, 300}});
+  manager.openWindows = OpenFolderWindows{77, {{"/home/u/Projects", "/home/u/Other"}, {}, {"/srv/Music"}}};
+  FileManagerFolderWindowSource source(manager, windows);
+  CaptureReport report;
+  auto folders = captureFinderFolders(source, screen(), report);
+  ASSERT_EQ(folders.size(), 2u) << "one folder per window that shows one";
+  EXPECT_EQ(folders[0].path, "/home/u/Projects");
+  EXPECT_EQ(folders[0].savedWindowFrame, (Rect{100, 400, 400, 300})) << "the front window of that title";
+  EXPECT_EQ(folders[1].path, "/srv/Music");
+  EXPECT_FALSE(folders[1].savedWindowFrame) << "a window of another process is not the file manager's";
+  EXPECT_TRUE(report.environmentWarnings.empty());
+
+  manager.openWindows.reset();
+  FileManagerFolderWindowSource silent(manager, windows);
+  CaptureReport unread;
+  EXPECT_TRUE(captureFinderFolders(silent, screen(), unread).empty());
+  EXPECT_EQ(unread.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
 }
 
 }  // namespace

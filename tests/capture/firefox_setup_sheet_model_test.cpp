@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/executor.h"
+#include "base/files.h"
 #include "base/settings.h"
 #include "capture/capture_setup_controller.h"
 
@@ -47,6 +48,9 @@ struct Sheet : ::testing::Test {
   std::vector<std::string> opened;
   std::vector<Choice> choices;
   std::string url = "https://addons.mozilla.org/firefox/addon/larchwise/";
+  std::filesystem::path shipped = "/nonexistent/larchwise-companion.xpi";
+  bool signedCompanion = false;
+  std::vector<std::filesystem::path> handedToFirefox;
 
   std::unique_ptr<FirefoxSetupSheetModel> make() {
     return std::make_unique<FirefoxSetupSheetModel>(FirefoxSetupSheetModel::Dependencies{
@@ -54,9 +58,10 @@ struct Sheet : ::testing::Test {
         [this]() -> Result<std::filesystem::path> {
           ++installs;
           if (installFails) return Error{"no host", 2};
-          return std::filesystem::path("/m");
+          return shipped;
         },
-        [this](const std::string& u) { opened.push_back(u); }, url, [this](Choice c) { choices.push_back(c); }});
+        [this](const std::string& u) { opened.push_back(u); }, url, [this](Choice c) { choices.push_back(c); },
+        [this](const std::filesystem::path& f) { handedToFirefox.push_back(f); }, signedCompanion});
   }
 };
 
@@ -111,9 +116,9 @@ TEST_F(Sheet, AnUnusableAddressOrAFailedManifestOpensNothing) {
   auto sheet = make();
   sheet->primaryAction();
   EXPECT_EQ(sheet->state(), State::connecting);
-  EXPECT_EQ(sheet->message(), FirefoxSetupSheetModel::kNotAvailable);
-  EXPECT_EQ(installs, 0);
+  EXPECT_EQ(sheet->message(), FirefoxSetupSheetModel::kNotAvailable) << "no address and no shipped file";
   EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(handedToFirefox.empty());
 
   url = "https://addons.mozilla.org/x";
   installFails = true;
@@ -121,6 +126,34 @@ TEST_F(Sheet, AnUnusableAddressOrAFailedManifestOpensNothing) {
   second->primaryAction();
   EXPECT_EQ(second->message(), FirefoxSetupSheetModel::kPreparationFailed);
   EXPECT_TRUE(opened.empty());
+}
+
+// Without an install address the sheet hands the shipped file to Firefox, after the manifests, and
+// says plainly where an unsigned companion can stay.
+TEST_F(Sheet, WithoutAnAddressTheShippedCompanionGoesToFirefox) {
+  files::TemporaryDirectory dir;
+  shipped = dir.path() / "larchwise-companion.xpi";
+  ASSERT_TRUE(files::writeAtomically(shipped, "PK"));
+  url = "";
+  auto sheet = make();
+  sheet->primaryAction();
+  EXPECT_EQ(installs, 1);
+  EXPECT_EQ(handedToFirefox, (std::vector<std::filesystem::path>{shipped}));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(sheet->state(), State::connecting);
+  EXPECT_EQ(sheet->message(), FirefoxSetupSheetModel::kUnsignedCompanion);
+
+  signedCompanion = true;
+  auto second = make();
+  second->primaryAction();
+  EXPECT_EQ(handedToFirefox.size(), 2u);
+  EXPECT_FALSE(second->message()) << "a signed companion needs no warning";
+
+  url = "https://addons.mozilla.org/x";  // an address, when the build has one, comes first
+  auto third = make();
+  third->primaryAction();
+  EXPECT_EQ(opened, (std::vector<std::string>{url}));
+  EXPECT_EQ(handedToFirefox.size(), 2u);
 }
 
 TEST_F(Sheet, DontAskAgainIsStoredAtOnceAndEveryStateCanLeave) {

@@ -46,7 +46,7 @@ TEST_F(ManifestTest, WritesTheManifestThatNamesTheHostExactly) {
   installHost();
   auto first = Bridge::installNativeMessagingManifest(locations);
   ASSERT_TRUE(first) << first.error().message;
-  EXPECT_EQ(first.value(), *locations.resourcesFolder / "FirefoxCompanion/manifest.json");
+  EXPECT_EQ(first.value(), *locations.resourcesFolder / "larchwise-companion.xpi");
 
   auto text = files::readWholeFile(manifest()).value();
   auto written = json::parse(text);
@@ -60,6 +60,29 @@ TEST_F(ManifestTest, WritesTheManifestThatNamesTheHostExactly) {
   ASSERT_TRUE(files::writeAtomically(manifest(), R"({"name":"stale","path":"/old/place"})"));
   ASSERT_TRUE(Bridge::installNativeMessagingManifest(locations));
   EXPECT_EQ(files::readWholeFile(manifest()).value(), text) << "a second install replaces the file whole";
+}
+
+// Each Chromium-family browser that has run for this user gets the same host, allowed to the
+// companion's origin only; a browser that never ran gets no folder made for it.
+TEST_F(ManifestTest, ChromiumFamilyBrowsersThatRanGetTheirManifest) {
+  installHost();
+  fs::path config = dir.path() / "home/.config";
+  locations.chromiumConfigFolders = Bridge::chromiumFamilyConfigFolders(config);
+  ASSERT_EQ(locations.chromiumConfigFolders.size(), 5u);
+  ASSERT_TRUE(files::createDirectories(config / "chromium"));
+  ASSERT_TRUE(files::createDirectories(config / "BraveSoftware/Brave-Browser"));
+  ASSERT_TRUE(Bridge::installNativeMessagingManifest(locations));
+
+  for (const char* ran : {"chromium", "BraveSoftware/Brave-Browser"}) {
+    auto text = files::readWholeFile(config / ran / "NativeMessagingHosts/app.larchwise.firefox.json");
+    ASSERT_TRUE(text) << ran;
+    auto written = json::parse(text.value());
+    EXPECT_EQ(written["path"], locations.hostProgram.string());
+    EXPECT_EQ(written["allowed_origins"], json::Json::array({Bridge::chromiumCompanionOrigin()}));
+    EXPECT_FALSE(written.contains("allowed_extensions"));
+  }
+  EXPECT_TRUE(Bridge::chromiumCompanionOrigin().starts_with("chrome-extension://"));
+  for (const char* never : {"google-chrome", "microsoft-edge", "vivaldi"}) EXPECT_FALSE(fs::exists(config / never));
 }
 
 TEST_F(ManifestTest, WithoutResourcesTheManifestStaysButTheCallFails) {

@@ -32,8 +32,8 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 
 test("says hello to the host and answers a capture with web tabs only", async () => {
   const { api, port } = fakeBrowser([
-    { tabs: [{ index: 1, url: "about:blank" }, { index: 0, url: "https://a.example/" }, { index: 2, url: "HTTP://B.EXAMPLE/" }] },
-    { tabs: [{ index: 0, url: "file:///home/me/x.html" }, { index: 1, url: "moz-extension://id/page.html" }] },
+    { incognito: false, tabs: [{ index: 1, url: "about:blank" }, { index: 0, url: "https://a.example/" }, { index: 2, url: "HTTP://B.EXAMPLE/" }] },
+    { incognito: false, tabs: [{ index: 0, url: "file:///home/me/x.html" }, { index: 1, url: "moz-extension://id/page.html" }] },
   ]);
   companion.connect(api, () => {});
   assert.deepStrictEqual(api.connected, ["app.larchwise.firefox"]);
@@ -47,6 +47,18 @@ test("says hello to the host and answers a capture with web tabs only", async ()
     windows: [["https://a.example/", "HTTP://B.EXAMPLE/"], []],
     excluded: 3,
   });
+});
+
+test("private windows are never reported, not even counted", async () => {
+  const { api, port } = fakeBrowser([
+    { incognito: true, tabs: [{ index: 0, url: "https://secret.example/" }, { index: 1, url: "about:blank" }] },
+    { incognito: false, tabs: [{ index: 0, url: "https://open.example/" }] },
+    { tabs: [{ index: 0, url: "https://unknown.example/" }] },
+  ]);
+  companion.connect(api, () => {});
+  port.listeners.message.forEach((fn) => fn({ type: "capture", id: "ID-P" }));
+  await settle();
+  assert.deepStrictEqual(port.sent[1], { type: "capture", id: "ID-P", windows: [["https://open.example/"]], excluded: 0 });
 });
 
 test("reports an error when the tabs cannot be read", async () => {
@@ -86,4 +98,15 @@ test("accepts exactly the web addresses the application accepts", () => {
   const table = JSON.parse(fs.readFileSync(path.join(__dirname, "../fixtures/web_tab_urls.json"), "utf8"));
   for (const { url, web } of table) assert.strictEqual(companion.isWebUrl(url), web, url);
   assert.strictEqual(companion.isWebUrl(undefined), false);
+});
+
+test("the Chromium manifest's key gives the extension id the host and its manifests allow", () => {
+  const crypto = require("node:crypto");
+  const fs = require("node:fs");
+  const manifest = JSON.parse(fs.readFileSync(path.join(__dirname, "../../extension/chromium/manifest.json"), "utf8"));
+  const digest = crypto.createHash("sha256").update(Buffer.from(manifest.key, "base64")).digest("hex").slice(0, 32);
+  const id = [...digest].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join("");
+  assert.strictEqual(id, process.env.LARCHWISE_CHROMIUM_EXTENSION_ID || "lgfnfpkjneemgcbilbbhkihcdoicghmg");
+  assert.strictEqual(manifest.manifest_version, 3);
+  assert.strictEqual(manifest.background.service_worker, "background.js");
 });

@@ -1,6 +1,6 @@
-// The whole bridge with a real headless Firefox: the companion extension loaded into a temporary
-// profile, Firefox starting the real host through the manifest we install, and our bridge client
-// asking for the tabs.
+// The whole bridge with a real headless Firefox: the companion's .xpi, as the build packs it,
+// installed into a temporary profile, Firefox starting the real host through the manifest we install, and our bridge
+// client asking for the tabs.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,9 +55,8 @@ struct CompanionHome {
     ASSERT_TRUE(files::writeAtomically(profile / "user.js", testing::kQuietFirefoxPreferences));
     ASSERT_TRUE(files::writeAtomically(home / ".mozilla/firefox/profiles.ini",
                                        "[Profile0]\nName=Companion\nIsRelative=1\nPath=c1.companion\n"));
-    // A proxy file: the extension loads from its source folder, unpacked.
-    ASSERT_TRUE(files::writeAtomically(profile / "extensions" / FirefoxCaptureBridge::companionAddonId(),
-                                       LARCHWISE_EXTENSION_DIR));
+    // The .xpi as the build packed it, where Firefox finds the add-ons of one profile.
+    testing::installCompanionPackage(profile, LARCHWISE_COMPANION_XPI);
     auto installed = FirefoxCaptureBridge::installNativeMessagingManifest(
         {.hostProgram = LARCHWISE_FIREFOX_HOST_PATH,
          .manifestFolder = home / ".mozilla/native-messaging-hosts",
@@ -72,7 +71,8 @@ TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
   const fs::path& home = c.home;
 
   const std::vector<std::string> urls = {"http://127.0.0.1:9/first", "http://127.0.0.1:9/second?q=1"};
-  testing::HeadlessFirefox firefox(home, c.profile, {urls[0], urls[1], "about:blank"});
+  const std::string privateURL = "http://127.0.0.1:9/private";
+  testing::HeadlessFirefox firefox(home, c.profile, {urls[0], urls[1], "about:blank", "-private-window", privateURL});
 
   FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), home));
   ASSERT_TRUE(testing::waitFor([&] { return bridge.liveConnection(firefox.pid()).has_value(); }, 120s))
@@ -98,6 +98,8 @@ TEST(FirefoxCompanion, RealFirefoxGivesItsTabsThroughTheHost) {
       },
       60s));
   EXPECT_GE(capture.excluded, 1) << "about:blank is left out and counted";
+  for (const auto& window : *capture.windows)
+    EXPECT_THAT(window, ::testing::Not(::testing::Contains(privateURL))) << "a private window is never reported";
   fs::path folder = bridge.folderFor(firefox.pid());
   EXPECT_FALSE(fs::exists(folder / "request.json"));
   EXPECT_FALSE(fs::exists(folder / "response.json"));

@@ -286,6 +286,13 @@ TEST(HostArguments, OnlyTheCompanionMayStartTheHost) {
   EXPECT_FALSE(argumentsAccepted({"host", "/path/app.larchwise.firefox.json"}));
   EXPECT_FALSE(argumentsAccepted({"host", "/path/app.larchwise.firefox.json", upper}));
   EXPECT_TRUE(argumentsAccepted({"host", "/path/app.larchwise.firefox.json", id}));
+
+  // A Chromium-family browser names the caller's origin, exactly.
+  std::string origin = kChromiumCompanionOrigin;
+  EXPECT_TRUE(argumentsAccepted({"host", origin}));
+  EXPECT_FALSE(argumentsAccepted({"host", origin.substr(0, origin.size() - 1)}));
+  EXPECT_FALSE(argumentsAccepted({"host", "chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"}));
+  EXPECT_FALSE(argumentsAccepted({"host", "/path/app.larchwise.firefox.json", origin}));
 }
 
 }  // namespace

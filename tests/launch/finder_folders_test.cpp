@@ -82,6 +82,25 @@ TEST_F(FoldersFixture, OpensEveryEnabledFolderOnceAndNamesTheMissingOnes) {
   EXPECT_TRUE(logs.lines().empty()) << "no candidate: nothing is read or opened";
 }
 
+// The file manager tells which folders its windows show: an open one is moved to its saved frame,
+// however its path is written, and only the others are opened.
+TEST_F(FoldersFixture, AFolderAlreadyOpenIsMovedInsteadOfOpenedAgain) {
+  fs::create_directories(dir.path() / "Projects");
+  fs::create_directories(dir.path() / "New");
+  const fs::path projects = dir.path() / "Projects";
+  fileManager.openWindows = OpenFolderWindows{77, {{}, {dir.path() / "." / "Projects"}}};
+  windows.addWindow({.number = 4, .pid = 77, .title = "Projects", .frame = Rect(0, 0, 300, 300)});
+  BrowserProfile workspace;
+  workspace.folders = {folder("Projects", projects.string() + "/", Rect(100, 200, 640, 480)),
+                       folder("New", (dir.path() / "New").string())};
+  log::Capture logs;
+  folders.openFinderFolders(workspace);
+  EXPECT_THAT(fileManager.shown, ElementsAre(dir.path() / "New"));
+  EXPECT_EQ(windows.window(4)->frame, Rect(100, 320, 640, 480));
+  EXPECT_TRUE(logs.contains("📁 Already open in the file manager: 'Projects'"));
+  EXPECT_TRUE(logs.contains("📁 Opening 1 saved folder(s) in the file manager"));
+}
+
 TEST_F(FoldersFixture, TheFileManagersWindowTitledLikeTheFolderGetsTheFrame) {
   running.add({.pid = 50, .bundleIdentifier = "com.apple.finder", .localizedName = "Files"});
   running.add({.pid = 60, .bundleIdentifier = "com.apple.Terminal", .localizedName = "Terminal"});

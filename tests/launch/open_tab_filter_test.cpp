@@ -74,8 +74,6 @@ TEST_F(ReaderFixture, EachBrowserFailsOpenWithItsOwnLine) {
     const char* line;
   };
   const std::vector<Case> cases = {
-      {BrowserType::chrome,
-       "  ⚠️ Tab detection unavailable for Google Chrome on this platform — opening every URL"},
       {BrowserType::safari, "  ⚠️ Tab detection unavailable for Safari on this platform — opening every URL"},
       {BrowserType::opera, "  ⚠️ Tab detection unavailable for Opera on this platform — opening every URL"},
       {BrowserType::duckduckgo, "  ⚠️ Tab detection not yet implemented for DuckDuckGo Privacy Browser"},
@@ -99,6 +97,17 @@ TEST_F(ReaderFixture, FirefoxWithoutAnInstanceOrALiveCompanion) {
   EXPECT_TRUE(reader.openTabURLsForGroup(group(BrowserType::firefox, "work")).empty());
   EXPECT_TRUE(
       logs.contains("⚠️ [FIREFOX/DEDUP] Live tabs unavailable; cannot check existing URLs in this profile"));
+}
+
+TEST_F(ReaderFixture, ChromiumBrowserWithoutAProcessOrALiveCompanion) {
+  log::Capture logs;
+  EXPECT_TRUE(reader.openTabURLsForGroup(group(BrowserType::chrome)).empty());
+  EXPECT_TRUE(logs.lines().empty()) << "Chrome not running: no line of its own";
+
+  running.add({.pid = 12, .bundleIdentifier = "com.google.Chrome", .localizedName = "Chrome"});
+  EXPECT_TRUE(reader.openTabURLsForGroup(group(BrowserType::chrome)).empty());
+  EXPECT_THAT(logs.lines(), ElementsAre("⚠️ [CHROMIUM/DEDUP] Live tabs of Google Chrome unavailable (no companion "
+                                        "connection); opening every URL"));
 }
 
 TEST_F(ReaderFixture, RunningCheckByExactIdentity) {

@@ -27,8 +27,7 @@ TEST(OpenTabsFirefox, AGroupUrlAlreadyOpenInTheProfileIsFilteredOut) {
   fs::path data = folders.home / ".mozilla/firefox";
   fs::path profile = data / "q7.dedup";
   ASSERT_TRUE(files::writeAtomically(profile / "user.js", testing::kQuietFirefoxPreferences));
-  ASSERT_TRUE(files::writeAtomically(profile / "extensions" / FirefoxCaptureBridge::companionAddonId(),
-                                     LARCHWISE_EXTENSION_DIR));
+  testing::installCompanionPackage(profile, LARCHWISE_COMPANION_XPI);
   ASSERT_TRUE(files::writeAtomically(data / "profiles.ini", "[Profile0]\nName=Dedup\nPath=q7.dedup\n"));
   auto installed = FirefoxCaptureBridge::installNativeMessagingManifest(
       {.hostProgram = LARCHWISE_FIREFOX_HOST_PATH,

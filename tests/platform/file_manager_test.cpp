@@ -39,5 +39,83 @@ TEST(FileManager, FoldersGoToTheFileManagerElseEachToTheHandler) {
   EXPECT_EQ(calls[2].kind, platform::FakeProcessRunner::Call::Kind::spawn);
 }
 
+TEST(FileManager, OpenWindowsReplyGivesEachWindowsLocations) {
+  const std::string reply = R"(method return time=1765990000.1 sender=:1.4 -> destination=:1.9 serial=7 reply_serial=2
+   variant       array [
+         dict entry(
+            string "0"
+            array [
+               string "file:///home/u/My%20Data"
+               string "sftp://host/srv"
+            ]
+         )
+         dict entry(
+            string "/org/window/2"
+            array [
+            ]
+         )
+      ]
+)";
+  auto windows = parseOpenWindowsReply(reply);
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(*windows, (std::vector<std::vector<std::string>>{{"file:///home/u/My%20Data", "sftp://host/srv"}, {}}));
+  EXPECT_EQ(parseOpenWindowsReply("method return\n   variant       array [\n      ]\n"),
+            std::vector<std::vector<std::string>>{});
+  EXPECT_FALSE(parseOpenWindowsReply("method return\n   variant       string \"x\"\n"));
+  EXPECT_FALSE(parseOpenWindowsReply(""));
+
+  struct Case {
+    const char* uri;
+    std::optional<std::filesystem::path> path;
+  };
+  for (const auto& c : std::vector<Case>{{"file:///home/u/My%20Data", "/home/u/My Data"},
+                                         {"FILE://localhost/tmp/%C3%A9", "/tmp/\xC3\xA9"},
+                                         {"file://otherhost/tmp", std::nullopt},
+                                         {"sftp://host/srv", std::nullopt},
+                                         {"file:///bad%2", std::nullopt},
+                                         {"file:///nul%00", std::nullopt}})
+    EXPECT_EQ(pathOfFileURI(c.uri), c.path) << c.uri;
+}
+
+// The owner's process id comes from the bus; with no owner, a file manager the bus can start has
+// no windows, and without one nothing can be told.
+TEST(FileManager, OpenFolderWindowsAsksTheBusFirst) {
+  using platform::RunOutcome;
+  const RunOutcome failed{.end = RunOutcome::End::exited, .exit = {.exitCode = 1}};
+  auto ok = [](std::string text) {
+    return RunOutcome{.end = RunOutcome::End::exited, .exit = {.exitCode = 0}, .output = std::move(text)};
+  };
+  FakeClock clock;
+  ManualExecutor worker(clock);
+  {
+    platform::FakeProcessRunner runner;
+    runner.runOutcomes = {ok("method return\n   uint32 4242\n"),
+                          ok("method return\n   variant       array [\n         dict entry(\n"
+                             "            string \"1\"\n            array [\n"
+                             "               string \"file:///srv/a\"\n            ]\n         )\n      ]\n")};
+    auto open = makeDesktopFileManager(runner, worker)->openFolderWindows();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(*open, (OpenFolderWindows{4242, {{"/srv/a"}}}));
+    EXPECT_EQ(runner.calls()[0].argv, fileManagerOwnerCommand());
+    EXPECT_EQ(runner.calls()[1].argv, openWindowsWithLocationsCommand());
+  }
+  {
+    platform::FakeProcessRunner runner;
+    runner.runOutcomes = {failed,
+                          ok("method return\n   array [\n      string \"org.freedesktop.FileManager1\"\n   ]\n")};
+    EXPECT_EQ(makeDesktopFileManager(runner, worker)->openFolderWindows(), OpenFolderWindows{});
+  }
+  {
+    platform::FakeProcessRunner runner;
+    runner.runOutcomes = {failed, ok("method return\n   array [\n      string \"org.example.Other\"\n   ]\n")};
+    EXPECT_FALSE(makeDesktopFileManager(runner, worker)->openFolderWindows());
+  }
+  {
+    platform::FakeProcessRunner runner;  // a file manager without the property
+    runner.runOutcomes = {ok("method return\n   uint32 7\n"), failed};
+    EXPECT_FALSE(makeDesktopFileManager(runner, worker)->openFolderWindows());
+  }
+}
+
 }  // namespace
 }  // namespace lw

@@ -48,6 +48,13 @@ user_pref("browser.aboutwelcome.enabled", false);
 user_pref("startup.homepage_welcome_url", "");
 )";
 
+void installCompanionPackage(const std::filesystem::path& profile, const std::filesystem::path& xpi) {
+  const auto folder = profile / "extensions";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(xpi, folder / (FirefoxCaptureBridge::companionAddonId() + ".xpi"),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 FirefoxProcess::FirefoxProcess(const std::filesystem::path& home, std::vector<std::string> arguments) {
   std::vector<std::string> args = {"firefox-esr"};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -56,26 +63,8 @@ FirefoxProcess::FirefoxProcess(const std::filesystem::path& home, std::vector<st
   std::vector<std::string> env = {"HOME=" + home.string(), "MOZ_CRASHREPORTER_DISABLE=1"};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "MOZ_CRASHREPORTER", 17) != 0) env.emplace_back(*e);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  // Its own process group, ended whole with the test; its output goes to a file beside its home,
-  // never to the test's own output, which ctest reads to the end.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string log = (home / "firefox-output.log").string();
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  const int failed = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (failed != 0) throw std::runtime_error("cannot start firefox-esr");
+  // Its own process group, ended whole with the test; its output goes to a file beside its home.
+  pid_ = spawnBrowserProcess(args, env, (home / "firefox-output.log").string());
 }
 
 FirefoxProcess::~FirefoxProcess() {

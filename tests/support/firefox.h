@@ -18,8 +18,12 @@ namespace lw::testing {
 // Firefox main processes this test started count; liveness comes from the process table.
 FirefoxCaptureBridge::Dependencies systemBridgeDependencies(Clock& clock, const std::filesystem::path& home);
 
-// The user.js that keeps a test Firefox quiet and lets it load an unpacked extension.
+// The user.js that keeps a test Firefox quiet and lets it load an unsigned extension.
 extern const char* const kQuietFirefoxPreferences;
+
+// Copies the companion's .xpi into the profile's add-on folder, named by its add-on id; throws
+// when it cannot.
+void installCompanionPackage(const std::filesystem::path& profile, const std::filesystem::path& xpi);
 
 // A firefox-esr started with HOME set to a test folder; killed and reaped when still running.
 class FirefoxProcess {

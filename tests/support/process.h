@@ -33,6 +33,12 @@ class ChildProcess {
   std::optional<int> exitCode_;
 };
 
+// Starts a browser for a test: in a process group of its own (so that it can be ended whole), with
+// exactly `environment`, its output appended to `output` (never the test's own, which ctest reads
+// to the end). Throws when it cannot be started.
+pid_t spawnBrowserProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                          const std::string& output);
+
 // Polls `condition` until it holds or the real-time limit passes (integration tests only).
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 

@@ -1,14 +1,25 @@
 #pragma once
-// Showing a file to the user in the desktop's file manager.
+// Showing a file to the user in the desktop's file manager, and which folders its windows show.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lw {
 
 class Executor;
+
+// The file manager's open windows as it tells them (FileManager1 "OpenWindowsWithLocations").
+struct OpenFolderWindows {
+  std::int32_t ownerPid = 0;  // the process that owns the windows; 0 when none runs
+  // Per window, the folders it shows (tabs and panes), in the file manager's order.
+  std::vector<std::vector<std::filesystem::path>> windows;
+  bool operator==(const OpenFolderWindows&) const = default;
+};
 
 class FileManager {
  public:
@@ -19,6 +30,9 @@ class FileManager {
   // Opens a file-manager window on each folder (absolute paths); where no file manager answers,
   // each folder goes to the desktop's folder handler. Returns at once; failures are logged.
   virtual void showFolders(const std::vector<std::filesystem::path>& folders) = 0;
+  // The folders the file manager's windows show; nothing when no file manager here tells. Waits
+  // for the answer (a few seconds at most): call it off the main thread.
+  virtual std::optional<OpenFolderWindows> openFolderWindows() = 0;
 };
 
 // The file: URI of an absolute path, every byte outside the unreserved set and "/" percent-encoded
@@ -31,6 +45,19 @@ std::vector<std::string> showItemsCommand(const std::filesystem::path& file);
 std::vector<std::string> openFolderCommand(const std::filesystem::path& file);
 // The freedesktop FileManager1 ShowFolders call for absolute folders, as a dbus-send argument vector.
 std::vector<std::string> showFoldersCommand(const std::vector<std::filesystem::path>& folders);
+// Reading FileManager1's "OpenWindowsWithLocations", as a dbus-send argument vector.
+std::vector<std::string> openWindowsWithLocationsCommand();
+// Asking the bus for the process that owns FileManager1, and for the names it can start.
+std::vector<std::string> fileManagerOwnerCommand();
+std::vector<std::string> activatableNamesCommand();
+// dbus-send's printed reply of "OpenWindowsWithLocations" (a{sas}): each window's locations, in
+// order; nothing when the text is not such a reply.
+std::optional<std::vector<std::vector<std::string>>> parseOpenWindowsReply(std::string_view printed);
+// The strings of a printed reply, in order (`string "…"` lines).
+std::vector<std::string> printedReplyStrings(std::string_view printed);
+// The absolute path of a file: URI on this computer (an empty or "localhost" host), percent-decoded;
+// nothing for any other URI.
+std::optional<std::filesystem::path> pathOfFileURI(std::string_view uri);
 
 namespace platform {
 class ProcessRunner;
@@ -47,8 +74,10 @@ class FakeFileManager final : public FileManager {
   void showFolders(const std::vector<std::filesystem::path>& folders) override {
     shown.insert(shown.end(), folders.begin(), folders.end());
   }
+  std::optional<OpenFolderWindows> openFolderWindows() override { return openWindows; }
   std::vector<std::filesystem::path> revealed;
   std::vector<std::filesystem::path> shown;
+  std::optional<OpenFolderWindows> openWindows;
 };
 
 }  // namespace lw

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdlib>
+
 #include "base/executor.h"
 #include "base/log.h"
 #include "platform/filemanager/file_manager.h"
@@ -19,6 +22,41 @@ class DesktopFileManager final : public FileManager {
       if (runner->run(showItemsCommand(file), {}, kDbusLimit).succeeded()) return;
       openWithHandler(*runner, openFolderCommand(file), file.filename().string());
     });
+  }
+
+  std::optional<OpenFolderWindows> openFolderWindows() override {
+    OpenFolderWindows open;
+    auto owner = runner_.run(fileManagerOwnerCommand(), {}, kDbusLimit);
+    if (!owner.succeeded()) {
+      // Nobody owns the name: a file manager the bus can start has no windows yet; without one,
+      // nothing here tells which folders are open.
+      auto names = runner_.run(activatableNamesCommand(), {}, kDbusLimit);
+      const auto listed =
+          names.succeeded() && names.output ? printedReplyStrings(*names.output) : std::vector<std::string>{};
+      if (std::find(listed.begin(), listed.end(), "org.freedesktop.FileManager1") != listed.end()) return open;
+      log::event("📁", "FILES", "no file manager tells its open folders (FileManager1 is not on the session bus)");
+      return std::nullopt;
+    }
+    if (owner.output) {
+      auto at = owner.output->find("uint32 ");
+      if (at != std::string::npos) open.ownerPid = std::atoi(owner.output->c_str() + at + 7);
+    }
+    auto reply = runner_.run(openWindowsWithLocationsCommand(), {}, kDbusLimit);
+    auto windows = reply.succeeded() && reply.output ? parseOpenWindowsReply(*reply.output) : std::nullopt;
+    if (!windows) {
+      log::event("📁", "FILES", "the file manager does not tell its open folders (no OpenWindowsWithLocations)");
+      return std::nullopt;
+    }
+    for (const auto& locations : *windows) {
+      std::vector<std::filesystem::path> folders;
+      for (const auto& uri : locations)
+        if (auto path = pathOfFileURI(uri)) folders.push_back(std::move(*path));
+      open.windows.push_back(std::move(folders));
+    }
+    log::event("📁", "FILES",
+               "the file manager (PID " + std::to_string(open.ownerPid) + ") shows " +
+                   std::to_string(open.windows.size()) + " window(s)");
+    return open;
   }
 
   void showFolders(const std::vector<std::filesystem::path>& folders) override {

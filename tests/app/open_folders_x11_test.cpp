@@ -1,0 +1,184 @@
+// Open folders through the file manager's own account, on the real display and a private session
+// bus: a small FileManager1 service of the test's own tells which folder its real window shows. The
+// capture records the folder with that window's frame, and a later activation moves the window
+// instead of asking for a second one.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QWidget>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/serial_queue.h"
+#include "capture/capture_report.h"
+#include "capture/finder_capture.h"
+#include "launch/finder_folders.h"
+#include "platform/apps/fake_running_applications.h"
+#include "platform/displays/x11/randr_display_source.h"
+#include "platform/filemanager/file_manager.h"
+#include "platform/process/linux/posix_process_runner.h"
+#include "platform/windows/x11/x11_window_system.h"
+#include "platform/windows/x11/xcb_connection.h"
+#include "spaces/window_filters.h"
+#include "support/process.h"
+#include "support/qt_application.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using FolderMap = QMap<QString, QStringList>;
+
+// org.freedesktop.FileManager1 as a file manager offers it: the open windows' locations, and
+// ShowFolders, counted.
+class TestFileManagerService final : public QDBusVirtualObject {
+ public:
+  FolderMap windows;
+  std::atomic<int> showFoldersCalls{0};
+
+  QString introspect(const QString&) const override {
+    return R"(<interface name="org.freedesktop.FileManager1">
+  <method name="ShowFolders"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
+  <property name="OpenWindowsWithLocations" type="a{sas}" access="read"/>
+</interface>)";
+  }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const auto args = message.arguments();
+    if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "Get" && args.size() == 2 &&
+        args[0].toString() == "org.freedesktop.FileManager1" && args[1].toString() == "OpenWindowsWithLocations") {
+      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(windows)))));
+      return true;
+    }
+    if (message.interface() == "org.freedesktop.FileManager1" && message.member() == "ShowFolders") {
+      ++showFoldersCalls;
+      connection.send(message.createReply());
+      return true;
+    }
+    return false;
+  }
+};
+
+// A session bus of the test's own, with the service on it; the bus address is the process's while
+// the test runs.
+struct PrivateSessionBus {
+  files::TemporaryDirectory dir;
+  std::string address = "unix:path=" + (dir.path() / "bus").string();
+  testing::ChildProcess daemon{{"dbus-daemon", "--session", "--nofork", "--address=" + address}};
+  std::string previous = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+
+  PrivateSessionBus() { ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1); }
+  ~PrivateSessionBus() {
+    QDBusConnection::disconnectFromBus("larchwise-test-files");
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
+  }
+  bool ready() {
+    return testing::waitFor([&] { return fs::exists(dir.path() / "bus"); }, 10s);
+  }
+};
+
+// Runs `work` on a thread of its own while Qt's events flow here, where the service answers.
+template <typename Fn>
+void runBesideTheEventLoop(Fn work) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  waitWithEvents([&] { return done.load(); }, 60s);
+  worker.join();
+}
+
+TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
+  ensureApplication();
+  PrivateSessionBus bus;
+  ASSERT_TRUE(bus.ready());
+  qDBusRegisterMetaType<FolderMap>();
+  QDBusConnection connection =
+      QDBusConnection::connectToBus(QString::fromStdString(bus.address), "larchwise-test-files");
+  ASSERT_TRUE(connection.isConnected());
+  TestFileManagerService service;
+  ASSERT_TRUE(connection.registerVirtualObject("/org/freedesktop/FileManager1", &service));
+  ASSERT_TRUE(connection.registerService("org.freedesktop.FileManager1"));
+
+  files::TemporaryDirectory dir;
+  const fs::path projects = dir.path() / "Projects";
+  fs::create_directories(projects);
+  service.windows = {{"1", {QString::fromStdString(fileURI(projects))}}};
+
+  // The file manager's real window, of the process that owns the service.
+  QWidget window;
+  window.setWindowTitle("Projects");
+  window.resize(420, 300);
+  window.move(160, 140);
+  window.show();
+  auto x11 = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(x11->ok());
+  platform::x11::X11WindowSystem windows(x11);
+  std::optional<platform::WindowNumber> shown;
+  ASSERT_TRUE(waitWithEvents([&] {
+    for (const auto& entry : windows.windowList(true))
+      if (entry.ownerPid == ::getpid() && entry.title == "Projects") shown = entry.windowNumber;
+    return shown.has_value();
+  }));
+
+  platform::PosixProcessRunner processes(SystemClock::shared());
+  SerialQueue worker("open-folders-test.files", SystemClock::shared());
+  auto fileManager = makeDesktopFileManager(processes, worker);
+  platform::x11::RandrDisplaySource displays(x11);
+  CaptureScreens screens;
+  screens.screens = platform::arrangeDisplays(displays.displays());
+
+  std::vector<FolderItem> captured;
+  CaptureReport report;
+  runBesideTheEventLoop([&] {
+    FileManagerFolderWindowSource source(*fileManager, windows);
+    captured = captureFinderFolders(source, screens, report);
+  });
+  ASSERT_EQ(captured.size(), 1u);
+  EXPECT_EQ(captured[0].path, projects.string());
+  EXPECT_EQ(captured[0].name, "Projects");
+  ASSERT_TRUE(captured[0].savedWindowFrame) << "the window's frame comes with the folder";
+  EXPECT_TRUE(report.environmentWarnings.empty());
+
+  // The workspace wants the folder elsewhere: the open window goes there, and nothing is opened.
+  platform::FakeRunningApplications running;
+  const double primaryHeight = screens.primaryHeight();
+  FinderFolders folders({*fileManager, windows, running, SystemClock::shared(), [=] { return primaryHeight; }});
+  BrowserProfile workspace;
+  workspace.folders = {captured[0]};
+  Rect target = *captured[0].savedWindowFrame;
+  target.origin.x += 90;
+  target.origin.y -= 60;  // bottom-left: lower on the screen
+  workspace.folders[0].savedWindowFrame = target;
+  runBesideTheEventLoop([&] { folders.openFinderFolders(workspace); });
+  waitWithEvents([&] { return false; }, 200ms);  // a ShowFolders in flight would land meanwhile
+  EXPECT_EQ(service.showFoldersCalls.load(), 0) << "an open folder is not opened a second time";
+  auto frame = windows.frame(*shown);
+  ASSERT_TRUE(frame);
+  EXPECT_NEAR(frame->origin.x, target.origin.x, 2.0);
+  EXPECT_NEAR(frame->origin.y, primaryHeight - target.origin.y - target.size.height, 2.0);
+
+  // Where no file manager tells its windows, the capture says so to the user.
+  connection.unregisterService("org.freedesktop.FileManager1");
+  CaptureReport unread;
+  runBesideTheEventLoop([&] {
+    FileManagerFolderWindowSource source(*fileManager, windows);
+    EXPECT_TRUE(captureFinderFolders(source, screens, unread).empty());
+  });
+  EXPECT_EQ(unread.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
+}
+
+}  // namespace
+}  // namespace lw
