@@ -69,7 +69,38 @@ Result<fs::path> backUpUnreadableFile(const fs::path& file, Date now) {
   return target;
 }
 
+namespace {
+
+// A backup of `file` made before with the same bytes: each start that finds the same damaged file
+// points at that copy instead of making another.
+std::optional<fs::path> existingBackupOf(const fs::path& file) {
+  auto bytes = files::readWholeFile(file);
+  if (!bytes) return std::nullopt;
+  const std::string prefix = file.stem().string() + ".decode-failed-";
+  const std::string ext = file.extension().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (ext.size() > 1 && (name.size() < ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0))
+      continue;
+    std::error_code sizeError;
+    if (it->file_size(sizeError) != bytes.value().size() || sizeError) continue;
+    auto candidate = files::readWholeFile(it->path(), bytes.value().size(), files::Symlinks::refuse);
+    if (candidate && candidate.value() == bytes.value()) return it->path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<fs::path> backUpUnreadableFileSafely(const fs::path& file, Date now) {
+  if (auto existing = existingBackupOf(file)) {
+    log::event("📦", "",
+               "The damaged " + file.filename().string() + " was backed up before as " + existing->filename().string() +
+                   "; no new copy made");
+    return existing;
+  }
   auto first = backUpUnreadableFile(file, now);
   if (first) return first.value();
   log::event("⚠️", "",
@@ -83,7 +114,17 @@ std::optional<fs::path> backUpUnreadableFileSafely(const fs::path& file, Date no
 }
 
 std::string readProfileFileData(const fs::path& file, Date now) {
-  auto data = files::readWholeFile(file);
+  std::error_code ec;
+  if (const auto size = fs::file_size(file, ec); !ec && size > kMaxWorkspaceFileBytes) {
+    const std::string reason = file.filename().string() + " holds " + std::to_string(size / (1024 * 1024)) +
+                               " MB, more than the " + std::to_string(kMaxWorkspaceFileBytes / (1024 * 1024)) +
+                               " MB Larchwise loads";
+    log::line("❌ " + reason + "; it is kept as it is");
+    // Kept, with a copy, so that starting empty cannot destroy it.
+    auto backup = backUpUnreadableFileSafely(file, now);
+    throw ProfileLoadError::decodeFailedWithExistingData(file, backup, Error{reason});
+  }
+  auto data = files::readWholeFile(file, kMaxWorkspaceFileBytes);
   if (!data) throw ProfileLoadError::fileUnreadable(file, data.error());
   if (data.value().empty()) {
     auto backup = backUpUnreadableFileSafely(file, now);
