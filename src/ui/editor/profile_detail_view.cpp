@@ -1,5 +1,6 @@
 #include "ui/editor/profile_detail_view.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/liquid_glass_button_style.h"
 #include "ui/common/profile_icon_view.h"
+#include "ui/common/save_failure_alert.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/editor_item_views.h"
 #include "ui/editor/editor_section.h"
@@ -108,9 +110,12 @@ ProfileDetailView::ProfileDetailView(const BrowserProfile& profile, WorkspaceEdi
   setAttribute(Qt::WA_StyledBackground, true);
   ProfileManager& store = services.store;
   model_ = std::make_unique<ProfileDetailModel>(
-      profile, ProfileDetailModel::Dependencies{[&store](const BrowserProfile& p) { store.updateProfile(p); },
+      profile, ProfileDetailModel::Dependencies{[&store](const BrowserProfile& p) { return store.updateProfile(p); },
                                                 services.detector, services.loadFirefoxProfiles, services.launcher,
-                                                services.main, services.notifications, services.isInstalled});
+                                                services.main, services.notifications, services.isInstalled,
+                                                [this](const SaveResult& saved) { showSaveFailure(saved); }});
+  // Edits still gathering are written before the application ends.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { model_->flushPendingSave(); });
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -420,6 +425,10 @@ void ProfileDetailView::selectSection(WorkspaceDetailSection section) {
 }
 
 void ProfileDetailView::setProfile(const BrowserProfile& profile) { model_->handleProfileChange(profile); }
+
+void ProfileDetailView::showSaveFailure(const SaveResult& saved) {
+  showSaveFailureAlert(window(), tr("Your last changes to this workspace were not saved and have been undone."), saved);
+}
 
 void ProfileDetailView::applyColors() {
   const ProfileColor color = model_->editedProfile().profileColor;

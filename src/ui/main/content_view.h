@@ -60,6 +60,8 @@ class ContentView : public QSplitter {
   void refreshRows();
   void refreshQuickLinks();
   void refreshDetail();
+  // An alert where the user acted when the change did not reach the disk.
+  void reportSave(const SaveResult& saved, const QString& whatWasNotSaved);
   void presentDeleteAlertIfNeeded();
   void presentMigrationNoticeIfNeeded();
   void presentWhatsNewIfNeeded();
