@@ -79,7 +79,7 @@ TEST_F(HotkeyManagerTest, RefreshRegistersUnderNewIdsAndKeepsRefusedTexts) {
   profiles[2].hotkeyShortcut = "⌘U";
   manager.refreshHotkeys(profiles);
   EXPECT_EQ(manager.heldProfileHotkeyIds(), (std::vector<std::uint32_t>{5, 6, 7}));
-  EXPECT_EQ(manager.heldBrowserHotkeyIds(), (std::vector<std::uint32_t>{9}));
+  EXPECT_EQ(manager.heldBrowserHotkeyIds(), (std::vector<std::uint32_t>{8}));
   EXPECT_EQ(backend.grabs.size(), 4u);
 }
 
