@@ -203,6 +203,14 @@ TEST(ProfileDetailModel, TypingIsWrittenAFewTimesASecondAndAtOnceWhenTheEditorMo
   r.main.advanceBy(Seconds(1));
   EXPECT_EQ(r.written.back().name, "A" + std::string(40, 'x'));
 
+  // The store hands back an earlier write while newer keys gather: they are not lost.
+  m.edited().name = "A, newer";
+  m.saveEditedProfile();
+  m.handleProfileChange(r.written.back());
+  EXPECT_EQ(m.editedProfile().name, "A, newer");
+  r.main.advanceBy(Seconds(1));
+  EXPECT_EQ(r.written.back().name, "A, newer");
+
   const std::size_t before = r.written.size();
   m.edited().name = "A, last key";
   m.saveEditedProfile();

@@ -91,8 +91,12 @@ void ProfileDetailModel::saveEditedProfile() {
 bool ProfileDetailModel::flushPendingSave() {
   if (!pendingSave_) return true;
   pendingSave_ = false;
-  const SaveResult saved = deps_.updateProfile(normalized(edited_));
-  if (saved) return true;
+  BrowserProfile written = normalized(edited_);
+  const SaveResult saved = deps_.updateProfile(written);
+  if (saved) {
+    lastWritten_ = std::move(written);
+    return true;
+  }
   // What the editor shows stays what the next start loads.
   edited_ = profile_;
   replaced_.notify();
@@ -181,6 +185,10 @@ void ProfileDetailModel::handleProfileChange(const BrowserProfile& stored) {
       // Another workspace is shown: this one's edits are written first.
       flushPendingSave();
       if (stored == profile_) return;
+    } else if (isEchoOfLastWrite(stored)) {
+      // Our own earlier write handed back while newer edits gather: they stay.
+      profile_ = stored;
+      return;
     } else {
       // The stored workspace changed elsewhere meanwhile; it wins over the edits not yet written.
       pendingSave_ = false;
@@ -192,6 +200,15 @@ void ProfileDetailModel::handleProfileChange(const BrowserProfile& stored) {
   edited_ = stored;
   replaced_.notify();
   loadBrowserProfiles();
+}
+
+bool ProfileDetailModel::isEchoOfLastWrite(const BrowserProfile& stored) const {
+  if (!lastWritten_) return false;
+  // The store keeps its own Desktop layouts and maps on an update.
+  BrowserProfile written = *lastWritten_;
+  written.spaceLayouts = stored.spaceLayouts;
+  written.spaceMapsByDisplay = stored.spaceMapsByDisplay;
+  return written == stored;
 }
 
 BrowserType ProfileDetailModel::newBrowserType(const std::vector<BrowserGroup>& groups,

@@ -134,7 +134,10 @@ class ProfileDetailModel {
   std::vector<SimpleDetectedProfile> availableProfiles_;
   std::optional<LoadedFirefoxProfiles> firefoxProfiles_;
   ObserverList<> replaced_;
+  bool isEchoOfLastWrite(const BrowserProfile& stored) const;
+
   bool pendingSave_ = false;
+  std::optional<BrowserProfile> lastWritten_;  // what the last successful write sent
   bool reportFailures_ = true;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   Subscription profilesChanged_;
