@@ -69,6 +69,14 @@ struct EditorRig {
     if (model) model->flushPendingSave();
     return written;
   }
+  // Opens `a` and counts the times the working copy is replaced from the store.
+  ProfileDetailModel& openCounting(BrowserProfile a) {
+    auto& m = open(std::move(a));
+    replacementCount = m.observeReplacement([this] { ++replacements; });
+    return m;
+  }
+  int replacements = 0;
+  Subscription replacementCount;
   // The store publishes what was saved and the main window hands it in again.
   void storeRoundTrip() { model->handleProfileChange(saved().back()); }
 };
@@ -230,9 +238,7 @@ TEST(ProfileDetailModel, AnEditThatWasNotSavedIsReportedAndUndone) {
   EditorRig r;
   BrowserProfile a;
   a.name = "A";
-  auto& m = r.open(a);
-  int replacements = 0;
-  auto sub = m.observeReplacement([&] { ++replacements; });
+  auto& m = r.openCounting(a);
   r.nextSave = SaveResult::failed("/home/u/.local/share/Larchwise", "Read-only file system");
   m.edited().name = "Renamed";
   m.saveEditedProfile();
@@ -241,7 +247,7 @@ TEST(ProfileDetailModel, AnEditThatWasNotSavedIsReportedAndUndone) {
   ASSERT_EQ(r.reported.size(), 1u);
   EXPECT_EQ(r.reported[0].message(), "Could not write to /home/u/.local/share/Larchwise: Read-only file system.");
   EXPECT_EQ(m.editedProfile(), a) << "the editor shows what is stored";
-  EXPECT_EQ(replacements, 1);
+  EXPECT_EQ(r.replacements, 1);
   EXPECT_FALSE(m.hasPendingSave());
 }
 

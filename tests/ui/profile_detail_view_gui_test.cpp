@@ -120,6 +120,27 @@ struct Editor : testing::StoreFixture {
   std::size_t saves() const { return hotkeys.refreshes.size(); }
   static ProfileDetailView* editorIn(ContentView& view) { return qobject_cast<ProfileDetailView*>(view.detailPane()); }
 
+  // The editor of the selected `work` with its first quick link's address focused at its end.
+  QuickLinkRow* focusFirstQuickLink(ContentView& view, const BrowserProfile& work) {
+    store->setSelectedProfileId(work.id);
+    settle();
+    ProfileDetailView* editor = editorIn(view);
+    if (!editor) return nullptr;
+    auto* row = editor->findChild<QuickLinkRow*>("quickLinkRow");
+    if (!row) return nullptr;
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view)) return nullptr;
+    row->urlField()->setFocus();
+    row->urlField()->end(false);
+    return row;
+  }
+  // The alert of a change that did not reach the disk, when one is shown.
+  static QMessageBox* shownSaveAlert() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "workspaceNotSavedAlert" && w->isVisible()) return qobject_cast<QMessageBox*>(w);
+    return nullptr;
+  }
+
   FileStamp stamp(const fs::path& file) const { return {read(file), fs::last_write_time(file)}; }
   FileStamp syncedStamp() const { return stamp(syncableFile()); }
   FileStamp overlayStamp() const { return stamp(overlayFile()); }
@@ -404,24 +425,21 @@ TEST_F(Editor, KeptAppRemovalAsksFirst) {
   EXPECT_EQ(store->profile(work.id)->whitelistApps, std::vector<std::string>{"Terminal"});
 }
 
+QuickLink zoomLink() {
+  QuickLink link;
+  link.id = Uuid::random();
+  link.name = "Standup";
+  link.url = "zoommtg://join";
+  return link;
+}
+
 TEST_F(Editor, DeeplinkRowKeepsItsFieldAndFocusWhileEachKeystrokeIsSaved) {
   auto work = workspace("Work");
-  QuickLink standup;
-  standup.id = Uuid::random();
-  standup.name = "Standup";
-  standup.url = "zoommtg://join";
-  work.quickLinks = {standup};
+  work.quickLinks = {zoomLink()};
   auto view = openWindow({work});
-  store->setSelectedProfileId(work.id);
-  settle();
-  ProfileDetailView* editor = editorIn(*view);
-  ASSERT_NE(editor, nullptr);
-  auto* row = child<QuickLinkRow>(editor, "quickLinkRow");
+  QuickLinkRow* row = focusFirstQuickLink(*view, work);
   ASSERT_NE(row, nullptr);
-  view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  row->urlField()->setFocus();
-  row->urlField()->end(false);
+  ProfileDetailView* editor = editorIn(*view);
 
   const auto requests = saves();
   QTest::keyClicks(row->urlField(), "?id=7");
@@ -442,28 +460,12 @@ TEST_F(Editor, DeeplinkRowKeepsItsFieldAndFocusWhileEachKeystrokeIsSaved) {
   EXPECT_TRUE(child(editor, "deeplinkEmptyState")->isVisibleTo(editor));
 }
 
-QuickLink zoomLink() {
-  QuickLink link;
-  link.id = Uuid::random();
-  link.name = "Standup";
-  link.url = "zoommtg://join";
-  return link;
-}
-
 TEST_F(Editor, TypingWritesTheFilesAFewTimesASecondNotAtEveryKey) {
   auto work = workspace("Work");
   work.quickLinks = {zoomLink()};
   auto view = openWindow({work});
-  store->setSelectedProfileId(work.id);
-  settle();
-  ProfileDetailView* editor = editorIn(*view);
-  ASSERT_NE(editor, nullptr);
-  auto* row = child<QuickLinkRow>(editor, "quickLinkRow");
+  QuickLinkRow* row = focusFirstQuickLink(*view, work);
   ASSERT_NE(row, nullptr);
-  view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  row->urlField()->setFocus();
-  row->urlField()->end(false);
 
   const auto requests = saves();
   for (int key = 0; key < 40; ++key) {  // 50 ms apart
@@ -484,22 +486,13 @@ TEST_F(Editor, AnEditThatCannotBeWrittenIsUndoneAndAnAlertNamesTheFolderAndTheRe
   auto work = workspace("Work");
   work.quickLinks = {zoomLink()};
   auto view = openWindow({work});
-  store->setSelectedProfileId(work.id);
-  settle();
-  ProfileDetailView* editor = editorIn(*view);
-  ASSERT_NE(editor, nullptr);
-  auto* row = child<QuickLinkRow>(editor, "quickLinkRow");
-  view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  row->urlField()->setFocus();
-  row->urlField()->end(false);
+  QuickLinkRow* row = focusFirstQuickLink(*view, work);
+  ASSERT_NE(row, nullptr);
 
   folder.makeReadOnly();
   QTest::keyClicks(row->urlField(), "?id=7");
   settle();
-  QMessageBox* alert = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == "workspaceNotSavedAlert" && w->isVisible()) alert = qobject_cast<QMessageBox*>(w);
+  QMessageBox* alert = shownSaveAlert();
   ASSERT_NE(alert, nullptr) << "the user is told where they typed";
   EXPECT_EQ(alert->text(), "Your last changes to this workspace were not saved and have been undone.");
   const std::string reason = folder.mounted() ? "Read-only file system" : "Permission denied";
@@ -525,9 +518,7 @@ TEST_F(Editor, ANewWorkspaceThatCannotBeWrittenIsNotListedAndAnAlertSaysWhy) {
   ASSERT_NE(menu, nullptr);
   menu->actions().at(0)->trigger();
   settle();
-  QMessageBox* alert = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == "workspaceNotSavedAlert" && w->isVisible()) alert = qobject_cast<QMessageBox*>(w);
+  QMessageBox* alert = shownSaveAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->text(), "The new workspace was not saved.");
   const std::string reason = folder.mounted() ? "No space left on device" : "Permission denied";
