@@ -40,7 +40,8 @@ constexpr std::string_view kTemporaryMark = ".tmp-";
 std::string randomSuffix() {
   thread_local std::mt19937_64 engine{std::random_device{}()};
   std::ostringstream out;
-  out << std::hex << engine();
+  // The process id apart: a forked child starts with its parent's engine.
+  out << std::hex << (engine() ^ static_cast<std::uint64_t>(::getpid()));
   return out.str();
 }
 
@@ -59,16 +60,23 @@ Result<void> createDirectories(const fs::path& path, mode_t mode) {
   return {};
 }
 
-Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+Result<fs::path> stageBeside(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   if (options.createParents) {
-    if (auto r = createDirectories(folder); !r) return r;
+    if (auto r = createDirectories(folder); !r) return r.error();
   }
-  fs::path temp = folder / ("." + path.filename().string() + std::string(kTemporaryMark) + randomSuffix());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.mode);
+  fs::path temp;
+  int fd = -1;
+  // A name left by an interrupted write, or taken by a forked copy of this process whose random
+  // engine is ours, is passed over.
+  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+    temp = folder / ("." + path.filename().string() + std::string(kTemporaryMark) + randomSuffix());
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return errnoError("cannot create", temp, errno);
-  auto fail = [&](std::string_view what) -> Result<void> {
+  auto fail = [&](std::string_view what) -> Result<fs::path> {
     int err = errno;
     ::close(fd);
     ::unlink(temp.c_str());
@@ -81,22 +89,60 @@ Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const
     ::unlink(temp.c_str());
     return errnoError("cannot close", path, err);
   }
-  if (options.beforeRename && !options.beforeRename()) {
-    ::unlink(temp.c_str());
-    return Error{"write of " + path.string() + " was abandoned before it was complete"};
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return errnoError("cannot replace", path, err);
-  }
+  return temp;
+}
+
+Result<void> replaceWithStaged(const fs::path& staged, const fs::path& path) {
+  if (::rename(staged.c_str(), path.c_str()) != 0) return errnoError("cannot replace", path, errno);
   // Make the rename itself durable.
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
   int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirfd >= 0) {
     ::fsync(dirfd);
     ::close(dirfd);
   }
   return {};
+}
+
+bool isStagedNameOf(const fs::path& staged, const fs::path& target) {
+  if (staged.parent_path() != target.parent_path()) return false;
+  const std::string prefix = "." + target.filename().string() + std::string(kTemporaryMark);
+  const std::string name = staged.filename().string();
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+Result<fs::path> followSymlinks(const fs::path& path) {
+  fs::path current = path;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::error_code ec;
+    fs::path next = fs::read_symlink(current, ec);
+    if (ec) return Error{"cannot read the link " + current.string() + ": " + ec.message(), ec.value()};
+    current = next.is_absolute() ? next : current.parent_path() / next;
+    current = current.lexically_normal();
+  }
+  return Error{"too many symbolic links at " + path.string(), ELOOP};
+}
+
+Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+  fs::path target = path;
+  if (options.throughSymlinks) {
+    auto resolved = followSymlinks(path);
+    if (!resolved) return resolved.error();
+    target = resolved.value();
+  }
+  auto staged = stageBeside(target, bytes, options);
+  if (!staged) return staged.error();
+  if (options.beforeRename && !options.beforeRename()) {
+    ::unlink(staged.value().c_str());
+    return Error{"write of " + path.string() + " was abandoned before it was complete"};
+  }
+  auto replaced = replaceWithStaged(staged.value(), target);
+  if (!replaced) ::unlink(staged.value().c_str());
+  return replaced;
 }
 
 Result<std::string> readWholeFile(const fs::path& path, std::optional<std::size_t> maxBytes, Symlinks links) {

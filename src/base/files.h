@@ -27,10 +27,26 @@ struct WriteOptions {
   // Called after the data is written and synced, before the rename; returning false abandons the
   // write (the temporary file is removed, the target left as it was). For tests of interruption.
   std::function<bool()> beforeRename;
+  // A symbolic link at the path is kept: the file it leads to is replaced, in that file's folder.
+  bool throughSymlinks = false;
 };
 
 // Writes into a temporary file beside the target, syncs it and renames it over the target.
 Result<void> writeAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options = {});
+
+// The two halves of writeAtomically, for writes that commit several files as one step:
+// `stageBeside` writes and syncs a temporary file in the target's folder (named so that
+// removeStaleTemporaries recognises it) and answers its path; `replaceWithStaged` renames it over the
+// target and syncs the folder (a failed rename leaves the staged file). Neither follows links:
+// resolve the target first.
+Result<fs::path> stageBeside(const fs::path& target, std::string_view bytes, const WriteOptions& options = {});
+Result<void> replaceWithStaged(const fs::path& staged, const fs::path& target);
+// Whether `staged` is a name stageBeside gives to a temporary file of `target`.
+bool isStagedNameOf(const fs::path& staged, const fs::path& target);
+
+// The file a chain of symbolic links at `path` ends in (which may not exist); `path` itself when it
+// is no link. Fails on a loop or a chain longer than 40 links.
+Result<fs::path> followSymlinks(const fs::path& path);
 
 enum class Symlinks { follow, refuse };
 

@@ -1,5 +1,7 @@
 #include "base/json.h"
 
+#include "base/json_lists.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -203,6 +205,43 @@ Json parse(std::string_view text) {
   } catch (const nlohmann::json::exception&) {
     throw DecodingError("", "not valid JSON");
   }
+}
+
+std::optional<std::vector<std::string_view>> splitTopLevelArray(std::string_view text) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  if (i == text.size() || text[i] != '[') return std::nullopt;
+  std::vector<std::string_view> parts;
+  std::size_t depth = 1, start = ++i;
+  bool inString = false, sawValue = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return std::nullopt;
+    } else if (c == ']' || c == '}') {
+      if (--depth == 0) break;
+    } else if (c == ',' && depth == 1) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+      continue;
+    }
+    if (!isSpace(c)) sawValue = true;
+  }
+  if (i == text.size()) return std::nullopt;  // never closed
+  if (sawValue || !parts.empty()) parts.push_back(text.substr(start, i - start));
+  for (std::size_t rest = i + 1; rest < text.size(); ++rest)
+    if (!isSpace(text[rest])) return std::nullopt;
+  return parts;
 }
 
 namespace {

@@ -282,8 +282,9 @@ void CaptureSetupController::deliverCaptureResult(const std::shared_ptr<CaptureA
   }
   if (!target) {
     const Uuid id = result.profile->id;
-    if (!deps_.store.addProfile(std::move(*result.profile), WorkspaceCreationSource::capture)) {
-      setError(msg::kCouldNotSave);
+    if (SaveResult saved = deps_.store.addProfile(std::move(*result.profile), WorkspaceCreationSource::capture);
+        !saved) {
+      setError(std::string(msg::kCouldNotSave) + " " + saved.message());
       changed();
       return;
     }
@@ -310,6 +311,11 @@ void CaptureSetupController::deliverCaptureResult(const std::shared_ptr<CaptureA
 
 void CaptureSetupController::finishReplacement(const WorkspaceReplacementPreparation& preparation) {
   auto outcome = deps_.store.commitWorkspaceReplacement(preparation);
+  if (!outcome.saved) {
+    setError(std::string(msg::kCouldNotSave) + " " + outcome.saved.message());
+    changed();
+    return;
+  }
   if (!outcome.replaced || !outcome.profile) {
     setError(msg::kChangedBeforeReplace);
     changed();

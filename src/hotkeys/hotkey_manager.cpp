@@ -149,6 +149,7 @@ void HotkeyManager::unregisterGrabs(Grabs& grabs, std::uint32_t signature, const
 }
 
 void HotkeyManager::unregisterAllHotkeys() {
+  registeredKeys_.reset();
   profileShortcuts_.clear();
   browserShortcuts_.clear();
   unregisterGrabs(profileGrabs_, kProfileSignature, "profile");
@@ -158,7 +159,43 @@ void HotkeyManager::unregisterAllHotkeys() {
   log::line("✨ All hotkeys unregistered");
 }
 
+namespace {
+
+// Everything of the workspaces that decides which keys are grabbed, in order.
+std::vector<std::string> hotkeyRegistrationKeys(const std::vector<BrowserProfile>& profiles) {
+  std::vector<std::string> keys;
+  keys.reserve(profiles.size());
+  for (const auto& p : profiles)
+    keys.push_back(p.id.str() + (p.hotkeyEnabled ? "|1|" : "|0|") + p.hotkeyShortcut.value_or("\x01") +
+                   (p.browserShortcutEnabled ? "|1|" : "|0|") + p.browserShortcut.value_or("\x01") +
+                   (p.browserType() == BrowserType::none ? "|none" : "|some"));
+  return keys;
+}
+
+// Each held workspace becomes its new version: the one at the same place of the list.
+template <class Key>
+void takeCurrentWorkspaces(std::map<Key, BrowserProfile>& held, const std::vector<BrowserProfile>& before,
+                           const std::vector<BrowserProfile>& now) {
+  for (auto& [key, owner] : held)
+    for (std::size_t i = 0; i < before.size() && i < now.size(); ++i)
+      if (before[i] == owner) {
+        owner = now[i];
+        break;
+      }
+}
+
+}  // namespace
+
 void HotkeyManager::refreshHotkeys(const std::vector<BrowserProfile>& profiles) {
+  auto keys = hotkeyRegistrationKeys(profiles);
+  if (registeredKeys_ == keys) {
+    takeCurrentWorkspaces(profileShortcuts_, registeredProfiles_, profiles);
+    takeCurrentWorkspaces(browserShortcuts_, registeredProfiles_, profiles);
+    takeCurrentWorkspaces(profileHotkeys_, registeredProfiles_, profiles);
+    takeCurrentWorkspaces(browserHotkeys_, registeredProfiles_, profiles);
+    registeredProfiles_ = profiles;
+    return;
+  }
   log::line("");
   log::line("🔄 ========== HotkeyManager.refreshHotkeys START ==========");
   log::line("🔄 Refreshing hotkeys for " + std::to_string(profiles.size()) + " profiles...");
@@ -172,6 +209,8 @@ void HotkeyManager::refreshHotkeys(const std::vector<BrowserProfile>& profiles) 
   log::line("🧹 Unregistering all existing hotkeys...");
   unregisterAllHotkeys();
   hotkeyProblems_.clear();
+  registeredKeys_ = std::move(keys);
+  registeredProfiles_ = profiles;
 
   log::line("📝 Registering profile hotkeys...");
   int profileCount = 0;
@@ -314,6 +353,7 @@ void HotkeyManager::suspendGrabs(Grabs& grabs, std::uint32_t signature, const ch
 void HotkeyManager::startRecordingMode() {
   log::line("🎬 HotkeyManager: Starting recording mode - temporarily unregistering all Carbon hotkeys");
   recording_ = true;
+  registeredKeys_.reset();  // the next refresh grabs again
   recordingObservers_.notify(true);
   log::line("⏸️ Recording mode: Temporarily unregistering all Carbon hotkeys to prevent interference");
   suspendGrabs(profileGrabs_, kProfileSignature, "profile");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ class HotkeyManager final : public HotkeyService {
   HotkeyManager(const HotkeyManager&) = delete;
   HotkeyManager& operator=(const HotkeyManager&) = delete;
 
-  // Replaces every registration by those the workspaces ask for, under new ids.
+  // Replaces every registration by those the workspaces ask for, under new ids. When the
+  // workspaces ask for the same keys as at the last refresh, the grabs stay and only the workspaces
+  // a press launches are brought up to date (an edit of a URL grabs nothing again).
   void refreshHotkeys(const std::vector<BrowserProfile>& profiles) override;
   bool isRecordingShortcut() const override { return recording_; }
   // Told (on the main thread) each time recording starts or stops.
@@ -98,6 +101,9 @@ class HotkeyManager final : public HotkeyService {
   std::uint32_t hotkeyIdCounter_ = 1;
   std::map<std::string, std::string> hotkeyProblems_;
   ObserverList<> registrationObservers_;
+  // What the grabs were made for at the last refresh; none once they were let go.
+  std::optional<std::vector<std::string>> registeredKeys_;
+  std::vector<BrowserProfile> registeredProfiles_;  // the list of the last refresh
 };
 
 }  // namespace lw

@@ -468,13 +468,16 @@ void OnboardingFlow::handleCaptureResult(const Taken& taken, std::optional<Brows
   workspace.hotkeyEnabled = taken.shortcut.has_value();
   workspace.hotkeyShortcut = taken.shortcut;
   if (workspace.browsers.empty() && taken.browser != BrowserType::none) workspace.setBrowserType(taken.browser);
-  auto saved = saveOnboardingWorkspace(std::move(workspace));
-  completeOnboarding(taken.skipped, std::move(saved));
+  const Uuid id = workspace.id;
+  if (SaveResult written = deps_.store.addProfile(std::move(workspace), WorkspaceCreationSource::onboarding);
+      !written) {
+    completeOnboarding(taken.skipped, std::nullopt, written.message());
+    return;
+  }
+  completeOnboarding(taken.skipped, storedOnboardingWorkspace(id));
 }
 
-std::optional<BrowserProfile> OnboardingFlow::saveOnboardingWorkspace(BrowserProfile workspace) {
-  const Uuid id = workspace.id;
-  deps_.store.addProfile(std::move(workspace), WorkspaceCreationSource::onboarding);
+std::optional<BrowserProfile> OnboardingFlow::storedOnboardingWorkspace(const Uuid& id) {
   const BrowserProfile* stored = deps_.store.profile(id);
   if (!stored) return std::nullopt;
   deps_.store.setSelectedProfileId(id);

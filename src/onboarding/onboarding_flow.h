@@ -237,7 +237,8 @@ class OnboardingFlow {
   void stopPermissionMonitoring();
   void schedulePermissionTick(std::uint64_t generation);
   void handleCaptureResult(const Taken& taken, std::optional<BrowserProfile> captured);
-  std::optional<BrowserProfile> saveOnboardingWorkspace(BrowserProfile workspace);
+  // The stored copy of the workspace just added, selected.
+  std::optional<BrowserProfile> storedOnboardingWorkspace(const Uuid& id);
   void completeOnboarding(bool skipped, std::optional<BrowserProfile> workspace,
                           std::optional<std::string> failure = std::nullopt);
   void closeAndShowMainWindow();

@@ -21,6 +21,11 @@ inline constexpr const char* kDeviceOverlayFileName = "device_overlay.json";
 inline constexpr const char* kLegacyProfilesFileName = "profiles.json";
 inline constexpr const char* kSidebarOrderFileName = "workspace_sidebar_order_v1.json";
 
+// The largest workspace file that is loaded or written: 64 MB, some ten thousand rich workspaces.
+// A larger file is kept (with a backup) and refused with a message that says so; a save that
+// would exceed it fails.
+inline constexpr std::size_t kMaxWorkspaceFileBytes = 64u * 1024 * 1024;
+
 // Every folder the store touches, injectable so that tests run on temporary folders.
 struct ProfileStorePaths {
   // The user's application-data folder ($XDG_DATA_HOME); the data folder lives inside it.
@@ -53,8 +58,8 @@ std::filesystem::path storageDirectory(const ProfileStorePaths& paths);
 // workspace files can hold secret values.
 Result<std::filesystem::path> backUpUnreadableFile(const std::filesystem::path& file, Date now);
 
-// backUpUnreadableFile, then, when that fails, one more try under a unique name. None when no copy
-// exists afterwards.
+// An earlier backup with the same bytes when there is one; else backUpUnreadableFile, then, when
+// that fails, one more try under a unique name. None when no copy exists afterwards.
 std::optional<std::filesystem::path> backUpUnreadableFileSafely(const std::filesystem::path& file, Date now);
 
 // The whole file, never empty. Throws ProfileLoadError: fileUnreadable when it cannot be read (no

@@ -20,6 +20,7 @@
 #include "store/env_var_migration_banner.h"
 #include "store/profile_files.h"
 #include "store/profile_load_status.h"
+#include "store/save_result.h"
 #include "store/store_services.h"
 
 namespace lw {
@@ -39,6 +40,8 @@ struct WorkspaceReplacementPreparation {
 struct WorkspaceReplacementOutcome {
   bool replaced = false;
   std::optional<BrowserProfile> profile;
+  // Whether the replacement reached the disk; a failed one leaves the workspace as it was.
+  SaveResult saved = SaveResult::saved();
 };
 
 // What readStoredProfiles found.
@@ -126,10 +129,10 @@ class ProfileManager final : public SyncProfileStore {
   const ProfileStorePaths& paths() const { return deps_.paths; }
   std::filesystem::path storageDirectory() const;
   StoredProfiles readStoredProfiles();  // throws ProfileLoadError
-  // Writes both workspace files; refused while the load has failed.
-  void persistProfiles();
+  // Writes both workspace files as one step; refused while the load has failed.
+  SaveResult persistProfiles();
   // Writes "device_overlay.json" alone; refused while the load has failed.
-  void persistDeviceOverlays();
+  SaveResult persistDeviceOverlays();
 
   // Removes a file, ignoring every error (the capture's temporary output).
   static void removeFileQuietly(const std::filesystem::path& file);
@@ -138,18 +141,20 @@ class ProfileManager final : public SyncProfileStore {
   void loadProfiles();
   void restoreSelectedProfile();
   void persistSelectedProfileId();
-  void saveProfiles();
+  SaveResult saveProfiles();
   void migrateFromSandboxContainer();
   // Leaves the failed load behind: no workspaces, no selection, status success. Writes nothing.
   void startWithEmptyProfiles();
 
   // ---- edits ----
-  // Whether the workspace was added (an unstorable one is refused and nothing changes).
-  bool addProfile(BrowserProfile profile, WorkspaceCreationSource source);
-  void createNewProfile();
-  void updateProfile(const BrowserProfile& profile);
-  void renameProfile(const Uuid& id, const std::string& name);
-  void deleteProfile(const BrowserProfile& profile);
+  // Each answers whether its change reached the disk. One that did not (an unstorable workspace, a
+  // read-only or full disk) leaves the workspaces, the overlays and the selection as they were, so
+  // what the views show is what the next start loads.
+  SaveResult addProfile(BrowserProfile profile, WorkspaceCreationSource source);
+  SaveResult createNewProfile();
+  SaveResult updateProfile(const BrowserProfile& profile);
+  SaveResult renameProfile(const Uuid& id, const std::string& name);
+  SaveResult deleteProfile(const BrowserProfile& profile);
   static BrowserProfile makeDefaultProfile();
   static AnalyticsProperties creationProperties(const BrowserProfile& profile, WorkspaceCreationSource source);
 
@@ -161,8 +166,9 @@ class ProfileManager final : public SyncProfileStore {
   WorkspaceReplacementOutcome commitWorkspaceReplacement(const WorkspaceReplacementPreparation& preparation);
 
   // ---- per-machine overlay ----
-  void setSpaceConflictPolicy(SpaceConflictPolicy policy, const Uuid& id);
-  void updateSpaceMaps(const std::map<std::string, DeviceSpaceMap>& maps, const Uuid& id);
+  // A policy that could not be written is taken back.
+  SaveResult setSpaceConflictPolicy(SpaceConflictPolicy policy, const Uuid& id);
+  SaveResult updateSpaceMaps(const std::map<std::string, DeviceSpaceMap>& maps, const Uuid& id);
   bool clearLegacyRawSpaceIDs();
 
   // ---- switching and the startup workspace ----
@@ -186,8 +192,17 @@ class ProfileManager final : public SyncProfileStore {
 
  private:
   bool writesRefused(std::string_view what) const;
-  bool refusedAsUnstorable(const BrowserProfile& profile) const;
-  bool persistProfilesReportingSuccess();
+  // What an edit restores when its save fails.
+  struct Snapshot {
+    std::vector<BrowserProfile> profiles;
+    std::map<Uuid, DeviceOverlay> overlays;
+    std::optional<Uuid> selection;
+  };
+  Snapshot snapshot() const { return {profiles_, deviceOverlays_, selectedProfileId_}; }
+  // saveProfiles, restoring `before` when the write fails.
+  SaveResult save(const Snapshot* before);
+  std::optional<SaveResult> refusedAsUnstorable(const BrowserProfile& profile) const;
+  SaveResult writesRefusedResult() const;
   void setProfiles(std::vector<BrowserProfile> profiles);
   void replaceProfileAt(std::size_t index, BrowserProfile profile);
   void setLoadStatus(ProfileLoadStatus status);

@@ -56,30 +56,34 @@ AnalyticsProperties ProfileManager::creationProperties(const BrowserProfile& p, 
   };
 }
 
-bool ProfileManager::addProfile(BrowserProfile profile, WorkspaceCreationSource source) {
-  if (refusedAsUnstorable(profile)) return false;
+SaveResult ProfileManager::addProfile(BrowserProfile profile, WorkspaceCreationSource source) {
+  if (auto refused = refusedAsUnstorable(profile)) return *refused;
   AnalyticsProperties properties = creationProperties(profile, source);
+  const Snapshot before = snapshot();
   willChange();
   profiles_.push_back(std::move(profile));
   didChange(Property::profiles);
-  saveProfiles();
+  SaveResult saved = save(&before);
+  if (!saved) return saved;
   std::weak_ptr<int> alive = alive_;
   deps_.mainExecutor.post([this, alive, properties = std::move(properties)] {
     if (!alive.expired()) deps_.analytics.track("workspace_created", properties);
   });
-  return true;
+  return saved;
 }
 
-void ProfileManager::createNewProfile() {
+SaveResult ProfileManager::createNewProfile() {
   BrowserProfile p = makeDefaultProfile();
   const Uuid id = p.id;
-  addProfile(std::move(p), WorkspaceCreationSource::manual);
-  setSelectedProfileId(id);
+  SaveResult saved = addProfile(std::move(p), WorkspaceCreationSource::manual);
+  if (saved) setSelectedProfileId(id);
+  return saved;
 }
 
-void ProfileManager::updateProfile(const BrowserProfile& edited) {
+SaveResult ProfileManager::updateProfile(const BrowserProfile& edited) {
   auto index = indexOf(edited.id);
-  if (!index || refusedAsUnstorable(edited)) return;
+  if (!index) return SaveResult::failed({}, "the workspace no longer exists");
+  if (auto refused = refusedAsUnstorable(edited)) return *refused;
   log::line("📝 ProfileManager: Updating profile '" + edited.name + "'");
   log::line("📝 ProfileManager: Browser type in update: " + browserTypeText(edited));
 
@@ -100,31 +104,35 @@ void ProfileManager::updateProfile(const BrowserProfile& edited) {
       }
     }
   }
+  const Snapshot before = snapshot();
   replaceProfileAt(*index, std::move(working));
   log::line("📝 ProfileManager: Profile updated in array, browser type: " + browserTypeText(profiles_[*index]));
-  saveProfiles();
+  return save(&before);
 }
 
-void ProfileManager::renameProfile(const Uuid& id, const std::string& name) {
+SaveResult ProfileManager::renameProfile(const Uuid& id, const std::string& name) {
   auto index = indexOf(id);
-  if (!index) return;
+  if (!index) return SaveResult::failed({}, "the workspace no longer exists");
   BrowserProfile renamed = profiles_[*index];
   renamed.name = name;
-  if (refusedAsUnstorable(renamed)) return;
+  if (auto refused = refusedAsUnstorable(renamed)) return *refused;
+  const Snapshot before = snapshot();
   replaceProfileAt(*index, std::move(renamed));
   log::line("📝 ProfileManager: Renamed profile to '" + name + "'");
-  saveProfiles();
+  return save(&before);
 }
 
-void ProfileManager::deleteProfile(const BrowserProfile& profile) {
+SaveResult ProfileManager::deleteProfile(const BrowserProfile& profile) {
   const Uuid id = profile.id;
   const std::string browserType = browserTypeText(profile);
+  const Snapshot before = snapshot();
   std::vector<BrowserProfile> remaining;
   for (const auto& p : profiles_)
     if (p.id != id) remaining.push_back(p);
   setProfiles(std::move(remaining));
   if (selectedProfileId_ == id) setSelectedProfileId(std::nullopt);
-  saveProfiles();
+  SaveResult saved = save(&before);
+  if (!saved) return saved;
   std::weak_ptr<int> alive = alive_;
   deps_.mainExecutor.post([this, alive, browserType] {
     if (!alive.expired()) deps_.analytics.track("workspace_deleted", {{"browser_type", browserType}});
@@ -136,6 +144,7 @@ void ProfileManager::deleteProfile(const BrowserProfile& profile) {
       if (!alive.expired()) deps_.syncEngine.recordLocalDeletion(id);
     });
   }
+  return saved;
 }
 
 // ---------------------------------------------------------------- remote changes and replacement
@@ -152,7 +161,7 @@ void ProfileManager::applyRemoteProfile(const SyncableProfile& remote) {
     profiles_.push_back(std::move(merged));
     didChange(Property::profiles);
   }
-  persistProfiles();
+  (void)persistProfiles();
   deps_.hotkeys.refreshHotkeys(profiles_);
 }
 
@@ -165,7 +174,7 @@ void ProfileManager::applyRemoteDeletion(const Uuid& deletedID) {
   setProfiles(std::move(remaining));
   deviceOverlays_.erase(id);
   if (selectedProfileId_ == id) setSelectedProfileId(std::nullopt);
-  persistProfiles();
+  (void)persistProfiles();
   deps_.hotkeys.refreshHotkeys(profiles_);
 }
 
@@ -194,24 +203,33 @@ WorkspaceReplacementOutcome ProfileManager::commitWorkspaceReplacement(const Wor
   // A rename, icon or colour chosen since the preparation wins.
   keepIdentity(replacement, profiles_[*index]);
   DeviceOverlay overlay = replacement.splitForSync().second;
+  const Snapshot before = snapshot();
   replaceProfileAt(*index, replacement);
   deviceOverlays_.insert_or_assign(replacement.id, std::move(overlay));
-  saveProfiles();
-  return WorkspaceReplacementOutcome{true, std::move(replacement)};
+  SaveResult saved = save(&before);
+  if (!saved) return WorkspaceReplacementOutcome{false, std::nullopt, std::move(saved)};
+  return WorkspaceReplacementOutcome{true, std::move(replacement), std::move(saved)};
 }
 
 // ---------------------------------------------------------------- per-machine overlay
 
-void ProfileManager::setSpaceConflictPolicy(SpaceConflictPolicy policy, const Uuid& id) {
-  if (spaceConflictPolicy(id) == policy) return;
+SaveResult ProfileManager::setSpaceConflictPolicy(SpaceConflictPolicy policy, const Uuid& id) {
+  if (spaceConflictPolicy(id) == policy) return SaveResult::saved();
+  const auto before = deviceOverlays_;
   willChange();
   auto it = deviceOverlays_.try_emplace(id, DeviceOverlay::empty()).first;
   it->second.spaceConflictPolicy = policy;
   didChange(Property::deviceOverlays);
-  persistDeviceOverlays();
+  SaveResult saved = persistDeviceOverlays();
+  if (!saved) {
+    willChange();
+    deviceOverlays_ = before;
+    didChange(Property::deviceOverlays);
+  }
+  return saved;
 }
 
-void ProfileManager::updateSpaceMaps(const std::map<std::string, DeviceSpaceMap>& maps, const Uuid& id) {
+SaveResult ProfileManager::updateSpaceMaps(const std::map<std::string, DeviceSpaceMap>& maps, const Uuid& id) {
   if (auto index = indexOf(id)) {
     BrowserProfile updated = profiles_[*index];
     updated.spaceMapsByDisplay = maps;
@@ -220,7 +238,7 @@ void ProfileManager::updateSpaceMaps(const std::map<std::string, DeviceSpaceMap>
   auto it = deviceOverlays_.try_emplace(id, DeviceOverlay::empty()).first;
   it->second.spaceMapsByDisplay = maps;
   didChange(Property::deviceOverlays);
-  persistDeviceOverlays();
+  return persistDeviceOverlays();
 }
 
 bool ProfileManager::clearLegacyRawSpaceIDs() {

@@ -27,7 +27,7 @@ void ProfileManager::migrateEnvironmentVariablesToEnvironmentSection() {
     return;
   }
   setProfiles(std::move(result.profiles));
-  persistProfiles();
+  (void)persistProfiles();
   std::string joined;
   for (std::size_t i = 0; i < result.changedNames.size(); ++i) joined += (i ? ", " : "") + result.changedNames[i];
   log::line("✅ Env-section migration: reorganised " + std::to_string(result.changedNames.size()) +

@@ -8,10 +8,12 @@
 #include "base/executor.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/json_lists.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "base/utf8.h"
 #include "store/profile_manager_internal.h"
+#include "store/workspace_file_pair.h"
 
 namespace lw {
 
@@ -22,13 +24,6 @@ using profile_store::kCloudKitSyncEnabledKey;
 namespace {
 
 constexpr std::string_view kSelectedProfileIdKey = "SelectedProfileId";
-
-// Workspace files and their backups can hold secret values.
-files::WriteOptions privateFile() {
-  files::WriteOptions o;
-  o.mode = files::kPrivateMode;
-  return o;
-}
 
 // The overlays are this machine's window state only: when their file cannot be used the workspaces
 // still load. A file that was read but is empty or undecodable is copied aside first, because the
@@ -44,7 +39,7 @@ std::map<Uuid, DeviceOverlay> readOverlays(const fs::path& file, Date now) {
   }
   try {
     if (data.value().empty()) throw json::DecodingError("", "the file is empty");
-    return json::decodeText<std::map<Uuid, DeviceOverlay>>(data.value());
+    return json::decodeUuidMapText<DeviceOverlay>(data.value());
   } catch (const std::exception& e) {
     auto backup = backUpUnreadableFileSafely(file, now);
     log::line(
@@ -55,10 +50,11 @@ std::map<Uuid, DeviceOverlay> readOverlays(const fs::path& file, Date now) {
   }
 }
 
+// Element by element: a large file never becomes one JSON tree.
 template <class T>
-T decodeWorkspaceFile(const fs::path& file, const std::string& bytes, Date now) {
+std::vector<T> decodeWorkspaceFile(const fs::path& file, const std::string& bytes, Date now) {
   try {
-    return json::decodeText<T>(bytes);
+    return json::decodeListText<T>(bytes);
   } catch (const std::exception& e) {
     auto backup = backUpUnreadableFileSafely(file, now);
     throw ProfileLoadError::decodeFailedWithExistingData(file, backup, Error{std::string(e.what())});
@@ -80,14 +76,18 @@ StoredProfiles ProfileManager::readStoredProfiles() {
   const fs::path syncable = dir / kSyncableProfilesFileName;
   if (fs::exists(syncable, ec)) {
     out.workspaceFileExisted = true;
-    const std::string bytes = readProfileFileData(syncable, now);
-    auto records = decodeWorkspaceFile<std::vector<SyncableProfile>>(syncable, bytes, now);
+    std::vector<SyncableProfile> records;
+    {
+      const std::string bytes = readProfileFileData(syncable, now);
+      records = decodeWorkspaceFile<SyncableProfile>(syncable, bytes, now);
+    }
     out.overlays = readOverlays(dir / kDeviceOverlayFileName, now);
     out.profiles.reserve(records.size());
-    for (const auto& record : records) {
+    for (auto& record : records) {
       auto it = out.overlays.find(record.id);
       out.profiles.push_back(
           BrowserProfile::fromSyncable(record, it == out.overlays.end() ? DeviceOverlay::empty() : it->second));
+      record = SyncableProfile{};  // each record goes once merged: the peak stays near one copy
     }
     return out;
   }
@@ -96,21 +96,21 @@ StoredProfiles ProfileManager::readStoredProfiles() {
   if (fs::exists(legacy, ec)) {
     out.workspaceFileExisted = true;
     const std::string bytes = readProfileFileData(legacy, now);
-    out.profiles = decodeWorkspaceFile<std::vector<BrowserProfile>>(legacy, bytes, now);
+    out.profiles = decodeWorkspaceFile<BrowserProfile>(legacy, bytes, now);
     out.fromLegacyFile = true;
   }
   return out;
 }
 
-bool ProfileManager::refusedAsUnstorable(const BrowserProfile& profile) const {
+std::optional<SaveResult> ProfileManager::refusedAsUnstorable(const BrowserProfile& profile) const {
   // Bytes that are not UTF-8 (a folder path in another encoding, say) would be written as other
   // text and name another file after a reload; the change is refused instead.
   try {
     json::requireStorable(json::encode(profile), "workspace");
-    return false;
+    return std::nullopt;
   } catch (const json::DecodingError& e) {
     log::line("❌ Workspace '" + utf8::repair(profile.name) + "' was not saved: " + utf8::repair(e.what()));
-    return true;
+    return SaveResult::failed({}, utf8::repair(e.what()));
   }
 }
 
@@ -123,10 +123,28 @@ bool ProfileManager::writesRefused(std::string_view what) const {
   return true;
 }
 
-void ProfileManager::persistProfiles() { (void)persistProfilesReportingSuccess(); }
+SaveResult ProfileManager::writesRefusedResult() const {
+  return SaveResult::failed(storageDirectory(), "the stored workspaces could not be loaded at start");
+}
 
-bool ProfileManager::persistProfilesReportingSuccess() {
-  if (writesRefused("the workspace files")) return false;
+namespace {
+
+// The folder a failed write names: where "syncable_profiles.json" really lives (a symbolic link
+// may lead elsewhere).
+fs::path writtenFolder(const fs::path& dir) {
+  auto target = files::followSymlinks(dir / kSyncableProfilesFileName);
+  return target ? target.value().parent_path() : dir;
+}
+
+std::string tooLargeReason() {
+  return "the workspaces would take more than " + std::to_string(kMaxWorkspaceFileBytes / (1024 * 1024)) +
+         " MB, the most Larchwise loads";
+}
+
+}  // namespace
+
+SaveResult ProfileManager::persistProfiles() {
+  if (writesRefused("the workspace files")) return writesRefusedResult();
   std::vector<SyncableProfile> synced;
   synced.reserve(profiles_.size());
   std::map<Uuid, DeviceOverlay> overlays;
@@ -145,17 +163,22 @@ bool ProfileManager::persistProfilesReportingSuccess() {
     json::requireStorable(overlaysJson, "overlays");
   } catch (const json::DecodingError& e) {
     log::line("❌ Failed to persist profiles to disk: " + utf8::repair(e.what()));
-    return false;
+    return SaveResult::failed({}, utf8::repair(e.what()));
   }
-  auto written = files::writeAtomically(dir / kSyncableProfilesFileName, json::dumpCompact(syncedJson), privateFile());
-  if (written)
-    written = files::writeAtomically(dir / kDeviceOverlayFileName, json::dumpCompact(overlaysJson), privateFile());
+  const std::string syncedBytes = json::dumpCompact(syncedJson);
+  const std::string overlayBytes = json::dumpCompact(overlaysJson);
+  // A file the next start would refuse to load is not written.
+  if (syncedBytes.size() > kMaxWorkspaceFileBytes || overlayBytes.size() > kMaxWorkspaceFileBytes) {
+    log::line("❌ Failed to persist profiles to disk: " + tooLargeReason());
+    return SaveResult::failed(dir, tooLargeReason());
+  }
+  auto written = writeWorkspaceFilePair({dir, syncedBytes, overlayBytes, nullptr});
   if (!written) {
     log::line("❌ Failed to persist profiles to disk: " + written.error().message);
-    return false;
+    return SaveResult::failed(writtenFolder(dir), written.error());
   }
   deviceOverlays_ = std::move(overlays);
-  return true;
+  return SaveResult::saved();
 }
 
 void ProfileManager::removeFileQuietly(const fs::path& file) {
@@ -163,16 +186,22 @@ void ProfileManager::removeFileQuietly(const fs::path& file) {
   fs::remove(file, ec);
 }
 
-void ProfileManager::persistDeviceOverlays() {
-  if (writesRefused("the device overlays")) return;
-  auto written = files::writeAtomically(storageDirectory() / kDeviceOverlayFileName,
-                                        json::dumpCompact(json::encode(deviceOverlays_)), privateFile());
-  if (!written) log::line("❌ ProfileManager: failed to persist device overlays: " + written.error().message);
+SaveResult ProfileManager::persistDeviceOverlays() {
+  if (writesRefused("the device overlays")) return writesRefusedResult();
+  const fs::path dir = storageDirectory();
+  auto written = writeWorkspaceFile(dir, kDeviceOverlayFileName, json::dumpCompact(json::encode(deviceOverlays_)));
+  if (!written) {
+    log::line("❌ ProfileManager: failed to persist device overlays: " + written.error().message);
+    return SaveResult::failed(dir, written.error());
+  }
+  return SaveResult::saved();
 }
 
 // ---------------------------------------------------------------- load, selection, save
 
 void ProfileManager::loadProfiles() {
+  // A save interrupted after it was committed is completed before anything is read.
+  finishInterruptedPairWrite(storageDirectory());
   // What interrupted writes left; a minute's age spares a write another instance may be making.
   files::removeStaleTemporaries(storageDirectory(), std::chrono::minutes(1));
   StoredProfiles stored;
@@ -192,7 +221,7 @@ void ProfileManager::loadProfiles() {
   setLoadError(std::nullopt);
   const bool cleared = clearLegacyRawSpaceIDs();
   if (cleared || stored.fromLegacyFile) {
-    persistProfiles();
+    (void)persistProfiles();
     log::line("✅ Migrated " + std::to_string(profiles_.size()) + " profiles to split-file format");
   }
   log::line("✅ Loaded " + std::to_string(profiles_.size()) + " profiles");
@@ -225,19 +254,32 @@ void ProfileManager::persistSelectedProfileId() {
     deps_.settings.remove(kSelectedProfileIdKey);
 }
 
-void ProfileManager::saveProfiles() {
+SaveResult ProfileManager::saveProfiles() { return save(nullptr); }
+
+SaveResult ProfileManager::save(const Snapshot* before) {
   log::line("💾 ProfileManager: Saving " + std::to_string(profiles_.size()) + " profiles...");
   for (const auto& p : profiles_) log::line("  - '" + p.name + "': browserType=" + browserTypeText(p));
   // Success is claimed only for a write that happened.
-  if (persistProfilesReportingSuccess()) log::line("✅ ProfileManager: Successfully saved profiles to disk");
+  SaveResult result = persistProfiles();
+  if (result) {
+    log::line("✅ ProfileManager: Successfully saved profiles to disk");
+  } else if (before) {
+    // What the views show stays what the next start loads.
+    setProfiles(before->profiles);
+    deviceOverlays_ = before->overlays;
+    if (selectedProfileId_ != before->selection) setSelectedProfileId(before->selection);
+    log::line("↩️ ProfileManager: the change was not saved; the workspaces are as on disk again");
+  }
   if (!deps_.hotkeys.isRecordingShortcut()) deps_.hotkeys.refreshHotkeys(profiles_);
-  if (isApplyingRemoteChange_) return;
-  if (!deps_.settings.boolValue(kCloudKitSyncEnabledKey)) return;
+  // Nothing is uploaded that this computer did not keep.
+  if (!result || isApplyingRemoteChange_) return result;
+  if (!deps_.settings.boolValue(kCloudKitSyncEnabledKey)) return result;
   std::weak_ptr<int> alive = alive_;
   deps_.mainExecutor.post([this, alive, list = profiles_] {
     if (alive.expired()) return;
     deps_.syncEngine.requestSync(list);
   });
+  return result;
 }
 
 void ProfileManager::migrateFromSandboxContainer() {
@@ -262,7 +304,7 @@ void ProfileManager::migrateFromSandboxContainer() {
   }
   setProfiles(std::move(imported));
   log::line("✅ Migrated " + std::to_string(profiles_.size()) + " profiles from container");
-  saveProfiles();
+  (void)saveProfiles();
   if (!profiles_.empty()) setSelectedProfileId(profiles_.front().id);
 }
 

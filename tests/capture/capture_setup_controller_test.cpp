@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "store/store_fixture.h"
+#include "support/write_limit.h"
 
 namespace lw::testing {
 namespace {
@@ -115,6 +116,37 @@ TEST_F(CaptureFlow, WarningsOfANewWorkspaceStopInTheSavedStateAndTheNoteGoesToTh
   EXPECT_EQ(captures.size(), 1u) << "Return does nothing in the Saved state";
   controller->closeCaptureWindow();
   EXPECT_EQ(closeRequests, 1);
+}
+
+TEST_F(CaptureFlow, ACaptureThatCannotBeWrittenSaysWhereAndWhyAndLeavesTheWorkspacesAsStored) {
+  store.reset();
+  WriteLimit folder(dataDir());
+  if (!folder.usable()) GTEST_SKIP() << "root without the right to mount: no write can be made to fail";
+  SetUp();
+  BrowserProfile target = stored("Target");
+  const auto before = store->profiles();
+  folder.makeReadOnly();
+  const std::string reason = folder.mounted() ? "Read-only file system" : "Permission denied";
+  const std::string expected =
+      std::string(msg::kCouldNotSave) + " Could not write to " + dataDir().string() + ": " + reason + ".";
+
+  controller->setProfileName("Evening");
+  controller->performPrimaryAction();
+  runCapture();
+  EXPECT_EQ(controller->captureError(), expected);
+  EXPECT_EQ(closeRequests, 0) << "the window stays with the error";
+
+  controller->setDestinationMode(Mode::replaceExisting);
+  controller->setReplacementTargetID(target.id);
+  controller->performPrimaryAction();
+  controller->confirmReplacement();
+  mainThread.advanceBy(Seconds(0.2));
+  runCapture();
+  EXPECT_EQ(controller->captureError(), expected);
+  EXPECT_EQ(closeRequests, 0);
+  EXPECT_EQ(store->profiles(), before) << "neither capture shows as saved";
+  mainThread.runUntilIdle();
+  EXPECT_TRUE(analytics.events.empty());
 }
 
 TEST_F(CaptureFlow, AReplacementKeepsTheIdentitySelectsItAndListsItsWarningsInTheNotice) {

@@ -76,10 +76,35 @@ TEST_F(HotkeyManagerTest, RefreshRegistersUnderNewIdsAndKeepsRefusedTexts) {
   EXPECT_TRUE(logs.contains("shortcuts left unregistered: ⌘Foo, ⌘T"));
   for (auto a : backend.attempts) EXPECT_NE(a.second.keysym, 'a') << "an unknown label must not become A";
 
+  profiles[2].hotkeyShortcut = "⌘U";
   manager.refreshHotkeys(profiles);
-  EXPECT_EQ(manager.heldProfileHotkeyIds(), (std::vector<std::uint32_t>{5, 6}));
+  EXPECT_EQ(manager.heldProfileHotkeyIds(), (std::vector<std::uint32_t>{5, 6, 7}));
   EXPECT_EQ(manager.heldBrowserHotkeyIds(), (std::vector<std::uint32_t>{8}));
-  EXPECT_EQ(backend.grabs.size(), 3u);
+  EXPECT_EQ(backend.grabs.size(), 4u);
+}
+
+TEST_F(HotkeyManagerTest, AChangeThatTouchesNoHotkeyGrabsNothingAgainYetAPressLaunchesTheNewWorkspace) {
+  std::vector<BrowserProfile> profiles = {workspace("Work", "⇧⌘K", "⌥⌘B"), workspace("Play", "⌃⌥P")};
+  manager.refreshHotkeys(profiles);
+  const auto attempts = backend.attempts.size();
+  log::Capture logs;
+  for (int key = 0; key < 40; ++key) {
+    profiles[0].name = "Work " + std::to_string(key);
+    profiles[1].browsers[0].setURLs({"https://example.com/" + std::to_string(key)});
+    manager.refreshHotkeys(profiles);
+  }
+  EXPECT_EQ(backend.attempts.size(), attempts) << "no key grabbed again";
+  EXPECT_EQ(manager.heldProfileHotkeyIds(), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_TRUE(logs.lines().empty()) << "nothing done, nothing logged";
+  ASSERT_TRUE(backend.press({LWLS, 1}));
+  ASSERT_TRUE(backend.press({LWBR, 3}));
+  main.runUntilIdle();
+  EXPECT_EQ(launches(), (std::vector<std::pair<std::string, std::string>>{{"Work 39", "hotkey"}}));
+  EXPECT_EQ(browsers.activated, (std::vector<std::string>{"Work 39"}));
+
+  profiles[1].hotkeyEnabled = false;
+  manager.refreshHotkeys(profiles);
+  EXPECT_EQ(manager.heldProfileHotkeyIds(), (std::vector<std::uint32_t>{4})) << "a hotkey changed: grabbed again";
 }
 
 TEST_F(HotkeyManagerTest, KeysOtherProgramsUseAreNeverGrabbedAndEachFailureIsNamedForItsRow) {

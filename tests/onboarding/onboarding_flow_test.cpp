@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/string_table.h"
 #include "support/onboarding_rig.h"
+#include "support/write_limit.h"
 
 namespace lw::testing {
 namespace {
@@ -310,6 +311,26 @@ TEST_F(Flow, StartThatCapturesNothingSaysSoBeforeClosingAndKeepsTheOutcome) {
   EXPECT_EQ(mainWindowShown, 1);
   EXPECT_TRUE(launcher.launches.empty());
   EXPECT_TRUE(store->profiles().empty());
+}
+
+TEST_F(Flow, AWorkspaceThatCannotBeWrittenIsNotLaunchedAndTheWindowSaysWhereAndWhy) {
+  store.reset();
+  WriteLimit folder(dataDir());
+  if (!folder.usable()) GTEST_SKIP() << "root without the right to mount: no write can be made to fail";
+  SetUp();
+  walkTo(5);
+  folder.fill();
+  flow->start();
+  runCapture();
+  mainThread.advanceBy(Seconds(0.1));
+  const std::string reason = folder.mounted() ? "No space left on device" : "Permission denied";
+  EXPECT_EQ(flow->captureFailureMessage(), "Could not write to " + dataDir().string() + ": " + reason + ".");
+  EXPECT_EQ(dismissals, 0) << "the window waits for OK";
+  EXPECT_TRUE(store->profiles().empty());
+  EXPECT_TRUE(launcher.launches.empty());
+  folder.lift();
+  store.reset();
+  EXPECT_TRUE(makeStore()->profiles().empty());
 }
 
 TEST_F(Flow, EachWindowControlStatusGivesItsRowReasonAndContinue) {

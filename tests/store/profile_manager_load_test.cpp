@@ -100,7 +100,7 @@ TEST_F(ProfileManagerLoad, UndecodableFileFailsTheLoadBehindAnExactBackupAndNoth
   }
 }
 
-TEST_F(ProfileManagerLoad, ASecondFailedStartInTheSameSecondStillNamesARealBackup) {
+TEST_F(ProfileManagerLoad, ASecondFailedStartInTheSameSecondNamesTheRealBackupOfTheFirst) {
   write(syncableFile(), "garbage");
   auto first = makeStore();
   auto second = makeStore();
@@ -108,8 +108,15 @@ TEST_F(ProfileManagerLoad, ASecondFailedStartInTheSameSecondStillNamesARealBacku
   const auto backup = second->lastProfileLoadError()->backupURL();
   ASSERT_TRUE(backup);
   EXPECT_NE(*backup, syncableFile()) << "the unreadable file itself is no backup";
-  EXPECT_NE(*backup, *first->lastProfileLoadError()->backupURL());
+  EXPECT_EQ(*backup, *first->lastProfileLoadError()->backupURL()) << "the same content is backed up once";
   EXPECT_EQ(read(*backup), "garbage");
+
+  // A different file under the name taken still gets a copy of its own.
+  write(syncableFile(), "other garbage");
+  auto third = makeStore();
+  ASSERT_TRUE(third->lastProfileLoadError()->backupURL());
+  EXPECT_NE(*third->lastProfileLoadError()->backupURL(), *backup);
+  EXPECT_EQ(read(*third->lastProfileLoadError()->backupURL()), "other garbage");
 }
 
 TEST_F(ProfileManagerLoad, UnreadableFileFailsWithoutACopy) {
@@ -161,7 +168,7 @@ TEST_F(ProfileManagerLoad, ABadOverlayFileIsBackedUpAndTheWorkspacesStillLoad) {
   EXPECT_EQ(overlaysOnDisk().count(a.id), 1u) << "the next save rewrites the overlay file";
 }
 
-TEST_F(ProfileManagerLoad, AFailedWriteIsLoggedKeepsMemoryAndClaimsNoSuccess) {
+TEST_F(ProfileManagerLoad, AFailedWriteIsLoggedClaimsNoSuccessAndLeavesTheWorkspacesAsOnDisk) {
   BrowserProfile a = workspace("A");
   writeStore({a});
   auto store = makeStore();
@@ -172,7 +179,7 @@ TEST_F(ProfileManagerLoad, AFailedWriteIsLoggedKeepsMemoryAndClaimsNoSuccess) {
   store->renameProfile(a.id, "Renamed");
   EXPECT_TRUE(capture.contains("❌ Failed to persist profiles to disk: "));
   EXPECT_FALSE(capture.contains("✅ ProfileManager: Successfully saved profiles to disk"));
-  EXPECT_EQ(store->profile(a.id)->name, "Renamed");
+  EXPECT_EQ(store->profile(a.id)->name, "A");
   EXPECT_EQ(store->spaceConflictPolicy(a.id), SpaceConflictPolicy::alwaysMoveAll);
 
   fs::remove(syncableFile());

@@ -44,7 +44,9 @@ struct EditorRig {
   NotificationCenter notifications;
   std::optional<LoadedFirefoxProfiles> firefox;
   std::set<BrowserType> installed;
-  std::vector<BrowserProfile> saved;
+  std::vector<BrowserProfile> written;
+  SaveResult nextSave = SaveResult::saved();
+  std::vector<SaveResult> reported;
   std::unique_ptr<ProfileDetailModel> model;
 
   EditorRig() {
@@ -54,13 +56,30 @@ struct EditorRig {
   ProfileDetailModel& open(BrowserProfile profile) {
     model = std::make_unique<ProfileDetailModel>(
         std::move(profile),
-        ProfileDetailModel::Dependencies{
-            [this](const BrowserProfile& p) { saved.push_back(p); }, lister, [this] { return firefox; }, launcher, main,
-            &notifications, [this](BrowserType t) { return t == BrowserType::none || installed.count(t); }});
+        ProfileDetailModel::Dependencies{[this](const BrowserProfile& p) {
+                                           written.push_back(p);
+                                           return nextSave;
+                                         },
+                                         lister, [this] { return firefox; }, launcher, main, &notifications,
+                                         [this](BrowserType t) { return t == BrowserType::none || installed.count(t); },
+                                         [this](const SaveResult& failure) { reported.push_back(failure); }});
     return *model;
   }
+  // What reached the store, once the edits still gathering are written.
+  const std::vector<BrowserProfile>& saved() {
+    if (model) model->flushPendingSave();
+    return written;
+  }
+  // Opens `a` and counts the times the working copy is replaced from the store.
+  ProfileDetailModel& openCounting(BrowserProfile a) {
+    auto& m = open(std::move(a));
+    replacementCount = m.observeReplacement([this] { ++replacements; });
+    return m;
+  }
+  int replacements = 0;
+  Subscription replacementCount;
   // The store publishes what was saved and the main window hands it in again.
-  void storeRoundTrip() { model->handleProfileChange(saved.back()); }
+  void storeRoundTrip() { model->handleProfileChange(saved().back()); }
 };
 
 TEST(ProfileDetailModel, SaveNormalisesUrlListsOnly) {
@@ -93,8 +112,8 @@ TEST(ProfileDetailModel, SaveNormalisesUrlListsOnly) {
   BrowserProfile p;
   p.browsers = {group(BrowserType::chrome, "Default", {"a"})};
   r.open(p).saveEditedProfile();
-  ASSERT_EQ(r.saved.size(), 1u) << "a save with nothing to normalise still reaches the store";
-  EXPECT_EQ(r.saved[0], p);
+  ASSERT_EQ(r.saved().size(), 1u) << "a save with nothing to normalise still reaches the store";
+  EXPECT_EQ(r.saved()[0], p);
   EXPECT_EQ(r.model->editedProfile(), p) << "saving never writes the working copy";
 }
 
@@ -134,7 +153,7 @@ TEST(ProfileDetailModel, LoadingKeepsAMissingChoiceUntilTheUserRefreshes) {
   auto& m = r.open(p);
   log::Capture lines;
   m.loadBrowserProfiles();
-  EXPECT_TRUE(r.saved.empty()) << "showing the editor writes nothing";
+  EXPECT_TRUE(r.saved().empty()) << "showing the editor writes nothing";
   EXPECT_EQ(m.editedProfile().browsers[0].profileDirectory, "Profile 2");
   EXPECT_TRUE(lines.contains("Profile not settled for 'Profile 2'"));
   EXPECT_TRUE(lines.contains("\U0001F525 LOADING PROFILES FOR: Google Chrome"));
@@ -142,11 +161,11 @@ TEST(ProfileDetailModel, LoadingKeepsAMissingChoiceUntilTheUserRefreshes) {
   EXPECT_EQ(m.availableProfiles().size(), 2u);
 
   m.loadBrowserProfiles(Load::byUser);
-  ASSERT_EQ(r.saved.size(), 1u);
-  EXPECT_EQ(r.saved[0].browsers[0].profileDirectory, "Default");
+  ASSERT_EQ(r.saved().size(), 1u);
+  EXPECT_EQ(r.saved()[0].browsers[0].profileDirectory, "Default");
   EXPECT_TRUE(lines.contains("Adopted profile: Default"));
   r.storeRoundTrip();  // adopt, then match: one save in all
-  EXPECT_EQ(r.saved.size(), 1u);
+  EXPECT_EQ(r.saved().size(), 1u);
   EXPECT_TRUE(lines.contains("Found matching profile: Default"));
 
   // An empty choice is filled with the only profile; no profile at all changes nothing.
@@ -154,10 +173,10 @@ TEST(ProfileDetailModel, LoadingKeepsAMissingChoiceUntilTheUserRefreshes) {
   BrowserProfile empty;
   empty.browsers = {group(BrowserType::chrome, "")};
   r.open(empty).loadBrowserProfiles();
-  ASSERT_EQ(r.saved.size(), 2u);
-  EXPECT_EQ(r.saved[1].browsers[0].profileDirectory, "Default");
+  ASSERT_EQ(r.saved().size(), 2u);
+  EXPECT_EQ(r.saved()[1].browsers[0].profileDirectory, "Default");
   r.open(BrowserProfile{}).loadBrowserProfiles();
-  EXPECT_EQ(r.saved.size(), 2u);
+  EXPECT_EQ(r.saved().size(), 2u);
   EXPECT_TRUE(lines.contains("\U0001F6A8 NO PROFILES DETECTED - keeping empty array to show fallback UI"));
 }
 
@@ -169,12 +188,68 @@ TEST(ProfileDetailModel, FirefoxFolderNameAdoptsTheProfileName) {
   BrowserProfile p;
   p.browsers = {group(BrowserType::firefox, "abcd.work")};
   r.open(p).loadBrowserProfiles();
-  ASSERT_EQ(r.saved.size(), 1u);
-  EXPECT_EQ(r.saved[0].browsers[0].profileDirectory, "work");
+  ASSERT_EQ(r.saved().size(), 1u);
+  EXPECT_EQ(r.saved()[0].browsers[0].profileDirectory, "work");
 
   r.firefox.reset();  // profiles.ini unreadable: no match, nothing changes
   r.open(p).loadBrowserProfiles();
-  EXPECT_EQ(r.saved.size(), 1u);
+  EXPECT_EQ(r.saved().size(), 1u);
+}
+
+TEST(ProfileDetailModel, TypingIsWrittenAFewTimesASecondAndAtOnceWhenTheEditorMovesOn) {
+  EditorRig r;
+  BrowserProfile a, b;
+  a.name = "A";
+  b.name = "B";
+  auto& m = r.open(a);
+  for (int key = 1; key <= 40; ++key) {  // 40 keystrokes, 50 ms apart
+    m.edited().name = "A" + std::string(static_cast<std::size_t>(key), 'x');
+    m.saveEditedProfile();
+    r.main.advanceBy(Seconds(0.05));
+  }
+  EXPECT_GE(r.written.size(), 5u);
+  EXPECT_LE(r.written.size(), 7u) << "one write per 0.3 s of typing";
+  r.main.advanceBy(Seconds(1));
+  EXPECT_EQ(r.written.back().name, "A" + std::string(40, 'x'));
+
+  // The store hands back an earlier write while newer keys gather: they are not lost.
+  m.edited().name = "A, newer";
+  m.saveEditedProfile();
+  m.handleProfileChange(r.written.back());
+  EXPECT_EQ(m.editedProfile().name, "A, newer");
+  r.main.advanceBy(Seconds(1));
+  EXPECT_EQ(r.written.back().name, "A, newer");
+
+  const std::size_t before = r.written.size();
+  m.edited().name = "A, last key";
+  m.saveEditedProfile();
+  m.handleProfileChange(b);
+  ASSERT_EQ(r.written.size(), before + 1) << "another workspace shown: the edit is written first";
+  EXPECT_EQ(r.written.back().name, "A, last key");
+  EXPECT_EQ(m.editedProfile(), b);
+
+  m.edited().name = "B, closing";
+  m.saveEditedProfile();
+  r.model.reset();
+  ASSERT_EQ(r.written.size(), before + 2) << "the editor closed: the edit is written";
+  EXPECT_EQ(r.written.back().name, "B, closing");
+}
+
+TEST(ProfileDetailModel, AnEditThatWasNotSavedIsReportedAndUndone) {
+  EditorRig r;
+  BrowserProfile a;
+  a.name = "A";
+  auto& m = r.openCounting(a);
+  r.nextSave = SaveResult::failed("/home/u/.local/share/Larchwise", "Read-only file system");
+  m.edited().name = "Renamed";
+  m.saveEditedProfile();
+  EXPECT_TRUE(r.reported.empty()) << "nothing is written before the edits have gathered";
+  r.main.advanceBy(Seconds(ProfileDetailModel::kSaveDelaySeconds));
+  ASSERT_EQ(r.reported.size(), 1u);
+  EXPECT_EQ(r.reported[0].message(), "Could not write to /home/u/.local/share/Larchwise: Read-only file system.");
+  EXPECT_EQ(m.editedProfile(), a) << "the editor shows what is stored";
+  EXPECT_EQ(r.replacements, 1);
+  EXPECT_FALSE(m.hasPendingSave());
 }
 
 TEST(ProfileDetailModel, StoredWorkspaceReplacesTheWorkingCopyAndTheTabStays) {
@@ -269,8 +344,8 @@ TEST(ProfileDetailModel, NewBrowserTakesTheFirstInstalledOneMissingThenItsDefaul
   auto& m = r.open(BrowserProfile{});
   m.addBrowserGroup();
   m.addBrowserGroup();
-  ASSERT_EQ(r.saved.size(), 2u);
-  const auto& added = r.saved.back().browsers;
+  ASSERT_EQ(r.saved().size(), 1u) << "both edits in one write";
+  const auto& added = r.saved().back().browsers;
   ASSERT_EQ(added.size(), 2u);
   EXPECT_EQ(added[0].browserType, T::chrome);
   EXPECT_EQ(added[0].profileDirectory, "Default");
@@ -298,14 +373,14 @@ TEST(ProfileDetailModel, ItemEditsRemoveEveryRepeatOfAnIdAndSave) {
   EXPECT_TRUE(m.editedProfile().folders.empty());
   EXPECT_TRUE(m.editedProfile().quickLinks.empty());
   ASSERT_EQ(m.editedProfile().browsers.size(), 1u);
-  EXPECT_EQ(r.saved.size(), 3u);
+  EXPECT_EQ(r.saved().size(), 1u) << "three edits in one write";
 
   m.appendQuickLink(link);
   ApplicationInfo app;
   app.name = "Mail";
   m.appendApplication(app);
-  EXPECT_EQ(r.saved.back().quickLinks, std::vector<QuickLink>{link});
-  EXPECT_EQ(r.saved.back().applications.size(), 1u);
+  EXPECT_EQ(r.saved().back().quickLinks, std::vector<QuickLink>{link});
+  EXPECT_EQ(r.saved().back().applications.size(), 1u);
 
   struct Case {
     const char* path;
@@ -332,24 +407,26 @@ TEST(WorkspaceSettingsModel, TogglesSaveOncePerChange) {
   r.settings->setQuitIrrelevantApps(false);
   r.settings->setIconSymbol("");
   r.settings->setProfileColor(ProfileColor::blue);
-  EXPECT_TRUE(r.saved.empty()) << "the values in effect: nothing saved";
+  EXPECT_FALSE(r.model->hasPendingSave()) << "the values in effect: nothing to save";
+  EXPECT_TRUE(r.saved().empty());
 
   r.model->edited().hotkeyShortcut = "\u2318K";
   r.settings->setHotkeyEnabled(true);
   EXPECT_TRUE(r.settings->showsShortcutRow());
+  EXPECT_TRUE(r.model->hasPendingSave());
   r.settings->setHotkeyEnabled(false);
   EXPECT_FALSE(r.settings->showsShortcutRow());
   EXPECT_EQ(r.model->editedProfile().hotkeyShortcut, "\u2318K") << "hiding the row keeps the shortcut";
   r.settings->setProfileColor(ProfileColor::mint);
   r.settings->setIconSymbol("star");
   r.settings->setLeaveMinimizedApps(true);
-  EXPECT_EQ(r.saved.size(), 5u);
-  EXPECT_EQ(r.saved.back().leaveMinimizedApps, true);
+  EXPECT_EQ(r.saved().size(), 1u);
+  EXPECT_EQ(r.saved().back().leaveMinimizedApps, true);
 
   r.settings->setHotkeyShortcut(std::nullopt);
-  r.settings->setHotkeyShortcut(std::nullopt);
-  EXPECT_EQ(r.saved.size(), 7u) << "the shortcut saves on every write";
-  EXPECT_EQ(r.saved.back().hotkeyShortcut, std::nullopt);
+  EXPECT_TRUE(r.model->hasPendingSave()) << "the shortcut saves on every write";
+  EXPECT_EQ(r.saved().size(), 2u);
+  EXPECT_EQ(r.saved().back().hotkeyShortcut, std::nullopt);
 }
 
 TEST(WorkspaceSettingsModel, ConflictChoiceGoesToTheStoreOnly) {
@@ -360,7 +437,7 @@ TEST(WorkspaceSettingsModel, ConflictChoiceGoesToTheStoreOnly) {
   EXPECT_EQ(policyText(r.settings->spaceConflictPolicy()).label, "Leave it where it is");
   r.settings->setSpaceConflictPolicy(SpaceConflictPolicy::alwaysMoveAll);
   EXPECT_EQ(r.policyWrites, std::vector<SpaceConflictPolicy>{SpaceConflictPolicy::alwaysMoveAll});
-  EXPECT_TRUE(r.saved.empty()) << "the workspace itself is not saved";
+  EXPECT_TRUE(r.saved().empty()) << "the workspace itself is not saved";
 }
 
 TEST(WorkspaceSettingsModel, KeptAppsShowTheInstalledApplicationsOwnName) {
@@ -385,12 +462,12 @@ TEST(WorkspaceSettingsModel, WhitelistRemovalByConfirmedPosition) {
   EXPECT_TRUE(r.settings->showsAppsToKeepOpen());
   EXPECT_TRUE(r.settings->removeWhitelistApp(2, "Terminal"));
   EXPECT_EQ(r.model->editedProfile().whitelistApps, (std::vector<std::string>{"Terminal", "Mail"}));
-  EXPECT_EQ(r.saved.size(), 1u);
+  EXPECT_EQ(r.saved().size(), 1u);
 
   // A sync update moved the entries while the question was open: nothing is removed.
   EXPECT_FALSE(r.settings->removeWhitelistApp(1, "Terminal"));
   EXPECT_FALSE(r.settings->removeWhitelistApp(5, "Mail"));
-  EXPECT_EQ(r.saved.size(), 1u);
+  EXPECT_EQ(r.saved().size(), 1u);
   EXPECT_EQ(WorkspaceSettingsModel::removalMessage("Mail"),
             "Are you sure you want to remove \"Mail\" from Apps to Keep Open?");
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +26,7 @@
 #include "support/qt_application.h"
 #include "support/scripted_dialogs.h"
 #include "support/whats_new_fake.h"
+#include "support/write_limit.h"
 #include "ui/common/confirming_delete_button.h"
 #include "ui/common/dialogs.h"
 #include "ui/editor/browser_group_card.h"
@@ -42,6 +44,7 @@ namespace fs = std::filesystem;
 using testing::workspace;
 
 using testing::ScriptedDialogs;
+using testing::WriteLimit;
 
 // What a file looks like now, to tell whether it was written.
 struct FileStamp {
@@ -104,10 +107,39 @@ struct Editor : testing::StoreFixture {
     return view;
   }
 
-  static void settle() { QApplication::processEvents(); }
+  // Events handled and the editors' gathered edits written, as a pause in typing does.
+  static void settle() {
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* own = qobject_cast<ProfileDetailView*>(top)) own->model().flushPendingSave();
+      for (auto* editor : top->findChildren<ProfileDetailView*>()) editor->model().flushPendingSave();
+    }
+    QApplication::processEvents();
+  }
   // Every save of the workspaces hands them to the hotkeys.
   std::size_t saves() const { return hotkeys.refreshes.size(); }
   static ProfileDetailView* editorIn(ContentView& view) { return qobject_cast<ProfileDetailView*>(view.detailPane()); }
+
+  // The editor of the selected `work` with its first quick link's address focused at its end.
+  QuickLinkRow* focusFirstQuickLink(ContentView& view, const BrowserProfile& work) {
+    store->setSelectedProfileId(work.id);
+    settle();
+    ProfileDetailView* editor = editorIn(view);
+    if (!editor) return nullptr;
+    auto* row = editor->findChild<QuickLinkRow*>("quickLinkRow");
+    if (!row) return nullptr;
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view)) return nullptr;
+    row->urlField()->setFocus();
+    row->urlField()->end(false);
+    return row;
+  }
+  // The alert of a change that did not reach the disk, when one is shown.
+  static QMessageBox* shownSaveAlert() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "workspaceNotSavedAlert" && w->isVisible()) return qobject_cast<QMessageBox*>(w);
+    return nullptr;
+  }
 
   FileStamp stamp(const fs::path& file) const { return {read(file), fs::last_write_time(file)}; }
   FileStamp syncedStamp() const { return stamp(syncableFile()); }
@@ -393,29 +425,26 @@ TEST_F(Editor, KeptAppRemovalAsksFirst) {
   EXPECT_EQ(store->profile(work.id)->whitelistApps, std::vector<std::string>{"Terminal"});
 }
 
+QuickLink zoomLink() {
+  QuickLink link;
+  link.id = Uuid::random();
+  link.name = "Standup";
+  link.url = "zoommtg://join";
+  return link;
+}
+
 TEST_F(Editor, DeeplinkRowKeepsItsFieldAndFocusWhileEachKeystrokeIsSaved) {
   auto work = workspace("Work");
-  QuickLink standup;
-  standup.id = Uuid::random();
-  standup.name = "Standup";
-  standup.url = "zoommtg://join";
-  work.quickLinks = {standup};
+  work.quickLinks = {zoomLink()};
   auto view = openWindow({work});
-  store->setSelectedProfileId(work.id);
-  settle();
-  ProfileDetailView* editor = editorIn(*view);
-  ASSERT_NE(editor, nullptr);
-  auto* row = child<QuickLinkRow>(editor, "quickLinkRow");
+  QuickLinkRow* row = focusFirstQuickLink(*view, work);
   ASSERT_NE(row, nullptr);
-  view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-  row->urlField()->setFocus();
-  row->urlField()->end(false);
+  ProfileDetailView* editor = editorIn(*view);
 
   const auto requests = saves();
   QTest::keyClicks(row->urlField(), "?id=7");
   settle();
-  EXPECT_EQ(saves(), requests + 5);
+  EXPECT_EQ(saves(), requests + 1) << "five keys, one write";
   EXPECT_EQ(store->profile(work.id)->quickLinks[0].url, "zoommtg://join?id=7");
   EXPECT_EQ(child<QuickLinkRow>(editor, "quickLinkRow"), row);
   EXPECT_TRUE(row->urlField()->hasFocus());
@@ -429,6 +458,74 @@ TEST_F(Editor, DeeplinkRowKeepsItsFieldAndFocusWhileEachKeystrokeIsSaved) {
   settle();
   EXPECT_TRUE(store->profile(work.id)->quickLinks.empty());
   EXPECT_TRUE(child(editor, "deeplinkEmptyState")->isVisibleTo(editor));
+}
+
+TEST_F(Editor, TypingWritesTheFilesAFewTimesASecondNotAtEveryKey) {
+  auto work = workspace("Work");
+  work.quickLinks = {zoomLink()};
+  auto view = openWindow({work});
+  QuickLinkRow* row = focusFirstQuickLink(*view, work);
+  ASSERT_NE(row, nullptr);
+
+  const auto requests = saves();
+  for (int key = 0; key < 40; ++key) {  // 50 ms apart
+    QTest::keyClick(row->urlField(), Qt::Key_X);
+    QApplication::processEvents();
+    mainThread.advanceBy(Seconds(0.05));
+  }
+  mainThread.advanceBy(Seconds(1));
+  EXPECT_GE(saves() - requests, 5u);
+  EXPECT_LE(saves() - requests, 7u) << "40 keys in two seconds";
+  EXPECT_EQ(store->profile(work.id)->quickLinks[0].url, "zoommtg://join" + std::string(40, 'x'));
+  EXPECT_EQ(syncedOnDisk()[0].quickLinks[0].url, "zoommtg://join" + std::string(40, 'x'));
+}
+
+TEST_F(Editor, AnEditThatCannotBeWrittenIsUndoneAndAnAlertNamesTheFolderAndTheReason) {
+  WriteLimit folder(dataDir());
+  if (!folder.usable()) GTEST_SKIP() << "root without the right to mount: no write can be made to fail";
+  auto work = workspace("Work");
+  work.quickLinks = {zoomLink()};
+  auto view = openWindow({work});
+  QuickLinkRow* row = focusFirstQuickLink(*view, work);
+  ASSERT_NE(row, nullptr);
+
+  folder.makeReadOnly();
+  QTest::keyClicks(row->urlField(), "?id=7");
+  settle();
+  QMessageBox* alert = shownSaveAlert();
+  ASSERT_NE(alert, nullptr) << "the user is told where they typed";
+  EXPECT_EQ(alert->text(), "Your last changes to this workspace were not saved and have been undone.");
+  const std::string reason = folder.mounted() ? "Read-only file system" : "Permission denied";
+  EXPECT_EQ(alert->informativeText().toStdString(), "Could not write to " + dataDir().string() + ": " + reason + ".");
+  EXPECT_EQ(row->urlField()->text(), "zoommtg://join") << "the editor shows what is stored";
+  EXPECT_EQ(store->profile(work.id)->quickLinks[0].url, "zoommtg://join");
+  alert->close();
+  settle();
+
+  folder.lift();
+  view.reset();
+  editors.reset();
+  store.reset();
+  EXPECT_EQ(makeStore()->profile(work.id)->quickLinks[0].url, "zoommtg://join") << "and what the next start loads";
+}
+
+TEST_F(Editor, ANewWorkspaceThatCannotBeWrittenIsNotListedAndAnAlertSaysWhy) {
+  WriteLimit folder(dataDir());
+  if (!folder.usable()) GTEST_SKIP() << "root without the right to mount: no write can be made to fail";
+  auto view = openWindow({workspace("Work")});
+  folder.fill();
+  auto* menu = view->findChild<QMenu*>("addWorkspaceMenu");
+  ASSERT_NE(menu, nullptr);
+  menu->actions().at(0)->trigger();
+  settle();
+  QMessageBox* alert = shownSaveAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->text(), "The new workspace was not saved.");
+  const std::string reason = folder.mounted() ? "No space left on device" : "Permission denied";
+  EXPECT_EQ(alert->informativeText().toStdString(), "Could not write to " + dataDir().string() + ": " + reason + ".");
+  EXPECT_EQ(store->profiles().size(), 1u);
+  alert->close();
+  settle();
 }
 
 }  // namespace

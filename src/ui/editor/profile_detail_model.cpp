@@ -43,7 +43,12 @@ ProfileDetailModel::ProfileDetailModel(BrowserProfile profile, Dependencies depe
   }
 }
 
-ProfileDetailModel::~ProfileDetailModel() { profilesChanged_.cancel(); }
+ProfileDetailModel::~ProfileDetailModel() {
+  profilesChanged_.cancel();
+  // The editor is going: its last edits are kept; nobody is left to show a failure (it is logged).
+  reportFailures_ = false;
+  flushPendingSave();
+}
 
 WindowURLLists ProfileDetailModel::windowLists(const BrowserGroup& group) {
   if (group.windowURLs() && !group.windowURLs()->empty()) return *group.windowURLs();
@@ -74,7 +79,30 @@ BrowserProfile ProfileDetailModel::normalized(BrowserProfile profile) {
   return profile;
 }
 
-void ProfileDetailModel::saveEditedProfile() { deps_.updateProfile(normalized(edited_)); }
+void ProfileDetailModel::saveEditedProfile() {
+  if (pendingSave_) return;
+  pendingSave_ = true;
+  std::weak_ptr<int> alive = alive_;
+  deps_.main.postAfter(Seconds(kSaveDelaySeconds), [this, alive] {
+    if (alive.lock()) flushPendingSave();
+  });
+}
+
+bool ProfileDetailModel::flushPendingSave() {
+  if (!pendingSave_) return true;
+  pendingSave_ = false;
+  BrowserProfile written = normalized(edited_);
+  const SaveResult saved = deps_.updateProfile(written);
+  if (saved) {
+    lastWritten_ = std::move(written);
+    return true;
+  }
+  // What the editor shows stays what the next start loads.
+  edited_ = profile_;
+  replaced_.notify();
+  if (reportFailures_ && deps_.reportSaveFailure) deps_.reportSaveFailure(saved);
+  return false;
+}
 
 BrowserProfileSettlement ProfileDetailModel::settleBrowserProfile(const std::string& directory,
                                                                   const std::vector<std::string>& identifiers,
@@ -152,10 +180,35 @@ void ProfileDetailModel::loadBrowserProfiles(Load load) {
 
 void ProfileDetailModel::handleProfileChange(const BrowserProfile& stored) {
   if (stored == profile_) return;
+  if (pendingSave_) {
+    if (stored.id != edited_.id) {
+      // Another workspace is shown: this one's edits are written first.
+      flushPendingSave();
+      if (stored == profile_) return;
+    } else if (isEchoOfLastWrite(stored)) {
+      // Our own earlier write handed back while newer edits gather: they stay.
+      profile_ = stored;
+      return;
+    } else {
+      // The stored workspace changed elsewhere meanwhile; it wins over the edits not yet written.
+      pendingSave_ = false;
+      log::line("📝 Editor: unsaved edits of '" + edited_.name +
+                "' gave way to the stored workspace, changed meanwhile");
+    }
+  }
   profile_ = stored;
   edited_ = stored;
   replaced_.notify();
   loadBrowserProfiles();
+}
+
+bool ProfileDetailModel::isEchoOfLastWrite(const BrowserProfile& stored) const {
+  if (!lastWritten_) return false;
+  // The store keeps its own Desktop layouts and maps on an update.
+  BrowserProfile written = *lastWritten_;
+  written.spaceLayouts = stored.spaceLayouts;
+  written.spaceMapsByDisplay = stored.spaceMapsByDisplay;
+  return written == stored;
 }
 
 BrowserType ProfileDetailModel::newBrowserType(const std::vector<BrowserGroup>& groups,

@@ -1,8 +1,10 @@
 #pragma once
-// The workspace editor's working copy and its rules, Qt-free: every edit is saved at once through
-// the store with the browsers' URL lists normalised, the stored workspace replaces the working
-// copy when the store hands it in again, and the first browser's profile is settled against the
-// profiles found on disk. Main thread.
+// The workspace editor's working copy and its rules, Qt-free: edits are saved through the store
+// with the browsers' URL lists normalised, gathered so that typing writes the files a few times a
+// second rather than at every key (and at once when the editor goes, another workspace is shown or
+// the application quits); a save that fails is reported and the working copy returns to the stored one; the stored
+// workspace replaces the working copy when the store hands it in again, and the first browser's profile is settled
+// against the profiles found on disk. Main thread.
 
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "base/observers.h"
 #include "launch/simple_profile_detector.h"
 #include "model/browser_profile.h"
+#include "store/save_result.h"
 
 namespace lw {
 
@@ -41,7 +44,7 @@ class ProfileDetailModel {
  public:
   struct Dependencies {
     // The store's update; the editor never asks it for a fresh Desktop capture.
-    std::function<void(const BrowserProfile&)> updateProfile;
+    std::function<SaveResult(const BrowserProfile&)> updateProfile;
     const SimpleProfileDetector& detector;
     // Firefox's profiles.ini, absent when it cannot be read.
     std::function<std::optional<LoadedFirefoxProfiles>()> loadFirefoxProfiles;
@@ -51,7 +54,12 @@ class ProfileDetailModel {
     NotificationCenter* notifications = nullptr;
     // Whether a browser is on this machine (true for `none`); asked when a browser is added.
     std::function<bool(BrowserType)> isInstalled;
+    // Told when an edit did not reach the disk (the working copy is then the stored one again).
+    std::function<void(const SaveResult&)> reportSaveFailure;
   };
+
+  // How long edits gather before they are written.
+  static constexpr double kSaveDelaySeconds = 0.3;
 
   // Who asked for the profiles: a load the editor runs by itself keeps a chosen directory that no
   // detected profile names (it is synced, and another computer may have that profile); a refresh
@@ -80,7 +88,11 @@ class ProfileDetailModel {
     return replaced_.add(std::move(callback));
   }
 
+  // Schedules a save of the working copy; edits within kSaveDelaySeconds are written together.
   void saveEditedProfile();
+  // Writes a scheduled save now; answers whether nothing was left unsaved.
+  bool flushPendingSave();
+  bool hasPendingSave() const { return pendingSave_; }
   void loadBrowserProfiles(Load load = Load::automatic);
   // Takes the stored workspace into the working copy, only when it differs from the one handed in before.
   void handleProfileChange(const BrowserProfile& stored);
@@ -122,6 +134,11 @@ class ProfileDetailModel {
   std::vector<SimpleDetectedProfile> availableProfiles_;
   std::optional<LoadedFirefoxProfiles> firefoxProfiles_;
   ObserverList<> replaced_;
+  bool isEchoOfLastWrite(const BrowserProfile& stored) const;
+
+  bool pendingSave_ = false;
+  std::optional<BrowserProfile> lastWritten_;  // what the last successful write sent
+  bool reportFailures_ = true;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   Subscription profilesChanged_;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "ui/common/liquid_glass_button_style.h"
 #include "ui/common/middle_elided_label.h"
 #include "ui/common/profile_icon_view.h"
+#include "ui/common/save_failure_alert.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/editor_item_views.h"
 #include "ui/editor/editor_section.h"
@@ -110,9 +112,12 @@ ProfileDetailView::ProfileDetailView(const BrowserProfile& profile, WorkspaceEdi
   setAttribute(Qt::WA_StyledBackground, true);
   ProfileManager& store = services.store;
   model_ = std::make_unique<ProfileDetailModel>(
-      profile, ProfileDetailModel::Dependencies{[&store](const BrowserProfile& p) { store.updateProfile(p); },
+      profile, ProfileDetailModel::Dependencies{[&store](const BrowserProfile& p) { return store.updateProfile(p); },
                                                 services.detector, services.loadFirefoxProfiles, services.launcher,
-                                                services.main, services.notifications, services.isInstalled});
+                                                services.main, services.notifications, services.isInstalled,
+                                                [this](const SaveResult& saved) { showSaveFailure(saved); }});
+  // Edits still gathering are written before the application ends.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { model_->flushPendingSave(); });
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -439,6 +444,10 @@ void ProfileDetailView::setProfile(const BrowserProfile& profile) {
 void ProfileDetailView::closeSheets() {
   for (QDialog* sheet : findChildren<QDialog*>())
     if (sheet->isVisible()) sheet->reject();
+}
+
+void ProfileDetailView::showSaveFailure(const SaveResult& saved) {
+  showSaveFailureAlert(window(), tr("Your last changes to this workspace were not saved and have been undone."), saved);
 }
 
 void ProfileDetailView::applyColors() {

@@ -95,6 +95,8 @@ class ProfileDetailView : public QWidget {
   std::vector<BoundView*> settingsSections();
   void applyColors();
   void closeSheets();
+  // An alert over the window naming the folder and the reason.
+  void showSaveFailure(const SaveResult& saved);
 
   WorkspaceEditorServices& services_;
   std::unique_ptr<ProfileDetailModel> model_;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "store/profile_manager.h"
+#include "ui/common/save_failure_alert.h"
 #include "ui/common/symbol_icon.h"
 #include "ui/editor/workspace_detail_factory.h"
 #include "ui/main/first_workspace_empty_state.h"
@@ -135,7 +136,8 @@ QWidget* ContentView::buildSidebar() {
   add->setPopupMode(QToolButton::InstantPopup);
   auto* addMenu = new QMenu(add);
   addMenu->setObjectName("addWorkspaceMenu");
-  addMenu->addAction(symbolIcon("plus.circle"), tr("New Workspace..."), this, [this] { model_.newWorkspace(); });
+  addMenu->addAction(symbolIcon("plus.circle"), tr("New Workspace..."), this,
+                     [this] { reportSave(model_.newWorkspace(), tr("The new workspace was not saved.")); });
   addMenu->addAction(symbolIcon("camera"), tr("Capture current setup..."), this,
                      [this] { model_.captureCurrentSetup(); });
   add->setMenu(addMenu);
@@ -250,7 +252,8 @@ QMenu* ContentView::makeContextMenu(const Uuid& id, QWidget* parent) {
     model_.startRename(id);
     applyRenaming();
   });
-  menu->addAction(tr("Duplicate"), this, [this, id] { model_.duplicate(id); });
+  menu->addAction(tr("Duplicate"), this,
+                  [this, id] { reportSave(model_.duplicate(id), tr("The copy of the workspace was not saved.")); });
   menu->addSeparator();
   QAction* up = menu->addAction(symbolIcon("arrow.up"), tr("Move Up"), this, [this, id] {
     model_.moveStep(id, -1);
@@ -371,16 +374,17 @@ void ContentView::rebuildRows(const std::vector<BrowserProfile>& profiles) {
     auto* item = new QListWidgetItem(list_);
     item->setData(kIdRole, qtext(profile.id.str()));
     const Uuid id = profile.id;
-    ProfileSidebarRowModel::Bindings bindings{[this, id] { return model_.renamingProfileId() == id; },
-                                              [this] {
-                                                model_.setRenamingProfileId(std::nullopt);
-                                                scheduleRefresh();
-                                              },
-                                              [this, id](const std::string& name) { model_.rename(id, name); },
-                                              [this, id] {
-                                                model_.startRename(id);
-                                                applyRenaming();
-                                              }};
+    ProfileSidebarRowModel::Bindings bindings{
+        [this, id] { return model_.renamingProfileId() == id; },
+        [this] {
+          model_.setRenamingProfileId(std::nullopt);
+          scheduleRefresh();
+        },
+        [this, id](const std::string& name) { reportSave(model_.rename(id, name), tr("The new name was not saved.")); },
+        [this, id] {
+          model_.startRename(id);
+          applyRenaming();
+        }};
     auto* row = new ProfileSidebarRow(profile, selected == id, std::move(bindings), model_.executor());
     row->setContentsMargins(12, 0, 12, 0);
     item->setSizeHint(QSize(0, std::max(48, row->sizeHint().height())));
@@ -451,8 +455,10 @@ void ContentView::refreshDetail() {
                                        tr("Select a workspace from the sidebar to view its details"), detailHost_);
       break;
     case ContentViewModel::Detail::firstWorkspace:
-      detail_ = new FirstWorkspaceEmptyState([this] { model_.captureCurrentSetup(); },
-                                             [this] { model_.createFirstWorkspaceManually(); }, detailHost_);
+      detail_ = new FirstWorkspaceEmptyState(
+          [this] { model_.captureCurrentSetup(); },
+          [this] { reportSave(model_.createFirstWorkspaceManually(), tr("The new workspace was not saved.")); },
+          detailHost_);
       break;
   }
   detailHost_->layout()->addWidget(detail_);
@@ -489,7 +495,7 @@ void ContentView::presentDeleteAlertIfNeeded() {
     const bool confirmed = deleteAlert_->clickedButton() == remove;
     deleteAlert_ = nullptr;
     if (confirmed)
-      model_.confirmDelete();
+      reportSave(model_.confirmDelete(), tr("The workspace was not deleted."));
     else
       model_.cancelDelete();
   });
@@ -511,6 +517,10 @@ void ContentView::presentMigrationNoticeIfNeeded() {
     model_.dismissMigrationBanner();
   });
   migrationNotice_->open();
+}
+
+void ContentView::reportSave(const SaveResult& saved, const QString& whatWasNotSaved) {
+  if (!saved) showSaveFailureAlert(window(), whatWasNotSaved, saved);
 }
 
 }  // namespace lw

@@ -61,6 +61,8 @@ class ContentView : public QSplitter {
   void rebuildRows(const std::vector<BrowserProfile>& profiles);
   void refreshQuickLinks();
   void refreshDetail();
+  // An alert where the user acted when the change did not reach the disk.
+  void reportSave(const SaveResult& saved, const QString& whatWasNotSaved);
   void presentDeleteAlertIfNeeded();
   void presentMigrationNoticeIfNeeded();
   void presentWhatsNewIfNeeded();

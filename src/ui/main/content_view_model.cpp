@@ -67,7 +67,7 @@ ContentViewModel::Detail ContentViewModel::detail() const {
   return deps_.store.profiles().empty() ? Detail::firstWorkspace : Detail::noSelection;
 }
 
-void ContentViewModel::createFirstWorkspaceManually() { deps_.store.createNewProfile(); }
+SaveResult ContentViewModel::createFirstWorkspaceManually() { return deps_.store.createNewProfile(); }
 
 void ContentViewModel::captureCurrentSetup() {
   if (deps_.showCaptureDialog) deps_.showCaptureDialog();
@@ -86,9 +86,10 @@ void ContentViewModel::launchWorkspace(const Uuid& id) {
   if (const BrowserProfile* p = deps_.store.profile(id)) deps_.launcher.launchWorkspace(*p, "manual");
 }
 
-void ContentViewModel::rename(const Uuid& id, const std::string& name) {
-  deps_.store.renameProfile(id, name);
+SaveResult ContentViewModel::rename(const Uuid& id, const std::string& name) {
+  SaveResult saved = deps_.store.renameProfile(id, name);
   renamingProfileId_.reset();
+  return saved;
 }
 
 BrowserProfile ContentViewModel::duplicateOf(const BrowserProfile& profile) {
@@ -100,9 +101,10 @@ BrowserProfile ContentViewModel::duplicateOf(const BrowserProfile& profile) {
   return copy;
 }
 
-void ContentViewModel::duplicate(const Uuid& id) {
+SaveResult ContentViewModel::duplicate(const Uuid& id) {
   if (const BrowserProfile* p = deps_.store.profile(id))
-    deps_.store.addProfile(duplicateOf(*p), WorkspaceCreationSource::duplicate);
+    return deps_.store.addProfile(duplicateOf(*p), WorkspaceCreationSource::duplicate);
+  return SaveResult::saved();
 }
 
 void ContentViewModel::moveRows(const std::set<int>& positions, int destination) {
@@ -119,7 +121,7 @@ void ContentViewModel::requestDelete(const Uuid& id) {
   if (const BrowserProfile* p = deps_.store.profile(id)) profileToDelete_ = *p;
 }
 
-void ContentViewModel::newWorkspace() { deps_.store.createNewProfile(); }
+SaveResult ContentViewModel::newWorkspace() { return deps_.store.createNewProfile(); }
 
 void ContentViewModel::openSettings() {
   if (deps_.showPreferences) deps_.showPreferences();
@@ -140,12 +142,11 @@ std::optional<std::string> ContentViewModel::deleteMessage() const {
   return "\"" + profileToDelete_->name + "\" will be permanently deleted.";
 }
 
-void ContentViewModel::confirmDelete() {
-  if (profileToDelete_) {
-    const BrowserProfile target = *profileToDelete_;
-    profileToDelete_.reset();
-    deps_.store.deleteProfile(target);
-  }
+SaveResult ContentViewModel::confirmDelete() {
+  if (!profileToDelete_) return SaveResult::saved();
+  const BrowserProfile target = *profileToDelete_;
+  profileToDelete_.reset();
+  return deps_.store.deleteProfile(target);
 }
 
 void ContentViewModel::cancelDelete() { profileToDelete_.reset(); }

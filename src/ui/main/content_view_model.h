@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/browser_profile.h"
+#include "store/save_result.h"
 #include "store/workspace_sidebar_order_store.h"
 #include "ui/main/open_main_window_handler.h"
 
@@ -68,7 +69,8 @@ class ContentViewModel {
   Detail detail() const;
   // The selected workspace as the store holds it, when it exists.
   const BrowserProfile* selectedProfile() const;
-  void createFirstWorkspaceManually();
+  // The commands that change workspaces answer whether the change reached the disk.
+  SaveResult createFirstWorkspaceManually();
   void captureCurrentSetup();
 
   // ---- sidebar commands ----
@@ -76,12 +78,12 @@ class ContentViewModel {
   void select(std::optional<Uuid> id);
   void launchWorkspace(const Uuid& id);
   void startRename(const Uuid& id) { renamingProfileId_ = id; }
-  void rename(const Uuid& id, const std::string& name);
-  void duplicate(const Uuid& id);
+  SaveResult rename(const Uuid& id, const std::string& name);
+  SaveResult duplicate(const Uuid& id);
   void moveRows(const std::set<int>& positions, int destination);
   void moveStep(const Uuid& id, int step);
   void requestDelete(const Uuid& id);
-  void newWorkspace();
+  SaveResult newWorkspace();
   void openSettings();
   // Return in the list; true when handled.
   bool handleReturnKey();
@@ -89,7 +91,7 @@ class ContentViewModel {
   // ---- delete confirmation ----
   static constexpr const char* kDeleteTitle = "Delete Workspace";
   std::optional<std::string> deleteMessage() const;
-  void confirmDelete();
+  SaveResult confirmDelete();
   void cancelDelete();
 
   // ---- environment migration notice ----
