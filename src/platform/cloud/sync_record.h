@@ -131,7 +131,7 @@ class SyncDatabaseError {
   static std::string_view codeName(Code code);
 
  private:
-  Code code_;
+  Code code_ = Code::other;
   std::string localizedDescription_;
   std::shared_ptr<const SyncRecord> serverRecord_;
   std::shared_ptr<const PartialErrors> partialErrors_;

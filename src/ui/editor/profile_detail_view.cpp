@@ -1,8 +1,8 @@
 #include "ui/editor/profile_detail_view.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
