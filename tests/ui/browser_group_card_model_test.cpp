@@ -442,7 +442,7 @@ TEST_F(Card, WhatEachRowIsHanded) {
   c.urlRow(0, 1).editingText.set("b2");
   EXPECT_EQ(c.editingURLText(), "b2");
   c.urlRow(0, 1).onSave();
-  EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"b", "b2"}, {"c"}}));
+  EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"b", "https://b2"}, {"c"}}));
   c.urlRow(1, 0).onOpen();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].first, "c");
