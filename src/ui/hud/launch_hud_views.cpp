@@ -112,8 +112,6 @@ void HUDLoadingRingView::startSpinning() {
   runInSlot(this, "hud.ring.spin", spin);
 }
 
-bool HUDLoadingRingView::spinning() const { return animationsInSlot(this, "hud.ring.spin") > 0; }
-
 void HUDLoadingRingView::resizeEvent(QResizeEvent*) {
   if (width() > 0 && height() > 0) startSpinning();
 }

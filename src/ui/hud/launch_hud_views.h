@@ -25,7 +25,6 @@ class HUDLoadingRingView : public QWidget {
   explicit HUDLoadingRingView(QWidget* parent = nullptr);
   void startSpinning();
   double angle() const { return angle_; }
-  bool spinning() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
