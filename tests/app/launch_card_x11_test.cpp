@@ -1,8 +1,11 @@
 // The launch card on the private display with openbox, which composites nothing: it appears
 // without taking the focus from the active program, on every desktop, dims nothing, and Escape in
-// the application asks whether to cancel the loading launch.
+// the application asks whether to cancel the loading launch. Its window is shaped to the card
+// (no black margin), stays above windows opened after it, and its Cancel button or a click on it
+// lets the keys reach it while another program had the keyboard.
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -22,6 +25,8 @@
 #include "support/process.h"
 #include "support/qt_application.h"
 #include "support/x_keyboard.h"
+#include "support/x_pointer.h"
+#include "ui/hud/launch_hud_views.h"
 #include "ui/hud/qt_hud_surface.h"
 
 namespace lw::testing {
@@ -96,6 +101,118 @@ TEST(LaunchCardOnOpenbox, AppearsWithoutTakingTheFocusAndEscapeAsksToCancel) {
   ASSERT_TRUE(keyboard.ok());
   keyboard.chord({0xff1b});  // Escape
   EXPECT_TRUE(waitWithEvents([&] { return hud.confirmingCancel(); }));
+  EXPECT_TRUE(xterm.terminate());
+}
+
+// The extents of the window's bounding shape; none when the window is not shaped.
+std::optional<QRect> boundingShape(xcb_connection_t* c, xcb_window_t w) {
+  auto* reply = xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, w), nullptr);
+  std::optional<QRect> shape;
+  if (reply && reply->bounding_shaped)
+    shape = QRect(reply->bounding_shape_extents_x, reply->bounding_shape_extents_y, reply->bounding_shape_extents_width,
+                  reply->bounding_shape_extents_height);
+  free(reply);
+  return shape;
+}
+
+std::optional<WindowNumber> windowOf(const platform::x11::X11WindowSystem& windows, pid_t pid) {
+  for (const auto& e : windows.windowList(true))
+    if (e.ownerPid == pid) return e.windowNumber;
+  return std::nullopt;
+}
+
+// Clicks at a point of the card window, given in its own coordinates.
+void clickOnCard(XPointer& pointer, QWidget& card, QPointF at) {
+  const QPoint root = card.mapToGlobal(at.toPoint());
+  pointer.moveTo(root.x(), root.y());
+  pointer.press();
+  pointer.release();
+}
+
+TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysWorkOverAnotherProgram) {
+  ensureApplication();
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  ASSERT_FALSE(platform::x11::compositingManagerRunning(*connection));
+
+  ChildProcess xterm({"xterm", "-T", "larchwise-card-cancel", "-geometry", "80x24+40+50"});
+  std::optional<WindowNumber> terminal;
+  ASSERT_TRUE(waitFor([&] { return (terminal = windowOf(windows, xterm.pid())).has_value(); }));
+  windows.activate(*terminal);
+  ASSERT_TRUE(waitFor([&] { return windows.activeWindow() == terminal; }));
+
+  QtMainExecutor main;
+  platform::FakeRunningApplications apps;
+  int cancels = 0;
+  QtHudSurface::Options options;
+  options.compositingManagerRunning = [connection] { return platform::x11::compositingManagerRunning(*connection); };
+  QtHudSurface surface(options);
+  LaunchHUD hud({surface, main, SystemClock::shared(), apps, {}, [&] { ++cancels; }, {}});
+  surface.setHandlers(
+      {.keyDown = [&hud](HudKey key) { return hud.handleKeyDown(key); }, .click = [&hud] { hud.handleClick(); }});
+
+  hud.show(HUDState::Loading{"Work", "Preparing", 0, 0}, {});
+  ASSERT_TRUE(waitWithEvents([&] { return surface.window() && surface.window()->isVisible(); }));
+  QWidget& cardWindow = *surface.window();
+  const auto card = static_cast<xcb_window_t>(cardWindow.winId());
+  ASSERT_TRUE(waitWithEvents([&] { return viewable(connection->conn(), card); }));
+  EXPECT_EQ(windows.activeWindow(), terminal);
+
+  // Shaped to the card: the translucent margin that would be drawn black is not part of the window.
+  const auto shape = boundingShape(connection->conn(), card);
+  ASSERT_TRUE(shape);
+  const QRectF cardRect = surface.hostView()->contentSubview()->cardRect();
+  EXPECT_NEAR(shape->width(), cardRect.width(), 2);
+  EXPECT_NEAR(shape->left(), cardRect.left(), 2);
+  EXPECT_LT(shape->width(), cardWindow.width());
+
+  // A window opened by the launch after the card comes up below it.
+  const QPoint cardOrigin = cardWindow.mapToGlobal(QPoint(0, 0));
+  ChildProcess opened({"xterm", "-T", "larchwise-card-newcomer", "-geometry",
+                       "80x24+" + std::to_string(cardOrigin.x()) + "+" + std::to_string(cardOrigin.y())});
+  std::optional<WindowNumber> newcomer;
+  ASSERT_TRUE(waitFor([&] { return (newcomer = windowOf(windows, opened.pid())).has_value(); }));
+  hud.updateState(HUDState::Loading{"Work", "Terminal", 1, 2});
+  EXPECT_TRUE(waitWithEvents([&] {
+    const auto order = windows.stackingOrder();
+    const auto cardAt = std::find(order.begin(), order.end(), static_cast<WindowNumber>(card));
+    const auto newAt = std::find(order.begin(), order.end(), *newcomer);
+    return cardAt != order.end() && newAt != order.end() && cardAt < newAt;
+  }));
+  windows.activate(*terminal);
+  ASSERT_TRUE(waitFor([&] { return windows.activeWindow() == terminal; }));
+
+  // The Cancel button asks, and having taken the keyboard, Return answers.
+  XPointer pointer;
+  ASSERT_TRUE(pointer.ok());
+  XKeyboard keyboard;
+  ASSERT_TRUE(keyboard.ok());
+  surface.resetToRest();
+  const auto cancelButton = surface.hostView()->contentSubview()->cancelControlRect();
+  ASSERT_TRUE(cancelButton);
+  clickOnCard(pointer, cardWindow, cancelButton->center());
+  ASSERT_TRUE(waitWithEvents([&] { return hud.confirmingCancel(); }));
+  ASSERT_TRUE(waitWithEvents([&] { return windows.activeWindow() == static_cast<WindowNumber>(card); }));
+  keyboard.chord({0xff0d});  // Return
+  EXPECT_TRUE(waitWithEvents([&] { return cancels == 1; }));
+
+  // A click anywhere on a loading card takes the keyboard from the terminal; Escape then asks.
+  hud.show(HUDState::Loading{"Work", "Preparing", 0, 0}, {});
+  ASSERT_TRUE(waitWithEvents([&] { return viewable(connection->conn(), card); }));
+  windows.activate(*terminal);
+  ASSERT_TRUE(waitFor([&] { return windows.activeWindow() == terminal; }));
+  surface.resetToRest();
+  clickOnCard(pointer, cardWindow, cardRect.bottomLeft() + QPointF(40, -8));
+  ASSERT_TRUE(waitWithEvents([&] { return windows.activeWindow() == static_cast<WindowNumber>(card); }));
+  EXPECT_FALSE(hud.confirmingCancel());
+  keyboard.chord({0xff1b});  // Escape
+  EXPECT_TRUE(waitWithEvents([&] { return hud.confirmingCancel(); }));
+  keyboard.chord({0xff1b});  // and leaves the question again
+  EXPECT_TRUE(waitWithEvents([&] { return !hud.confirmingCancel(); }));
+  EXPECT_EQ(cancels, 1);
+  hud.dismiss();
+  EXPECT_TRUE(opened.terminate());
   EXPECT_TRUE(xterm.terminate());
 }
 

@@ -110,9 +110,23 @@ TEST_F(CardView, ReturnInTheAddFieldAppendsToTheLastWindowAndSavesOnce) {
   settle();
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(c.addURLField()->text(), "   ");
+  EXPECT_FALSE(c.urlProblemLabel()->isVisibleTo(&c));
+
+  // A text that is no URL is refused where it was typed, and said so.
+  c.addURLField()->clear();
+  QTest::keyClicks(c.addURLField(), "https://not a url at all");
+  QTest::keyClick(c.addURLField(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(c.addURLField()->text(), "https://not a url at all");
+  EXPECT_TRUE(c.urlProblemLabel()->isVisibleTo(&c));
+  EXPECT_EQ(c.urlProblemLabel()->text(), "Not a valid URL");
+  QTest::keyClick(c.addURLField(), Qt::Key_Backspace);  // mending it takes the mark away
+  settle();
+  EXPECT_FALSE(c.urlProblemLabel()->isVisibleTo(&c));
 }
 
-TEST_F(CardView, AnEditedURLIsStoredAsTypedAndADeleteAsksFirst) {
+TEST_F(CardView, AnEditedURLIsCheckedBeforeItIsStoredAndADeleteAsksFirst) {
   auto& c = show(BrowserType::chrome, "Default", {"https://a", "https://b"});
   QTest::mouseClick(c.urlsHeader(), Qt::LeftButton);
   settle();
@@ -124,12 +138,24 @@ TEST_F(CardView, AnEditedURLIsStoredAsTypedAndADeleteAsksFirst) {
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->text(), "https://a");
   field->selectAll();
+  QTest::keyClicks(field, "https://not a url at all");
+  QTest::mouseClick(c.findChild<QPushButton*>("saveURLButton"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(group.urls(), (URLList{"https://a", "https://b"}));
+  EXPECT_EQ(saves, 0);
+  ASSERT_NE(editField(), nullptr);  // still in the row, to be mended
+  EXPECT_EQ(editField()->text(), "https://not a url at all");
+  EXPECT_TRUE(c.urlProblemLabel()->isVisibleTo(&c));
+
+  field = editField();
+  field->selectAll();
   QTest::keyClicks(field, "intranet/x");
   QTest::mouseClick(c.findChild<QPushButton*>("saveURLButton"), Qt::LeftButton);
   settle();
-  EXPECT_EQ(group.urls(), (URLList{"intranet/x", "https://b"}));
+  EXPECT_EQ(group.urls(), (URLList{"https://intranet/x", "https://b"}));
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(editField(), nullptr);
+  EXPECT_FALSE(c.urlProblemLabel()->isVisibleTo(&c));
 
   auto* remove = c.urlRows()[0][1]->findChild<ConfirmingDeleteButton*>("deleteURLButton");
   ASSERT_NE(remove, nullptr);
@@ -138,7 +164,7 @@ TEST_F(CardView, AnEditedURLIsStoredAsTypedAndADeleteAsksFirst) {
   EXPECT_EQ(remove->confirmation()->windowTitle(), "Delete URL?");
   EXPECT_TRUE(remove->confirmation()->text().contains("https://b"));
   answer(remove, "Delete");
-  EXPECT_EQ(group.urls(), URLList{"intranet/x"});
+  EXPECT_EQ(group.urls(), URLList{"https://intranet/x"});
   EXPECT_EQ(saves, 2);
 }
 

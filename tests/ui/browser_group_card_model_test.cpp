@@ -308,6 +308,10 @@ TEST_F(Card, AddingAURLPrefixesTheSchemeAndTrims) {
       {"HTTP://x", "https://HTTP://x"},
       {"", std::nullopt},
       {" \t\n ", std::nullopt},
+      {"https://not a url at all", std::nullopt},
+      {"not a url at all", std::nullopt},
+      {"https://", std::nullopt},
+      {"http://exa mple.com/a", std::nullopt},
   };
   for (const auto& row : rows) {
     saves.clear();
@@ -322,6 +326,8 @@ TEST_F(Card, AddingAURLPrefixesTheSchemeAndTrims) {
       EXPECT_EQ(group.urls(), URLList{"https://a"}) << row.typed;
       EXPECT_EQ(c.newURL(), row.typed);
       EXPECT_TRUE(saves.empty());
+      // Blanks are simply not added; a text that is no URL is marked.
+      EXPECT_EQ(c.urlProblem().has_value(), row.typed.find_first_not_of(" \t\n") != std::string::npos) << row.typed;
     }
   }
 }
@@ -385,11 +391,21 @@ TEST_F(Card, EditingAURL) {
   EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"a", "b"}, {"c"}}));
   EXPECT_TRUE(saves.empty());
 
-  // Text is stored as typed, without a scheme.
+  // A text that is no URL stays in the field, marked, and nothing is saved.
   c.beginURLEditing(1, 0, "c");
-  c.setEditingURLText(" x ");
+  c.setEditingURLText("https://not a url at all");
   c.saveEditedURL(1, 0);
-  EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"a", "b"}, {" x "}}));
+  EXPECT_TRUE(c.isEditingURL());
+  EXPECT_EQ(c.urlProblem(), "Not a valid URL");
+  EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"a", "b"}, {"c"}}));
+  EXPECT_TRUE(saves.empty());
+  c.setEditingURLText(" x ");  // typing again clears the mark
+  EXPECT_FALSE(c.urlProblem());
+
+  // Text is stored trimmed, with the web scheme when none was typed, as when added.
+  c.saveEditedURL(1, 0);
+  EXPECT_FALSE(c.isEditingURL());
+  EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"a", "b"}, {"https://x"}}));
   EXPECT_EQ(saves.size(), 1u);
   EXPECT_EQ(c.editingURLWindow(), 1);
 }
@@ -426,7 +442,7 @@ TEST_F(Card, WhatEachRowIsHanded) {
   c.urlRow(0, 1).editingText.set("b2");
   EXPECT_EQ(c.editingURLText(), "b2");
   c.urlRow(0, 1).onSave();
-  EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"b", "b2"}, {"c"}}));
+  EXPECT_EQ(group.windowURLs(), (WindowURLLists{{"b", "https://b2"}, {"c"}}));
   c.urlRow(1, 0).onOpen();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].first, "c");

@@ -52,7 +52,7 @@ TEST_F(QtHudSurfaceTest, ShowUpdateDismissHidesTheWindowAfterTheExit) {
   s->buildWindow();           // once per process
   EXPECT_EQ(stickyCalls, 0);  // a window manager takes a desktop only for a shown window
   const QWidget* w = s->window();
-  EXPECT_TRUE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);  // a click may take the keys
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
 
@@ -77,6 +77,71 @@ TEST_F(QtHudSurfaceTest, ShowUpdateDismissHidesTheWindowAfterTheExit) {
   EXPECT_EQ(s->hostView()->cardOpacity(), 0);
   show(*s, kLoading);  // the hidden card's desktop was forgotten: asked for again
   EXPECT_EQ(stickyCalls, 2);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QObject* watched) { watched->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    paints += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST_F(QtHudSurfaceTest, TheLoadingRingRepaintsTheCardBetweenSteps) {
+  auto s = makeSurface(false);
+  show(*s, kLoading);
+  QTRY_COMPARE_WITH_TIMEOUT(animationsInSlot(s->hostView(), "hud.opacity"), 0, 5000);  // the entrance is over
+  PaintCounter counter(s->window());
+  QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= 5, 5000);
+}
+
+TEST_F(QtHudSurfaceTest, TheCancelButtonOfALoadingCardAsksAsEscapeDoes) {
+  auto s = makeSurface(false);
+  std::vector<HudKey> keys;
+  int clicks = 0;
+  s->setHandlers({.keyDown =
+                      [&](HudKey k) {
+                        keys.push_back(k);
+                        return true;
+                      },
+                  .click = [&] { ++clicks; }});
+  show(*s, kLoading);
+  s->resetToRest();
+  auto* content = s->hostView()->contentSubview();
+  const auto cancel = content->cancelControlRect();
+  ASSERT_TRUE(cancel);
+  EXPECT_TRUE(content->cardRect().contains(*cancel));
+  QTest::mouseClick(s->window(), Qt::LeftButton, {}, cancel->center().toPoint());
+  EXPECT_EQ(keys, std::vector<HudKey>{HudKey::escape});
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseClick(s->window(), Qt::LeftButton, {}, content->cardRect().bottomLeft().toPoint() + QPoint(30, -10));
+  EXPECT_EQ(clicks, 1);
+
+  s->setContent(kLoading, true);  // the question has its own keys
+  EXPECT_FALSE(content->cancelControlRect());
+  s->setContent(kSuccess, false);
+  EXPECT_FALSE(content->cancelControlRect());
+}
+
+TEST_F(QtHudSurfaceTest, WithoutACompositorTheCardIsOpaqueAndShapedToItself) {
+  auto plain = makeSurface(false);
+  show(*plain, kLoading);
+  EXPECT_FALSE(plain->window()->testAttribute(Qt::WA_TranslucentBackground));
+  const QRect shape = plain->window()->mask().boundingRect();
+  const QRect card = plain->hostView()->contentSubview()->cardRect().toAlignedRect();
+  EXPECT_LE(std::abs(shape.width() - card.width()), 1);
+  EXPECT_LE(std::abs(shape.height() - card.height()), 1);
+  EXPECT_LT(shape.width(), plain->window()->width());  // the shadow margin is cut away
+
+  auto composited = makeSurface(true);
+  show(*composited, kLoading);
+  EXPECT_TRUE(composited->window()->testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(composited->window()->mask().isEmpty());
 }
 
 TEST_F(QtHudSurfaceTest, ASecondShowDuringTheExitKeepsTheCardAtRest) {
@@ -118,8 +183,10 @@ TEST_F(QtHudSurfaceTest, DimsNeedACompositorAndCoverEveryScreen) {
 
   auto s = makeSurface(true);
   show(*s, kLoading);
+  stickyCalls = 0;
   s->updateDim(kLoading, false, Seconds(0.2), Seconds(0));
   ASSERT_EQ(s->dimWindows().size(), static_cast<std::size_t>(QGuiApplication::screens().size()));
+  EXPECT_EQ(stickyCalls, static_cast<int>(s->dimWindows().size()));  // the dims go on every desktop too
   auto* dim = s->dimWindows().front();
   EXPECT_DOUBLE_EQ(dim->dimOpacity(), 0.35);
   EXPECT_EQ(dim->purpose(), DimPurpose::loading);

@@ -328,8 +328,10 @@ QWidget* BrowserGroupCard::buildURLs() {
   addURL_ = new QLineEdit(urlList_);
   addURL_->setObjectName("addURLField");
   setPoints(addURL_, 14);
-  connect(addURL_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { model_->setNewURL(text.toStdString()); });
+  connect(addURL_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_->setNewURL(text.toStdString());
+    urlProblem_->setVisible(model_->urlProblem().has_value());  // a mended text loses its mark
+  });
   connect(addURL_, &QLineEdit::returnPressed, this, [this] {
     act([this] { model_->addNewURL(); });
     // The field is the source while focused: show what the model kept.
@@ -338,6 +340,14 @@ QWidget* BrowserGroupCard::buildURLs() {
   });
   addRow->addWidget(addURL_, 1);
   list->addLayout(addRow);
+  // Says why the URL just typed (here or in a row being edited) was not kept.
+  urlProblem_ = caption({}, 12, QFont::Normal, urlList_);
+  urlProblem_->setObjectName("urlProblemLabel");
+  QPalette warn = urlProblem_->palette();
+  warn.setColor(QPalette::WindowText, QColor(255, 59, 48));
+  urlProblem_->setPalette(warn);
+  urlProblem_->hide();
+  list->addWidget(urlProblem_);
   section->addWidget(urlList_);
   return urls_;
 }
@@ -443,6 +453,8 @@ void BrowserGroupCard::refreshURLs(const BrowserGroup& group) {
   emptyURLs_->setVisible(group.urls().empty());
   addURL_->setPlaceholderText(qtext(model_->addURLPlaceholder()));
   setFieldText(addURL_, model_->newURL());
+  urlProblem_->setVisible(model_->urlProblem().has_value());
+  setTextIfChanged(urlProblem_, model_->urlProblem() ? tr(model_->urlProblem()->c_str()) : QString());
 
   Shown now{model_->windows(), model_->isEditingURL(), model_->editingURLWindow(), model_->editingURLIndex()};
   if (shownURLs_ == now) {

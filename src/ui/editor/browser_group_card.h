@@ -54,6 +54,7 @@ class BrowserGroupCard final : public BoundView {
   QWidget* urlSection() const { return urls_; }
   QToolButton* urlsHeader() const { return urlsHeader_; }
   QLineEdit* addURLField() const { return addURL_; }
+  QLabel* urlProblemLabel() const { return urlProblem_; }
   // The URL rows on screen, window by window.
   const std::vector<std::vector<BoundView*>>& urlRows() const { return rows_; }
   std::vector<QLabel*> windowHeaders() const;
@@ -101,6 +102,7 @@ class BrowserGroupCard final : public BoundView {
   QVBoxLayout* windowsColumn_ = nullptr;
   QWidget* emptyURLs_ = nullptr;
   QLineEdit* addURL_ = nullptr;
+  QLabel* urlProblem_ = nullptr;
   std::vector<std::vector<BoundView*>> rows_;
   std::vector<QWidget*> windowBlocks_;
   // What the URL rows were built from; they are rebuilt only when it changes.

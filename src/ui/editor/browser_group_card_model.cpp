@@ -1,6 +1,9 @@
 #include "ui/editor/browser_group_card_model.h"
 
+#include <QUrl>
+
 #include "base/json.h"
+#include "model/launch_rules.h"
 #include "spaces/monitor_labels.h"
 #include "ui/common/text_rules.h"
 #include "ui/editor/picker_models.h"
@@ -185,30 +188,51 @@ std::string BrowserGroupCardModel::addURLPlaceholder() const {
   return "Add URL to Window " + std::to_string(count) + "...";
 }
 
-void BrowserGroupCardModel::addNewURL() {
-  const std::string trimmed = text::trimmed(newURL_, true);
-  // Blanks are not a URL: the field keeps them for the user to see.
-  if (trimmed.empty()) return;
+std::optional<std::string> BrowserGroupCardModel::acceptedURL(const std::string& typed) {
+  const std::string trimmed = text::trimmed(typed, true);
+  if (trimmed.empty()) return std::nullopt;
   const bool hasWebScheme = trimmed.starts_with("http://") || trimmed.starts_with("https://");
-  const std::string url = hasWebScheme ? trimmed : "https://" + trimmed;
-  edit([&](BrowserGroup& g) { g.addURL(url); });
+  std::string url = hasWebScheme ? trimmed : "https://" + trimmed;
+  // A browser opens nothing without a well-formed host ("https://not a url at all" has none).
+  const QUrl parsed(QString::fromStdString(url), QUrl::TolerantMode);
+  if (!launch::isAbsoluteUrlWithScheme(url) || !parsed.isValid() || parsed.host().isEmpty()) return std::nullopt;
+  return url;
+}
+
+void BrowserGroupCardModel::addNewURL() {
+  // Blanks are not a URL: the field keeps them for the user to see.
+  if (text::trimmed(newURL_, true).empty()) return;
+  const auto url = acceptedURL(newURL_);
+  if (!url) {
+    urlProblem_ = "Not a valid URL";  // the field keeps the text to mend
+    return;
+  }
+  urlProblem_.reset();
+  edit([&](BrowserGroup& g) { g.addURL(*url); });
   newURL_.clear();
   deps_.onChange();
 }
 
 void BrowserGroupCardModel::beginURLEditing(int window, int position, const std::string& url) {
   isEditingURL_ = true;
+  urlProblem_.reset();
   editingURLWindow_ = window;
   editingURLIndex_ = position;
   editingURLText_ = url;
 }
 
 void BrowserGroupCardModel::saveEditedURL(int window, int position) {
-  // An empty text leaves edit mode without a change.
-  if (!editingURLText_.empty()) {
-    edit([&](BrowserGroup& g) { g.replaceURL(window, position, editingURLText_); });
+  // An empty text leaves edit mode without a change; an invalid one stays in the field.
+  if (!text::trimmed(editingURLText_, true).empty()) {
+    const auto url = acceptedURL(editingURLText_);
+    if (!url) {
+      urlProblem_ = "Not a valid URL";
+      return;
+    }
+    edit([&](BrowserGroup& g) { g.replaceURL(window, position, *url); });
     deps_.onChange();
   }
+  urlProblem_.reset();
   isEditingURL_ = false;
   editingURLIndex_.reset();
 }

@@ -100,7 +100,14 @@ class BrowserGroupCardModel {
   bool isURLsExpanded() const { return isURLsExpanded_; }
   void toggleURLsExpanded() { isURLsExpanded_ = !isURLsExpanded_; }
   const std::string& newURL() const { return newURL_; }
-  void setNewURL(std::string text) { newURL_ = std::move(text); }
+  void setNewURL(std::string text) {
+    newURL_ = std::move(text);
+    urlProblem_.reset();
+  }
+  // Why the URL typed last was refused (added or saved in place); cleared by the next edit.
+  const std::optional<std::string>& urlProblem() const { return urlProblem_; }
+  // The URL as stored (https:// when no web scheme was typed), or none when it is no URL a browser can open.
+  static std::optional<std::string> acceptedURL(const std::string& typed);
   std::string addURLPlaceholder() const;
   // Appends the add field's text to the last window, "https://" first unless it has a web scheme.
   void addNewURL();
@@ -119,7 +126,10 @@ class BrowserGroupCardModel {
   int editingURLWindow() const { return editingURLWindow_; }
   std::optional<int> editingURLIndex() const { return editingURLIndex_; }
   const std::string& editingURLText() const { return editingURLText_; }
-  void setEditingURLText(std::string text) { editingURLText_ = std::move(text); }
+  void setEditingURLText(std::string text) {
+    editingURLText_ = std::move(text);
+    urlProblem_.reset();
+  }
 
   // The workspace the single URL is opened with: the group's browser and profile, nothing else.
   static BrowserProfile throwAwayWorkspace(const BrowserGroup& group, const std::string& profileName);
@@ -144,6 +154,7 @@ class BrowserGroupCardModel {
   std::optional<int> editingURLIndex_;
   int editingURLWindow_ = 0;
   std::string editingURLText_;
+  std::optional<std::string> urlProblem_;
   bool isURLsExpanded_ = false;
 };
 

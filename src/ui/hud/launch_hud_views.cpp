@@ -106,8 +106,8 @@ void HUDLoadingRingView::startSpinning() {
   spin->setLoopCount(-1);
   QObject::connect(spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     angle_ = v.toDouble();
-    update();
-    if (parentWidget()) parentWidget()->update();
+    // The card's content is never on screen itself: the window that renders it must repaint.
+    window()->update();
   });
   runInSlot(this, "hud.ring.spin", spin);
 }
@@ -173,6 +173,8 @@ double LaunchHUDContainer::setState(const HUDState& state, bool confirmingCancel
   ring_->setGeometry(static_cast<int>(hud::kShadowPadding + kHPad + 5),
                      static_cast<int>(hud::kShadowPadding + kVPad + 6), 22, 22);
   ring_->setVisible(spinning);
+  // A hidden parent holds back the ring's resize event, so it is started here.
+  if (spinning) ring_->startSpinning();
   update();
   return h;
 }
@@ -193,11 +195,23 @@ double LaunchHUDContainer::fittingHeight() const {
   return 2 * hud::kShadowPadding + 2 * kVPad + std::max(column, kBadge + 1);
 }
 
+QRectF LaunchHUDContainer::cardRect() const {
+  return QRectF(hud::kShadowPadding, hud::kShadowPadding, hud::kCardWidth, height() - 2 * hud::kShadowPadding);
+}
+
+std::optional<QRectF> LaunchHUDContainer::cancelControlRect() const {
+  if (!model_ || model_->confirmingCancel || model_->badge != HUDBadge::loadingRing) return std::nullopt;
+  const QFontMetricsF fm(hudFont(12, QFont::DemiBold));
+  const double w = fm.horizontalAdvance(tr("Cancel")) + 20, h = fm.height() + 8;
+  const QRectF card = cardRect();
+  return QRectF(card.right() - kHPad - w, card.top() + kVPad, w, h);
+}
+
 void LaunchHUDContainer::paintEvent(QPaintEvent*) {
   if (!model_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QRectF card(hud::kShadowPadding, hud::kShadowPadding, hud::kCardWidth, height() - 2 * hud::kShadowPadding);
+  const QRectF card = cardRect();
   if (model_->confirmingCancel && entranceScale_ != 1.0) {
     const QPointF c = card.center();
     p.translate(c);
@@ -245,13 +259,16 @@ void LaunchHUDContainer::paintCard(QPainter& p, const QRectF& card) {
 
   const double tx = x0 + kBadge + kRowSpacing;
   const double width = card.right() - kHPad - tx;
+  const auto cancel = cancelControlRect();
+  if (cancel) paintCancelControl(p, *cancel, primary);
+  const double titleWidth = cancel ? cancel->left() - 8 - tx : width;
   const QFont titleFont = hudFont(14, QFont::DemiBold);
   QFontMetricsF tfm(titleFont);
   const QString title = model_->confirmingCancel ? questionText(*model_) : qs(model_->title);
   p.setFont(titleFont);
   p.setPen(primary);
   double y = top;
-  p.drawText(QPointF(tx, y + tfm.ascent()), tfm.elidedText(title, Qt::ElideRight, width));
+  p.drawText(QPointF(tx, y + tfm.ascent()), tfm.elidedText(title, Qt::ElideRight, titleWidth));
   y += tfm.height();
   if (model_->confirmingCancel) {
     paintKeyRow(p, tx, y + 6);
@@ -343,6 +360,18 @@ void LaunchHUDContainer::paintBadge(QPainter& p, const QRectF& frame) {
       break;
   }
   p.restore();
+}
+
+void LaunchHUDContainer::paintCancelControl(QPainter& p, const QRectF& r, const QColor& primary) {
+  QColor fill = primary, edge = primary;
+  fill.setAlphaF(0.10);
+  edge.setAlphaF(0.20);
+  p.setPen(QPen(edge, 0.5));
+  p.setBrush(fill);
+  p.drawRoundedRect(r.adjusted(0.25, 0.25, -0.25, -0.25), r.height() / 2, r.height() / 2);
+  p.setFont(hudFont(12, QFont::DemiBold));
+  p.setPen(primary);
+  p.drawText(r, Qt::AlignCenter, tr("Cancel"));
 }
 
 void LaunchHUDContainer::paintKeyRow(QPainter& p, double x, double y) {

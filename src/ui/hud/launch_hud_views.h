@@ -42,6 +42,10 @@ class LaunchHUDContainer : public QWidget {
   double setState(const HUDState& state, bool confirmingCancel);
   const std::optional<LaunchHUDViewModel>& model() const { return model_; }
   void setOpaqueChrome(bool opaque) { opaqueChrome_ = opaque; }
+  // The card itself, inside the shadow margin.
+  QRectF cardRect() const;
+  // The Cancel button of a loading card, in the card's coordinates; none in other states.
+  std::optional<QRectF> cancelControlRect() const;
   // The question grows from 95 %; the check mark pops in once per card.
   double entranceScale() const { return entranceScale_; }
   double checkmarkScale() const { return checkmarkScale_; }
@@ -54,6 +58,7 @@ class LaunchHUDContainer : public QWidget {
   void paintCard(QPainter& p, const QRectF& card);
   void paintBadge(QPainter& p, const QRectF& frame);
   void paintKeyRow(QPainter& p, double x, double y);
+  void paintCancelControl(QPainter& p, const QRectF& r, const QColor& primary);
 
   std::optional<LaunchHUDViewModel> model_;
   HUDLoadingRingView* ring_;

@@ -1,8 +1,10 @@
 #include "ui/hud/qt_hud_surface.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVariantAnimation>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "geometry/screen_detection.h"
+#include "ui/hud/hud_motion.h"
 #include "ui/hud/launch_hud_views.h"
 
 namespace lw {
@@ -23,7 +26,8 @@ constexpr double kErrorDim = 0.30;
 class CardWindow final : public LaunchHUDAnimationHostView {
  public:
   explicit CardWindow(QtHudSurface::Handlers* handlers) : handlers_(handlers) {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+    // Shown without the focus, but a click may take it: the keys reach the card only while it has it.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_Hover);
   }
@@ -37,6 +41,13 @@ class CardWindow final : public LaunchHUDAnimationHostView {
   }
   void mousePressEvent(QMouseEvent* e) override {
     e->accept();
+    activateWindow();
+    // At rest the content lies exactly on the window; the Cancel button asks as Escape does.
+    auto cancel = contentSubview() ? contentSubview()->cancelControlRect() : std::nullopt;
+    if (cancel && cancel->contains(e->position())) {
+      if (handlers_->keyDown) handlers_->keyDown(HudKey::escape);
+      return;
+    }
     if (handlers_->click) handlers_->click();
   }
 
@@ -95,7 +106,8 @@ void QtHudSurface::buildWindow() {
   if (window_) return;
   auto card = std::make_unique<CardWindow>(&handlers_);
   host_ = card.get();
-  if (compositing()) card->setAttribute(Qt::WA_TranslucentBackground);
+  // Without a compositor a translucent window is drawn black: the card is opaque and shaped instead.
+  card->setAttribute(Qt::WA_TranslucentBackground, compositing());
   content_ = new LaunchHUDContainer;
   content_->setOpaqueChrome(!compositing());
   host_->install(content_);
@@ -104,7 +116,20 @@ void QtHudSurface::buildWindow() {
 }
 
 double QtHudSurface::setContent(const HUDState& state, bool confirmingCancel) {
-  return content_ ? content_->setState(state, confirmingCancel) : 0;
+  if (!content_) return 0;
+  const double height = content_->setState(state, confirmingCancel);
+  // Windows the launch opened since the last step may have come up above the card.
+  if (window_ && window_->isVisible()) window_->raise();
+  return height;
+}
+
+void QtHudSurface::shapeToCard() {
+  if (!window_ || !content_ || window_->testAttribute(Qt::WA_TranslucentBackground)) return;
+  QRectF card = content_->cardRect();
+  card.setHeight(window_->height() - 2 * hud::kShadowPadding);
+  QPainterPath path;
+  path.addRoundedRect(card, hud::kCornerRadius, hud::kCornerRadius);
+  window_->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void QtHudSurface::setFrame(const Rect& frame, bool redisplay) {
@@ -112,6 +137,7 @@ void QtHudSurface::setFrame(const Rect& frame, bool redisplay) {
   const Rect r = flipRect(frame, primaryFlipLine());
   window_->setGeometry(static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
                        static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height)));
+  shapeToCard();
   if (redisplay) window_->update();
 }
 
@@ -131,6 +157,8 @@ bool QtHudSurface::isVisible() const { return window_ && window_->isVisible(); }
 
 std::optional<HudScreen> QtHudSurface::screen() const {
   QScreen* s = window_ && window_->isVisible() ? window_->screen() : nullptr;
+  // A new card comes up where the user is looking: the screen under the pointer.
+  if (!s) s = QGuiApplication::screenAt(QCursor::pos());
   if (!s) s = QGuiApplication::primaryScreen();
   if (!s) return std::nullopt;
   return HudScreen{fromQt(s->geometry()), fromQt(s->availableGeometry())};
@@ -209,8 +237,10 @@ void QtHudSurface::updateDim(const std::optional<HUDState>& state, bool animated
   const double target = targetOpacity(*state);
   for (auto* dim : dims_) {
     dim->setPurpose(purpose);
+    const bool appearing = !dim->isVisible();
     dim->show();
     dim->raise();
+    if (appearing && options_.makeSticky) options_.makeSticky(*dim);
   }
   if (window_ && window_->isVisible()) window_->raise();  // the card stays above its dims
   if (!animated) {

@@ -1,5 +1,5 @@
 #pragma once
-// The heads-up card on screen: a frameless, always-on-top tool window that never takes the focus,
+// The heads-up card on screen: a frameless, always-on-top tool window that takes the focus only when clicked,
 // its painted card, its animations and one dim window per screen.
 
 #include <QObject>
@@ -75,6 +75,7 @@ class QtHudSurface final : public QObject, public HudSurface {
  private:
   bool reduceMotion() const;
   bool compositing() const;
+  void shapeToCard();
   void ensureDimWindows(DimPurpose purpose);
   void rebuildDims();
   void observeScreens();
