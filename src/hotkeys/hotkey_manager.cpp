@@ -188,7 +188,8 @@ void takeCurrentWorkspaces(std::map<Key, BrowserProfile>& held, const std::vecto
 
 void HotkeyManager::refreshHotkeys(const std::vector<BrowserProfile>& profiles) {
   auto keys = hotkeyRegistrationKeys(profiles);
-  if (registeredKeys_ == keys) {
+  // The same keys need no new grabs, unless one was refused: the other program may have let it go.
+  if (registeredKeys_ == keys && hotkeyProblems_.empty()) {
     takeCurrentWorkspaces(profileShortcuts_, registeredProfiles_, profiles);
     takeCurrentWorkspaces(browserShortcuts_, registeredProfiles_, profiles);
     takeCurrentWorkspaces(profileHotkeys_, registeredProfiles_, profiles);

@@ -6,7 +6,7 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 121> kSymbols{{
+constexpr std::array<SymbolEntry, 122> kSymbols{{
     // Our own drawing always: it stands for an application whose icon cannot be drawn.
     {"app", "", ":/symbols/app.svg"},
     {"app.badge", "application-x-executable", ":/symbols/app.badge.svg"},
@@ -34,6 +34,7 @@ constexpr std::array<SymbolEntry, 121> kSymbols{{
     {"chevron.down.circle.fill", "", ":/symbols/chevron.down.circle.fill.svg"},
     {"chevron.left", "pan-start", ":/symbols/chevron.left.svg"},
     {"chevron.right", "pan-end", ":/symbols/chevron.right.svg"},
+    {"circle.circle", "", ":/symbols/circle.circle.svg"},
     {"circle.dotted", "content-loading-symbolic", ":/symbols/circle.dotted.svg"},
     {"circle.grid.2x2", "", ":/symbols/circle.grid.2x2.svg"},
     {"circle.lefthalf.filled", "", ":/symbols/circle.lefthalf.filled.svg"},
