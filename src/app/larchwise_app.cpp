@@ -95,6 +95,7 @@
 #include "telemetry/telemetry_build_settings.h"
 #include "telemetry/telemetry_launch_reporter.h"
 #include "ui/common/qt_key_screen.h"
+#include "ui/common/save_failure_alert.h"
 #include "ui/common/symbol_catalogue.h"
 #include "ui/editor/workspace_editors.h"
 #include "ui/hud/qt_hud_surface.h"
@@ -591,7 +592,12 @@ void LarchwiseApp::buildWindows() {
   s.statusBar = std::make_unique<StatusBarManager>(std::move(tray));
 
   MainWindow::Commands commands;
-  commands.newProfile = [this] { s_->store->createNewProfile(); };
+  commands.newProfile = [this] {
+    const SaveResult saved = s_->store->createNewProfile();
+    if (!saved)
+      showSaveFailureAlert(s_->mainWindow.get(),
+                           QCoreApplication::translate("MainWindow", "The new workspace was not saved."), saved);
+  };
   commands.captureSetup = [this] { s_->appState->setShowCaptureDialog(true); };
   commands.showSettings = [this] { s_->preferences->controller().showPreferences(); };
   commands.quit = quit;
