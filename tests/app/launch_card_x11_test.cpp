@@ -2,7 +2,8 @@
 // without taking the focus from the active program, on every desktop, dims nothing, and Escape in
 // the application asks whether to cancel the loading launch. Its window is shaped to the card
 // (no black margin), stays above windows opened after it, and its Cancel button or a click on it
-// lets the keys reach it while another program had the keyboard.
+// lets the keys reach it while another program had the keyboard. With two monitors it comes up on
+// the one under the pointer.
 
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
@@ -24,6 +25,7 @@
 #include "platform/windows/x11/xcb_connection.h"
 #include "support/process.h"
 #include "support/qt_application.h"
+#include "support/randr_monitors.h"
 #include "support/x_keyboard.h"
 #include "support/x_pointer.h"
 #include "ui/hud/launch_hud_views.h"
@@ -214,6 +216,69 @@ TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysW
   hud.dismiss();
   EXPECT_TRUE(opened.terminate());
   EXPECT_TRUE(xterm.terminate());
+}
+
+// The root position of a window's centre, as X has it.
+QPoint rootCentreOf(xcb_connection_t* c, xcb_window_t w) {
+  QPoint centre;
+  auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* moved = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+  if (geometry && moved) centre = QPoint(moved->dst_x + geometry->width / 2, moved->dst_y + geometry->height / 2);
+  free(geometry);
+  free(moved);
+  return centre;
+}
+
+QPoint pointerOnRoot(xcb_connection_t* c) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+  const QPoint at = reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
+  free(reply);
+  return at;
+}
+
+TEST(LaunchCardOnOpenbox, ComesUpOnTheMonitorUnderThePointer) {
+  // The primary monitor on the left, a second one on the right; both go when the test ends.
+  RandrMonitors split;
+  split.clearUserMonitors();
+  ASSERT_TRUE(split.add("larchwise-card-left", {0, 0, 960, 1080}, true, true) &&
+              split.add("larchwise-card-right", {960, 0, 960, 1080}));
+  ensureApplication();
+  ASSERT_TRUE(waitWithEvents([] { return QGuiApplication::screens().size() == 2; }))
+      << "Qt sees " << QGuiApplication::screens().size() << " screens";
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  XPointer pointer;
+  ASSERT_TRUE(pointer.ok());
+  const QPoint pointerWas = pointerOnRoot(connection->conn());
+
+  QtMainExecutor main;
+  platform::FakeRunningApplications apps;
+  QtHudSurface::Options options;
+  options.compositingManagerRunning = [connection] { return platform::x11::compositingManagerRunning(*connection); };
+  QtHudSurface surface(options);
+  LaunchHUD hud({surface, main, SystemClock::shared(), apps, {}, {}, {}});
+
+  struct Case {
+    QPoint pointerAt;
+    QRect monitor;
+  };
+  const Case cases[] = {{{1500, 300}, {960, 0, 960, 1080}}, {{200, 800}, {0, 0, 960, 1080}}};
+  for (const auto& c : cases) {
+    pointer.moveTo(c.pointerAt.x(), c.pointerAt.y());
+    ASSERT_TRUE(waitWithEvents([&] { return pointerOnRoot(connection->conn()) == c.pointerAt; }));
+    hud.show(HUDState::Loading{"Work", "Preparing", 0, 0}, {});
+    ASSERT_TRUE(waitWithEvents([&] { return surface.window() && surface.window()->isVisible(); }));
+    const auto card = static_cast<xcb_window_t>(surface.window()->winId());
+    ASSERT_TRUE(waitWithEvents([&] { return viewable(connection->conn(), card); }));
+    EXPECT_TRUE(waitWithEvents([&] { return c.monitor.contains(rootCentreOf(connection->conn(), card)); }))
+        << "pointer at " << c.pointerAt.x() << "," << c.pointerAt.y() << ", card centred at "
+        << rootCentreOf(connection->conn(), card).x() << "," << rootCentreOf(connection->conn(), card).y();
+    hud.dismiss();
+    ASSERT_TRUE(waitWithEvents([&] { return !viewable(connection->conn(), card); }));
+  }
+  pointer.moveTo(pointerWas.x(), pointerWas.y());
 }
 
 }  // namespace

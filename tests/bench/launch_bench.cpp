@@ -1,8 +1,10 @@
 // A workspace of 1, 5 and 20 terminals with saved frames restored on the current Desktop through
-// the application's own launch wiring: the time from the launch call to the card's final state,
-// split into the time a timer of the main thread was pending (the launch's deliberate waits;
-// nothing sleeps there) and the rest; then the time until every window is at its frame, which the card does not wait
-// for. Started by scripts/bench, which brings up a private Xvfb with a window manager.
+// the application's own launch wiring, against the floor: the same terminals started directly at
+// their frames. For each it times the launch call until every window is at its frame as the window
+// manager reports it, and the card's final state, with the time a timer of the main thread was
+// pending until then (the launch's deliberate waits; nothing sleeps there) and the main thread's
+// longest stall from the launch call to the last placement. Started by scripts/bench, which brings
+// up a private Xvfb with a window manager.
 
 #include <signal.h>
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "app/launch_wiring.h"
 #include "base/concurrent_queue.h"
 #include "base/files.h"
+#include "base/main_thread_stall_monitor.h"
 #include "base/notification_center.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
@@ -98,11 +102,31 @@ class NoFileManager final : public FileManager {
 // Where the i-th terminal's window is saved: its top-left corner.
 Point target(int i) { return {20.0 + (i % 5) * 150, 20.0 + (i / 5) * 120}; }
 
+// How long to wait for a run's windows before giving up on the rest.
+constexpr auto kPlacementLimit = std::chrono::seconds(120);
+
+double msSince(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
 struct Run {
-  double totalMs = 0;
-  double placedMs = 0;  // until every window was placed or reported
-  double fixedMs = 0;
+  std::optional<double> cardFinalMs;
+  double placedMs = 0;  // until every window was at its frame, or the limit
+  double fixedMs = 0;   // main-thread timers pending until the card's final state
   int placed = 0;
+  MainThreadStallReport stall;
+};
+
+struct Floor {
+  double placedMs = 0;
+  int placed = 0;
+};
+
+// A terminal's window as the window manager frames it: its size, and where its frame lands when
+// its geometry asks for +0+0.
+struct TerminalFrame {
+  Size size;
+  Point originAtZero;
 };
 
 std::optional<platform::WindowNumber> windowTitled(const platform::WindowSystem& windows, const std::string& title) {
@@ -111,17 +135,67 @@ std::optional<platform::WindowNumber> windowTitled(const platform::WindowSystem&
   return std::nullopt;
 }
 
+// How many of the windows titled <prefix><i> are at their frames: the one judge of both runs. One
+// listing per look, so the look itself stays short.
+int placedCount(const platform::WindowSystem& windows, const std::string& prefix, int count) {
+  int n = 0;
+  for (const auto& w : windows.windowList(false)) {
+    if (!w.title || !w.title->starts_with(prefix)) continue;
+    const std::string number = w.title->substr(prefix.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int i = std::stoi(number);
+    if (i >= count) continue;
+    if (auto frame = windows.frame(w.windowNumber);
+        frame && std::abs(frame->origin.x - target(i).x) <= 2 && std::abs(frame->origin.y - target(i).y) <= 2)
+      ++n;
+  }
+  return n;
+}
+
+void waitUntilGone(const platform::WindowSystem& windows, const std::string& prefix) {
+  const auto start = Steady::now();
+  auto any = [&] {
+    for (const auto& w : windows.windowList(false))
+      if (w.title && w.title->starts_with(prefix)) return true;
+    return false;
+  };
+  while (any() && Steady::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 // The frame an xterm of 40x10 cells takes under this window manager, so saved frames can be met exactly.
-Size terminalSize() {
+TerminalFrame terminalFrame() {
   auto x11 = std::make_shared<platform::x11::XcbConnection>();
   platform::x11::X11WindowSystem windows(x11);
   testing::ChildProcess probe({"/usr/bin/xterm", "-T", "lw-bench-probe", "-geometry", "40x10+0+0"});
   for (int i = 0; i < 500; ++i) {
     if (auto w = windowTitled(windows, "lw-bench-probe"))
-      if (auto frame = windows.frame(*w); frame && frame->width() > 0) return frame->size;
+      if (auto frame = windows.frame(*w); frame && frame->width() > 0) return {frame->size, frame->origin};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return {};
+}
+
+// The floor: the same terminals started directly, all at once and in the same order, each asking
+// for its frame on its command line; timed until every window is at its frame.
+Floor startDirectly(int count, const TerminalFrame& terminal) {
+  auto x11 = std::make_shared<platform::x11::XcbConnection>();
+  platform::x11::X11WindowSystem windows(x11);
+  std::vector<std::unique_ptr<testing::ChildProcess>> terminals;
+  const auto start = Steady::now();
+  for (int i = 0; i < count; ++i) {
+    const Point at{target(i).x - terminal.originAtZero.x, target(i).y - terminal.originAtZero.y};
+    terminals.push_back(std::make_unique<testing::ChildProcess>(std::vector<std::string>{
+        "/usr/bin/xterm", "-class", "LwFloor" + std::to_string(i), "-T", "lw-floor-" + std::to_string(i), "-geometry",
+        "40x10+" + std::to_string(std::lround(at.x)) + "+" + std::to_string(std::lround(at.y))}));
+  }
+  Floor floor;
+  while ((floor.placed = placedCount(windows, "lw-floor-", count)) < count && Steady::now() - start < kPlacementLimit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  floor.placedMs = msSince(start);
+  terminals.clear();
+  waitUntilGone(windows, "lw-floor-");
+  return floor;
 }
 
 Run restore(int count, Size size) {
@@ -210,48 +284,78 @@ Run restore(int count, Size size) {
                             [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
   wiring.attach(launcher);
 
+  // The one stall meter of the application, on the bench's main thread, from the launch call to the
+  // last placement; the launcher's own report ends with the card.
+  ProbingStallMonitor stallMonitor(mainQueue, clock);
+  stallMonitor.start([&launcher] {
+    const auto phases = launcher.launchPhaseLog();
+    return phases.empty() ? std::string("start") : phases.back();
+  });
   const auto start = Steady::now();
   mainQueue.sync([&] { launcher.launchWorkspace(work, "bench"); });
   auto finalState = [&] {
     return mainQueue.sync(
         [&]() -> bool { return !surface.contents.empty() && !surface.contents.back().as<HUDState::Loading>(); });
   };
-  while (!finalState() && Steady::now() - start < std::chrono::seconds(120))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The card does not wait for the windows: they may be placed after it.
   Run run;
-  run.totalMs = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-  run.fixedMs = main.waitedMs(Steady::now());
-  // The card does not wait for the windows: they are placed after it, on the placement queue.
-  auto placed = [&] {
-    int n = 0;
-    for (int i = 0; i < count; ++i)
-      if (auto w = windowTitled(windows, "lw-bench-" + std::to_string(i)))
-        if (auto frame = windows.frame(*w);
-            frame && std::abs(frame->origin.x - target(i).x) <= 2 && std::abs(frame->origin.y - target(i).y) <= 2)
-          ++n;
-    return n;
-  };
-  while (placed() < count && Steady::now() - start < std::chrono::seconds(60))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  run.placedMs = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-  run.placed = placed();
+  while (Steady::now() - start < kPlacementLimit) {
+    if (!run.cardFinalMs && finalState()) {
+      run.cardFinalMs = msSince(start);
+      run.fixedMs = main.waitedMs(Steady::now());
+    }
+    if (run.placed < count && (run.placed = placedCount(windows, "lw-bench-", count)) == count)
+      run.placedMs = msSince(start);
+    if (run.cardFinalMs && run.placed == count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (run.placed < count) run.placedMs = msSince(start);
+  if (auto report = stallMonitor.stop()) run.stall = *report;
   for (const auto& w : windows.windowList(false))
     if (w.title && w.title->starts_with("lw-bench-")) ::kill(w.ownerPid, SIGTERM);
   mainQueue.drain();
+  waitUntilGone(windows, "lw-bench-");
   return run;
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  if (!(in >> one >> five >> fifteen)) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+  return text;
 }
 
 }  // namespace
 }  // namespace lw
 
 int main() {
-  const lw::Size size = lw::terminalSize();
+  std::printf("load average (1, 5, 15 min): %s on %u cores\n", lw::loadAverage().c_str(),
+              std::thread::hardware_concurrency());
+  const lw::TerminalFrame terminal = lw::terminalFrame();
+  std::string ratioAt20 = "n/a";
   for (int n : {1, 5, 20}) {
-    auto run = lw::restore(n, size);
-    std::printf("N=%d total_ms=%.0f fixed_waits_ms=%.0f work_ms=%.0f placed=%d/%d placed_ms=%.0f\n", n, run.totalMs,
-                run.fixedMs, run.totalMs > run.fixedMs ? run.totalMs - run.fixedMs : 0.0, run.placed, n, run.placedMs);
+    const auto floor = lw::startDirectly(n, terminal);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto run = lw::restore(n, terminal.size);
+    const bool complete = run.placed == n && floor.placed == n;
+    char ratio[32] = "n/a";
+    if (complete && floor.placedMs > 0) std::snprintf(ratio, sizeof ratio, "%.2f", run.placedMs / floor.placedMs);
+    char card[160] = "card_final_ms=none";
+    if (run.cardFinalMs)
+      std::snprintf(card, sizeof card, "card_final_ms=%.0f card_final_minus_last_placed_ms=%.0f fixed_waits_ms=%.0f",
+                    *run.cardFinalMs, *run.cardFinalMs - run.placedMs, run.fixedMs);
+    std::printf(
+        "N=%d: %d of %d placed placed_ms=%.0f floor: %d of %d placed floor_ms=%.0f ratio=%s %s "
+        "longest_stall_ms=%lld (%s) stall_samples=%lld\n",
+        n, run.placed, n, run.placedMs, floor.placed, n, floor.placedMs, ratio, card,
+        static_cast<long long>(run.stall.maxStallMs), run.stall.worstPhase.c_str(),
+        static_cast<long long>(run.stall.samples));
     std::fflush(stdout);
+    if (n == 20) ratioAt20 = ratio;
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
+  std::printf("ratio at 20: %s\n", ratioAt20.c_str());
   return 0;
 }
