@@ -311,6 +311,8 @@ Run restore(int count, Size size) {
   }
   if (run.placed < count) run.placedMs = msSince(start);
   if (auto report = stallMonitor.stop()) run.stall = *report;
+  // The launch reads each window back after moving it: closing them at once would fail its last look.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   for (const auto& w : windows.windowList(false))
     if (w.title && w.title->starts_with("lw-bench-")) ::kill(w.ownerPid, SIGTERM);
   mainQueue.drain();
@@ -331,8 +333,11 @@ std::string loadAverage() {
 }  // namespace lw
 
 int main() {
-  std::printf("load average (1, 5, 15 min): %s on %u cores\n", lw::loadAverage().c_str(),
-              std::thread::hardware_concurrency());
+  // The launch logs on standard output as it goes; the figures come together at the end.
+  std::vector<std::string> results;
+  results.push_back("load average at the start (1, 5, 15 min): " + lw::loadAverage() + " on " +
+                    std::to_string(std::thread::hardware_concurrency()) + " cores");
+  std::printf("%s\n", results.back().c_str());
   const lw::TerminalFrame terminal = lw::terminalFrame();
   std::string ratioAt20 = "n/a";
   for (int n : {1, 5, 20}) {
@@ -346,16 +351,19 @@ int main() {
     if (run.cardFinalMs)
       std::snprintf(card, sizeof card, "card_final_ms=%.0f card_final_minus_last_placed_ms=%.0f fixed_waits_ms=%.0f",
                     *run.cardFinalMs, *run.cardFinalMs - run.placedMs, run.fixedMs);
-    std::printf(
-        "N=%d: %d of %d placed placed_ms=%.0f floor: %d of %d placed floor_ms=%.0f ratio=%s %s "
-        "longest_stall_ms=%lld (%s) stall_samples=%lld\n",
-        n, run.placed, n, run.placedMs, floor.placed, n, floor.placedMs, ratio, card,
-        static_cast<long long>(run.stall.maxStallMs), run.stall.worstPhase.c_str(),
-        static_cast<long long>(run.stall.samples));
-    std::fflush(stdout);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "N=%d: %d of %d placed placed_ms=%.0f floor: %d of %d placed floor_ms=%.0f ratio=%s %s "
+                  "longest_stall_ms=%lld (%s) stall_samples=%lld",
+                  n, run.placed, n, run.placedMs, floor.placed, n, floor.placedMs, ratio, card,
+                  static_cast<long long>(run.stall.maxStallMs), run.stall.worstPhase.c_str(),
+                  static_cast<long long>(run.stall.samples));
+    results.emplace_back(line);
     if (n == 20) ratioAt20 = ratio;
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
+  std::printf("== launch bench results\n");
+  for (const auto& line : results) std::printf("%s\n", line.c_str());
   std::printf("ratio at 20: %s\n", ratioAt20.c_str());
   return 0;
 }
