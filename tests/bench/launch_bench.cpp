@@ -347,10 +347,14 @@ int main() {
     const bool complete = run.placed == n && floor.placed == n;
     char ratio[32] = "n/a";
     if (complete && floor.placedMs > 0) std::snprintf(ratio, sizeof ratio, "%.2f", run.placedMs / floor.placedMs);
+    // Negative when the card turned final before the last window was placed.
     char card[160] = "card_final_ms=none";
-    if (run.cardFinalMs)
+    if (run.cardFinalMs && run.placed == n)
       std::snprintf(card, sizeof card, "card_final_ms=%.0f card_final_minus_last_placed_ms=%.0f fixed_waits_ms=%.0f",
                     *run.cardFinalMs, *run.cardFinalMs - run.placedMs, run.fixedMs);
+    else if (run.cardFinalMs)
+      std::snprintf(card, sizeof card, "card_final_ms=%.0f card_final_minus_last_placed_ms=n/a fixed_waits_ms=%.0f",
+                    *run.cardFinalMs, run.fixedMs);
     char line[512];
     std::snprintf(line, sizeof line,
                   "N=%d: %d of %d placed placed_ms=%.0f floor: %d of %d placed floor_ms=%.0f ratio=%s %s "
