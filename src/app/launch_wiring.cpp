@@ -84,6 +84,14 @@ class LateLaunchStages final : public LaunchStages {
 
 std::optional<std::string> bundleAtPath(const std::string& path) { return apps::bundleIdentifierAtPath(path); }
 
+// Opens a workspace's folders; one that could not be opened is the launch's failure.
+std::function<void(const BrowserProfile&)> folderOpener(FinderFolders& folders, BrowserLauncher& launcher) {
+  return [&folders, &launcher](const BrowserProfile& profile) {
+    for (const auto& failure : folders.openFinderFolders(profile))
+      launcher.recordFailedApp(failure.name, failure.sentence);
+  };
+}
+
 }  // namespace
 
 struct LaunchWiring::Parts {
@@ -96,7 +104,7 @@ struct LaunchWiring::Parts {
         openTabs(profiles, deps.companionBridge, deps.apps),
         quitter({deps.apps, deps.windows, deps.processTable, deps.clock, deps.ownPid, deps.ownBundleIdentifier, {}}),
         folders({deps.fileManager, deps.windows, deps.apps, deps.clock,
-                 [&displays = deps.displays] { return primaryScreenHeight(displays.displays()); }}),
+                 [&displays = deps.displays] { return primaryScreenHeight(displays.displays()); }, deps.dirs.home}),
         activator({deps.main, deps.global, browsers, deps.applications, deps.ownWindow, deps.alerts}),
         defaults(deps.settings),
         windowUtil(deps.windows, deps.clock),
@@ -166,8 +174,9 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
   const Dependencies& d = p.deps;
   p.launcher = &launcher;
   p.credentials = std::make_unique<EnvironmentCredentials>(EnvironmentCredentials::Dependencies{
-      d.credentialCommands, d.shell,
-      [&launcher](const std::string& name, const std::string& reason) { launcher.recordFailedApp(name, reason); }});
+      d.credentialCommands, d.shell, [&launcher](const std::string& name, const std::string& reason) {
+        launcher.recordFailedApp(name, "the credential " + name + " was not set: " + reason);
+      }});
   auto runningFirefox = [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
     return detector.runningFirefoxProfilesByPID(directory);
   };
@@ -199,12 +208,8 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
         return arrangements.applyArrangementWithRetries(app, attempts);
       },
       runningFirefox, [&table = d.processTable](pid_t pid) { return table.isRunning(pid); }, d.environment});
-  p.placementSteps = std::make_unique<MonitorPlacement>(
-      MonitorPlacement::Dependencies{launcher, *p.placer, d.displays, d.connectedDisplays, bundleAtPath, runningFirefox,
-                                     [&arrangements = *p.arrangements](const ApplicationInfo& app, Seconds delay) {
-                                       arrangements.scheduleArrangement(app, delay);
-                                     },
-                                     *p.frames});
+  p.placementSteps = std::make_unique<MonitorPlacement>(MonitorPlacement::Dependencies{
+      launcher, *p.placer, d.displays, d.connectedDisplays, bundleAtPath, runningFirefox, *p.frames});
   p.browserPlacement = std::make_unique<RetryingBrowserPlacement>(RetryingBrowserPlacement::Dependencies{
       launcher, d.main, d.windows, d.apps, *p.placementSteps, runningFirefox,
       [&arrangements = *p.arrangements](const BrowserGroup& group, std::optional<pid_t> pid) {
@@ -253,8 +258,7 @@ void LaunchWiring::attach(BrowserLauncher& launcher) {
       *p.browserPlacement, d.alerts, d.telemetry, std::move(profiles)});
   p.currentSpace = std::make_unique<CurrentSpaceLaunch>(CurrentSpaceLaunch::Dependencies{
       launcher, d.clock, d.main, d.global, d.hud, d.telemetry, d.notifications, p.browsers, *p.appLauncher,
-      *p.browserProcesses, *p.browserPlacement,
-      [&folders = p.folders](const BrowserProfile& profile) { folders.openFinderFolders(profile); }});
+      *p.browserProcesses, *p.browserPlacement, folderOpener(p.folders, launcher)});
   p.workspaceStages = std::make_unique<WorkspaceLaunchStages>(
       WorkspaceLaunchStages::Dependencies{p.quitter, *p.credentials, *p.currentSpace, p.unbuilt, p.preflight.get()});
   p.workspaceStages->attach(launcher);
@@ -300,7 +304,7 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
       [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
         return detector.runningFirefoxProfilesByPID(directory);
       },
-      [&folders = p.folders](const BrowserProfile& profile) { folders.openFinderFolders(profile); }});
+      folderOpener(p.folders, launcher)});
   p.visit = std::make_unique<DesktopRestoreVisit>(DesktopRestoreVisit::Dependencies{
       launcher, d.main, launcher.placementQueue(), d.global, d.hud, d.telemetry, d.notifications, d.settings,
       *p.launchLog, *p.visitSteps, [&browsers = p.browsers](BrowserType type) { return browsers.isInstalled(type); },

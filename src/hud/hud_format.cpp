@@ -75,6 +75,19 @@ std::string successDetail(int appCount, std::optional<int> spaceCount) {
   return text;
 }
 
+std::string failureDetail(const std::vector<FailedApp>& failed) {
+  constexpr std::size_t kShown = 3;
+  std::string text;
+  for (std::size_t i = 0; i < failed.size() && i < kShown; ++i) {
+    std::string sentence = failed[i].error.empty() ? failed[i].name + " failed" : failed[i].error;
+    if (sentence.front() >= 'a' && sentence.front() <= 'z') sentence.front() = static_cast<char>(sentence.front() - 32);
+    if (!sentence.ends_with('.')) sentence += '.';
+    text += (text.empty() ? "" : " ") + sentence;
+  }
+  if (failed.size() > kShown) text += " And " + std::to_string(failed.size() - kShown) + " more.";
+  return text;
+}
+
 std::string placementTitle(std::string_view profileName, const std::vector<UnplacedApp>& unplaced) {
   // Without window control no window could be moved; the headline says so rather than asking for
   // a permission this desktop has no switch for.

@@ -26,6 +26,10 @@ std::string appNoun(int count);
 std::string spaceNoun(int count);
 std::string windowNoun(int count);
 
+// Each failure as a sentence of its own ("Foo is not installed. The folder ~/gone does not
+// exist."), the first three, then how many more.
+std::string failureDetail(const std::vector<FailedApp>& failed);
+
 // The headline of a partial-placement card, within 40 characters.
 std::string placementTitle(std::string_view profileName, const std::vector<UnplacedApp>& unplaced);
 // The line under that headline.

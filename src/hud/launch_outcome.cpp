@@ -94,8 +94,7 @@ HUDState HUDState::fromOpenResult(const ProfileOpenResult& result) {
     std::string reason = text.count() > 80 ? text.prefix(39) + "…" + text.suffix(40) : *result.profileLoadError;
     return TotalError{result.profileName, reason};
   }
-  if (!result.failedApps.empty())
-    return PartialError{result.profileName, static_cast<int>(result.failedApps.size()), result.totalApps};
+  if (!result.failedApps.empty()) return PartialError{result.profileName, result.failedApps};
   if (!result.browsersNeedingProfile.empty())
     return NeedsBrowserProfile{result.profileName, result.browsersNeedingProfile.front()};
   if (!result.unplacedApps.empty() && needsPlacementReport(result.unplacedApps, result.totalApps))

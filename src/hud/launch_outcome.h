@@ -51,9 +51,10 @@ bool isClearedByPlacement(UnplacedApp::Reason reason);
 // Whether the highest severity in the list is a warning; an empty list counts as one.
 bool containsWarning(const std::vector<UnplacedApp>& apps);
 
+// An item of the launch (application, folder, credential) that failed.
 struct FailedApp {
   std::string name;
-  std::string error;  // what went wrong, as a user reads it
+  std::string error;  // a sentence naming the item and saying what went wrong ("Foo is not installed")
   bool operator==(const FailedApp&) const = default;
 };
 
@@ -89,8 +90,7 @@ struct HUDState {
   };
   struct PartialError {
     std::string profileName;
-    int failedCount = 0;
-    int totalCount = 0;
+    std::vector<FailedApp> failed;
     bool operator==(const PartialError&) const = default;
   };
   struct PartialPlacement {

@@ -37,21 +37,6 @@ std::string rectText(const Rect& r) {
          number(r.size.height) + "}}";
 }
 
-bool isPlacementProblem(R r) {
-  return r == R::noWindowFound || r == R::noAccessibilityPermission || r == R::landedOffTarget ||
-         r == R::someWindowsUnverified || r == R::browserPlacementFailed || r == R::browserURLFailed;
-}
-
-// Which reason an application keeps when a second one is recorded for it.
-R mergedReason(R old, R given) {
-  if (old == R::couldNotBeReached) return given;
-  if (given == old) return old;
-  if ((given == R::onWrongDesktop || given == R::unreachableOnThisDesktop) && old == R::onAnotherDesktop) return given;
-  if (old == R::onWrongDesktop || old == R::unreachableOnThisDesktop) return old;
-  if (old == R::onAnotherDesktop && isPlacementProblem(given)) return given;
-  return old;
-}
-
 const char* stateName(const HUDState& state) {
   switch (state.value.index()) {
     case 0:
@@ -114,7 +99,8 @@ std::string BrowserLauncher::ScreenSnapshot::logDescription() const {
 
 // ---- Life ----
 
-BrowserLauncher::BrowserLauncher(Dependencies deps) : deps_(std::move(deps)), restoreStartedAt_(kDistantPast) {
+BrowserLauncher::BrowserLauncher(Dependencies deps)
+    : verdicts({deps.clock, deps.main, deps.global}), deps_(std::move(deps)), restoreStartedAt_(kDistantPast) {
   if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
   // The card's cancel question stops the launch it shows.
   deps_.hud.setOnCancelRequested([this] { cancelLaunch(currentGeneration()); });
@@ -203,19 +189,7 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
   leaveMinimizedThisRestore_ = profile.leaveMinimizedApps;
   {
     std::lock_guard lock(unplacedLock);
-    unplacedApps_.clear();
-  }
-  {
-    std::lock_guard lock(unplacedLock);
-    failedApps_.clear();
-  }
-  {
-    std::lock_guard lock(unplacedLock);
     browsersNeedingProfile_.clear();
-  }
-  {
-    std::lock_guard lock(unplacedLock);
-    placedAppNames.clear();
   }
   {
     std::lock_guard lock(phaseLock);
@@ -226,6 +200,7 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
     std::lock_guard lock(cacheLock);
     preflightWindows.clear();
     generation = ++launchGeneration_;
+    verdicts.begin(generation);
     restoreProfileName_ = name;
     // The restore itself holds the credentials until it ends.
     launchEnvironment.open();
@@ -443,15 +418,18 @@ void BrowserLauncher::continueLaunch(const BrowserProfile& profile, bool appsWer
 
 void BrowserLauncher::cancelLaunch(std::int64_t generation) {
   std::string name;
+  std::int64_t next;
   {
     std::lock_guard lock(cacheLock);
     if (generation != launchGeneration_ || !isRestoreInFlight_) return;
-    ++launchGeneration_;  // every later step of the launch finds itself superseded
+    next = ++launchGeneration_;  // every later step of the launch finds itself superseded
     isRestoreInFlight_ = false;
     name = restoreProfileName_;
     environmentHolds_ = 0;
     launchEnvironment.close();
   }
+  // Nothing waits for the verdicts of a cancelled launch.
+  verdicts.begin(next);
   deps_.telemetry.setRestoreInFlight(false);
   // Pressing the workspace again right after a cancel is a new launch, not a repeat of this one.
   lastLaunchedProfileID_.reset();
@@ -502,35 +480,13 @@ void BrowserLauncher::reportMainThreadStall() {
 
 void BrowserLauncher::recordUnplacedApps(const std::vector<std::string>& names, UnplacedApp::Reason reason,
                                          bool isBrowser) {
-  std::lock_guard lock(unplacedLock);
-  for (const auto& name : names) {
-    auto it =
-        std::find_if(unplacedApps_.begin(), unplacedApps_.end(), [&](const UnplacedApp& a) { return a.name == name; });
-    if (it == unplacedApps_.end()) {
-      unplacedApps_.push_back({name, reason, isBrowser});
-      continue;
-    }
-    R merged = mergedReason(it->reason, reason);
-    if (merged != it->reason) *it = {name, merged, isBrowser};
-  }
+  verdicts.unplaced(names, reason, isBrowser);
 }
 
-std::vector<UnplacedApp> BrowserLauncher::pruneUnplacedApps(const std::set<std::string>& names,
-                                                            const std::vector<UnplacedApp>& entries) {
-  std::vector<UnplacedApp> out;
-  for (const auto& e : entries)
-    if (!names.count(e.name) || !isClearedByPlacement(e.reason)) out.push_back(e);
-  return out;
-}
+void BrowserLauncher::withdrawIssuesOfPlacedApp(const std::string& name) { verdicts.placed(name); }
 
-void BrowserLauncher::withdrawIssuesOfPlacedApp(const std::string& name) {
-  std::lock_guard lock(unplacedLock);
-  unplacedApps_ = pruneUnplacedApps({name}, unplacedApps_);
-}
-
-void BrowserLauncher::recordFailedApp(const std::string& name, const std::string& reason) {
-  std::lock_guard lock(unplacedLock);
-  failedApps_.push_back({name, reason});
+void BrowserLauncher::recordFailedApp(const std::string& name, const std::string& sentence) {
+  verdicts.failed(name, sentence);
 }
 
 void BrowserLauncher::noteBrowserNeedingProfile(const std::string& browserName) {
@@ -540,15 +496,9 @@ void BrowserLauncher::noteBrowserNeedingProfile(const std::string& browserName) 
     browsersNeedingProfile_.push_back(browserName);
 }
 
-std::vector<UnplacedApp> BrowserLauncher::unplacedApps() const {
-  std::lock_guard lock(unplacedLock);
-  return unplacedApps_;
-}
+std::vector<UnplacedApp> BrowserLauncher::unplacedApps() const { return verdicts.unplacedApps(); }
 
-std::vector<FailedApp> BrowserLauncher::failedApps() const {
-  std::lock_guard lock(unplacedLock);
-  return failedApps_;
-}
+std::vector<FailedApp> BrowserLauncher::failedApps() const { return verdicts.failedApps(); }
 
 std::vector<std::string> BrowserLauncher::browsersNeedingProfile() const {
   std::lock_guard lock(unplacedLock);
@@ -579,8 +529,42 @@ void BrowserLauncher::logHUDOutcome(const ProfileOpenResult& result) {
   std::string unplaced;
   for (const auto& a : result.unplacedApps)
     unplaced += (unplaced.empty() ? "" : ", ") + a.name + ":" + std::string(rawValue(a.reason));
+  std::string failed;
+  for (const auto& f : result.failedApps) failed += (failed.empty() ? "" : "; ") + f.error;
   log::event("🪟", "HUD",
-             std::string("terminal=") + stateName(state) + " severity=" + severity + " unplaced=[" + unplaced + "]");
+             std::string("terminal=") + stateName(state) + " severity=" + severity + " unplaced=[" + unplaced +
+                 "] failed=[" + failed + "]");
+}
+
+ProfileOpenResult BrowserLauncher::openResult(const BrowserProfile& profile, std::optional<int> spaceCount,
+                                              std::optional<std::string> loadError) const {
+  ProfileOpenResult result;
+  result.profileName = profile.name;
+  result.totalApps = enabledApplicationCount(profile);
+  result.spaceCount = spaceCount;
+  result.profileLoadError = std::move(loadError);
+  result.unplacedApps = verdicts.unplacedApps();
+  result.failedApps = verdicts.failedApps();
+  result.browsersNeedingProfile = browsersNeedingProfile();
+  return result;
+}
+
+void BrowserLauncher::showFinalCard(const BrowserProfile& profile, std::int64_t generation, const HUDState& state,
+                                    std::optional<int> spaceCount) {
+  deps_.hud.updateState(state);
+  auto shown = std::make_shared<HUDState>(state);
+  std::optional<std::string> loadError;
+  if (auto total = state.as<HUDState::TotalError>()) loadError = total->reason;
+  verdicts.setOnLateVerdict(guarded([this, profile, generation, spaceCount, shown, loadError] {
+    if (isSuperseded(generation) || isRestoreInFlight()) return;
+    auto result = openResult(profile, spaceCount, loadError);
+    HUDState now = HUDState::fromOpenResult(result);
+    if (now == *shown) return;
+    log::event("🪟", "HUD", "a verdict came after the final card — updating it");
+    logHUDOutcome(result);
+    *shown = now;
+    deps_.hud.updateState(now);
+  }));
 }
 
 std::optional<HUDState> BrowserLauncher::finishRestore(const BrowserProfile& profile, std::int64_t generation,
@@ -592,19 +576,7 @@ std::optional<HUDState> BrowserLauncher::finishRestore(const BrowserProfile& pro
     std::lock_guard lock(cacheLock);
     releaseRestoreSlot(generation);
   }
-  ProfileOpenResult result;
-  result.profileName = profile.name;
-  result.totalApps = enabledApplicationCount(profile);
-  result.spaceCount = spaceCount;
-  {
-    std::lock_guard lock(unplacedLock);
-    result.unplacedApps = unplacedApps_;
-    result.failedApps = failedApps_;
-  }
-  {
-    std::lock_guard lock(unplacedLock);
-    result.browsersNeedingProfile = browsersNeedingProfile_;
-  }
+  ProfileOpenResult result = openResult(profile, spaceCount, std::nullopt);
   logHUDOutcome(result);
   // A launch that was cancelled or taken over leaves the card to whoever replaced it.
   std::optional<HUDState> shown;
@@ -612,7 +584,7 @@ std::optional<HUDState> BrowserLauncher::finishRestore(const BrowserProfile& pro
     log::event("⏭️", "RESTORE", "superseded — restore " + std::to_string(generation) + " ends without its card");
   } else {
     shown = HUDState::fromOpenResult(result);
-    deps_.hud.updateState(*shown);
+    showFinalCard(profile, generation, *shown, spaceCount);
   }
   fireAutoRunDeeplinks(profile, generation);
   return shown;

@@ -24,6 +24,7 @@
 #include "base/uuid.h"
 #include "hud/launch_outcome.h"
 #include "launch/launch_environment.h"
+#include "launch/launch_verdicts.h"
 #include "launch/launched_windows.h"
 #include "platform/windows/window_system.h"
 #include "store/store_services.h"
@@ -160,18 +161,24 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   std::vector<std::string> launchPhaseLog() const;
   void reportMainThreadStall();
 
-  // Launch issues and the end of a restore. Any thread unless said otherwise.
+  // Launch issues and the end of a restore, recorded in `verdicts`. Any thread unless said otherwise.
   void recordUnplacedApps(const std::vector<std::string>& names, UnplacedApp::Reason reason, bool isBrowser);
-  static std::vector<UnplacedApp> pruneUnplacedApps(const std::set<std::string>& names,
-                                                    const std::vector<UnplacedApp>& entries);
   // A placed application's earlier placement issues go (not those of a wrong Desktop or a failed URL).
   void withdrawIssuesOfPlacedApp(const std::string& name);
-  // An application that was refused or failed to start: the card cannot show success.
-  void recordFailedApp(const std::string& name, const std::string& reason);
+  // An item that was refused or failed to start: the card cannot show success. `sentence` names
+  // it and says why ("Foo is not installed").
+  void recordFailedApp(const std::string& name, const std::string& sentence);
   // A browser whose group was skipped for want of a profile; each name once.
   void noteBrowserNeedingProfile(const std::string& browserName);
   void reportFirefoxURLDeliveryFailure(const BrowserGroup& group);
   static void logHUDOutcome(const ProfileOpenResult& result);
+  // The outcome so far of the launch of `profile`, as the verdicts tell it.
+  ProfileOpenResult openResult(const BrowserProfile& profile, std::optional<int> spaceCount,
+                               std::optional<std::string> loadError) const;
+  // Main thread; the final card of `generation` now. A verdict that comes later puts the card
+  // it changes on the screen, while no newer launch has begun.
+  void showFinalCard(const BrowserProfile& profile, std::int64_t generation, const HUDState& state,
+                     std::optional<int> spaceCount);
   // Main thread; ends a launch across Desktops. Answers the final card it showed, none when the
   // restore was superseded (the card belongs to whoever replaced it).
   std::optional<HUDState> finishRestore(const BrowserProfile& profile, std::int64_t generation, int spaceCount);
@@ -226,12 +233,13 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   std::function<std::vector<std::string>()> activeConflictResolver;
   std::set<std::string> relaunchedThisRestore;             // unplacedLock
   std::set<std::string> reportedMissingFirefoxProfiles;    // unplacedLock
-  std::set<std::string> placedAppNames;                    // unplacedLock
   std::map<std::string, PreflightEntry> preflightWindows;  // cacheLock
   // The credentials of the launch in progress, for the processes it starts.
   LaunchEnvironment launchEnvironment;
   // What each application start of the launch did, for telling its windows from older ones.
   LaunchedWindows launchedWindows;
+  // How each item of the launch in progress ended.
+  LaunchVerdicts verdicts;
 
   mutable std::mutex unplacedLock;
   mutable std::mutex cacheLock;
@@ -246,8 +254,6 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   Dependencies deps_;
   std::optional<Uuid> lastLaunchedProfileID_;
   std::optional<Date> lastLaunchAt_;
-  std::vector<UnplacedApp> unplacedApps_;            // unplacedLock
-  std::vector<FailedApp> failedApps_;                // unplacedLock
   std::vector<std::string> browsersNeedingProfile_;  // unplacedLock
   std::atomic<bool> leaveMinimizedThisRestore_ = false;
   std::int64_t launchGeneration_ = 0;        // cacheLock

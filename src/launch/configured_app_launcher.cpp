@@ -95,8 +95,13 @@ std::string ConfiguredAppLauncher::buildTerminalCommand(const std::vector<std::s
   return out;
 }
 
-void ConfiguredAppLauncher::recordFailure(const ApplicationInfo& app, const std::string& reason) {
-  deps_.launcher.recordFailedApp(app.name, reason);
+void ConfiguredAppLauncher::recordFailure(const ApplicationInfo& app, const std::string& sentence) {
+  deps_.launcher.recordFailedApp(app.name, sentence);
+}
+
+std::string ConfiguredAppLauncher::startFailure(const std::string& name, const Error& error) {
+  if (error.code == platform::ApplicationLauncher::notInstalled) return name + " is not installed";
+  return name + " could not be started: " + error.message;
 }
 
 void ConfiguredAppLauncher::openDeeplinksLater(const std::vector<std::string>& links) {
@@ -106,11 +111,12 @@ void ConfiguredAppLauncher::openDeeplinksLater(const std::vector<std::string>& l
 }
 
 bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
-                                            const std::map<std::string, std::string>& environment, bool withOptions) {
-  auto opened = deps_.applications.open(app.path, environment);
+                                            const std::map<std::string, std::string>& environment, bool withOptions,
+                                            std::int64_t generation) {
+  auto opened = deps_.applications.open(app.path, environment, exitReport(app, generation));
   if (!opened) {
     log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + opened.error().message);
-    recordFailure(app, opened.error().message);
+    recordFailure(app, startFailure(app.name, opened.error()));
     return false;
   }
   if (auto identity = deps_.bundleIdentifierAtPath(app.path)) {
@@ -126,28 +132,37 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
   return true;
 }
 
-void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app, const std::string& startupId) {
+std::function<void(platform::ProcessExit)> ConfiguredAppLauncher::exitReport(const ApplicationInfo& app,
+                                                                             std::int64_t generation) {
+  if (generation == BrowserLauncher::untrackedGeneration) return {};
+  return [report = deps_.launcher.verdicts.exitReport(generation, app.name)](platform::ProcessExit exit) {
+    report(exit.exitCode, exit.signal);
+  };
+}
+
+void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app, const std::string& startupId,
+                                      std::int64_t generation) {
   std::vector<AppOption> options;
   for (const auto& o : app.customOptions)
     if (isUsable(o)) options.push_back(o);
   if (!options.empty()) {
-    launchAppWithOptions(app, options, startupId);
+    launchAppWithOptions(app, options, startupId, generation);
     return;
   }
   auto environment = deps_.launcher.launchEnvironment.overlay();
   if (!startupId.empty()) environment[LaunchedWindows::kStartupIdVariable] = startupId;
-  openApplication(app, environment, false);
+  openApplication(app, environment, false, generation);
 }
 
 void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options,
-                                                 const std::string& startupId) {
+                                                 const std::string& startupId, std::int64_t generation) {
   const std::string& name = app.name;
   auto sorted = sortOptions(options, deps_.pathExists);
   if (!sorted.refusedNames.empty()) {
     std::string names;
     for (const auto& n : sorted.refusedNames) names += (names.empty() ? "\"" : ", \"") + n + "\"";
     log::line("❌ Refusing to launch " + name + ": option " + names + " gives no valid environment variable name");
-    recordFailure(app, "an option's name is not a valid environment variable name");
+    recordFailure(app, name + " was not started: an option's name is not a valid environment variable name");
     return;
   }
   // The launch's credentials, then the application's own variables over them.
@@ -162,24 +177,24 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       case TerminalLaunchOutcome::launchedWithCommand:
         return;
       case TerminalLaunchOutcome::openedWithoutCommand:
-        recordFailure(app, "its commands could not be run: this terminal takes no command from Larchwise");
-        openApplication(app, environment, false);
+        recordFailure(app, name + " was opened without its commands: this terminal takes no command from Larchwise");
+        openApplication(app, environment, false, generation);
         return;
       case TerminalLaunchOutcome::refused:
-        recordFailure(app, "an environment variable name is not valid");
+        recordFailure(app, name + " was not started: an environment variable name is not valid");
         return;
       case TerminalLaunchOutcome::failed:
-        recordFailure(app, "the terminal could not be started with its commands");
-        openApplication(app, environment, false);
+        recordFailure(app, name + " was opened without its commands: the terminal could not be started with them");
+        openApplication(app, environment, false, generation);
         return;
     }
   }
 
   if (!sorted.files.empty()) {
-    auto pids = deps_.applications.launch(app.path, sorted.files, environment);
+    auto pids = deps_.applications.launch(app.path, sorted.files, environment, exitReport(app, generation));
     if (!pids) {
       log::line("❌ Failed to launch " + name + " with options: " + pids.error().message);
-      recordFailure(app, pids.error().message);
+      recordFailure(app, startFailure(name, pids.error()));
       return;
     }
     if (auto identity = deps_.bundleIdentifierAtPath(app.path))
@@ -195,7 +210,7 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       log::line("   " + key + "=" + (sorted.secretKeys.count(key) ? "<hidden>" : value));
   }
   // Links alone take this road too: the application starts once and its links open once.
-  if (openApplication(app, environment, true)) openDeeplinksLater(sorted.deeplinks);
+  if (openApplication(app, environment, true, generation)) openDeeplinksLater(sorted.deeplinks);
 }
 
 // ---- Configured applications and their placement ----
@@ -238,17 +253,27 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
   log::line("   - Saved Size: " + (app.savedWindowSize ? "(" + decimal(app.savedWindowSize->width) + ", " +
                                                              decimal(app.savedWindowSize->height) + ")"
                                                        : std::string("none")));
+  deps_.launcher.verdicts.expect(generation, name, LaunchVerdicts::Kind::application);
   if (deps_.placement.isAppLeftMinimized(app, generation)) {
     log::event("🪟", "LAUNCH", name + ": left in Dock; skipping activation and placement");
+    deps_.launcher.verdicts.settled(name);
     return;
   }
   // The windows open now are not this start's: its placement must never take one of them.
   std::string startupId;
-  if (auto identity = deps_.bundleIdentifierAtPath(app.path))
+  const auto identity = deps_.bundleIdentifierAtPath(app.path);
+  if (identity)
     startupId = deps_.launcher.launchedWindows.beginStart(*identity, generation, deps_.launcher.windowSystem());
-  launchApp(app, startupId);
+  launchApp(app, startupId, generation);
 
   auto plan = placementPlan(app);
+  // Without anything to place, the application is done once the window of this start shows.
+  if (identity && !plan.needsMonitorPlacement && !plan.hasSavedPosition && !plan.hasSavedFrames &&
+      !plan.needsWindowArrangement)
+    deps_.launcher.verdicts.watchForWindow(generation, name, [launcher = &deps_.launcher, id = *identity, generation] {
+      auto start = launcher->launchedWindows.startOf(id, generation);
+      return start && !placeableWindows(launcher->windowSystem(), start, {}, nullptr).windows.empty();
+    });
   auto flag = [](bool b) { return b ? "true" : "false"; };
   log::line("📊 Position restoration plan:");
   log::line(std::string("   - Needs monitor placement: ") + flag(plan.needsMonitorPlacement));

@@ -16,7 +16,9 @@
 
 #include "base/clock.h"
 #include "base/geometry.h"
+#include "base/result.h"
 #include "model/application_info.h"
+#include "platform/process/process_runner.h"
 #include "platform/windows/window_system.h"
 
 namespace lw {
@@ -89,10 +91,13 @@ class ConfiguredAppLauncher {
   // application's identity; empty: none).
   static bool isTerminalApp(const ApplicationInfo& app, std::string_view identity);
 
-  // `startupId`: handed to the program as DESKTOP_STARTUP_ID (empty: none).
-  void launchApp(const ApplicationInfo& app, const std::string& startupId = {});
+  // `startupId`: handed to the program as DESKTOP_STARTUP_ID (empty: none). A start of a tracked
+  // `generation` reports a process that ends badly within its wait as the application's verdict.
+  void launchApp(const ApplicationInfo& app, const std::string& startupId = {}, std::int64_t generation = -1);
   void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options,
-                            const std::string& startupId = {});
+                            const std::string& startupId = {}, std::int64_t generation = -1);
+  // "<name> is not installed", else "<name> could not be started: <why>".
+  static std::string startFailure(const std::string& name, const Error& error);
 
   // Launches and schedules the placement; returns without waiting for it.
   void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation);
@@ -108,8 +113,9 @@ class ConfiguredAppLauncher {
   void openDeeplinksLater(const std::vector<std::string>& links);
   // Opens the application or brings its running instance forward; false (recorded) when it failed.
   bool openApplication(const ApplicationInfo& app, const std::map<std::string, std::string>& environment,
-                       bool withOptions);
-  void recordFailure(const ApplicationInfo& app, const std::string& reason);
+                       bool withOptions, std::int64_t generation);
+  void recordFailure(const ApplicationInfo& app, const std::string& sentence);
+  std::function<void(platform::ProcessExit)> exitReport(const ApplicationInfo& app, std::int64_t generation);
 
   Dependencies deps_;
 };

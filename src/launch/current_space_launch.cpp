@@ -26,18 +26,24 @@ void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, con
     hud->updateState(HUDState::Loading{name, "apps", 0, n});
   });
 
+  // `group`: the applications and folders, for the links; `started`: every item, for the end.
   auto group = std::make_shared<DispatchGroup>();
+  auto started = std::make_shared<DispatchGroup>();
   group->enter();
+  started->enter();
   // Applications may still be starting when the browsers' end closes the restore.
   deps_.launcher.keepLaunchEnvironment(generation);
-  deps_.apps.launchEnabledApps(profile, generation, [this, group, generation] {
+  deps_.apps.launchEnabledApps(profile, generation, [this, group, started, generation] {
     deps_.launcher.releaseLaunchEnvironment(generation);
     group->leave();
+    started->leave();
   });
   group->enter();
-  deps_.global.post([this, group, profile] {
+  started->enter();
+  deps_.global.post([this, group, started, profile] {
     if (deps_.openFolders) deps_.openFolders(profile);
     group->leave();
+    started->leave();
   });
 
   BrowserType first = profile.browserType();
@@ -49,8 +55,16 @@ void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, con
   deps_.main.post([hud = &deps_.hud, name = profile.name, firstName, n] {
     hud->updateState(HUDState::Loading{name, firstName, n, n});
   });
-  launchProfileBrowsersThenApps(profile, true, generation,
-                                [this, profile, source, generation] { browsersDone(profile, source, generation); });
+  started->enter();
+  launchProfileBrowsersThenApps(profile, true, generation, [this, profile, started] {
+    browsersDone(profile);
+    started->leave();
+  });
+  // The card turns final once every item started has its verdict.
+  started->notify(deps_.main, [this, profile, source, generation] {
+    deps_.launcher.verdicts.whenDecided(
+        generation, [this, profile, source, generation] { finish(profile, source, generation, {}); });
+  });
   // The links wait for the applications and folders; the main thread does not.
   group->notify(deps_.main, [this, profile, generation] { deps_.launcher.fireAutoRunDeeplinks(profile, generation); });
 }
@@ -76,15 +90,22 @@ void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& gr
   auto all = std::make_shared<DispatchGroup>();
   for (const auto& group : groups) {
     all->enter();
-    auto afterLaunch = [this, all, group, place, generation] {
+    const std::string name = BrowserLauncher::browserGroupDisplayName(group);
+    deps_.launcher.verdicts.expect(generation, name, LaunchVerdicts::Kind::browser);
+    auto afterLaunch = [this, all, group, name, place, generation] {
       bool nothingToPlace = !place || group.browserType == BrowserType::none ||
                             (takesProfileDirectory(group.browserType) && group.profileDirectory.empty());
       if (nothingToPlace) {
+        deps_.launcher.verdicts.settled(name);
         all->leave();
         return;
       }
-      deps_.launcher.placementQueue().postAfter(Seconds(0.4), [this, all, group, generation] {
-        placeLaunchedBrowserGroup(group, generation);
+      deps_.launcher.placementQueue().postAfter(Seconds(0.4), [this, all, group, name, generation] {
+        // A failed placement has recorded its issue, which is the group's verdict.
+        if (placeLaunchedBrowserGroup(group, generation))
+          deps_.launcher.verdicts.placed(name);
+        else
+          deps_.launcher.verdicts.settled(name);
         all->leave();
       });
     };
@@ -119,12 +140,9 @@ bool CurrentSpaceLaunch::placeLaunchedBrowserGroup(const BrowserGroup& group, st
   return false;
 }
 
-void CurrentSpaceLaunch::browsersDone(const BrowserProfile& profile, const std::string& source,
-                                      std::int64_t generation) {
+void CurrentSpaceLaunch::browsersDone(const BrowserProfile& profile) {
   deps_.notifications.post(BrowserLauncher::browserProfilesMayHaveChanged,
                            json::Json{{"browserType", std::string(json::enumText(profile.browserType()))}});
-  deps_.main.postAfter(Seconds(0.2),
-                       [this, profile, source, generation] { finish(profile, source, generation, std::nullopt); });
 }
 
 void CurrentSpaceLaunch::finish(const BrowserProfile& profile, const std::string& source, std::int64_t generation,
@@ -135,22 +153,15 @@ void CurrentSpaceLaunch::finish(const BrowserProfile& profile, const std::string
     deps_.launcher.releaseRestoreSlot(generation);
   }
   deps_.main.post([this, profile, source, generation, loadError] {
-    ProfileOpenResult result;
-    result.profileName = profile.name;
-    result.totalApps = static_cast<int>(std::count_if(profile.applications.begin(), profile.applications.end(),
-                                                      [](const ApplicationInfo& a) { return a.isEnabled; }));
-    result.profileLoadError = loadError;
-    // Applications that failed to start count against the launch.
-    result.failedApps = deps_.launcher.failedApps();
-    result.unplacedApps = deps_.launcher.unplacedApps();
-    result.browsersNeedingProfile = deps_.launcher.browsersNeedingProfile();
+    // Items that failed to start or to be placed count against the launch.
+    auto result = deps_.launcher.openResult(profile, std::nullopt, loadError);
     BrowserLauncher::logHUDOutcome(result);
     if (deps_.launcher.isSuperseded(generation)) {
       log::event("⏭️", "RESTORE", "superseded — restore " + std::to_string(generation) + " ends without its card");
       return;
     }
     auto state = HUDState::fromOpenResult(result);
-    deps_.hud.updateState(state);
+    deps_.launcher.showFinalCard(profile, generation, state, std::nullopt);
     // Only a launch that ended well counts as a successful one.
     if (!loadError && state.as<HUDState::Success>()) deps_.telemetry.trackWorkspaceLaunchSucceeded(source);
   });

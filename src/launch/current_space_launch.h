@@ -2,7 +2,7 @@
 // Launching a workspace on the current Desktop: applications and folders in the background, every
 // browser group at once on the browser-launch queue, each browser placed after its start, the
 // auto-run links once the applications and folders are done, and the end of the restore with its
-// card 0.2 s after the last browser group.
+// card once every item started has its verdict.
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +61,7 @@ class CurrentSpaceLaunch {
   bool placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation);
 
  private:
-  void browsersDone(const BrowserProfile& profile, const std::string& source, std::int64_t generation);
+  void browsersDone(const BrowserProfile& profile);
   void finish(const BrowserProfile& profile, const std::string& source, std::int64_t generation,
               const std::optional<std::string>& loadError);
 

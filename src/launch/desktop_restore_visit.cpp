@@ -75,6 +75,8 @@ struct DesktopRestoreVisit::Visit {
 struct DesktopRestoreVisit::Ending {
   std::shared_ptr<AcrossSpacesRestore> restore;
   Finished finished;
+  // Left once the folders were opened (or found missing).
+  std::shared_ptr<DispatchGroup> folders = std::make_shared<DispatchGroup>();
 
   std::int64_t generation() const { return restore->generation; }
   void answer(std::optional<HUDState> state) {
@@ -268,11 +270,7 @@ void DesktopRestoreVisit::frameSweep(const std::shared_ptr<AcrossSpacesRestore>&
 }
 
 void DesktopRestoreVisit::sweepElsewhere(const std::shared_ptr<Visit>& visit) {
-  std::set<std::string> placed;
-  {
-    std::lock_guard lock(deps_.launcher.unplacedLock);
-    placed = deps_.launcher.placedAppNames;
-  }
+  const std::set<std::string> placed = deps_.launcher.verdicts.placedNames();
   // Computed once: the second call does not look again at what the first one placed.
   auto candidates = sweepCandidates(*visit->restore, placed);
   const std::size_t count = candidates.other.size() + candidates.untouched.size();
@@ -377,8 +375,12 @@ void DesktopRestoreVisit::checkOrdering() {
 
 void DesktopRestoreVisit::primaryBrowsers(const std::shared_ptr<Ending>& ending) {
   const BrowserProfile profile = ending->restore->profile;
-  // The folders open beside the browsers; the restore does not wait for them.
-  deps_.global.post([this, profile] { deps_.steps.openFinderFolders(profile); });
+  // The folders open beside the browsers; the final card waits for them.
+  ending->folders->enter();
+  deps_.global.post([this, profile, folders = ending->folders] {
+    deps_.steps.openFinderFolders(profile);
+    folders->leave();
+  });
   const auto& groups = browsersOf(*ending->restore, ending->restore->primarySpaceIndex);
   if (groups.empty()) return handOver(ending);
   deps_.steps.launchBrowserGroups(groups, profile, true, false, ending->generation(), [this, ending] {
@@ -420,8 +422,14 @@ void DesktopRestoreVisit::placePrimaryBrowser(const std::shared_ptr<Ending>& end
 
 void DesktopRestoreVisit::handOver(const std::shared_ptr<Ending>& ending) {
   if (deps_.launcher.isSuperseded(ending->generation())) return ending->answer(std::nullopt);
-  ending->answer(deps_.launcher.finishRestore(ending->restore->profile, ending->generation(),
-                                              static_cast<int>(ending->restore->visitOrder.size())));
+  // The card turns final once the folders were opened and every item started has its verdict.
+  ending->folders->notify(deps_.main, [this, ending] {
+    deps_.launcher.verdicts.whenDecided(ending->generation(), [this, ending] {
+      if (deps_.launcher.isSuperseded(ending->generation())) return ending->answer(std::nullopt);
+      ending->answer(deps_.launcher.finishRestore(ending->restore->profile, ending->generation(),
+                                                  static_cast<int>(ending->restore->visitOrder.size())));
+    });
+  });
 }
 
 // ---- the steps over the launch's objects ----

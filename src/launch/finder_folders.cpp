@@ -79,19 +79,38 @@ FinderWindowMatch FinderFolders::matchOpenFinderWindows(const std::vector<std::s
   return match;
 }
 
-void FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
+std::string FinderFolders::displayPath(const std::string& path) const {
+  if (deps_.home.empty()) return path;
+  const std::string home = normalizedFolderPath(deps_.home.string());
+  const std::string normal = normalizedFolderPath(path);
+  if (normal == home) return "~";
+  if (home != "/" && normal.starts_with(home + "/")) return "~" + normal.substr(home.size());
+  return path;
+}
+
+std::vector<FinderFolders::Failure> FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
   std::vector<const FolderItem*> candidates;
+  std::vector<Failure> failures;
   for (const auto& folder : workspace.folders) {
     if (!folder.isEnabled || !folder.openInFinder) continue;
     // A relative text could be taken for an option by the program that opens it.
     std::error_code ec;
-    if (!fs::path(folder.path).is_absolute() || !fs::is_directory(folder.path, ec)) {
-      log::line("⚠️ Folder not found: " + folder.path);
+    const std::string shown = displayPath(folder.path);
+    std::optional<std::string> why;
+    if (!fs::path(folder.path).is_absolute())
+      why = "the folder " + shown + " is not a full path";
+    else if (!fs::exists(folder.path, ec))
+      why = "the folder " + shown + " does not exist";
+    else if (!fs::is_directory(folder.path, ec))
+      why = shown + " is not a folder";
+    if (why) {
+      log::line("⚠️ Folder not opened: " + *why);
+      failures.push_back({shown, *why});
       continue;
     }
     candidates.push_back(&folder);
   }
-  if (candidates.empty()) return;
+  if (candidates.empty()) return failures;
 
   std::vector<std::string> paths;
   for (const auto* folder : candidates) paths.push_back(folder->path);
@@ -128,6 +147,7 @@ void FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
       restoreFrontFinderWindowFrame(folder, *folder.savedWindowFrame);
     }
   }
+  return failures;
 }
 
 std::set<pid_t> FinderFolders::fileManagerOwners() const {

@@ -41,13 +41,24 @@ class FinderFolders {
     const platform::RunningApplications& running;
     Clock& clock;
     std::function<double()> primaryScreenHeight;
+    // The home folder, written "~" in what the user reads (empty: paths as they are).
+    std::filesystem::path home;
+  };
+
+  // A folder the launch could not open, and why, as the user reads it.
+  struct Failure {
+    std::string name;  // the folder's path, "~/…" under the home folder
+    std::string sentence;
+    bool operator==(const Failure&) const = default;
   };
 
   explicit FinderFolders(Dependencies deps);
 
   // Blocks its (worker) thread while windows appear: at most about 4 s per folder with a saved frame.
-  // Not for two threads at once.
-  void openFinderFolders(const BrowserProfile& workspace);
+  // Not for two threads at once. Answers the folders it could not open.
+  std::vector<Failure> openFinderFolders(const BrowserProfile& workspace);
+  // The path with the home folder written "~".
+  std::string displayPath(const std::string& path) const;
 
   // "<device>:<inode>", or nothing when the path cannot be read.
   static std::optional<std::string> folderIdentityKey(const std::string& path);

@@ -89,6 +89,12 @@ void MonitorPlacement::recordUnplaced(const ApplicationInfo& app, std::int64_t g
   deps_.launcher.recordUnplacedApps({app.name}, UnplacedApp::Reason::someWindowsUnverified, false);
 }
 
+void MonitorPlacement::placedUnlessArranged(const ApplicationInfo& app, std::int64_t generation) {
+  // An arrangement still to come has the last word.
+  if (app.windowArrangement != WindowArrangement::none || deps_.launcher.isSuperseded(generation)) return;
+  deps_.launcher.verdicts.placed(app.name);
+}
+
 void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt, std::int64_t generation) {
   const std::string& label = app.name;
   if (app.preferredMonitor == kAnyMonitor) {
@@ -130,7 +136,10 @@ void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt,
     log::line("🎯 App has NO window arrangement or saved position - preserving relative position on target monitor");
     request.preserveRelativePosition = true;
   }
-  if (deps_.placer.placeWindowsByAX(request)) return;
+  if (deps_.placer.placeWindowsByAX(request)) {
+    placedUnlessArranged(app, generation);
+    return;
+  }
   retryOrGiveUp(app, attempt, generation, false);
 }
 
@@ -161,7 +170,10 @@ void MonitorPlacement::restoreSavedPositionDirectly(const ApplicationInfo& app, 
                            .savedPosition = app.savedWindowPosition,
                            .savedSize = app.savedWindowSize,
                            .generation = generation};
-  if (deps_.placer.placeWindowsByAX(request)) return;
+  if (deps_.placer.placeWindowsByAX(request)) {
+    placedUnlessArranged(app, generation);
+    return;
+  }
   retryOrGiveUp(app, attempt, generation, true);
 }
 
@@ -200,11 +212,10 @@ void MonitorPlacement::applyArrangementIfCurrent(std::int64_t generation, const 
     log::event("⏭️", "ARRANGE", "dropping arrangement from superseded restore " + std::to_string(generation));
     return;
   }
-  deps_.launcher.performOnMainSync([&] { arrangeViaBrowserWindowManager(app); });
-}
-
-void MonitorPlacement::arrangeViaBrowserWindowManager(const ApplicationInfo& app) {
-  if (deps_.scheduleArrangement) deps_.scheduleArrangement(app, arrangementDelay);
+  // Tried again while the window is not up yet; its result is the application's verdict.
+  deps_.launcher.runPlacement(
+      [this, app, generation] { return deps_.launcher.isSuperseded(generation) || deps_.frames.arrange(app); },
+      [](bool) {});
 }
 
 // ---- Browsers ----

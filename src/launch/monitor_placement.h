@@ -35,14 +35,11 @@ class MonitorPlacement final : public PlacementSteps {
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
     // The running Firefox that has the profile open.
     std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefoxInstance;
-    // The launch-time arrangement (`BrowserWindowManager::scheduleArrangement`).
-    std::function<void(const ApplicationInfo& app, Seconds delay)> scheduleArrangement;
-    // The frame restore and the left-minimised test.
+    // The frame restore, the arrangement with its verdict and the left-minimised test.
     WindowFrameRestore& frames;
   };
 
   static constexpr int attempts = 6;
-  static constexpr Seconds arrangementDelay{0.05};
 
   struct MonitorScreen {
     std::size_t displayCount = 0;
@@ -72,7 +69,6 @@ class MonitorPlacement final : public PlacementSteps {
   std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
                                              std::int64_t generation, bool onOwnDesktop, bool skipWindowless) override;
   void applyArrangementIfCurrent(std::int64_t generation, const ApplicationInfo& app) override;
-  void arrangeViaBrowserWindowManager(const ApplicationInfo& app);
 
   // One attempt each; false when the window was not placed and a retry makes sense.
   bool moveBrowserToMonitor(const BrowserGroup& group, std::int64_t generation);
@@ -81,6 +77,8 @@ class MonitorPlacement final : public PlacementSteps {
  private:
   // Retries an application's placement later on the placement queue, or gives up after the last attempt.
   void retryOrGiveUp(const ApplicationInfo& app, int attempt, std::int64_t generation, bool direct);
+  // The application's window is where the workspace wants it.
+  void placedUnlessArranged(const ApplicationInfo& app, std::int64_t generation);
   // The application cannot be placed: the card must not show it as placed.
   void recordUnplaced(const ApplicationInfo& app, std::int64_t generation);
   // The running Firefox of the group's profile; none (with the refusing line): another profile's

@@ -136,6 +136,16 @@ std::vector<WindowNumber> WindowFrameRestore::bringToThisDesktop(const Applicati
   return kept;
 }
 
+bool WindowFrameRestore::arrange(const ApplicationInfo& app) {
+  const bool arranged =
+      deps_.applyArrangementWithRetries && deps_.applyArrangementWithRetries(app, arrangementAttempts);
+  if (arranged)
+    deps_.launcher.verdicts.placed(app.name);
+  else
+    deps_.launcher.recordUnplacedApps({app.name}, Reason::someWindowsUnverified, false);
+  return arranged;
+}
+
 bool WindowFrameRestore::isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation) {
   if (!deps_.launcher.leaveMinimizedThisRestore() || !deps_.bundleIdentifierAtPath) return false;
   auto identity = deps_.bundleIdentifierAtPath(app.path);
@@ -239,7 +249,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   if (isAppLeftMinimized(app, call.generation)) return;
   if (app.windowArrangement != WindowArrangement::none) {
     frameLine(name + ": arrangement=" + std::string(displayName(app.windowArrangement)) + " — overrides saved frame");
-    if (deps_.applyArrangementWithRetries) deps_.applyArrangementWithRetries(app, arrangementAttempts);
+    if (!arrange(app)) call.addOnce(name);
     return;
   }
   bool onlyPlaceholder = false;
@@ -381,11 +391,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   }
 
   if (verified == pairs && pairs >= 1) {
-    {
-      std::lock_guard lock(deps_.launcher.unplacedLock);
-      deps_.launcher.placedAppNames.insert(name);
-    }
-    deps_.launcher.withdrawIssuesOfPlacedApp(name);
+    deps_.launcher.verdicts.placed(name);
     return;
   }
   frameLine("  " + name + ": " + std::to_string(verified) + "/" + std::to_string(pairs) +

@@ -64,6 +64,9 @@ class WindowFrameRestore {
   std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
                                              std::int64_t generation, bool onOwnDesktop, bool skipWindowless);
 
+  // Puts the application's window in its arrangement (with retries) and records the verdict;
+  // true when the arrangement was verified. Blocking, like the rest.
+  bool arrange(const ApplicationInfo& app);
   bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation);
   bool isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation, bool leaveMinimized);
   bool anyWindowMinimized(const std::vector<platform::WindowNumber>& windows) const;

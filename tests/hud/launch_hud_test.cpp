@@ -186,7 +186,7 @@ TEST_F(LaunchHUDTest, Clicks) {
   settle();
   EXPECT_TRUE(surface.visible);  // a success card ignores clicks
 
-  hud().updateState(HUDState::PartialError{"Work", 1, 3});
+  hud().updateState(HUDState::PartialError{"Work", {{"Mail", "Mail is not installed"}}});
   hud().handleClick();
   settle();
   EXPECT_FALSE(surface.visible);
@@ -225,7 +225,7 @@ TEST_F(LaunchHUDTest, DismissalLogsTheLedgerAndResetsTheCard) {
   hud().show(kLoading, {});
   main.advanceBy(Seconds(2));
   hud().updateState(kSuccess4s);
-  hud().updateState(HUDState::PartialError{"Work", 1, 3});
+  hud().updateState(HUDState::PartialError{"Work", {{"Mail", "Mail is not installed"}}});
   EXPECT_EQ(surface.count("playTerminalBeat"), 1u);
   main.advanceBy(Seconds(6));
   EXPECT_FALSE(surface.visible);

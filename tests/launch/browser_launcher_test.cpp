@@ -176,10 +176,10 @@ TEST_F(BrowserLauncherTest, IssuesMergeByPrecedenceAndPruneKeepsSettledReasons) 
 
   const std::vector<UnplacedApp> entries{
       {"Notes", R::landedOffTarget}, {"Notes", R::onWrongDesktop}, {"Mail", R::landedOffTarget}};
-  EXPECT_EQ(BrowserLauncher::pruneUnplacedApps({"Notes"}, entries),
+  EXPECT_EQ(LaunchVerdicts::pruneUnplacedApps({"Notes"}, entries),
             (std::vector<UnplacedApp>{{"Notes", R::onWrongDesktop}, {"Mail", R::landedOffTarget}}));
-  EXPECT_EQ(BrowserLauncher::pruneUnplacedApps({}, entries), entries);
-  EXPECT_TRUE(BrowserLauncher::pruneUnplacedApps({"Notes"}, {}).empty());
+  EXPECT_EQ(LaunchVerdicts::pruneUnplacedApps({}, entries), entries);
+  EXPECT_TRUE(LaunchVerdicts::pruneUnplacedApps({"Notes"}, {}).empty());
 }
 
 TEST_F(BrowserLauncherTest, EndOfRestoreLogsTheOutcomeAndShowsItsCard) {
@@ -226,9 +226,9 @@ TEST_F(BrowserLauncherTest, RefusedAppsKeepTheCardFromShowingSuccess) {
   auto p = workspace("W");
   auto generation = launch(p);
   settle();
-  launcher.recordFailedApp("Mail", "the application could not be started");
+  launcher.recordFailedApp("Mail", "Mail could not be started");
   launcher.finishRestore(p, generation, 1);
-  EXPECT_EQ(surface.content, (HUDState{HUDState::PartialError{"W", 1, 1}}));
+  EXPECT_EQ(surface.content, (HUDState{HUDState::PartialError{"W", {{"Mail", "Mail could not be started"}}}}));
   launch(workspace("Other"));  // a new launch starts with no failures
   EXPECT_TRUE(launcher.failedApps().empty());
 }

@@ -1,5 +1,5 @@
 // The launch on the current Desktop on fakes: the card's steps, browsers at once and placed after
-// their start, links after the applications and folders, the finish 0.2 s after the last group.
+// their start, links after the applications and folders, the finish once every item has its verdict.
 
 #include "launch/current_space_launch.h"
 
@@ -36,8 +36,12 @@ struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
   testing::RecordingBrowserPlacement placement;
   std::string chrome = tree.writeExecutable("/usr/bin/google-chrome-stable").string();
   ConfiguredAppLauncher apps{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, steps,
-                              [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
+                              [](const std::string& path) -> std::optional<std::string> {
+                                return std::filesystem::path(path).stem().string();
+                              },
                               [](const std::string&) { return false; }}};
+  // Every process started shows a window while this holds.
+  bool windowsShow = true;
   BrowserProcessLauncher browserProcesses{
       {rig.launcher, rig.clock, rig.main, global, applications, rig.windows, runner, browsers, urls, placement,
        rig.alerts, rig.telemetry,
@@ -96,9 +100,15 @@ struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
     return out;
   }
   bool finished() const { return !rig.launcher.isRestoreInFlight(); }
+  void showWindowsOfStartedProcesses() {
+    for (pid_t pid : applications.startedPids())
+      if (rig.windows.windowsOfProcess(pid).empty())
+        rig.windows.addWindow({.number = static_cast<platform::WindowNumber>(pid + 10000), .pid = pid});
+  }
   // Moves virtual time on in small steps while the worker threads catch up.
   bool drive(const std::function<bool()>& done) {
     for (int i = 0; i < 4000; ++i) {
+      if (windowsShow) showWindowsOfStartedProcesses();
       rig.main.runUntilIdle();
       if (done()) return true;
       rig.main.advanceBy(Seconds(0.05));

@@ -271,7 +271,7 @@ TEST(DesktopRestoreVisit, RunningGroupThenSweepOfOtherThenUntouchedCandidates) {
   v.restore->visitPosition = 1;
   {
     std::lock_guard lock(v.rig.launcher.unplacedLock);
-    v.rig.launcher.placedAppNames = {"Music"};
+    v.rig.launcher.verdicts.placed("Music");
   }
   log::Capture lines;
   v.sweep();

@@ -46,7 +46,8 @@ struct FoldersFixture : ::testing::Test {
   platform::FakeWindowSystem windows;
   platform::FakeRunningApplications running;
   FakeClock clock;
-  FinderFolders folders{{fileManager, windows, running, clock, [] { return 1000.0; }}};
+  // The scratch folder stands for the home folder.
+  FinderFolders folders{{fileManager, windows, running, clock, [] { return 1000.0; }, dir.path()}};
 
   FolderItem folder(std::string name, std::string path, std::optional<Rect> frame = std::nullopt) {
     FolderItem f;
@@ -62,23 +63,33 @@ TEST_F(FoldersFixture, OpensEveryEnabledFolderOnceAndNamesTheMissingOnes) {
   write(dir.path() / "file.txt");
   BrowserProfile workspace;
   const std::string work = (dir.path() / "Work").string();
-  workspace.folders = {folder("Work", work), folder("Again", work + "/"),
-                       folder("File", (dir.path() / "file.txt").string()), folder("Relative", "Work"),
-                       folder("Off", work)};
+  workspace.folders = {folder("Work", work),
+                       folder("Again", work + "/"),
+                       folder("File", (dir.path() / "file.txt").string()),
+                       folder("Relative", "Work"),
+                       folder("Gone", (dir.path() / "gone").string()),
+                       folder("Elsewhere", "/nonexistent-larchwise-folder"),
+                       folder("Off", (dir.path() / "off").string())};
   workspace.folders.back().isEnabled = false;
-  workspace.folders.push_back(folder("Hidden", work));
+  workspace.folders.push_back(folder("Hidden", (dir.path() / "hidden").string()));
   workspace.folders.back().openInFinder = false;
 
   log::Capture logs;
-  folders.openFinderFolders(workspace);
+  const auto failures = folders.openFinderFolders(workspace);
   EXPECT_THAT(fileManager.shown, ElementsAre(fs::path(work)));
-  EXPECT_TRUE(logs.contains("⚠️ Folder not found: " + (dir.path() / "file.txt").string()));
-  EXPECT_TRUE(logs.contains("⚠️ Folder not found: Work"));
+  // Each one the user reads about, the home folder written "~"; disabled folders are silent.
+  EXPECT_EQ(failures,
+            (std::vector<FinderFolders::Failure>{
+                {"~/file.txt", "~/file.txt is not a folder"},
+                {"Work", "the folder Work is not a full path"},
+                {"~/gone", "the folder ~/gone does not exist"},
+                {"/nonexistent-larchwise-folder", "the folder /nonexistent-larchwise-folder does not exist"}}));
+  EXPECT_TRUE(logs.contains("⚠️ Folder not opened: the folder ~/gone does not exist"));
+  EXPECT_EQ(logs.count("Folder not opened"), 4u);
   EXPECT_TRUE(logs.contains("📁 Opening 1 saved folder(s) in the file manager"));
-  EXPECT_EQ(logs.count("Folder not found"), 2u) << "disabled folders are silent";
 
   logs.clear();
-  folders.openFinderFolders(BrowserProfile{});
+  EXPECT_TRUE(folders.openFinderFolders(BrowserProfile{}).empty());
   EXPECT_TRUE(logs.lines().empty()) << "no candidate: nothing is read or opened";
 }
 

@@ -97,7 +97,7 @@ struct FrameFixture : ::testing::Test {
   std::vector<UnplacedApp> issues() { return rig.launcher.unplacedApps(); }
   bool placed(const std::string& name) {
     std::lock_guard lock(rig.launcher.unplacedLock);
-    return rig.launcher.placedAppNames.count(name) > 0;
+    return rig.launcher.verdicts.placedNames().count(name) > 0;
   }
 };
 

@@ -131,7 +131,7 @@ TEST_F(FrameRestoreX11, SavedFrameIsRestoredAndVerified) {
   EXPECT_NEAR(landed.origin.x, 300, 2);
   EXPECT_NEAR(landed.origin.y, 200, 2);
   std::lock_guard lock(launcher.unplacedLock);
-  EXPECT_TRUE(launcher.placedAppNames.count("XTerm"));
+  EXPECT_TRUE(launcher.verdicts.placedNames().count("XTerm"));
 }
 
 TEST_F(FrameRestoreX11, WindowOnAnotherDesktopIsOnTheWrongDesktopOnItsOwnPass) {

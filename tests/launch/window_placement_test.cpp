@@ -411,29 +411,41 @@ TEST_F(PlacementFixture, SupersededOrMissingWorkTouchesNoWindow) {
 struct MonitorFixture : PlacementFixture {
   MockSpacesService spaces;
   PreflightSnapshots preflight{{rig.launcher, rig.windows, rig.apps, rig.displays, {}}};
-  WindowFrameRestore frames{
-      {rig.launcher, rig.clock, rig.windows, rig.apps, rig.displays, spaces, preflight, {}, {}, {}, {}, {}}};
-  std::vector<std::pair<std::string, double>> arranged;
+  std::vector<std::string> arranged;  // written on the placement queue
+  bool arrangementHolds = false;
+  WindowFrameRestore frames{{rig.launcher,
+                             rig.clock,
+                             rig.windows,
+                             rig.apps,
+                             rig.displays,
+                             spaces,
+                             preflight,
+                             {},
+                             [this](const ApplicationInfo& app, int) {
+                               arranged.push_back(app.name);
+                               return arrangementHolds;
+                             },
+                             {},
+                             {},
+                             {}}};
   std::optional<pid_t> firefoxPid;
-  MonitorPlacement monitors{
-      {rig.launcher, placer, rig.displays,
-       [this] {
-         std::vector<DisplayInfo> out;
-         int i = 0;
-         for (const auto& d : rig.displays.displays())
-           out.push_back({.id = std::to_string(i + 1),
-                          .name = "Display " + std::to_string(i + 1),
-                          .frame = d.frame,
-                          .visibleFrame = d.visibleFrame,
-                          .index = i++});
-         return out;
-       },
-       [](const std::string& path) -> std::optional<std::string> {
-         if (path == "/apps/editor.desktop") return kPlacedApp;
-         return std::nullopt;
-       },
-       [this](const std::string&) { return firefoxPid; },
-       [this](const ApplicationInfo& app, Seconds delay) { arranged.emplace_back(app.name, delay.count()); }, frames}};
+  MonitorPlacement monitors{{rig.launcher, placer, rig.displays,
+                             [this] {
+                               std::vector<DisplayInfo> out;
+                               int i = 0;
+                               for (const auto& d : rig.displays.displays())
+                                 out.push_back({.id = std::to_string(i + 1),
+                                                .name = "Display " + std::to_string(i + 1),
+                                                .frame = d.frame,
+                                                .visibleFrame = d.visibleFrame,
+                                                .index = i++});
+                               return out;
+                             },
+                             [](const std::string& path) -> std::optional<std::string> {
+                               if (path == "/apps/editor.desktop") return kPlacedApp;
+                               return std::nullopt;
+                             },
+                             [this](const std::string&) { return firefoxPid; }, frames}};
 
   static ApplicationInfo editor(std::string monitor) {
     ApplicationInfo a;
@@ -524,14 +536,22 @@ TEST_F(MonitorFixture, SavedFramesAreRestoredDirectlyOrCarriedToTheChosenMonitor
   EXPECT_TRUE(issues().empty());
 }
 
-TEST_F(MonitorFixture, ArrangementHandOffRunsOnlyForTheCurrentLaunch) {
+TEST_F(MonitorFixture, TheArrangementRunsOnlyForTheCurrentLaunchAndItsResultIsTheVerdict) {
   auto app = editor("Monitor 1");
+  app.windowArrangement = WindowArrangement::leftHalf;
   log::Capture capture;
   monitors.applyArrangementIfCurrent(rig.launcher.currentGeneration() + 1, app);
-  EXPECT_TRUE(arranged.empty());
   EXPECT_TRUE(capture.contains("⏭️ [ARRANGE] dropping arrangement from superseded restore 1"));
+  // Not verified: the card must not count the application as placed.
   monitors.applyArrangementIfCurrent(rig.launcher.currentGeneration(), app);
-  EXPECT_EQ(arranged, (std::vector<std::pair<std::string, double>>{{"Editor", 0.05}}));
+  ASSERT_TRUE(rig.main.runUntil([&] { return !issues().empty(); }));
+  EXPECT_EQ(issues(), (std::vector<UnplacedApp>{{"Editor", Reason::someWindowsUnverified, false}}));
+  // Verified on a later launch step: placed, the issue withdrawn.
+  arrangementHolds = true;
+  monitors.applyArrangementIfCurrent(rig.launcher.currentGeneration(), app);
+  ASSERT_TRUE(rig.main.runUntil([&] { return issues().empty(); }));
+  EXPECT_TRUE(rig.launcher.verdicts.placedNames().count("Editor"));
+  EXPECT_EQ(arranged, (std::vector<std::string>{"Editor", "Editor"}));
 }
 
 BrowserGroup group(BrowserType type, std::string monitor = std::string(kAnyMonitor)) {

@@ -22,14 +22,21 @@ class ApplicationLauncher {
     bool wasRunning = false;  // an instance of the same identity was activated; its environment stays
   };
 
+  // The error code of an application that is not on this computer (no desktop file or no program).
+  static constexpr int notInstalled = 2;  // ENOENT
+
   virtual ~ApplicationLauncher() = default;
 
   // Starts the application at `path` (a desktop file, or an executable) with `files` handed over
-  // as its Exec line asks; one pid per process started.
+  // as its Exec line asks; one pid per process started. `onExit` hears how each process ended
+  // (from the reaper's thread).
   virtual Result<std::vector<pid_t>> launch(const std::string& path, const std::vector<std::string>& files,
-                                            const EnvironmentOverlay& environment) = 0;
-  // Activates a running instance of the application; starts it when none runs.
-  virtual Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment) = 0;
+                                            const EnvironmentOverlay& environment,
+                                            std::function<void(ProcessExit)> onExit = {}) = 0;
+  // Activates a running instance of the application; starts it when none runs (and `onExit`
+  // hears how the started process ended).
+  virtual Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment,
+                              std::function<void(ProcessExit)> onExit = {}) = 0;
   // Starts a command line that the caller built (a browser with its switches).
   virtual Result<pid_t> start(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                               std::function<void(ProcessExit)> onExit = {}) = 0;

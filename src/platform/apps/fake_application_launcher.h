@@ -18,18 +18,23 @@ class FakeApplicationLauncher final : public ApplicationLauncher {
   };
 
   Result<std::vector<pid_t>> launch(const std::string& path, const std::vector<std::string>& files,
-                                    const EnvironmentOverlay& environment) override {
+                                    const EnvironmentOverlay& environment,
+                                    std::function<void(ProcessExit)> onExit = {}) override {
     std::vector<std::string> arguments{path};
     arguments.insert(arguments.end(), files.begin(), files.end());
     record({"launch", arguments, environment});
-    if (failure) return Error{*failure};
-    return std::vector<pid_t>{nextPid()};
+    if (failure) return Error{*failure, failureCode};
+    std::lock_guard lock(mutex_);
+    exitHandlers.push_back(std::move(onExit));
+    return std::vector<pid_t>{nextPidLocked()};
   }
-  Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment) override {
+  Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment,
+                      std::function<void(ProcessExit)> onExit = {}) override {
     record({"open", {path}, environment});
-    if (failure) return Error{*failure};
+    if (failure) return Error{*failure, failureCode};
     std::lock_guard lock(mutex_);
     if (running.contains(path)) return Opened{1, true};
+    exitHandlers.push_back(std::move(onExit));
     return Opened{nextPidLocked(), false};
   }
   Result<pid_t> start(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
@@ -50,13 +55,21 @@ class FakeApplicationLauncher final : public ApplicationLauncher {
     return calls_;
   }
 
+  // The processes started so far, in order (exitHandlers holds their ends at the same index).
+  std::vector<pid_t> startedPids() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+  }
+
   void clearCalls() {
     std::lock_guard lock(mutex_);
     calls_.clear();
   }
 
   std::optional<std::string> failure;  // every request fails with this
+  int failureCode = 0;                 // and this code
   std::set<std::string> running;       // paths that "open" finds running
+  // One per process started (launch, open and start), in order.
   std::vector<std::function<void(ProcessExit)>> exitHandlers;
 
  private:
@@ -64,14 +77,14 @@ class FakeApplicationLauncher final : public ApplicationLauncher {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
   }
-  pid_t nextPid() {
-    std::lock_guard lock(mutex_);
-    return nextPidLocked();
+  pid_t nextPidLocked() {
+    started_.push_back(pid_);
+    return pid_++;
   }
-  pid_t nextPidLocked() { return pid_++; }
 
   mutable std::mutex mutex_;
   std::vector<Call> calls_;
+  std::vector<pid_t> started_;
   pid_t pid_ = 5000;
 };
 

@@ -75,6 +75,8 @@ std::string_view SyncDatabaseError::codeName(Code code) {
   return "other";
 }
 
+SyncDatabaseError::Code SyncDatabaseError::code() const { return code_; }
+
 std::string SyncDatabaseError::fullText() const {
   std::string text = "SyncDatabaseError(code: " + std::to_string(static_cast<int>(code_)) + " " +
                      std::string(codeName(code_)) + ", \"" + localizedDescription_ + "\"";

@@ -115,7 +115,8 @@ class SyncDatabaseError {
   SyncDatabaseError(Code code, std::string localizedDescription)
       : code_(code), localizedDescription_(std::move(localizedDescription)) {}
 
-  Code code() const { return code_; }
+  // Out of line: inlined into a variant's visitor, GCC 12 takes code_ for possibly uninitialised.
+  Code code() const;
   const std::string& localizedDescription() const { return localizedDescription_; }
   // The error written out in full: code number, code name and description. Never record content.
   std::string fullText() const;

@@ -43,9 +43,8 @@ LaunchHUDViewModel::LaunchHUDViewModel(const HUDState& state, bool confirming) :
         } else if constexpr (std::is_same_v<T, HUDState::PartialError>) {
           badge = HUDBadge::warning;
           title = named(s.profileName, " partially opened") + " partially opened";
-          subtitle = std::to_string(s.failedCount) + " of " + std::to_string(s.totalCount) + " " +
-                     (s.totalCount == 1 ? "app" : "apps") + " failed to launch";
-          subtitleMaxLines = 2;
+          subtitle = HUDFormat::failureDetail(s.failed);
+          subtitleMaxLines = 4;
         } else if constexpr (std::is_same_v<T, HUDState::PartialPlacement>) {
           badge = containsWarning(s.unplaced) ? HUDBadge::warning : HUDBadge::information;
           title = HUDFormat::placementTitle(s.profileName, s.unplaced);

@@ -17,6 +17,8 @@ Result<std::vector<std::vector<std::string>>> DesktopApplicationLauncher::comman
     const std::string& path, const std::vector<std::string>& files) const {
   fs::path file(path);
   std::vector<std::vector<std::string>> commands;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return Error{path + " does not exist", notInstalled};
   if (file.extension() == ".desktop") {
     auto entry = apps::readDesktopEntry(file, file.filename().string());
     if (!entry) return Error{path + " is not an application's desktop file"};
@@ -31,7 +33,7 @@ Result<std::vector<std::vector<std::string>>> DesktopApplicationLauncher::comman
   for (auto& command : commands) {
     if (command.empty()) return Error{path + " names no program"};
     auto program = apps::findExecutable(command.front(), searchPath_);
-    if (!program) return Error{"no executable program " + command.front()};
+    if (!program) return Error{"no executable program " + command.front(), notInstalled};
     command.front() = program->string();
   }
   return commands;
@@ -39,12 +41,13 @@ Result<std::vector<std::vector<std::string>>> DesktopApplicationLauncher::comman
 
 Result<std::vector<pid_t>> DesktopApplicationLauncher::launch(const std::string& path,
                                                               const std::vector<std::string>& files,
-                                                              const EnvironmentOverlay& environment) {
+                                                              const EnvironmentOverlay& environment,
+                                                              std::function<void(ProcessExit)> onExit) {
   auto commands = commandsFor(path, files);
   if (!commands) return commands.error();
   std::vector<pid_t> pids;
   for (const auto& command : commands.value()) {
-    auto pid = runner_.spawn(command, environment, {});
+    auto pid = runner_.spawn(command, environment, onExit);
     if (!pid) return pid.error();
     pids.push_back(static_cast<pid_t>(pid.value()));
   }
@@ -52,7 +55,8 @@ Result<std::vector<pid_t>> DesktopApplicationLauncher::launch(const std::string&
 }
 
 Result<ApplicationLauncher::Opened> DesktopApplicationLauncher::open(const std::string& path,
-                                                                     const EnvironmentOverlay& environment) {
+                                                                     const EnvironmentOverlay& environment,
+                                                                     std::function<void(ProcessExit)> onExit) {
   auto identity = apps::bundleIdentifierAtPath(path);
   for (const auto& app : apps_.runningApplications()) {
     bool same = identity ? app.bundleIdentifier == identity : app.bundlePath == path;
@@ -60,7 +64,7 @@ Result<ApplicationLauncher::Opened> DesktopApplicationLauncher::open(const std::
     if (!apps_.activate(app.pid)) return Error{app.localizedName + " runs but could not be brought forward"};
     return Opened{app.pid, true};
   }
-  auto pids = launch(path, {}, environment);
+  auto pids = launch(path, {}, environment, std::move(onExit));
   if (!pids) return pids.error();
   return Opened{pids.value().front(), false};
 }

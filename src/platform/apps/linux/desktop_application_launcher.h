@@ -17,10 +17,12 @@ class DesktopApplicationLauncher final : public ApplicationLauncher {
                              std::vector<std::filesystem::path> executableSearchPath);
 
   Result<std::vector<pid_t>> launch(const std::string& path, const std::vector<std::string>& files,
-                                    const EnvironmentOverlay& environment) override;
-  Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment) override;
+                                    const EnvironmentOverlay& environment,
+                                    std::function<void(ProcessExit)> onExit = {}) override;
+  Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment,
+                      std::function<void(ProcessExit)> onExit = {}) override;
   Result<pid_t> start(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
-                      std::function<void(ProcessExit)> onExit) override;
+                      std::function<void(ProcessExit)> onExit = {}) override;
   bool activate(pid_t pid) override;
 
  private:
