@@ -123,7 +123,7 @@ void LaunchVerdicts::placed(const std::string& name) {
   {
     std::lock_guard lock(lock_);
     decideLocked(name);
-    placed_.insert(name);
+    if (placed_.insert(name).second) verdictLine("✅", "'" + name + "' placed");
     auto kept = pruneUnplacedApps({name}, unplaced_);
     changed = kept.size() != unplaced_.size();
     unplaced_ = std::move(kept);

@@ -481,6 +481,52 @@ TEST_F(RestoredTerminals, OnTheCurrentDesktopTerminalsArePlacedAndVerified) {
   EXPECT_TRUE(first->terminate());
 }
 
+// The final card waits for the verdict of every item the launch started: the terminal is at its
+// frame when the card turns final, and each failure is named with its reason on the card and in the log.
+TEST_F(RestoredTerminals, TheFinalCardComesAfterThePlacementAndNamesEachFailureAndWhy) {
+  const fs::path failing = home / ".local/share/applications/lw-failing.desktop";
+  ASSERT_TRUE(
+      files::writeAtomically(failing, "[Desktop Entry]\nType=Application\nName=Bar\nExec=/bin/sh -c \"exit 1\"\n"));
+  ApplicationInfo bar;
+  bar.name = "Bar";
+  bar.path = failing.string();
+  ApplicationInfo missing;
+  missing.name = "Foo Editor";
+  missing.path = (home / ".local/share/applications/foo-editor.desktop").string();
+  fs::create_directories(home / "gone");
+  fs::remove(home / "gone");
+  FolderItem gone;
+  gone.name = "gone";
+  gone.path = (home / "gone").string();
+  BrowserProfile work = workspaceNamed("Honest");
+  work.applications = {missing, bar, terminal("lw-term-v", {140, 120})};
+  work.folders = {gone};
+  writeWorkspaces({work});
+
+  auto first = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  ASSERT_TRUE(waitFor([&] { return read(output).find(kFinalCard) != std::string::npos; }, std::chrono::seconds(60)))
+      << read(output);
+  // Read on X as soon as the card is final: the terminal is already at its frame.
+  std::string why;
+  EXPECT_TRUE(landed({{"lw-term-v", {{140, 120}, 0}}}, why)) << why << "\n" << read(output);
+  const std::string log = read(output);
+  const auto card = log.find(kFinalCard);
+  const auto placed = log.find("\u2705 [VERDICT] 'lw-term-v' placed");
+  EXPECT_NE(placed, std::string::npos) << log;
+  EXPECT_LT(placed, card) << "the card turned final before the terminal was placed\n" << log;
+  EXPECT_NE(log.find(std::string(kFinalCard) + "partialError"), std::string::npos) << log;
+  for (const std::string sentence :
+       {"Foo Editor is not installed", "the folder ~/gone does not exist", "Bar exited with status 1"}) {
+    EXPECT_NE(log.find("\u274C [VERDICT] " + sentence), std::string::npos) << sentence << "\n" << log;
+    const auto named = log.find(sentence, card);
+    EXPECT_TRUE(named != std::string::npos && log.find('\n', card) > named)
+        << "the final card does not name: " << sentence << "\n"
+        << log;
+  }
+  stopTerminals();
+  EXPECT_TRUE(first->terminate());
+}
+
 TEST_F(RestoredTerminals, ARestoreInFlightSkipsItsRepeatAndTurnsAwayAnotherWorkspace) {
   LW_REQUIRE_DESKTOPS(desktops, 2u);
   const std::string display = displayIdentity();
