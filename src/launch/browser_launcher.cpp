@@ -555,7 +555,7 @@ void BrowserLauncher::showFinalCard(const BrowserProfile& profile, std::int64_t 
   auto shown = std::make_shared<HUDState>(state);
   std::optional<std::string> loadError;
   if (auto total = state.as<HUDState::TotalError>()) loadError = total->reason;
-  verdicts.setOnLateVerdict(guarded([this, profile, generation, spaceCount, shown, loadError] {
+  verdicts.announceLateVerdicts(guarded([this, profile, generation, spaceCount, shown, loadError] {
     if (isSuperseded(generation) || isRestoreInFlight()) return;
     auto result = openResult(profile, spaceCount, loadError);
     HUDState now = HUDState::fromOpenResult(result);

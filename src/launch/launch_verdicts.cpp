@@ -58,6 +58,7 @@ void LaunchVerdicts::beginLocked(std::int64_t generation, std::function<void()>&
   done_ = nullptr;
   answered_ = false;
   armedFor_.reset();
+  onLateVerdict_ = nullptr;
 }
 
 void LaunchVerdicts::expect(std::int64_t generation, const std::string& name, Kind kind) {
@@ -215,7 +216,7 @@ void LaunchVerdicts::whenDecided(std::int64_t generation, std::function<void()> 
   if (recheck) armRecheck(*recheck);
 }
 
-void LaunchVerdicts::setOnLateVerdict(std::function<void()> callback) {
+void LaunchVerdicts::announceLateVerdicts(std::function<void()> callback) {
   std::lock_guard lock(lock_);
   onLateVerdict_ = std::move(callback);
 }
@@ -224,7 +225,7 @@ void LaunchVerdicts::afterChange(bool issuesChanged) {
   std::function<void()> late;
   {
     std::lock_guard lock(lock_);
-    if (answered_ && issuesChanged) late = onLateVerdict_;
+    if (issuesChanged) late = onLateVerdict_;
   }
   if (late)
     deps_.main.post([alive = std::weak_ptr<int>(alive_), late = std::move(late)] {

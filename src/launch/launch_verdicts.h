@@ -80,8 +80,9 @@ class LaunchVerdicts {
   // once when none is open), or as soon as another launch has begun (it then finds itself
   // superseded).
   void whenDecided(std::int64_t generation, std::function<void()> done);
-  // Main executor: an issue recorded or withdrawn after `whenDecided` answered.
-  void setOnLateVerdict(std::function<void()> callback);
+  // Once the final card is up: `callback` runs on the main executor after each later change of the
+  // issues, until the next launch begins.
+  void announceLateVerdicts(std::function<void()> callback);
 
  private:
   struct Item {
@@ -111,7 +112,7 @@ class LaunchVerdicts {
   std::function<void()> done_;
   bool answered_ = false;
   std::optional<Instant> armedFor_;
-  std::function<void()> onLateVerdict_;
+  std::function<void()> onLateVerdict_;  // set while the final card is up
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

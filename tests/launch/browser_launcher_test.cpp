@@ -222,6 +222,24 @@ TEST_F(BrowserLauncherTest, EndOfRestoreLogsTheOutcomeAndShowsItsCard) {
   }
 }
 
+TEST_F(BrowserLauncherTest, AVerdictAfterTheFinalCardChangesItUntilTheNextLaunch) {
+  auto p = workspace("W");
+  auto generation = launch(p);
+  settle();
+  launcher.finishRestore(p, generation, 1);
+  ASSERT_TRUE(surface.content && surface.content->as<HUDState::Success>());
+  launcher.recordFailedApp("Mail", "Mail exited with status 1");
+  settle();
+  EXPECT_EQ(surface.content, (HUDState{HUDState::PartialError{"W", {{"Mail", "Mail exited with status 1"}}}}));
+  // The next launch's card is its own.
+  launcher.cancelLaunch(launch(workspace("Other")));
+  settle();
+  const auto cancelled = surface.content;
+  launcher.recordFailedApp("Mail", "Mail exited with status 2");
+  settle();
+  EXPECT_EQ(surface.content, cancelled);
+}
+
 TEST_F(BrowserLauncherTest, RefusedAppsKeepTheCardFromShowingSuccess) {
   auto p = workspace("W");
   auto generation = launch(p);

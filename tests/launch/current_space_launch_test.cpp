@@ -135,6 +135,25 @@ TEST_F(CurrentSpaceFixture, CardStepsBrowsersPlacedLinksAfterAppsAndTheFinish) {
   EXPECT_EQ(std::count(rig.telemetry.calls.begin(), rig.telemetry.calls.end(), "launch_succeeded:manual"), 1);
 }
 
+// The card is final only once every application has its verdict: one that exits badly is named
+// with its status, one whose window never shows holds the card until the wait is over.
+TEST_F(CurrentSpaceFixture, TheCardWaitsForEveryVerdictAndNamesAnExitStatus) {
+  windowsShow = false;
+  const Instant started = rig.clock.monotonicNow();
+  start(workspace({}, 2));
+  ASSERT_TRUE(drive([&] { return applications.startedPids().size() == 2u; }));
+  applications.exitHandlers.front()({.exitCode = 1});  // the first process started, App0's or App1's
+  ASSERT_TRUE(drive([&] { return finished(); }));
+  EXPECT_GE(rig.clock.monotonicNow() - started, LaunchVerdicts::windowWait) << "final before the wait was over";
+  rig.main.runUntilIdle();
+  const auto failed = rig.launcher.failedApps();
+  ASSERT_EQ(failed.size(), 1u);
+  const std::string other = failed.front().name == "App0" ? "App1" : "App0";
+  EXPECT_EQ(failed.front().error, failed.front().name + " exited with status 1");
+  EXPECT_EQ(rig.surface.content, (HUDState{HUDState::PartialError{"Work", failed}}));
+  EXPECT_EQ(rig.launcher.unplacedApps(), (std::vector<UnplacedApp>{{other, UnplacedApp::Reason::noWindowFound}}));
+}
+
 TEST_F(CurrentSpaceFixture, NoBrowsersFinishesAfterTheNotificationAndAFailedPlacementIsNoSuccess) {
   log::Capture lines;
   start(workspace({}, 0));
