@@ -107,12 +107,36 @@ TEST_F(StandIn, OpenStartsOnceAndActivatesARunningInstanceOfTheSameIdentity) {
   EXPECT_EQ(again.value().pid, 77);
   EXPECT_EQ(apps.requests(), std::vector<std::string>{"activate 77"});
 
-  EXPECT_FALSE(launcher.launch((tree.root() / "nothing.desktop").string(), {}, {}));
+  // Neither a desktop file nor a program that is not here is installed.
+  auto nothing = launcher.launch((tree.root() / "nothing.desktop").string(), {}, {});
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error().code, ApplicationLauncher::notInstalled);
   auto missing = tree.writeDesktopFile(tree.userApplications(), "gone.desktop",
                                        "[Desktop Entry]\nType=Application\nName=Gone\nExec=not-installed %U\n");
   auto failed = launcher.launch(missing.string(), {}, {});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "no executable program not-installed");
+  EXPECT_EQ(failed.error().code, ApplicationLauncher::notInstalled);
+}
+
+TEST_F(StandIn, HowAStartedProcessEndedIsReported) {
+  auto failing = tree.writeDesktopFile(tree.userApplications(), "org.example.Failing.desktop",
+                                       "[Desktop Entry]\nType=Application\nName=Failing\nExec=/bin/sh -c \"exit 3\"\n");
+  std::mutex lock;
+  std::vector<ProcessExit> ends;
+  auto heard = [&](ProcessExit exit) {
+    std::lock_guard held(lock);
+    ends.push_back(exit);
+  };
+  ASSERT_TRUE(launcher.open(failing.string(), {}, heard));
+  ASSERT_TRUE(launcher.launch(desktopFile.string(), {}, {}, heard));
+  EXPECT_TRUE(testing::waitFor([&] {
+    std::lock_guard held(lock);
+    return ends.size() == 2u;
+  }));
+  std::lock_guard held(lock);
+  EXPECT_NE(std::find(ends.begin(), ends.end(), ProcessExit{.exitCode = 3}), ends.end());
+  EXPECT_NE(std::find(ends.begin(), ends.end(), ProcessExit{.exitCode = 0}), ends.end());
 }
 
 }  // namespace
