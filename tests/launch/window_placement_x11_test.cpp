@@ -97,8 +97,7 @@ struct PlacementX11 : ::testing::Test {
   WindowFrameRestore frames{{launcher, clock, windows, apps, displays, spaces, preflight, {}, {}, {}, {}, {}}};
   MonitorPlacement placement{{launcher, placer, displays, [this] { return monitorManager->connectedDisplays(); },
                               [](const std::string&) -> std::optional<std::string> { return kPlacedTerminal; },
-                              [](const std::string&) { return std::nullopt; }, [](const ApplicationInfo&, Seconds) {},
-                              frames}};
+                              [](const std::string&) { return std::nullopt; }, frames}};
   std::optional<platform::WindowNumber> window;
 };
 
