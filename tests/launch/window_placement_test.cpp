@@ -413,21 +413,12 @@ struct MonitorFixture : PlacementFixture {
   PreflightSnapshots preflight{{rig.launcher, rig.windows, rig.apps, rig.displays, {}}};
   std::vector<std::string> arranged;  // written on the placement queue
   bool arrangementHolds = false;
-  WindowFrameRestore frames{{rig.launcher,
-                             rig.clock,
-                             rig.windows,
-                             rig.apps,
-                             rig.displays,
-                             spaces,
-                             preflight,
-                             {},
-                             [this](const ApplicationInfo& app, int) {
-                               arranged.push_back(app.name);
-                               return arrangementHolds;
-                             },
-                             {},
-                             {},
-                             {}}};
+  std::function<bool(const ApplicationInfo&, int)> arrangement = [this](const ApplicationInfo& app, int) {
+    arranged.push_back(app.name);
+    return arrangementHolds;
+  };
+  WindowFrameRestore frames{
+      {rig.launcher, rig.clock, rig.windows, rig.apps, rig.displays, spaces, preflight, {}, arrangement, {}, {}, {}}};
   std::optional<pid_t> firefoxPid;
   MonitorPlacement monitors{{rig.launcher, placer, rig.displays,
                              [this] {
