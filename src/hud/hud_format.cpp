@@ -80,7 +80,8 @@ std::string failureDetail(const std::vector<FailedApp>& failed) {
   std::string text;
   for (std::size_t i = 0; i < failed.size() && i < kShown; ++i) {
     std::string sentence = failed[i].error.empty() ? failed[i].name + " failed" : failed[i].error;
-    if (sentence.front() >= 'a' && sentence.front() <= 'z') sentence.front() = static_cast<char>(sentence.front() - 32);
+    // A sentence in our own words starts with a capital; one that starts with a name keeps it as written.
+    if (sentence.starts_with("the ")) sentence.front() = 'T';
     if (!sentence.ends_with('.')) sentence += '.';
     text += (text.empty() ? "" : " ") + sentence;
   }

@@ -27,7 +27,7 @@ std::string spaceNoun(int count);
 std::string windowNoun(int count);
 
 // Each failure as a sentence of its own ("Foo is not installed. The folder ~/gone does not
-// exist."), the first three, then how many more.
+// exist."), the first three, then how many more. Names keep their case.
 std::string failureDetail(const std::vector<FailedApp>& failed);
 
 // The headline of a partial-placement card, within 40 characters.

@@ -104,7 +104,7 @@ std::vector<FinderFolders::Failure> FinderFolders::openFinderFolders(const Brows
     else if (!fs::is_directory(folder.path, ec))
       why = shown + " is not a folder";
     if (why) {
-      log::line("⚠️ Folder not opened: " + *why);
+      log::line("⚠️ Folder skipped: " + *why);
       failures.push_back({shown, *why});
       continue;
     }

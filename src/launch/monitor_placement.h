@@ -1,7 +1,7 @@
 #pragma once
 // A workspace entry's monitor ("Any Monitor" or "Monitor N"), arrangement and saved frame turned
 // into one verified placement request, with the retries of an application on the placement queue,
-// and the hand-off of an application's arrangement to the launch-time arrangement.
+// and an application's arrangement, whose result is the application's verdict.
 
 #include <cstdint>
 #include <functional>

@@ -84,8 +84,8 @@ TEST_F(FoldersFixture, OpensEveryEnabledFolderOnceAndNamesTheMissingOnes) {
                 {"Work", "the folder Work is not a full path"},
                 {"~/gone", "the folder ~/gone does not exist"},
                 {"/nonexistent-larchwise-folder", "the folder /nonexistent-larchwise-folder does not exist"}}));
-  EXPECT_TRUE(logs.contains("⚠️ Folder not opened: the folder ~/gone does not exist"));
-  EXPECT_EQ(logs.count("Folder not opened"), 4u);
+  EXPECT_TRUE(logs.contains("⚠️ Folder skipped: the folder ~/gone does not exist"));
+  EXPECT_EQ(logs.count("Folder skipped"), 4u);
   EXPECT_TRUE(logs.contains("📁 Opening 1 saved folder(s) in the file manager"));
 
   logs.clear();
