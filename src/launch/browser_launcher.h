@@ -224,6 +224,7 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   SerialQueue& placementQueue();
   ConcurrentQueue& browserLaunchQueue();
   platform::WindowSystem& windowSystem() { return deps_.windows; }
+  platform::RunningApplications& runningApplications() { return deps_.apps; }
 
   // State the later launch steps share (see the header comment for the locks).
   std::optional<ConflictResolutionStats> lastConflictResolutionStats;

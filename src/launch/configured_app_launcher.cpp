@@ -20,6 +20,7 @@
 #include "platform/apps/app_identity.h"
 #include "platform/apps/application_launcher.h"
 #include "platform/apps/bundle_at_path.h"
+#include "platform/apps/running_applications.h"
 
 namespace lw {
 
@@ -267,12 +268,16 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
   launchApp(app, startupId, generation);
 
   auto plan = placementPlan(app);
-  // Without anything to place, the application is done once the window of this start shows.
+  // Without anything to place, the application is done once a window of this start shows (a
+  // terminal given a command opens it from a process the start did not spawn itself).
   if (identity && !plan.needsMonitorPlacement && !plan.hasSavedPosition && !plan.hasSavedFrames &&
       !plan.needsWindowArrangement)
     deps_.launcher.verdicts.watchForWindow(generation, name, [launcher = &deps_.launcher, id = *identity, generation] {
       auto start = launcher->launchedWindows.startOf(id, generation);
-      return start && !placeableWindows(launcher->windowSystem(), start, {}, nullptr).windows.empty();
+      std::vector<pid_t> pids;
+      for (const auto& running : launcher->runningApplications().runningApplications())
+        if (running.bundleIdentifier == id) pids.push_back(running.pid);
+      return start && !placeableWindows(launcher->windowSystem(), start, pids, nullptr).windows.empty();
     });
   auto flag = [](bool b) { return b ? "true" : "false"; };
   log::line("📊 Position restoration plan:");

@@ -498,11 +498,23 @@ TEST_F(RestoredTerminals, TheFinalCardComesAfterThePlacementAndNamesEachFailureA
   FolderItem gone;
   gone.name = "gone";
   gone.path = (home / "gone").string();
+  // A terminal given a command and nothing to place: done once its window shows.
+  ApplicationInfo console;
+  console.name = "XTerm";
+  console.path = "/usr/share/applications/debian-xterm.desktop";
+  AppOption command;
+  command.name = "Command";
+  command.type = AppOptionType::terminalCommand;
+  command.value = "sleep 60";
+  console.customOptions = {command};
   BrowserProfile work = workspaceNamed("Honest");
   work.applications = {missing, bar, terminal("lw-term-v", {140, 120})};
+  if (fs::exists(console.path)) work.applications.push_back(console);
   work.folders = {gone};
   writeWorkspaces({work});
 
+  std::set<pid_t> ownersBefore;
+  for (const auto& w : windows.windowList(false)) ownersBefore.insert(w.ownerPid);
   auto first = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
   ASSERT_TRUE(waitFor([&] { return read(output).find(kFinalCard) != std::string::npos; }, std::chrono::seconds(60)))
       << read(output);
@@ -514,7 +526,7 @@ TEST_F(RestoredTerminals, TheFinalCardComesAfterThePlacementAndNamesEachFailureA
   const auto placed = log.find("\u2705 [VERDICT] 'lw-term-v' placed");
   EXPECT_NE(placed, std::string::npos) << log;
   EXPECT_LT(placed, card) << "the card turned final before the terminal was placed\n" << log;
-  EXPECT_NE(log.find(std::string(kFinalCard) + "partialError"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string(kFinalCard) + "partialError severity=- unplaced=[]"), std::string::npos) << log;
   for (const std::string sentence :
        {"Foo Editor is not installed", "the folder ~/gone does not exist", "Bar exited with status 1"}) {
     EXPECT_NE(log.find("\u274C [VERDICT] " + sentence), std::string::npos) << sentence << "\n" << log;
@@ -523,7 +535,12 @@ TEST_F(RestoredTerminals, TheFinalCardComesAfterThePlacementAndNamesEachFailureA
         << "the final card does not name: " << sentence << "\n"
         << log;
   }
-  stopTerminals();
+  if (fs::exists(console.path)) {
+    EXPECT_NE(log.find("[VERDICT] 'XTerm' showed its window"), std::string::npos) << log;
+  }
+  // Every window the launch opened goes.
+  for (const auto& w : windows.windowList(false))
+    if (w.ownerPid != first->pid() && !ownersBefore.count(w.ownerPid)) ::kill(w.ownerPid, SIGTERM);
   EXPECT_TRUE(first->terminate());
 }
 
