@@ -91,20 +91,23 @@ void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& gr
   for (const auto& group : groups) {
     all->enter();
     const std::string name = BrowserLauncher::browserGroupDisplayName(group);
-    deps_.launcher.verdicts.expect(generation, name, LaunchVerdicts::Kind::browser);
-    auto afterLaunch = [this, all, group, name, place, generation] {
+    // A browser opened outside a workspace launch has no place in its verdicts.
+    const bool tracked = generation != BrowserLauncher::untrackedGeneration;
+    if (tracked) deps_.launcher.verdicts.expect(generation, name, LaunchVerdicts::Kind::browser);
+    auto afterLaunch = [this, all, group, name, tracked, place, generation] {
       bool nothingToPlace = !place || group.browserType == BrowserType::none ||
                             (takesProfileDirectory(group.browserType) && group.profileDirectory.empty());
       if (nothingToPlace) {
-        deps_.launcher.verdicts.settled(name);
+        if (tracked) deps_.launcher.verdicts.settled(name);
         all->leave();
         return;
       }
-      deps_.launcher.placementQueue().postAfter(Seconds(0.4), [this, all, group, name, generation] {
+      deps_.launcher.placementQueue().postAfter(Seconds(0.4), [this, all, group, name, tracked, generation] {
         // A failed placement has recorded its issue, which is the group's verdict.
-        if (placeLaunchedBrowserGroup(group, generation))
+        const bool placed = placeLaunchedBrowserGroup(group, generation);
+        if (tracked && placed)
           deps_.launcher.verdicts.placed(name);
-        else
+        else if (tracked)
           deps_.launcher.verdicts.settled(name);
         all->leave();
       });
