@@ -12,6 +12,18 @@ void SystemClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_v
   cv.wait_until(lock, deadline);
 }
 
+void Clock::pauseUntil(std::unique_lock<std::mutex>&, std::condition_variable&, Instant deadline,
+                       const std::function<bool()>& woken) {
+  if (woken()) return;
+  const auto now = monotonicNow();
+  if (deadline > now) sleepFor(std::chrono::duration_cast<Seconds>(deadline - now));
+}
+
+void SystemClock::pauseUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Instant deadline,
+                             const std::function<bool()>& woken) {
+  cv.wait_until(lock, deadline, woken);
+}
+
 SystemClock& SystemClock::shared() {
   static SystemClock clock;
   return clock;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -30,6 +31,11 @@ class Clock {
   // May return early; callers re-check their condition.
   virtual void waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Instant deadline) = 0;
 
+  // A pause until the deadline that ends early once `woken` holds (looked at whenever cv is
+  // notified). By default, as for sleeps, the time passes at once unless `woken` holds already.
+  virtual void pauseUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Instant deadline,
+                          const std::function<bool()>& woken);
+
   Date now() const { return Date::fromWallTime(wallNow()); }
 };
 
@@ -39,6 +45,8 @@ class SystemClock final : public Clock {
   Instant monotonicNow() const override { return std::chrono::steady_clock::now(); }
   void sleepFor(Seconds duration) override;
   void waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Instant deadline) override;
+  void pauseUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Instant deadline,
+                  const std::function<bool()>& woken) override;
 
   static SystemClock& shared();
 };

@@ -200,6 +200,10 @@ void LaunchHUD::finishDismiss(int generation) {
   ++watchdogToken_;
 }
 
+void LaunchHUD::launchedWindowMapped() {
+  if (built_ && deps_.surface.isVisible()) deps_.surface.orderFront();
+}
+
 bool LaunchHUD::handleKeyDown(HudKey key) {
   if (!built_ || !deps_.surface.isVisible()) return false;
   if (confirmingCancel_) {

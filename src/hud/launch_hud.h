@@ -63,6 +63,8 @@ class LaunchHUD {
   void pauseAutoDismiss();
   void resumeAutoDismiss();
   void dismiss(Seconds delay = Seconds(0));
+  // A window the launch opened has mapped, perhaps above the card: the card comes back on top.
+  void launchedWindowMapped();
 
   const std::optional<HUDState>& currentState() const { return currentState_; }
   bool confirmingCancel() const { return confirmingCancel_; }

@@ -1,7 +1,7 @@
 #include "launch/app_window_wait.h"
 
-#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "base/executor.h"
 #include "base/log.h"
@@ -20,11 +20,6 @@ void logTimeout(Seconds timeout) {
 
 }  // namespace
 
-int AppWindowWait::pollCount(Seconds timeout) {
-  double polls = std::floor(timeout.count() * 1000.0 / 300.0);
-  return polls > 0 ? static_cast<int>(std::min(polls, 1.0e6)) : 0;
-}
-
 bool AppWindowWait::allHaveWindows(const std::vector<std::string>& identities) const {
   if (!deps_.windows.isTrusted()) return false;
   const auto running = deps_.apps.runningApplications();
@@ -42,42 +37,34 @@ void AppWindowWait::waitForAppWindows(const std::vector<ApplicationInfo>& apps, 
     done();
     return;
   }
-  const int polls = pollCount(timeout);
-  auto identities = std::make_shared<std::vector<std::string>>();
+  std::vector<std::string> identities;
   for (const auto& app : apps)
     if (auto id = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt)
-      identities->push_back(*id);
-  if (identities->empty()) {
+      identities.push_back(*id);
+  if (identities.empty()) {
     deps_.main.postAfter(nothingToWaitFor, std::move(done));
     return;
   }
-  if (polls == 0) {
+  if (timeout.count() <= 0) {
     logTimeout(timeout);
     done();
     return;
   }
-  poll(std::move(identities), 0, polls, timeout, std::move(done));
-}
-
-void AppWindowWait::poll(std::shared_ptr<const std::vector<std::string>> identities, int index, int polls,
-                         Seconds timeout, std::function<void()> done) {
-  deps_.launcher.runPlacement(
-      [this, identities] { return allHaveWindows(*identities); },
-      [this, identities, index, polls, timeout, done = std::move(done)](bool ready) mutable {
-        if (ready) {
-          log::line("[SpaceLaunch] All " + std::to_string(identities->size()) + " app(s) have windows after " +
-                    std::to_string(index * 300) + "ms — switching space");
-          deps_.main.postAfter(pollInterval, std::move(done));
-          return;
-        }
-        deps_.main.postAfter(pollInterval, [this, identities, index, polls, timeout, done = std::move(done)]() mutable {
-          if (index + 1 < polls) {
-            poll(identities, index + 1, polls, timeout, std::move(done));
-            return;
-          }
-          logTimeout(timeout);
-          done();
-        });
+  // Whichever of the two answers runs first takes `done`.
+  auto once = std::make_shared<std::function<void()>>(std::move(done));
+  auto finish = [main = &deps_.main, once] {
+    if (auto d = std::exchange(*once, nullptr)) main->post(std::move(d));
+  };
+  const auto count = identities.size();
+  deps_.launcher.arrivals().whenArrived(
+      std::nullopt, timeout, [this, identities = std::move(identities)] { return allHaveWindows(identities); },
+      [finish, count] {
+        log::line("[SpaceLaunch] All " + std::to_string(count) + " app(s) have windows — switching space");
+        finish();
+      },
+      [finish, timeout] {
+        logTimeout(timeout);
+        finish();
       });
 }
 

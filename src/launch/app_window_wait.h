@@ -1,6 +1,6 @@
 #pragma once
 // Holds a launch on its Desktop until every launched application shows a window, or until a
-// timeout: one check on the placement queue every 0.3 s, without blocking any thread.
+// timeout: checked on the placement queue when windows arrive, without blocking any thread.
 
 #include <functional>
 #include <optional>
@@ -29,22 +29,16 @@ class AppWindowWait {
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
   };
 
-  static constexpr Seconds pollInterval{0.3};
   static constexpr Seconds nothingToWaitFor{1.0};
 
   explicit AppWindowWait(Dependencies deps) : deps_(std::move(deps)) {}
 
-  // ⌊timeout / 0.3 s⌋ checks; `done` runs on the main executor once every application has a window
-  // (0.3 s after the check that saw it), or after the last check.
+  // `done` runs on the main executor once every application has a window, or at the timeout.
   void waitForAppWindows(const std::vector<ApplicationInfo>& apps, Seconds timeout, std::function<void()> done);
   // Every identity (duplicates counted) has a running instance with a window.
   bool allHaveWindows(const std::vector<std::string>& identities) const;
-  static int pollCount(Seconds timeout);
 
  private:
-  void poll(std::shared_ptr<const std::vector<std::string>> identities, int index, int polls, Seconds timeout,
-            std::function<void()> done);
-
   Dependencies deps_;
 };
 

@@ -123,6 +123,16 @@ SerialQueue& BrowserLauncher::placementQueue() {
   return *placementQueue_;
 }
 
+LaunchArrivals& BrowserLauncher::arrivals() {
+  std::call_once(arrivalsOnce_,
+                 [this] { arrivals_ = std::make_unique<LaunchArrivals>(deps_.windows, placementQueue()); });
+  return *arrivals_;
+}
+
+void BrowserLauncher::launchedWindowMapped() {
+  deps_.main.post(guarded([this] { deps_.hud.launchedWindowMapped(); }));
+}
+
 ConcurrentQueue& BrowserLauncher::browserLaunchQueue() {
   std::call_once(browserLaunchOnce_, [this] {
     browserLaunchQueue_ = std::make_unique<ConcurrentQueue>("app.larchwise.browser-launch", deps_.clock);

@@ -225,6 +225,10 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   ConcurrentQueue& browserLaunchQueue();
   platform::WindowSystem& windowSystem() { return deps_.windows; }
   platform::RunningApplications& runningApplications() { return deps_.apps; }
+  // The launch's windows as they arrive, checked on the placement queue.
+  LaunchArrivals& arrivals();
+  // Any thread: a window a start of the launch opened has mapped; the card is raised above it.
+  void launchedWindowMapped();
 
   // State the later launch steps share (see the header comment for the locks).
   std::optional<ConflictResolutionStats> lastConflictResolutionStats;
@@ -266,6 +270,8 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   std::once_flag placementOnce_, browserLaunchOnce_;
   std::unique_ptr<SerialQueue> placementQueue_;
   std::unique_ptr<ConcurrentQueue> browserLaunchQueue_;
+  std::once_flag arrivalsOnce_;
+  std::unique_ptr<LaunchArrivals> arrivals_;  // after the placement queue: goes before it
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

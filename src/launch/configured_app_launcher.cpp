@@ -21,6 +21,7 @@
 #include "platform/apps/application_launcher.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/running_applications.h"
+#include "platform/windows/launch_windows.h"
 
 namespace lw {
 
@@ -286,36 +287,84 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
   log::line(std::string("   - Needs space movement: ") + flag(plan.needsSpaceMovement));
   log::line(std::string("   - Has saved position: ") + flag(plan.hasSavedPosition));
   log::line(std::string("   - Has saved multi-window frames: ") + flag(plan.hasSavedFrames));
-  if (auto delay = plan.initialDelay()) {
-    deps_.main.postAfter(*delay, [this, app, plan, generation, delay = *delay] {
-      scheduleAppPositionRestore(app, plan, generation, delay);
-    });
-  } else {
+  if (!plan.initialDelay())
     log::line("📱 App " + name + " has no monitor/window/space preferences - using natural size and position");
-  }
+  placeWhenWindowArrives(app, plan, generation);
   log::line("========================================\n");
 }
 
-void ConfiguredAppLauncher::scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan,
-                                                       std::int64_t generation, Seconds initialDelay) {
+bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, std::int64_t generation) const {
+  auto identity = deps_.bundleIdentifierAtPath(app.path);
+  // Without an identity its windows cannot be told apart: the placement looks for itself.
+  if (!identity) return true;
+  auto& launcher = deps_.launcher;
+  auto start = launcher.launchedWindows.startOf(*identity, generation);
+  auto& windows = launcher.windowSystem();
+  auto standardAmong = [&](const std::vector<platform::WindowNumber>& found) {
+    return std::any_of(found.begin(), found.end(),
+                       [&](platform::WindowNumber w) { return windows.kind(w) == platform::WindowKind::standard; });
+  };
+  // The processes the start spawned first, the application's others only when they have none.
+  if (start && !start->broughtForward && standardAmong(platform::windowsOfStart(windows, start->windows, {})))
+    return true;
+  std::vector<pid_t> pids;
+  for (const auto& running : launcher.runningApplications().runningApplications())
+    if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
+  return standardAmong(placeableWindows(windows, start, pids, nullptr).windows);
+}
+
+void ConfiguredAppLauncher::placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan,
+                                                   std::int64_t generation) {
+  auto identity = deps_.bundleIdentifierAtPath(app.path);
+  std::optional<platform::LaunchStart> start;
+  if (identity)
+    if (auto s = deps_.launcher.launchedWindows.startOf(*identity, generation); s && !s->broughtForward)
+      start = s->windows;
+  const auto delay = plan.initialDelay();
+  // Nothing to place and no window of its own to raise the card above.
+  if (!delay && !start) return;
+  const Instant began = deps_.clock.monotonicNow();
+  auto waited = [this, began] { return Seconds(deps_.clock.monotonicNow() - began); };
+  const Seconds bound = delay.value_or(Seconds(0)) + windowArrivalBound;
+  deps_.launcher.arrivals().whenArrived(
+      start, bound, [this, app, generation] { return hasWindowToPlace(app, generation); },
+      [this, app, plan, generation, waited, placing = delay.has_value(), started = start.has_value()] {
+        if (started) deps_.launcher.launchedWindowMapped();
+        if (placing) scheduleAppPositionRestore(app, plan, generation, waited());
+      },
+      [this, app, plan, generation, bound, placing = delay.has_value()] {
+        if (placing) noWindowWithinWait(app, plan, generation, bound);
+      });
+}
+
+void ConfiguredAppLauncher::noWindowWithinWait(const ApplicationInfo& app, const PlacementPlan& plan,
+                                               std::int64_t generation, Seconds bound) {
   if (deps_.launcher.isSuperseded(generation)) {
     log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
     return;
   }
-  log::line("⏰ Starting position restoration for " + app.name + " after " + decimal(initialDelay.count()) +
-            "s initial delay");
-  if (!plan.needsSpaceMovement) {
-    deps_.launcher.placementQueue().post(
-        [this, app, plan, generation] { placementStep(app, plan, generation, false); });
+  log::line("⌛ No window of " + app.name + " appeared within " + decimal(bound.count()) + "s — placing what there is");
+  // One look, no further wait: the placement's verdict says what became of the application.
+  placementStep(app, plan, generation, plan.needsSpaceMovement, 1);
+}
+
+void ConfiguredAppLauncher::scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan,
+                                                       std::int64_t generation, Seconds waited) {
+  if (deps_.launcher.isSuperseded(generation)) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
     return;
   }
-  deps_.main.postAfter(Seconds(0.3), [this, app, plan, generation] {
-    deps_.launcher.placementQueue().post([this, app, plan, generation] { placementStep(app, plan, generation, true); });
+  log::line("⏰ Starting position restoration for " + app.name + " after its window arrived (" +
+            decimal(waited.count()) + "s)");
+  auto& queue = deps_.launcher.placementQueue();
+  if (queue.isCurrent()) return placementStep(app, plan, generation, plan.needsSpaceMovement, frameReadAttempts);
+  queue.post([this, app, plan, generation] {
+    placementStep(app, plan, generation, plan.needsSpaceMovement, frameReadAttempts);
   });
 }
 
 void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const PlacementPlan& plan,
-                                          std::int64_t generation, bool withDesktop) {
+                                          std::int64_t generation, bool withDesktop, int attempts) {
   bool moved = false;
   if (plan.needsMonitorPlacement) {
     deps_.placement.moveAppToMonitor(app, 0, generation);
@@ -324,7 +373,7 @@ void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const Plac
     deps_.placement.restoreSavedPositionDirectly(app, 0, generation);
     moved = !withDesktop;
   } else if (plan.hasSavedFrames) {
-    deps_.placement.applyWindowFrames({app}, 4, generation, true, false);
+    deps_.placement.applyWindowFrames({app}, attempts, generation, true, false);
     moved = !withDesktop;
   }
   if (!plan.needsWindowArrangement) return;

@@ -52,6 +52,10 @@ class ConfiguredAppLauncher {
   };
 
   static constexpr Seconds deeplinkDelay{1.0};
+  // How long past its plan's delay an application's window is waited for before the placement
+  // takes what there is; the placement starts as soon as the window arrives.
+  static constexpr Seconds windowArrivalBound{3.0};
+  static constexpr int frameReadAttempts = 4;
 
   // What the enabled options with a value contribute, in option order.
   struct SortedOptions {
@@ -69,7 +73,8 @@ class ConfiguredAppLauncher {
     bool needsSpaceMovement = false;
     bool hasSavedPosition = false;
     bool hasSavedFrames = false;
-    // Nothing when the application needs no placement at all.
+    // Nothing when the application needs no placement at all; else what its window was once
+    // given to appear, now the start of its wait's bound.
     std::optional<Seconds> initialDelay() const;
   };
 
@@ -99,17 +104,26 @@ class ConfiguredAppLauncher {
   // "<name> is not installed", else "<name> could not be started: <why>".
   static std::string startFailure(const std::string& name, const Error& error);
 
-  // Launches and schedules the placement; returns without waiting for it.
+  // Launches and places the application once its window arrives; returns without waiting.
   void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation);
+  // `waited`: how long its window took to arrive.
   void scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation,
-                                  Seconds initialDelay);
+                                  Seconds waited);
+  // Whether the application shows a standard window its placement may move (the launch's start's,
+  // or its windows here when it started nothing); true when its identity is unknown.
+  bool hasWindowToPlace(const ApplicationInfo& app, std::int64_t generation) const;
   // Launches every enabled application at once on the global queue and returns at once;
   // `completion` runs on that queue once each launch call has returned. No worker waits for the
   // others, so a queue that is saturated or shutting down strands nothing.
   void launchEnabledApps(const BrowserProfile& profile, std::int64_t generation, std::function<void()> completion);
 
  private:
-  void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation, bool withDesktop);
+  void placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation);
+  // The wait's bound passed without a window: what becomes of the application is decided here.
+  void noWindowWithinWait(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation,
+                          Seconds bound);
+  void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation, bool withDesktop,
+                     int attempts);
   void openDeeplinksLater(const std::vector<std::string>& links);
   // Opens the application or brings its running instance forward; false (recorded) when it failed.
   bool openApplication(const ApplicationInfo& app, const std::map<std::string, std::string>& environment,

@@ -280,9 +280,20 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     pid = *start->windows.spawned.begin();
   else if (!pids.empty())
     pid = pids.front();
-  for (int j = 1; !pid && j < call.maxAttempts; ++j) {
-    frameLine("  ⏳ '" + *identity + "' not running yet (attempt " + std::to_string(j) + ") — waiting 1s");
-    deps_.clock.sleepFor(readPause);
+  // The reads wait for the next window to arrive, up to the pace's whole span, never past it.
+  auto& arrivals = deps_.launcher.arrivals();
+  auto nextArrival = [&](std::uint64_t heardBefore, Instant deadline) {
+    if (arrivals.hearsArrivals())
+      arrivals.awaitArrivalAfter(heardBefore, deadline, deps_.clock);
+    else
+      deps_.clock.sleepFor(readPause);
+  };
+  const Seconds readSpan = readPause * std::max(call.maxAttempts - 1, 0);
+  const Instant runningBy = deps_.clock.monotonicNow() + toSteady(readSpan);
+  for (int j = 1; !pid && j < call.maxAttempts && deps_.clock.monotonicNow() < runningBy; ++j) {
+    const auto heardBefore = arrivals.heard();
+    frameLine("  ⏳ '" + *identity + "' not running yet (attempt " + std::to_string(j) + ") — waiting for its window");
+    nextArrival(heardBefore, runningBy);
     pids = runningPids();
     if (!pids.empty()) pid = pids.front();
   }
@@ -305,8 +316,9 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   auto onThisDesktop = [&](WindowNumber w) { return isOnDesktops(w, here); };
   PlaceableWindows found;
   std::vector<WindowNumber> windows;
-  const int reads = std::max(call.maxAttempts, 1);
-  for (int j = 1; j <= reads; ++j) {
+  const Instant readsEnd = deps_.clock.monotonicNow() + toSteady(readSpan);
+  for (int j = 1;; ++j) {
+    const auto heardBefore = arrivals.heard();
     deps_.launcher.recordLaunchPhase("ax-read");
     const bool gone = deps_.processExists && !deps_.processExists(*pid);
     if (!deps_.windows.isTrusted() || gone) {
@@ -320,14 +332,13 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
       if (j >= 2) frameLine("  ⏳ got AX windows on attempt " + std::to_string(j));
       break;
     }
-    if (j < call.maxAttempts) {
-      frameLine("  ⏳ " +
-                (windows.empty()
-                     ? std::string("no AX windows yet")
-                     : std::to_string(windows.size()) + " of " + std::to_string(saved.size()) + " AX windows yet") +
-                " for " + *identity + " (attempt " + std::to_string(j) + ") — waiting 1s");
-      deps_.clock.sleepFor(readPause);
-    }
+    if (deps_.clock.monotonicNow() >= readsEnd) break;
+    frameLine("  ⏳ " +
+              (windows.empty()
+                   ? std::string("no AX windows yet")
+                   : std::to_string(windows.size()) + " of " + std::to_string(saved.size()) + " AX windows yet") +
+              " for " + *identity + " (attempt " + std::to_string(j) + ") — waiting for the next window");
+    nextArrival(heardBefore, readsEnd);
   }
   if (!windows.empty()) {
     frameLine("  " + std::to_string(windows.size()) + " window(s) for " + *identity + ": " +
@@ -431,11 +442,17 @@ bool WindowFrameRestore::placeWindow(const ApplicationInfo& app, const std::stri
   const double axY = primaryHeight - saved.origin.y - h;
   frameLine(tag + "NS→AX: axPos=(" + wholeNumber(x) + "," + wholeNumber(axY) + ") size=" + wholeNumber(w) + "×" +
             wholeNumber(h));
-  // Two passes of the whole frame: the second settles a window that changed monitor in the first.
+  // One pass of the whole frame when it reads back as asked; a second settles a window that
+  // changed monitor in the first or did not take it.
   const Rect target{x, axY, w, h};
   const bool firstPass = deps_.windows.setFrame(window, target);
-  deps_.clock.sleepFor(writePause);
-  const bool secondPass = deps_.windows.setFrame(window, target);
+  const bool changesMonitor = largestOverlapScreenIndex(screenFrames, platform::flipToScreen(current, primaryHeight)) !=
+                              largestOverlapScreenIndex(screenFrames, saved);
+  bool secondPass = firstPass;
+  if (!firstPass || changesMonitor) {
+    deps_.clock.sleepFor(writePause);
+    secondPass = deps_.windows.setFrame(window, target);
+  }
   frameLine(tag + "AXSetPosition=" + (firstPass ? "ok" : "off") + " AXSetSize=" + (secondPass ? "ok" : "off"));
 
   auto actual = deps_.windows.frame(window);

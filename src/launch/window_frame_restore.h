@@ -2,8 +2,8 @@
 // Puts the live windows of running applications back into the frames the workspace saved, one
 // saved frame to one window (largest window first), reads every window back and decides for each
 // application whether it counts as placed; an application whose windows cannot be reached gets a
-// verdict from where its windows are. Blocking (it waits for windows and between writes on the
-// clock): run it on the placement queue.
+// verdict from where its windows are. Blocking (it waits for windows to arrive, within a bound, on
+// the clock): run it on the placement queue.
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +53,8 @@ class WindowFrameRestore {
   };
 
   static constexpr double tolerance = 2;
+  // The reads wait for windows to arrive up to (attempts − 1) × readPause; without arrival events
+  // they look again at this pace.
   static constexpr Seconds readPause{1.0};
   static constexpr Seconds writePause{0.12};
   static constexpr int arrangementAttempts = 4;

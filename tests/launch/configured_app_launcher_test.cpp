@@ -250,11 +250,10 @@ TEST_F(ConfiguredAppFixture, ATerminalThatFailsToStartWithItsCommandsOpensPlainl
   EXPECT_EQ(failedNames(), std::vector<std::string>{"Konsole"});
 }
 
-TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {
+TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanWithoutAFixedDelay) {
   struct Case {
     const char* name;
     std::function<void(ApplicationInfo&)> configure;
-    double firstMove;  // seconds after the launch
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases{
@@ -264,11 +263,9 @@ TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {
          a.preferredDesktop = 2;
          a.windowArrangement = WindowArrangement::leftHalf;
        },
-       1.1,
        {"monitor:App:0:1", "arrange:App:1"}},
       {"saved frames alone",
        [](ApplicationInfo& a) { a.savedWindowFrames = std::vector<Rect>{Rect(0, 0, 9, 9)}; },
-       0.5,
        {"frames:App:4:1"}},
       {"monitor wins over a saved position",
        [](ApplicationInfo& a) {
@@ -276,7 +273,6 @@ TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {
          a.savedWindowPosition = Point{1, 2};
          a.savedWindowSize = Size{3, 4};
        },
-       0.5,
        {"monitor:App:0:1"}},
   };
   rig.launcher.launchWorkspace(BrowserProfile{}, "test");  // generation 1
@@ -288,14 +284,13 @@ TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanAfterItsDelay) {
                                [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, exists}};
     auto a = configuredApp("App", "/apps/app.desktop");
     c.configure(a);
+    const auto before = rig.clock.elapsed();
     one.launchConfiguredApp(a, 1);
-    rig.main.advanceBy(Seconds(c.firstMove - 0.05));
-    drainPlacement();
-    EXPECT_TRUE(steps.calls().empty());
-    rig.main.advanceBy(Seconds(0.1));
+    // An application whose windows cannot be told apart is placed at once, no time passing.
     drainPlacement();
     ASSERT_FALSE(steps.calls().empty());
     EXPECT_EQ(steps.calls().front(), c.calls.front());
+    EXPECT_EQ(rig.clock.elapsed(), before);
     rig.main.advanceBy(Seconds(0.3));
     drainPlacement();
     EXPECT_EQ(steps.calls(), c.calls);

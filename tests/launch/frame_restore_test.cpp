@@ -115,10 +115,10 @@ TEST_F(FrameFixture, SavedFramesGoToTheWindowsFrontToBackAndAMissingWindowIsReco
   EXPECT_FALSE(placed("Notes"));
   EXPECT_EQ(issues(), (std::vector<UnplacedApp>{{"Notes", Reason::noWindowFound, false}}));
 
-  // Two windows, one frame: only the front one moves.
+  // Two windows, one frame: only the front one moves, in one request that reads back as asked.
   rig.windows.clearCalls();
   apply(notes({{200, 200, 640, 480}}));
-  EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"frame 2 200,220 640x480", "frame 2 200,220 640x480"}));
+  EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"frame 2 200,220 640x480"}));
 }
 
 TEST_F(FrameFixture, PlaceholderAndMissingFramesAreSkippedAndTheSinglePositionStandsIn) {
@@ -445,35 +445,36 @@ TEST_F(FrameFixture, LocationCountsCredibleWindowsAndAsksTheDesktops) {
   EXPECT_FALSE(framesMatchCGWindows({{0, 0, 100, 100}}, {{0, 800.5, 100, 100}}, ph));
 }
 
-TEST_F(FrameFixture, WaitPollsOnThePlacementQueueUntilEveryAppHasAWindow) {
-  EXPECT_EQ(AppWindowWait::pollCount(Seconds(4.0)), 13);
-  EXPECT_EQ(AppWindowWait::pollCount(Seconds(0.25)), 0);
+TEST_F(FrameFixture, WaitEndsOnTheArrivalThatGivesEveryAppAWindowOrAtTheTimeout) {
+  rig.windows.setAnnounceArrivals(true);
   AppWindowWait wait{{rig.launcher, rig.main, rig.windows, rig.apps,
                       [](const std::string& path) { return path == kPath ? std::optional(kApp) : std::nullopt; }}};
   running();
-  window(1, {20, 20, 800, 600});
   bool done = false;
   log::Capture capture;
   wait.waitForAppWindows({notes({}), notes({})}, Seconds(4.0), [&] { done = true; });
-  ASSERT_TRUE(rig.main.runUntil([&] { return capture.contains("[SpaceLaunch] All"); }));
-  EXPECT_TRUE(capture.contains("[SpaceLaunch] All 2 app(s) have windows after 0ms — switching space"));
+  rig.launcher.placementQueue().drain();
+  rig.main.runUntilIdle();
   EXPECT_FALSE(done);
-  rig.main.advanceBy(Seconds(0.3));
-  EXPECT_TRUE(done);
+  window(1, {20, 20, 800, 600});  // heard as it arrives; no time passes
+  ASSERT_TRUE(rig.main.runUntil([&] { return done; }));
+  EXPECT_TRUE(capture.contains("[SpaceLaunch] All 2 app(s) have windows — switching space"));
+  EXPECT_EQ(rig.clock.elapsed(), Seconds(0));
 
-  // Never a window: 13 checks, then the timeout line.
+  // Never a window: the timeout line at the bound, not before.
   rig.windows.removeWindow(1);
   done = false;
   wait.waitForAppWindows({notes({})}, Seconds(4.0), [&] { done = true; });
-  for (int i = 0; i < 13 && !done; ++i) {
-    rig.main.runUntil([&] { return rig.main.pendingCount() > 0 && rig.main.nextDelay().has_value(); });
-    rig.main.advanceBy(Seconds(0.3));
-  }
-  EXPECT_TRUE(done);
+  rig.main.advanceBy(Seconds(3.9));
+  rig.launcher.placementQueue().drain();
+  rig.main.runUntilIdle();
+  EXPECT_FALSE(done);
+  rig.main.advanceBy(Seconds(0.2));
+  ASSERT_TRUE(rig.main.runUntil([&] { return done; }));
   EXPECT_TRUE(capture.contains("[SpaceLaunch] Timeout (4s) waiting for windows — switching space anyway"));
 
   done = false;
-  wait.waitForAppWindows({notes({})}, Seconds(0.25), [&] { done = true; });
+  wait.waitForAppWindows({notes({})}, Seconds(0), [&] { done = true; });
   EXPECT_TRUE(done);
   EXPECT_TRUE(capture.contains("[SpaceLaunch] Timeout (0s) waiting for windows"));
 }

@@ -1,12 +1,21 @@
 // Which windows a placement may move: those a launch's start opened, those of an instance it only
-// brought forward, or those already on this Desktop; never one open before the start.
+// brought forward, or those already on this Desktop; never one open before the start. And the wait
+// for them on their arrival events: virtual time never advanced for an arrival, the bound for a
+// window that never comes, and the placement and card that follow.
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "base/log.h"
+#include "launch/browser_url_delivery.h"
+#include "launch/configured_app_launcher.h"
 #include "launch/launched_windows.h"
+#include "launch/terminal_launcher.h"
+#include "model/browser_profile.h"
+#include "platform/apps/fake_application_launcher.h"
 #include "platform/windows/fake_window_system.h"
+#include "support/launcher_rig.h"
 
 namespace lw {
 namespace {
@@ -68,6 +77,163 @@ TEST_F(LaunchedWindowsTest, ArrangementWaitsForTheStartsWindowAndIgnoresOlderOne
   EXPECT_EQ(launchedWindowToArrange(windows, launched, "org.ex.term", 3, {100}, {}), WindowNumber{0});
   open(20, 200);
   EXPECT_EQ(launchedWindowToArrange(windows, launched, "org.ex.term", 3, {100, 200}, {}), WindowNumber{20});
+}
+
+using platform::LaunchStart;
+
+struct ArrivalsFixture : ::testing::Test {
+  FakeClock clock;
+  ManualExecutor queue{clock};
+  platform::FakeWindowSystem windows;
+  int checks = 0;
+  int ready = 0;
+  int givenUp = 0;
+
+  ArrivalsFixture() { windows.setAnnounceArrivals(true); }
+
+  // Waits for a window of `pid`.
+  void waitFor(LaunchArrivals& arrivals, std::optional<LaunchStart> start, pid_t pid, Seconds bound) {
+    arrivals.whenArrived(
+        std::move(start), bound,
+        [this, pid] {
+          ++checks;
+          return !windows.windowsOfProcess(pid).empty();
+        },
+        [this] { ++ready; }, [this] { ++givenUp; });
+  }
+};
+
+TEST_F(ArrivalsFixture, AWindowOfTheStartIsAnsweredOnItsArrivalWithNoTimePassing) {
+  windows.addWindow({.number = 1, .pid = 50});
+  LaunchArrivals arrivals(windows, queue);
+  ASSERT_TRUE(arrivals.hearsArrivals());
+  waitFor(arrivals, LaunchStart{.before = {1}, .spawned = {60}}, 60, Seconds(3.5));
+  queue.runUntilIdle();
+  EXPECT_EQ(checks, 1) << "looked at once when the wait began";
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int checksAfter;
+    int readyAfter;
+  };
+  const std::vector<Step> steps{
+      {"a window open before the start changes: not its arrival",
+       [&] { windows.update(1, [](auto& w) { w.title = "renamed"; }); }, 1, 0},
+      {"a new window of another process may be the application's: looked at",
+       [&] { windows.addWindow({.number = 2, .pid = 70}); }, 2, 0},
+      {"the spawned process's window: answered", [&] { windows.addWindow({.number = 3, .pid = 60}); }, 3, 1},
+      {"a later arrival finds the wait answered", [&] { windows.addWindow({.number = 4, .pid = 60}); }, 3, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    queue.runUntilIdle();
+    EXPECT_EQ(checks, step.checksAfter);
+    EXPECT_EQ(ready, step.readyAfter);
+  }
+  EXPECT_EQ(clock.elapsed(), Seconds(0));
+  queue.advanceBy(Seconds(10));
+  EXPECT_EQ(givenUp, 0) << "an answered wait is never given up";
+}
+
+TEST_F(ArrivalsFixture, AWindowThatNeverComesIsGivenUpAtTheBoundOnce) {
+  LaunchArrivals arrivals(windows, queue);
+  waitFor(arrivals, LaunchStart{.spawned = {60}}, 60, Seconds(3.5));
+  queue.advanceBy(Seconds(3.4));
+  EXPECT_EQ(givenUp, 0);
+  queue.advanceBy(Seconds(0.2));
+  EXPECT_EQ(givenUp, 1);
+  windows.addWindow({.number = 3, .pid = 60});
+  queue.advanceBy(Seconds(5));
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(givenUp, 1);
+}
+
+TEST_F(ArrivalsFixture, WithoutArrivalEventsItLooksAgainAtItsPaceWithinTheBound) {
+  windows.setAnnounceArrivals(false);
+  LaunchArrivals arrivals(windows, queue);
+  EXPECT_FALSE(arrivals.hearsArrivals());
+  waitFor(arrivals, LaunchStart{.spawned = {60}}, 60, Seconds(1.0));
+  queue.runUntilIdle();
+  EXPECT_EQ(checks, 1);
+  windows.addWindow({.number = 3, .pid = 60});
+  queue.runUntilIdle();
+  EXPECT_EQ(ready, 0) << "unheard until the next look";
+  queue.advanceBy(LaunchArrivals::lookAgain);
+  EXPECT_EQ(ready, 1);
+  queue.advanceBy(Seconds(2));
+  EXPECT_EQ(givenUp, 0);
+}
+
+TEST_F(ArrivalsFixture, AReadingLoopIsWokenByAnArrivalAndOtherwisePausesToItsDeadline) {
+  LaunchArrivals arrivals(windows, queue);
+  const auto heard = arrivals.heard();
+  windows.addWindow({.number = 3, .pid = 60});
+  arrivals.awaitArrivalAfter(heard, clock.monotonicNow() + toSteady(Seconds(3)), clock);
+  EXPECT_EQ(clock.elapsed(), Seconds(0)) << "an arrival heard since the read ends the pause";
+  arrivals.awaitArrivalAfter(arrivals.heard(), clock.monotonicNow() + toSteady(Seconds(3)), clock);
+  EXPECT_EQ(clock.elapsed(), Seconds(3));
+}
+
+// The configured launch: its application placed, and the card raised, when the started process's
+// window arrives.
+struct ArrivalLaunchFixture : ::testing::Test, testing::LaunchPeers {
+  ManualExecutor global{rig.clock};
+  TerminalLauncher terminals{runner, {.searchPath = {tree.root() / "usr/bin"}, .shell = "/bin/sh"}};
+  testing::RecordingPlacementSteps placement;
+  ConfiguredAppLauncher launcher{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, placement,
+                                  [](const std::string&) -> std::optional<std::string> { return "org.example.Notes"; },
+                                  [](const std::string&) { return false; }}};
+
+  ArrivalLaunchFixture() {
+    rig.windows.setAnnounceArrivals(true);
+    rig.launcher.launchWorkspace(BrowserProfile{}, "test");  // generation 1, its card up
+    rig.main.runUntilIdle();
+  }
+  static ApplicationInfo notes() {
+    ApplicationInfo a;
+    a.name = "Notes";
+    a.path = "/apps/notes.desktop";
+    a.savedWindowFrames = std::vector<Rect>{Rect(0, 0, 400, 300)};
+    return a;
+  }
+  void settle() {
+    rig.launcher.placementQueue().drain();
+    rig.main.runUntilIdle();
+  }
+  pid_t startedPid() {
+    auto start = rig.launcher.launchedWindows.startOf("org.example.Notes", 1);
+    return start && !start->windows.spawned.empty() ? start->windows.spawned.front() : 0;
+  }
+};
+
+TEST_F(ArrivalLaunchFixture, TheStartedWindowIsPlacedOnItsArrivalAndTheCardRisesAboveIt) {
+  rig.windows.addWindow({.number = 9, .pid = 4000, .frame = {0, 0, 100, 100}});  // open before the launch
+  launcher.launchConfiguredApp(notes(), 1);
+  settle();
+  EXPECT_TRUE(placement.calls().empty()) << "nothing to place before the window";
+  const auto raisedBefore = rig.surface.count("orderFront");
+  ASSERT_NE(startedPid(), 0);
+  rig.windows.addWindow({.number = 10, .pid = startedPid(), .frame = {5, 5, 300, 200}});
+  ASSERT_TRUE(rig.main.runUntil([&] { return !placement.calls().empty(); }));
+  settle();
+  EXPECT_EQ(placement.calls(), std::vector<std::string>{"frames:Notes:4:1"});
+  EXPECT_EQ(rig.surface.count("orderFront"), raisedBefore + 1);
+  EXPECT_EQ(rig.clock.elapsed(), Seconds(0));
+}
+
+TEST_F(ArrivalLaunchFixture, AWindowThatNeverComesIsPlacedWithOneLookAtTheBound) {
+  log::Capture capture;
+  launcher.launchConfiguredApp(notes(), 1);
+  settle();
+  rig.main.advanceBy(Seconds(3.4));
+  settle();
+  EXPECT_TRUE(placement.calls().empty());
+  rig.main.advanceBy(Seconds(0.2));  // 0.5 s of its plan and 3 s of the bound
+  ASSERT_TRUE(rig.main.runUntil([&] { return !placement.calls().empty(); }));
+  EXPECT_EQ(placement.calls(), std::vector<std::string>{"frames:Notes:1:1"});
+  EXPECT_TRUE(capture.contains("⌛ No window of Notes appeared within 3.5"));
 }
 
 }  // namespace

@@ -15,8 +15,14 @@ std::string num(double v) {
 }  // namespace
 
 void FakeWindowSystem::addWindow(Window window) {
-  std::lock_guard lock(mutex_);
-  stack_.insert(stack_.begin(), std::move(window));
+  WindowArrival arrival{.window = window.number,
+                        .pid = window.pid ? std::optional<pid_t>(window.pid) : std::nullopt,
+                        .startupId = window.startupId};
+  {
+    std::lock_guard lock(mutex_);
+    stack_.insert(stack_.begin(), std::move(window));
+  }
+  if (announceArrivals_) arrived_.notify({arrival});
 }
 
 void FakeWindowSystem::removeWindow(WindowNumber number) {
@@ -26,8 +32,20 @@ void FakeWindowSystem::removeWindow(WindowNumber number) {
 }
 
 void FakeWindowSystem::update(WindowNumber number, const std::function<void(Window&)>& change) {
-  std::lock_guard lock(mutex_);
-  if (auto* w = find(number)) change(*w);
+  std::optional<WindowArrival> arrival;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto* w = find(number)) {
+      change(*w);
+      arrival = WindowArrival{
+          .window = w->number, .pid = w->pid ? std::optional<pid_t>(w->pid) : std::nullopt, .startupId = w->startupId};
+    }
+  }
+  if (arrival && announceArrivals_) arrived_.notify({*arrival});
+}
+
+Subscription FakeWindowSystem::observeArrivals(std::function<void(const std::vector<WindowArrival>&)> callback) {
+  return arrived_.add(std::move(callback));
 }
 
 std::optional<FakeWindowSystem::Window> FakeWindowSystem::window(WindowNumber number) const {

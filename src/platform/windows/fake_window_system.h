@@ -1,18 +1,22 @@
 #pragma once
 // A scriptable window system for tests and for running without X: add windows, then read the
 // calls the logic made. Moves apply at once unless `applyWrites` is false; a write reports
-// whether the window then reads back as asked.
+// whether the window then reads back as asked. With `setAnnounceArrivals(true)` adding or changing
+// a window is heard as its arrival (on the caller's thread); by default it stands for a system that
+// cannot tell.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/windows/window_arrivals.h"
 #include "platform/windows/window_system.h"
 
 namespace lw::platform {
 
-class FakeWindowSystem final : public WindowSystem {
+class FakeWindowSystem final : public WindowSystem, public WindowArrivalSource {
  public:
   struct Window {
     WindowNumber number = 0;
@@ -40,6 +44,7 @@ class FakeWindowSystem final : public WindowSystem {
   void setTrusted(bool trusted) { trusted_ = trusted; }
   void setApplyWrites(bool apply) { applyWrites_ = apply; }
   void setPointer(std::optional<Point> p) { pointer_ = p; }
+  void setAnnounceArrivals(bool announce) { announceArrivals_ = announce; }
 
   // Every write in order, e.g. "frame 12 10,20 300x200", "position 12 10,20", "size 12 300x200",
   // "activate 12", "warp 10,20", "beep".
@@ -73,6 +78,8 @@ class FakeWindowSystem final : public WindowSystem {
   // Recorded as "warp 10,20" and "beep".
   void warpPointer(Point point) override;
   void beep() override;
+  WindowArrivalSource* arrivals() override { return announceArrivals_ ? this : nullptr; }
+  Subscription observeArrivals(std::function<void(const std::vector<WindowArrival>&)> callback) override;
 
  private:
   const Window* find(WindowNumber number) const;
@@ -89,6 +96,8 @@ class FakeWindowSystem final : public WindowSystem {
   std::optional<Point> pointer_;
   bool trusted_ = true;
   bool applyWrites_ = true;
+  std::atomic<bool> announceArrivals_ = false;
+  ObserverList<const std::vector<WindowArrival>&> arrived_;
   mutable int listQueries_ = 0;
 };
 

@@ -21,6 +21,8 @@ class Executor;
 
 namespace lw::platform {
 
+class WindowArrivalSource;
+
 using WindowNumber = std::uint32_t;
 
 // One entry of the window-server style list.
@@ -121,6 +123,10 @@ class WindowSystem {
   virtual void warpPointer(Point point) = 0;
   // The alert sound of a refused action.
   virtual void beep() = 0;
+
+  // Where new windows are heard as they map; none when this system cannot tell (callers then look
+  // again at their own pace).
+  virtual WindowArrivalSource* arrivals() { return nullptr; }
 
   // Whether the window's size can change: false when its hints fix it, no value when unreadable.
   std::optional<bool> isSizeSettable(WindowNumber window) const;

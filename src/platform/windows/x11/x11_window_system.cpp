@@ -16,6 +16,7 @@
 #include "base/log.h"
 #include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/client_lists.h"
+#include "platform/windows/x11/window_arrival_watcher.h"
 #include "platform/windows/x11/xcb_connection.h"
 
 namespace lw::platform::x11 {
@@ -70,6 +71,8 @@ struct X11WindowSystem::Impl {
   std::unique_ptr<XcbConnection> events;
   std::mutex warnedMutex;
   std::vector<std::string> warned;
+  std::once_flag arrivalsOnce;
+  std::unique_ptr<X11WindowArrivalWatcher> arrivals;
 
   xcb_connection_t* c() const { return x->conn(); }
   xcb_ewmh_connection_t* e() const { return x->ewmh(); }
@@ -430,6 +433,11 @@ X11WindowSystem::X11WindowSystem(std::shared_ptr<XcbConnection> connection) : im
 }
 
 X11WindowSystem::~X11WindowSystem() = default;
+
+WindowArrivalSource* X11WindowSystem::arrivals() {
+  std::call_once(impl_->arrivalsOnce, [&] { impl_->arrivals = std::make_unique<X11WindowArrivalWatcher>(); });
+  return impl_->arrivals.get();
+}
 
 // Trust and its explanation are one reading: under Wayland the X server reaches only its own clients.
 bool X11WindowSystem::isTrusted() const { return windowControlStatus() == WindowControlStatus::available; }

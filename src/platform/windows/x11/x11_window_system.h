@@ -45,6 +45,8 @@ class X11WindowSystem final : public WindowSystem {
   std::optional<Point> pointerLocation() const override;
   void warpPointer(Point point) override;
   void beep() override;
+  // A watcher of its own, started by its first observer.
+  WindowArrivalSource* arrivals() override;
 
  private:
   struct Impl;
