@@ -355,7 +355,7 @@ void ConfiguredAppLauncher::scheduleAppPositionRestore(const ApplicationInfo& ap
     return;
   }
   log::line("⏰ Starting position restoration for " + app.name + " after its window arrived (" +
-            decimal(waited.count()) + "s)");
+            wholeNumber(waited.count() * 1000) + " ms)");
   auto& queue = deps_.launcher.placementQueue();
   if (queue.isCurrent()) return placementStep(app, plan, generation, plan.needsSpaceMovement, frameReadAttempts);
   queue.post([this, app, plan, generation] {
