@@ -192,6 +192,8 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
   deps_.settings.setString(lastLaunchedWorkspaceKey, profile.id.str());
   deps_.telemetry.setRestoreInFlight(true);
   deps_.stallMonitor.start(phaseProvider());
+  // Listening for windows before anything is started, so none of the launch's goes unheard.
+  arrivals();
   log::line("🚀 Starting profile launch: " + name);
 
   std::set<std::string> bundleIDs = bundleIdentifiers(profile);

@@ -94,7 +94,9 @@ void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& gr
     // A browser opened outside a workspace launch has no place in its verdicts.
     const bool tracked = generation != BrowserLauncher::untrackedGeneration;
     if (tracked) deps_.launcher.verdicts.expect(generation, name, LaunchVerdicts::Kind::browser);
-    auto afterLaunch = [this, all, group, name, tracked, place, generation] {
+    // Arrivals heard from here on may be the group's window.
+    const auto heard = deps_.launcher.arrivals().heard();
+    auto afterLaunch = [this, all, group, name, tracked, place, generation, heard] {
       bool nothingToPlace = !place || group.browserType == BrowserType::none ||
                             (takesProfileDirectory(group.browserType) && group.profileDirectory.empty());
       if (nothingToPlace) {
@@ -102,15 +104,15 @@ void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& gr
         all->leave();
         return;
       }
-      deps_.launcher.placementQueue().postAfter(Seconds(0.4), [this, all, group, name, tracked, generation] {
-        // A failed placement has recorded its issue, which is the group's verdict.
-        const bool placed = placeLaunchedBrowserGroup(group, generation);
-        if (tracked && placed)
-          deps_.launcher.verdicts.placed(name);
-        else if (tracked)
-          deps_.launcher.verdicts.settled(name);
-        all->leave();
-      });
+      placeWhenBrowserWindowArrives(group, generation, heard, firstPlacementBound,
+                                    [this, all, name, tracked](bool placed) {
+                                      // A failed placement has recorded its issue, which is the group's verdict.
+                                      if (tracked && placed)
+                                        deps_.launcher.verdicts.placed(name);
+                                      else if (tracked)
+                                        deps_.launcher.verdicts.settled(name);
+                                      all->leave();
+                                    });
     };
     deps_.launcher.browserLaunchQueue().post([this, group, profile, openURLs, generation, afterLaunch] {
       deps_.browserProcesses.launchBrowserProcess(group, profile, openURLs, false, generation, afterLaunch);
@@ -121,9 +123,9 @@ void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& gr
 
 void CurrentSpaceLaunch::launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, const BrowserProfile& profile,
                                                           std::int64_t generation, std::function<void()> completion) {
-  auto placed = [this, group, generation, completion] {
-    deps_.launcher.placementQueue().postAfter(Seconds(0.6), [this, group, generation, completion] {
-      placeLaunchedBrowserGroup(group, generation);
+  const auto heard = deps_.launcher.arrivals().heard();
+  auto placed = [this, group, generation, completion, heard] {
+    placeWhenBrowserWindowArrives(group, generation, heard, onCurrentSpacePlacementBound, [completion](bool) {
       if (completion) completion();
     });
   };
@@ -132,9 +134,22 @@ void CurrentSpaceLaunch::launchBrowserGroupOnCurrentSpace(const BrowserGroup& gr
   });
 }
 
+void CurrentSpaceLaunch::placeWhenBrowserWindowArrives(const BrowserGroup& group, std::int64_t generation,
+                                                       std::uint64_t heard, Seconds bound,
+                                                       std::function<void(bool placed)> then) {
+  // A browser that opens a window opens it after the launch began; one that only takes the links
+  // into a window it has opens none, and is placed at the bound.
+  auto place = [this, group, generation, then] { then(placeLaunchedBrowserGroup(group, generation)); };
+  auto& arrivals = deps_.launcher.arrivals();
+  arrivals.whenArrived(
+      std::nullopt, bound, [&arrivals, heard] { return arrivals.heard() != heard; }, place, place);
+}
+
 bool CurrentSpaceLaunch::placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation) {
+  auto& arrivals = deps_.launcher.arrivals();
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    if (attempt > 1) deps_.clock.sleepFor(Seconds(0.3));
+    const auto heard = arrivals.heard();
+    if (attempt > 1) arrivals.awaitArrivalAfter(heard, deps_.clock.monotonicNow() + toSteady(retryPause), deps_.clock);
     if (deps_.launcher.isSuperseded(generation)) return false;
     if (deps_.placement.placeBrowserWindows(group, generation)) return true;
   }

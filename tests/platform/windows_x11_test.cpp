@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/clock.h"
@@ -16,6 +17,7 @@
 #include "base/uuid.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/windows/window_arrivals.h"
 #include "platform/windows/x11/answer_watch.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/process.h"
@@ -191,6 +193,45 @@ TEST(X11Windows, MovesAndActivatesWithoutWaitingAnsweringOnTheExecutor) {
 }
 
 // A client of another machine names its pid there; here that pid is some unrelated process.
+// Arrivals: the windows mapped before the watch come once as its first batch; a new xterm comes
+// with its process once it is mapped; moving it to another Desktop reports it again.
+TEST(X11Windows, ArrivalsReportMappedWindowsWithTheirProcessAndTheirChanges) {
+  X11WindowSystem ws;
+  lw::platform::x11::EwmhDesktopSystem desktops;
+  LW_REQUIRE_DESKTOPS(desktops, 2u);
+  ChildProcess before({"xterm", "-T", "larchwise-arrival-before", "-geometry", "40x10+40+50"});
+  auto old = waitForWindowOf(ws, before.pid());
+  ASSERT_TRUE(old);
+
+  std::mutex mutex;
+  std::vector<lw::platform::WindowArrival> heard;
+  auto* source = ws.arrivals();
+  ASSERT_NE(source, nullptr);
+  auto subscription = source->observeArrivals([&](const std::vector<lw::platform::WindowArrival>& batch) {
+    std::lock_guard lock(mutex);
+    heard.insert(heard.end(), batch.begin(), batch.end());
+  });
+  auto count = [&](WindowNumber w) {
+    std::lock_guard lock(mutex);
+    return std::count_if(heard.begin(), heard.end(), [&](const auto& a) { return a.window == w; });
+  };
+  ASSERT_TRUE(waitFor([&] { return count(*old) == 1; })) << "the window mapped before the watch";
+
+  ChildProcess launched({"xterm", "-T", "larchwise-arrival-new", "-geometry", "40x10+400+50"});
+  auto fresh = waitForWindowOf(ws, launched.pid());
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(waitFor([&] { return count(*fresh) >= 1; }));
+  {
+    std::lock_guard lock(mutex);
+    auto first = std::find_if(heard.begin(), heard.end(), [&](const auto& a) { return a.window == *fresh; });
+    EXPECT_EQ(first->pid, launched.pid());
+  }
+  const auto arrivalsOfFresh = count(*fresh);
+  ASSERT_TRUE(desktops.moveWindowToDesktop(*fresh, 1));
+  EXPECT_TRUE(waitFor([&] { return count(*fresh) > arrivalsOfFresh; })) << "its Desktop changed";
+  EXPECT_EQ(count(*old), 1) << "an unchanged window is not reported again";
+}
+
 TEST(X11Windows, APidFromAnotherMachineIsNotTrusted) {
   X11WindowSystem ws;
   ASSERT_TRUE(ws.isTrusted());

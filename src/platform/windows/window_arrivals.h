@@ -26,7 +26,7 @@ class WindowArrivalSource {
  public:
   virtual ~WindowArrivalSource() = default;
   // `callback` runs on a thread of the source's own with each batch of arrivals; it must not block.
-  // Windows managed before the first observer came are not reported until one of them changes.
+  // The windows already mapped when the source starts listening may come as one first batch.
   [[nodiscard]] virtual Subscription observeArrivals(
       std::function<void(const std::vector<WindowArrival>&)> callback) = 0;
 };

@@ -27,7 +27,7 @@ struct X11WindowArrivalWatcher::Impl {
 
   // Watches each window newly in the lists before reading whether it is mapped, so no map or
   // property change between the two goes unheard.
-  void readLists(bool reportNew) {
+  void readLists(bool reportMapped) {
     auto now = ClientLists::read(*x).managed();
     std::set<xcb_window_t> current(now.begin(), now.end());
     std::vector<xcb_window_t> fresh;
@@ -44,7 +44,7 @@ struct X11WindowArrivalWatcher::Impl {
       managed.insert(fresh[i]);
       if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) continue;
       mapped.insert(fresh[i]);
-      if (reportNew) dueOnce(fresh[i]);
+      if (reportMapped) dueOnce(fresh[i]);
     }
     for (auto it = managed.begin(); it != managed.end();) {
       if (current.count(*it)) {
@@ -63,7 +63,10 @@ struct X11WindowArrivalWatcher::Impl {
     identifying = {XCB_ATOM_WM_CLASS, e->_NET_WM_PID, e->_NET_WM_DESKTOP, startupIdAtom};
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(x->conn(), x->root(), XCB_CW_EVENT_MASK, &mask);
-    readLists(false);
+    // The windows mapped before the watch began are reported once, so a window that arrived while
+    // the thread was connecting is not missed by a wait that began before it.
+    readLists(true);
+    report();
   }
 
   bool heard(const xcb_generic_event_t& ev) {
