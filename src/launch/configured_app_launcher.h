@@ -1,7 +1,7 @@
 #pragma once
 // Starting a workspace's applications: each with its options (files, environment variables,
-// terminal commands, deep links) and the launch's credentials, then its placement scheduled after
-// the delay its plan needs. Values reach a process only through its environment.
+// terminal commands, deep links) and the launch's credentials, then its placement as soon as the
+// window it opened arrives. Values reach a process only through its environment.
 
 #include <array>
 #include <cstdint>

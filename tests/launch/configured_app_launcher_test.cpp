@@ -1,5 +1,5 @@
-// Starting a workspace's applications with their options and credentials, and scheduling their
-// placement after the delay their plan needs.
+// Starting a workspace's applications with their options and credentials, and their placement
+// once their window is there.
 
 #include "launch/configured_app_launcher.h"
 
