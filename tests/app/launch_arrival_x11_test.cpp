@@ -85,16 +85,15 @@ TEST(LaunchArrivalOnOpenbox, TheLaunchedTerminalIsPlacedWhenItArrivesAndTheCardI
   BrowserProfile work;
   work.id = Uuid::random();
   work.name = "Arrival";
-  ApplicationInfo app;
+  ApplicationInfo& app = work.applications.emplace_back();
   app.name = "lw-arrival";
   app.path = (applications / "lw-arrival.desktop").string();
-  app.savedWindowFrames =
-      std::vector<Rect>{{target.x, primaryHeight - target.y - size.height, size.width, size.height}};
-  work.applications.push_back(app);
-
+  app.savedWindowFrames = std::vector<Rect>{Rect(target, size)};
+  app.savedWindowFrames->front().origin.y = primaryHeight - target.y - size.height;  // screen coordinates
   apps::ApplicationFolders folders{{applications}, {"/usr/bin", "/bin"}};
   auto index = std::make_shared<const apps::ApplicationIndex>(apps::ApplicationIndex::scan(folders));
   platform::LinuxRunningApplications running(windows, index, folders.executableSearchPath);
+
   platform::PosixProcessRunner processes(clock);
   platform::PosixProcessRunner credentialCommands(clock);
   OwnProcessTable processTable;
@@ -113,33 +112,31 @@ TEST(LaunchArrivalOnOpenbox, TheLaunchedTerminalIsPlacedWhenItArrivesAndTheCardI
   LaunchHUD hud({surface, main, clock, running, {}, {}, {}});
   files::XdgDirs dirs = files::XdgDirs::underRoot(tmp.path());
   FirefoxCaptureBridge companionBridge(systemBridgeDependencies(clock, dirs.home));
-  LaunchWiring wiring({*settings,
-                       clock,
-                       main,
-                       global,
-                       dirs,
-                       processes,
-                       credentialCommands,
-                       urlOpener,
-                       launcherBackend,
-                       processTable,
-                       windows,
-                       displays,
-                       running,
-                       spaces,
-                       [] { return std::vector<DisplayInfo>{}; },
-                       fileManager,
-                       companionBridge,
-                       ownWindow,
-                       alerts,
-                       telemetry,
-                       hud,
-                       notifications,
-                       folders.executableSearchPath,
-                       std::nullopt,
-                       ::getpid(),
-                       "larchwise",
-                       {}});
+  LaunchWiring wiring({.settings = *settings,
+                       .clock = clock,
+                       .main = main,
+                       .global = global,
+                       .dirs = dirs,
+                       .processes = processes,
+                       .credentialCommands = credentialCommands,
+                       .urlOpener = urlOpener,
+                       .applications = launcherBackend,
+                       .processTable = processTable,
+                       .windows = windows,
+                       .displays = displays,
+                       .apps = running,
+                       .spaces = spaces,
+                       .connectedDisplays = [] { return std::vector<DisplayInfo>{}; },
+                       .fileManager = fileManager,
+                       .companionBridge = companionBridge,
+                       .ownWindow = ownWindow,
+                       .alerts = alerts,
+                       .telemetry = telemetry,
+                       .hud = hud,
+                       .notifications = notifications,
+                       .executableSearchPath = folders.executableSearchPath,
+                       .ownPid = ::getpid(),
+                       .ownBundleIdentifier = "larchwise"});
   BrowserLauncher launcher({*settings, clock, main, global, hud, running, windows, displays, telemetry, stall,
                             wiring.stages(), deeplinks, ownWindow, alerts, [] {},
                             [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
