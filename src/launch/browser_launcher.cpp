@@ -371,7 +371,11 @@ void BrowserLauncher::showRestoreBusy(const BrowserProfile& profile) {
 }
 
 bool BrowserLauncher::deminiaturizeWindowsPrePass(const std::string& bundleIdentifier) {
-  auto running = deps_.apps.runningApplications();
+  return deminiaturizeWindowsPrePass(bundleIdentifier, deps_.apps.runningApplications());
+}
+
+bool BrowserLauncher::deminiaturizeWindowsPrePass(const std::string& bundleIdentifier,
+                                                  const std::vector<platform::RunningApplication>& running) {
   auto app = std::find_if(running.begin(), running.end(), [&](const platform::RunningApplication& a) {
     return a.bundleIdentifier == bundleIdentifier;
   });

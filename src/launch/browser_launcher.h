@@ -44,6 +44,7 @@ class ErrorAlerts;
 
 namespace platform {
 class RunningApplications;
+struct RunningApplication;
 class DisplaySource;
 }  // namespace platform
 
@@ -150,6 +151,9 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   void showRestoreBusy(const BrowserProfile& profile);
   // Restores the minimised windows of the first running application with this identity.
   bool deminiaturizeWindowsPrePass(const std::string& bundleIdentifier);
+  // The same over a list of the running applications just read.
+  bool deminiaturizeWindowsPrePass(const std::string& bundleIdentifier,
+                                   const std::vector<platform::RunningApplication>& running);
   void minimizeOwnWindow();
   void recordEngagement(const BrowserProfile& profile, const std::string& source);
   void continueLaunch(const BrowserProfile& profile, bool appsWereQuit, const std::string& source,

@@ -265,11 +265,17 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     frameLine("  ❌ skip — could not resolve bundle ID for " + app.path);
     return;
   }
+  // One read of the running applications serves every step until the reading waits.
+  auto running = deps_.apps.runningApplications();
   auto runningPids = [&] {
     std::vector<pid_t> pids;
-    for (const auto& running : deps_.apps.runningApplications())
-      if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
+    for (const auto& process : running)
+      if (process.bundleIdentifier == *identity) pids.push_back(process.pid);
     return pids;
+  };
+  auto readRunningPids = [&] {
+    running = deps_.apps.runningApplications();
+    return runningPids();
   };
   const auto start = deps_.launcher.launchedWindows.startOf(*identity, call.generation);
   // An application counts as running here once its first window is seen, which a slow starter
@@ -294,7 +300,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     const auto heardBefore = arrivals.heard();
     frameLine("  ⏳ '" + *identity + "' not running yet (attempt " + std::to_string(j) + ") — waiting for its window");
     nextArrival(heardBefore, runningBy);
-    pids = runningPids();
+    pids = readRunningPids();
     if (!pids.empty()) pid = pids.front();
   }
   if (!pid) {
@@ -307,7 +313,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     frameLine(name + ": running with no window — nothing to place, not reporting");
     return;
   }
-  deps_.launcher.deminiaturizeWindowsPrePass(*identity);
+  deps_.launcher.deminiaturizeWindowsPrePass(*identity, running);
 
   // Reading: an empty list may still fill (the application is opening); a gone process or no
   // window control will not change by waiting. Windows that were open before this launch started
@@ -326,7 +332,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
                 " is permanent — not retrying");
       break;
     }
-    found = placeableWindows(deps_.windows, start, runningPids(), onThisDesktop);
+    found = placeableWindows(deps_.windows, start, j == 1 ? runningPids() : readRunningPids(), onThisDesktop);
     windows = found.windows;
     if (windows.size() >= saved.size() || (!windows.empty() && found.source != PlaceableWindows::Source::started)) {
       if (j >= 2) frameLine("  ⏳ got AX windows on attempt " + std::to_string(j));
