@@ -29,10 +29,12 @@ std::vector<WindowNumber> windowsOfStart(const WindowSystem& windows, const Laun
   if (start.startupId.empty()) return out;
   // A program that hands its window to a process of its own (a launcher, a server) keeps the id.
   auto order = windows.stackingOrder();
+  std::vector<WindowNumber> fresh;
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (!start.before.count(*it) &&
-        launchOwnership(start, *it, std::nullopt, windows.startupId(*it)) == LaunchOwnership::spawned)
-      add(*it);
+    if (!start.before.count(*it)) fresh.push_back(*it);
+  const auto ids = windows.startupIds(fresh);
+  for (std::size_t i = 0; i < fresh.size(); ++i)
+    if (launchOwnership(start, fresh[i], std::nullopt, ids[i]) == LaunchOwnership::spawned) add(fresh[i]);
   return out;
 }
 

@@ -48,6 +48,12 @@ std::optional<bool> WindowSystem::isSizeSettable(WindowNumber window) const {
 }
 
 // Backends whose writes take effect at once answer right away.
+std::vector<std::optional<std::string>> WindowSystem::startupIds(const std::vector<WindowNumber>& windows) const {
+  std::vector<std::optional<std::string>> out;
+  for (auto w : windows) out.push_back(startupId(w));
+  return out;
+}
+
 void WindowSystem::setFrameAsync(WindowNumber window, const Rect& frame, Executor& on, std::function<void(bool)> done) {
   bool placed = setFrame(window, frame);
   on.post([done = std::move(done), placed] { done(placed); });

@@ -84,6 +84,8 @@ class WindowSystem {
   // The startup-notification id the window's program was started with (_NET_STARTUP_ID); absent
   // when it names none.
   virtual std::optional<std::string> startupId(WindowNumber) const { return std::nullopt; }
+  // The same for many windows, in the order given (one round trip where the system can batch).
+  virtual std::vector<std::optional<std::string>> startupIds(const std::vector<WindowNumber>& windows) const;
   virtual std::optional<Rect> frame(WindowNumber window) const = 0;
   // Absent when the window is unknown or its hints cannot be read; a window that names none has
   // empty hints (any size fits).

@@ -577,6 +577,19 @@ std::optional<std::string> X11WindowSystem::startupId(WindowNumber window) const
   return text;
 }
 
+std::vector<std::optional<std::string>> X11WindowSystem::startupIds(const std::vector<WindowNumber>& windows) const {
+  auto& x = *impl_->x;
+  std::vector<std::optional<std::string>> out(windows.size());
+  if (!x.ok()) return out;
+  const auto atom = x.atom("_NET_STARTUP_ID");
+  std::vector<xcb_get_property_cookie_t> cookies;
+  for (auto w : windows) cookies.push_back(x.askProperty(w, atom, impl_->e()->UTF8_STRING));
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    if (auto id = x.textReply(cookies[i]))
+      if (auto text = trimmed(*id); !text.empty()) out[i] = std::move(text);
+  return out;
+}
+
 std::optional<Rect> X11WindowSystem::frame(WindowNumber window) const {
   if (!impl_->x->ok()) return std::nullopt;
   return impl_->globalFrame(window);

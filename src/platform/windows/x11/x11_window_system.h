@@ -28,6 +28,7 @@ class X11WindowSystem final : public WindowSystem {
   std::optional<WindowKind> kind(WindowNumber window) const override;
   std::optional<std::string> title(WindowNumber window) const override;
   std::optional<std::string> startupId(WindowNumber window) const override;
+  std::vector<std::optional<std::string>> startupIds(const std::vector<WindowNumber>& windows) const override;
   std::optional<Rect> frame(WindowNumber window) const override;
   std::optional<SizeHints> sizeHints(WindowNumber window) const override;
   bool setFrame(WindowNumber window, const Rect& frame) override;
