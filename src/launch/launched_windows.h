@@ -82,7 +82,6 @@ std::optional<platform::WindowNumber> launchedWindowToArrange(
 // start may own (never one that was there before the start), and is given up at its bound. Checks,
 // answers and bounds run on one queue (the placement queue); no thread blocks while waiting.
 // Without arrival events the waits look again every `lookAgain`, still within their bounds.
-
 class LaunchArrivals {
  public:
   static constexpr Seconds lookAgain{0.3};
