@@ -101,9 +101,10 @@ void LaunchVerdicts::exited(std::int64_t generation, const std::string& name, in
   {
     std::lock_guard lock(lock_);
     if (generation != generation_) return;
-    // After its wait the process is the user's: its end is no part of the launch.
+    // Once its window was placed, or after its wait, the process is the user's: its end is no
+    // part of the launch.
     auto it = items_.find(name);
-    if (it == items_.end() || deps_.clock.monotonicNow() > it->second.deadline) return;
+    if (it == items_.end() || placed_.count(name) || deps_.clock.monotonicNow() > it->second.deadline) return;
   }
   failed(name, signal != 0 ? name + " was ended by signal " + std::to_string(signal)
                            : name + " exited with status " + std::to_string(exitCode));

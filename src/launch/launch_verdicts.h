@@ -51,7 +51,8 @@ class LaunchVerdicts {
   // For an item with nothing to place: placed once `windowShown` answers true (asked every
   // probeInterval on the probe executor), else left to the bound.
   void watchForWindow(std::int64_t generation, const std::string& name, std::function<bool()> windowShown);
-  // The item's process ended. A failure when it did not exit with 0 and its wait is not over.
+  // The item's process ended. A failure when it did not exit with 0 before its window was placed
+  // and within its wait.
   void exited(std::int64_t generation, const std::string& name, int exitCode, int signal);
   // `exited` for a process of the item, safe to call after this ledger is gone (a reaper thread).
   std::function<void(int exitCode, int signal)> exitReport(std::int64_t generation, const std::string& name);

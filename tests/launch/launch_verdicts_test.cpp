@@ -97,11 +97,13 @@ TEST_F(VerdictsFixture, AProcessThatEndsBadlyWithinItsWaitIsANamedFailure) {
     Seconds after;
     std::int64_t generation;
     std::optional<std::string> failure;
+    bool placedFirst = false;
   } cases[] = {
       {"exit status 1", 1, 0, Seconds(1), 1, "Bar exited with status 1"},
       {"a signal", -1, 9, Seconds(1), 1, "Bar was ended by signal 9"},
       {"exit status 0", 0, 0, Seconds(1), 1, std::nullopt},
       {"after the wait: the user's", 3, 0, LaunchVerdicts::windowWait + Seconds(1), 1, std::nullopt},
+      {"after its window was placed: the user's", 15, 0, Seconds(1), 1, std::nullopt, true},
       {"of an older launch", 1, 0, Seconds(1), 0, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -109,6 +111,7 @@ TEST_F(VerdictsFixture, AProcessThatEndsBadlyWithinItsWaitIsANamedFailure) {
     verdicts.begin(1);
     verdicts.expect(1, "Bar", Kind::application);
     auto report = verdicts.exitReport(c.generation, "Bar");
+    if (c.placedFirst) verdicts.placed("Bar");
     main.advanceBy(c.after);
     report(c.exitCode, c.signal);
     if (c.failure)
