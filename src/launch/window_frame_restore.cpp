@@ -265,27 +265,34 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     frameLine("  ❌ skip — could not resolve bundle ID for " + app.path);
     return;
   }
-  // One read of the running applications serves every step until the reading waits.
-  auto running = deps_.apps.runningApplications();
+  // One read of the running applications serves every step until the reading waits, and none is
+  // made while the processes this launch spawned account for every saved window: the read lists
+  // every window and reads each process, which is most of a placement's time.
+  std::optional<std::vector<platform::RunningApplication>> running;
+  auto runningNow = [&]() -> const std::vector<platform::RunningApplication>& {
+    if (!running) running = deps_.apps.runningApplications();
+    return *running;
+  };
   auto runningPids = [&] {
     std::vector<pid_t> pids;
-    for (const auto& process : running)
+    for (const auto& process : runningNow())
       if (process.bundleIdentifier == *identity) pids.push_back(process.pid);
     return pids;
   };
   auto readRunningPids = [&] {
-    running = deps_.apps.runningApplications();
+    running.reset();
     return runningPids();
   };
   const auto start = deps_.launcher.launchedWindows.startOf(*identity, call.generation);
+  const bool freshStart = start && !start->broughtForward && !start->windows.spawned.empty();
   // An application counts as running here once its first window is seen, which a slow starter
   // (or any under load) reaches well after the initial delay: look again at the reading's pace.
-  std::vector<pid_t> pids = runningPids();
   std::optional<pid_t> pid;
-  if (start && !start->windows.spawned.empty())
+  if (freshStart) {
     pid = *start->windows.spawned.begin();
-  else if (!pids.empty())
+  } else if (auto pids = runningPids(); !pids.empty()) {
     pid = pids.front();
+  }
   // The reads wait for the next window to arrive, up to the pace's whole span, never past it.
   auto& arrivals = deps_.launcher.arrivals();
   auto nextArrival = [&](std::uint64_t heardBefore, Instant deadline) {
@@ -300,8 +307,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     const auto heardBefore = arrivals.heard();
     frameLine("  ⏳ '" + *identity + "' not running yet (attempt " + std::to_string(j) + ") — waiting for its window");
     nextArrival(heardBefore, runningBy);
-    pids = readRunningPids();
-    if (!pids.empty()) pid = pids.front();
+    if (auto pids = readRunningPids(); !pids.empty()) pid = pids.front();
   }
   if (!pid) {
     frameLine("  ❌ skip — '" + *identity + "' not in runningApplications");
@@ -313,7 +319,8 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     frameLine(name + ": running with no window — nothing to place, not reporting");
     return;
   }
-  deps_.launcher.deminiaturizeWindowsPrePass(*identity, running);
+  // The windows a fresh start opens were never minimized, and the older ones are not placed.
+  if (!freshStart) deps_.launcher.deminiaturizeWindowsPrePass(*identity, runningNow());
 
   // Reading: an empty list may still fill (the application is opening); a gone process or no
   // window control will not change by waiting. Windows that were open before this launch started
@@ -332,7 +339,9 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
                 " is permanent — not retrying");
       break;
     }
-    found = placeableWindows(deps_.windows, start, j == 1 ? runningPids() : readRunningPids(), onThisDesktop);
+    if (freshStart && j == 1) found = placeableWindows(deps_.windows, start, {}, onThisDesktop);
+    if (!freshStart || j > 1 || found.windows.size() < saved.size())
+      found = placeableWindows(deps_.windows, start, j == 1 ? runningPids() : readRunningPids(), onThisDesktop);
     windows = found.windows;
     if (windows.size() >= saved.size() || (!windows.empty() && found.source != PlaceableWindows::Source::started)) {
       if (j >= 2) frameLine("  ⏳ got AX windows on attempt " + std::to_string(j));
