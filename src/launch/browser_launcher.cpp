@@ -100,7 +100,7 @@ std::string BrowserLauncher::ScreenSnapshot::logDescription() const {
 // ---- Life ----
 
 BrowserLauncher::BrowserLauncher(Dependencies deps)
-    : verdicts({deps.clock, deps.main, deps.global}), deps_(std::move(deps)), restoreStartedAt_(kDistantPast) {
+    : verdicts({deps.clock, deps.main}), deps_(std::move(deps)), restoreStartedAt_(kDistantPast) {
   if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
   // The card's cancel question stops the launch it shows.
   deps_.hud.setOnCancelRequested([this] { cancelLaunch(currentGeneration()); });

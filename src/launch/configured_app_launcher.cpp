@@ -269,17 +269,6 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
   launchApp(app, startupId, generation);
 
   auto plan = placementPlan(app);
-  // Without anything to place, the application is done once a window of this start shows (a
-  // terminal given a command opens it from a process the start did not spawn itself).
-  if (identity && !plan.needsMonitorPlacement && !plan.hasSavedPosition && !plan.hasSavedFrames &&
-      !plan.needsWindowArrangement)
-    deps_.launcher.verdicts.watchForWindow(generation, name, [launcher = &deps_.launcher, id = *identity, generation] {
-      auto start = launcher->launchedWindows.startOf(id, generation);
-      std::vector<pid_t> pids;
-      for (const auto& running : launcher->runningApplications().runningApplications())
-        if (running.bundleIdentifier == id) pids.push_back(running.pid);
-      return start && !placeableWindows(launcher->windowSystem(), start, pids, nullptr).windows.empty();
-    });
   auto flag = [](bool b) { return b ? "true" : "false"; };
   log::line("📊 Position restoration plan:");
   log::line(std::string("   - Needs monitor placement: ") + flag(plan.needsMonitorPlacement));
@@ -321,15 +310,21 @@ void ConfiguredAppLauncher::placeWhenWindowArrives(const ApplicationInfo& app, c
     if (auto s = deps_.launcher.launchedWindows.startOf(*identity, generation); s && !s->broughtForward)
       start = s->windows;
   const auto delay = plan.initialDelay();
-  // Nothing to place and no window of its own to raise the card above.
-  if (!delay && !start) return;
+  // Without a frame, monitor or arrangement to apply, the application is done once a window of
+  // this start shows (a terminal given a command opens it from a process the start did not spawn).
+  const bool shownIsVerdict = identity && !plan.needsMonitorPlacement && !plan.hasSavedPosition &&
+                              !plan.hasSavedFrames && !plan.needsWindowArrangement;
+  // Nothing to place, no verdict to give and no window of its own to raise the card above.
+  if (!delay && !start && !shownIsVerdict) return;
   const Instant began = deps_.clock.monotonicNow();
   auto waited = [this, began] { return Seconds(deps_.clock.monotonicNow() - began); };
-  const Seconds bound = delay.value_or(Seconds(0)) + windowArrivalBound;
+  Seconds bound = delay.value_or(Seconds(0)) + windowArrivalBound;
+  if (shownIsVerdict) bound = std::max(bound, LaunchVerdicts::windowWait);
   deps_.launcher.arrivals().whenArrived(
       start, bound, [this, app, generation] { return hasWindowToPlace(app, generation); },
-      [this, app, plan, generation, waited, placing = delay.has_value(), started = start.has_value()] {
+      [this, app, plan, generation, waited, shownIsVerdict, placing = delay.has_value(), started = start.has_value()] {
         if (started) deps_.launcher.launchedWindowMapped();
+        if (shownIsVerdict) deps_.launcher.verdicts.windowShown(generation, app.name);
         if (placing) scheduleAppPositionRestore(app, plan, generation, waited());
       },
       [this, app, plan, generation, bound, placing = delay.has_value()] {

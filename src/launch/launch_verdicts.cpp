@@ -70,14 +70,7 @@ void LaunchVerdicts::expect(std::int64_t generation, const std::string& name, Ki
       Item{kind, false, deps_.clock.monotonicNow() + std::chrono::duration_cast<Instant::duration>(windowWait)};
 }
 
-void LaunchVerdicts::watchForWindow(std::int64_t generation, const std::string& name,
-                                    std::function<bool()> windowShown) {
-  deps_.probes.post([this, alive = std::weak_ptr<int>(alive_), generation, name, windowShown = std::move(windowShown)] {
-    if (alive.lock()) probe(generation, name, windowShown);
-  });
-}
-
-void LaunchVerdicts::probe(std::int64_t generation, std::string name, std::function<bool()> windowShown) {
+void LaunchVerdicts::windowShown(std::int64_t generation, const std::string& name) {
   {
     std::lock_guard lock(lock_);
     auto it = items_.find(name);
@@ -85,15 +78,8 @@ void LaunchVerdicts::probe(std::int64_t generation, std::string name, std::funct
     // The bound decides an item whose window never showed.
     if (deps_.clock.monotonicNow() >= it->second.deadline) return;
   }
-  if (windowShown()) {
-    verdictLine("🪟", "'" + name + "' showed its window");
-    placed(name);
-    return;
-  }
-  deps_.probes.postAfter(probeInterval, [this, alive = std::weak_ptr<int>(alive_), generation, name = std::move(name),
-                                         windowShown = std::move(windowShown)]() mutable {
-    if (alive.lock()) probe(generation, std::move(name), std::move(windowShown));
-  });
+  verdictLine("🪟", "'" + name + "' showed its window");
+  placed(name);
 }
 
 void LaunchVerdicts::exited(std::int64_t generation, const std::string& name, int exitCode, int signal) {

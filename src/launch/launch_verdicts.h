@@ -30,14 +30,11 @@ class LaunchVerdicts {
     Clock& clock;
     // Where `whenDecided` answers and late verdicts are announced.
     Executor& main;
-    // Where the window checks run (they ask the window system, which may wait on the X server).
-    Executor& probes;
   };
 
   // The longest an item waits for its verdict: a little above the longest window wait a launch
   // already gives (the monitor placement's six tries after the Desktop move, with their read-backs).
   static constexpr Seconds windowWait{10.0};
-  static constexpr Seconds probeInterval{0.25};
 
   explicit LaunchVerdicts(Dependencies deps) : deps_(deps) {}
   ~LaunchVerdicts() { alive_.reset(); }
@@ -48,9 +45,9 @@ class LaunchVerdicts {
   void begin(std::int64_t generation);
   // An item the launch is about to start; open until its verdict comes or its wait ends.
   void expect(std::int64_t generation, const std::string& name, Kind kind);
-  // For an item with nothing to place: placed once `windowShown` answers true (asked every
-  // probeInterval on the probe executor), else left to the bound.
-  void watchForWindow(std::int64_t generation, const std::string& name, std::function<bool()> windowShown);
+  // For an item with nothing to place: its window showed (the launch's arrival watch tells), so it
+  // is placed, unless it already has a verdict or its wait is over.
+  void windowShown(std::int64_t generation, const std::string& name);
   // The item's process ended. A failure when it did not exit with 0 before its window was placed
   // and within its wait.
   void exited(std::int64_t generation, const std::string& name, int exitCode, int signal);
@@ -100,7 +97,6 @@ class LaunchVerdicts {
   void armRecheck(Seconds delay);
   void afterChange(bool issuesChanged);
   void check();
-  void probe(std::int64_t generation, std::string name, std::function<bool()> windowShown);
 
   Dependencies deps_;
   mutable std::mutex lock_;

@@ -1,5 +1,5 @@
 // The ledger of a launch's verdicts on virtual time: the end waits for the last verdict, an item
-// that never answers is bounded by the wait, a window check places an item, a bad exit within the
+// that never answers is bounded by the wait, a window that shows places an item, a bad exit within the
 // wait is a named failure, a verdict after the end is announced, and a new launch starts empty.
 
 #include "launch/launch_verdicts.h"
@@ -18,7 +18,7 @@ using Kind = LaunchVerdicts::Kind;
 struct VerdictsFixture : ::testing::Test {
   FakeClock clock;
   ManualExecutor main{clock};
-  LaunchVerdicts verdicts{{clock, main, main}};
+  LaunchVerdicts verdicts{{clock, main}};
   int answers = 0;
 
   void waitFor(std::int64_t generation) {
@@ -68,26 +68,29 @@ TEST_F(VerdictsFixture, AnItemWithoutAVerdictGetsNoWindowWithinTheWait) {
   EXPECT_TRUE(lines.contains("⏱️ [VERDICT] 'Silent' showed no window within 10 s"));
 }
 
-TEST_F(VerdictsFixture, AWindowCheckPlacesTheItemAsSoonAsItsWindowShows) {
+TEST_F(VerdictsFixture, AShownWindowPlacesTheItemOnlyWhileItIsOpenAndWithinItsWait) {
   verdicts.begin(1);
   verdicts.expect(1, "Editor", Kind::application);
-  bool shown = false;
-  int asked = 0;
-  verdicts.watchForWindow(1, "Editor", [&] {
-    ++asked;
-    return shown;
-  });
+  verdicts.expect(1, "Mail", Kind::application);
+  verdicts.expect(1, "Slow", Kind::application);
   waitFor(1);
-  main.advanceBy(Seconds(1));
+  verdicts.windowShown(0, "Editor");  // another launch's window
+  verdicts.windowShown(1, "Editor");
+  main.runUntilIdle();
+  EXPECT_EQ(verdicts.placedNames(), std::set<std::string>{"Editor"});
   EXPECT_EQ(answers, 0);
-  shown = true;
-  main.advanceBy(LaunchVerdicts::probeInterval);
+
+  verdicts.unplaced({"Mail"}, R::onWrongDesktop, false);
+  verdicts.windowShown(1, "Mail");  // it already has its verdict
+  EXPECT_EQ(verdicts.placedNames(), std::set<std::string>{"Editor"});
+
+  main.advanceBy(LaunchVerdicts::windowWait);
+  verdicts.windowShown(1, "Slow");  // after its wait: the bound decided it
+  main.runUntilIdle();
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(verdicts.placedNames(), std::set<std::string>{"Editor"});
-  EXPECT_TRUE(verdicts.unplacedApps().empty());
-  const int before = asked;
-  main.advanceBy(Seconds(5));
-  EXPECT_EQ(asked, before) << "a decided item is not asked again";
+  EXPECT_EQ(verdicts.unplacedApps(),
+            (std::vector<UnplacedApp>{{"Mail", R::onWrongDesktop, false}, {"Slow", R::noWindowFound, false}}));
 }
 
 TEST_F(VerdictsFixture, AProcessThatEndsBadlyWithinItsWaitIsANamedFailure) {
