@@ -352,10 +352,40 @@ void ConfiguredAppLauncher::scheduleAppPositionRestore(const ApplicationInfo& ap
   log::line("⏰ Starting position restoration for " + app.name + " after its window arrived (" +
             wholeNumber(waited.count() * 1000) + " ms)");
   auto& queue = deps_.launcher.placementQueue();
+  if (plan.hasSavedFrames && !plan.needsMonitorPlacement && !plan.hasSavedPosition && !plan.needsWindowArrangement) {
+    // Windows that arrive while a placement runs are framed together in the next pass, which reads
+    // the screens and the current Desktops once for all of them.
+    bool first;
+    {
+      std::lock_guard lock(arrivedLock_);
+      first = arrivedFrames_.empty();
+      arrivedFrames_.emplace_back(app, generation);
+    }
+    if (first) queue.post([this] { placeArrivedFrames(); });
+    return;
+  }
   if (queue.isCurrent()) return placementStep(app, plan, generation, plan.needsSpaceMovement, frameReadAttempts);
   queue.post([this, app, plan, generation] {
     placementStep(app, plan, generation, plan.needsSpaceMovement, frameReadAttempts);
   });
+}
+
+void ConfiguredAppLauncher::placeArrivedFrames() {
+  std::vector<std::pair<ApplicationInfo, std::int64_t>> arrived;
+  {
+    std::lock_guard lock(arrivedLock_);
+    arrived.swap(arrivedFrames_);
+  }
+  while (!arrived.empty()) {
+    const std::int64_t generation = arrived.front().second;
+    std::vector<ApplicationInfo> apps;
+    std::erase_if(arrived, [&](const auto& entry) {
+      if (entry.second != generation) return false;
+      apps.push_back(entry.first);
+      return true;
+    });
+    deps_.placement.applyWindowFrames(apps, frameReadAttempts, generation, true, false);
+  }
 }
 
 void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const PlacementPlan& plan,

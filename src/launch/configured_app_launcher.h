@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -124,6 +125,8 @@ class ConfiguredAppLauncher {
                           Seconds bound);
   void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation, bool withDesktop,
                      int attempts);
+  // Frames the applications whose windows arrived since the last pass, in one pass per launch.
+  void placeArrivedFrames();
   void openDeeplinksLater(const std::vector<std::string>& links);
   // Opens the application or brings its running instance forward; false (recorded) when it failed.
   bool openApplication(const ApplicationInfo& app, const std::map<std::string, std::string>& environment,
@@ -132,6 +135,8 @@ class ConfiguredAppLauncher {
   std::function<void(platform::ProcessExit)> exitReport(const ApplicationInfo& app, std::int64_t generation);
 
   Dependencies deps_;
+  std::mutex arrivedLock_;
+  std::vector<std::pair<ApplicationInfo, std::int64_t>> arrivedFrames_;  // arrivedLock_
 };
 
 }  // namespace lw

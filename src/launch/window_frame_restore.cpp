@@ -29,6 +29,8 @@ struct WindowFrameRestore::Call {
   bool skipWindowless = false;
   BrowserLauncher::ScreenSnapshot snapshot;
   std::set<SpaceID> startSpaces;
+  // Whether the call paused (for a window, or between moves) since it read `startSpaces`.
+  bool paused = false;
   std::vector<std::string> notPlaced;
 
   void addOnce(const std::string& name) {
@@ -249,6 +251,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   if (isAppLeftMinimized(app, call.generation)) return;
   if (app.windowArrangement != WindowArrangement::none) {
     frameLine(name + ": arrangement=" + std::string(displayName(app.windowArrangement)) + " — overrides saved frame");
+    call.paused = true;  // the arrangement retries at its own pace
     if (!arrange(app)) call.addOnce(name);
     return;
   }
@@ -296,6 +299,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   // The reads wait for the next window to arrive, up to the pace's whole span, never past it.
   auto& arrivals = deps_.launcher.arrivals();
   auto nextArrival = [&](std::uint64_t heardBefore, Instant deadline) {
+    call.paused = true;
     if (arrivals.hearsArrivals())
       arrivals.awaitArrivalAfter(heardBefore, deadline, deps_.clock);
     else
@@ -325,7 +329,8 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   // Reading: an empty list may still fill (the application is opening); a gone process or no
   // window control will not change by waiting. Windows that were open before this launch started
   // the application are never taken for the ones it opened.
-  const std::set<SpaceID> here = currentSpaceIDs(deps_.spaces);
+  // Nothing waited since the call read the current Desktops: they are the ones it read.
+  const std::set<SpaceID> here = call.onOwnDesktop && !call.paused ? call.startSpaces : currentSpaceIDs(deps_.spaces);
   auto onThisDesktop = [&](WindowNumber w) { return isOnDesktops(w, here); };
   PlaceableWindows found;
   std::vector<WindowNumber> windows;
@@ -465,6 +470,7 @@ bool WindowFrameRestore::placeWindow(const ApplicationInfo& app, const std::stri
                               largestOverlapScreenIndex(screenFrames, saved);
   bool secondPass = firstPass;
   if (!firstPass || changesMonitor) {
+    call.paused = true;
     deps_.clock.sleepFor(writePause);
     secondPass = deps_.windows.setFrame(window, target);
   }

@@ -250,6 +250,21 @@ TEST_F(ConfiguredAppFixture, ATerminalThatFailsToStartWithItsCommandsOpensPlainl
   EXPECT_EQ(failedNames(), std::vector<std::string>{"Konsole"});
 }
 
+TEST_F(ConfiguredAppFixture, WindowsThatArriveWhileAPlacementRunsAreFramedInOnePass) {
+  rig.launcher.launchWorkspace(BrowserProfile{}, "test");  // generation 1
+  rig.main.runUntilIdle();
+  std::promise<void> release;
+  rig.launcher.placementQueue().post([held = release.get_future().share()] { held.wait(); });
+  auto a = configuredApp("A", "/apps/a.desktop");
+  auto b = configuredApp("B", "/apps/b.desktop");
+  a.savedWindowFrames = b.savedWindowFrames = std::vector<Rect>{Rect(0, 0, 9, 9)};
+  launcher.launchConfiguredApp(a, 1);
+  launcher.launchConfiguredApp(b, 1);
+  release.set_value();
+  drainPlacement();
+  EXPECT_EQ(placement.calls(), std::vector<std::string>{"frames:AB:4:1"});
+}
+
 TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanWithoutAFixedDelay) {
   struct Case {
     const char* name;
