@@ -293,13 +293,13 @@ bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, std::in
     return std::any_of(found.begin(), found.end(),
                        [&](platform::WindowNumber w) { return windows.kind(w) == platform::WindowKind::standard; });
   };
-  // The processes the start spawned first, the application's others only when they have none.
-  if (start && !start->broughtForward && standardAmong(platform::windowsOfStart(windows, start->windows, {})))
-    return true;
-  std::vector<pid_t> pids;
-  for (const auto& running : launcher.runningApplications().runningApplications())
-    if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
-  return standardAmong(placeableWindows(windows, start, pids, nullptr).windows);
+  auto applicationPids = [&] {
+    std::vector<pid_t> pids;
+    for (const auto& running : launcher.runningApplications().runningApplications())
+      if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
+    return pids;
+  };
+  return standardAmong(placeableWindowsStartFirst(windows, start, applicationPids, nullptr, standardAmong).windows);
 }
 
 void ConfiguredAppLauncher::placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan,

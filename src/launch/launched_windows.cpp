@@ -90,6 +90,18 @@ PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
   return out;
 }
 
+PlaceableWindows placeableWindowsStartFirst(
+    const platform::WindowSystem& windows, const std::optional<LaunchedWindows::Start>& start,
+    const std::function<std::vector<pid_t>()>& applicationPids,
+    const std::function<bool(platform::WindowNumber)>& onThisDesktop,
+    const std::function<bool(const std::vector<platform::WindowNumber>&)>& enough) {
+  if (start && !start->broughtForward) {
+    auto own = placeableWindows(windows, start, {}, onThisDesktop);
+    if (enough(own.windows)) return own;
+  }
+  return placeableWindows(windows, start, applicationPids(), onThisDesktop);
+}
+
 std::optional<platform::WindowNumber> launchedWindowToArrange(
     const platform::WindowSystem& windows, const LaunchedWindows& launched, const std::string& identity,
     std::int64_t generation, const std::vector<pid_t>& applicationPids,

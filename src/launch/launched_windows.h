@@ -68,6 +68,13 @@ PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
                                   const std::optional<LaunchedWindows::Start>& start,
                                   const std::vector<pid_t>& applicationPids,
                                   const std::function<bool(platform::WindowNumber)>& onThisDesktop);
+// `placeableWindows` that asks for the application's processes (a read of every window and
+// process) only when the windows of the start's own processes and startup id are not `enough`.
+PlaceableWindows placeableWindowsStartFirst(
+    const platform::WindowSystem& windows, const std::optional<LaunchedWindows::Start>& start,
+    const std::function<std::vector<pid_t>()>& applicationPids,
+    const std::function<bool(platform::WindowNumber)>& onThisDesktop,
+    const std::function<bool(const std::vector<platform::WindowNumber>&)>& enough);
 
 // The window an arrangement of the application takes in that launch: the first standard window of
 // `placeableWindows`; none when the launch started nothing for the application, 0 while its window

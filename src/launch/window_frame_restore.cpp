@@ -344,9 +344,11 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
                 " is permanent — not retrying");
       break;
     }
-    if (freshStart && j == 1) found = placeableWindows(deps_.windows, start, {}, onThisDesktop);
-    if (!freshStart || j > 1 || found.windows.size() < saved.size())
-      found = placeableWindows(deps_.windows, start, j == 1 ? runningPids() : readRunningPids(), onThisDesktop);
+    if (j == 1)
+      found = placeableWindowsStartFirst(deps_.windows, start, runningPids, onThisDesktop,
+                                         [&](const auto& own) { return own.size() >= saved.size(); });
+    else
+      found = placeableWindows(deps_.windows, start, readRunningPids(), onThisDesktop);
     windows = found.windows;
     if (windows.size() >= saved.size() || (!windows.empty() && found.source != PlaceableWindows::Source::started)) {
       if (j >= 2) frameLine("  ⏳ got AX windows on attempt " + std::to_string(j));
