@@ -256,7 +256,8 @@ void LaunchVerdicts::checkLocked(std::function<void()>& answer, std::optional<Se
     item.decided = true;
     verdictLine("⏱️", "'" + name + "' showed no window within " +
                               std::to_string(static_cast<long long>(windowWait.count())) + " s");
-    auto it = std::find_if(unplaced_.begin(), unplaced_.end(), [&](const UnplacedApp& a) { return a.name == name; });
+    auto it = std::find_if(unplaced_.begin(), unplaced_.end(),
+                           [&name = name](const UnplacedApp& a) { return a.name == name; });
     if (it == unplaced_.end()) unplaced_.push_back({name, R::noWindowFound, item.kind == Kind::browser});
   }
   if (!next) {
