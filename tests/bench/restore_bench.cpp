@@ -14,7 +14,7 @@
 // separated, all by default), LARCHWISE_BENCH_PAIRS the pairs per row (5), LARCHWISE_BENCH_APP
 // another build of the executable (the one built beside this benchmark by default), so that two
 // builds can be measured back to back under the same load. The application's output of each row is
-// kept as build/bench/larchwise-restore-bench-<key>.log.
+// kept as build/bench/larchwise-restore-bench-<key>.log, each line with the seconds since the row began.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -468,7 +468,9 @@ class Application {
       while ((end = pending.find('\n')) != std::string::npos) {
         std::string text = pending.substr(0, end);
         pending.erase(0, end + 1);
-        kept << text << '\n';
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%10.3f ", msBetween(started_, now) / 1000);
+        kept << stamp << text << '\n';
         std::lock_guard lock(mutex_);
         lines_.push_back({now, std::move(text)});
       }
@@ -477,6 +479,7 @@ class Application {
   }
 
   fs::path root_, keptLog_, home_, runtime_;
+  Steady::time_point started_ = Steady::now();
   std::unique_ptr<testing::ChildProcess> process_;
   std::thread reader_;
   mutable std::mutex mutex_;
