@@ -186,7 +186,12 @@ struct LarchwiseApp::Services {
   platform::PosixProcessRunner processes{clock};
   platform::PosixProcessRunner credentialCommands{
       clock, platform::PosixProcessRunner::Timings{.terminationGrace = LaunchWiring::credentialCommandGrace}};
-  platform::ProcProcessTable processTable;
+  // Firefox counts only when it runs on this display: another session's is not this desktop's.
+  platform::ProcProcessTable processTable{"/proc", [this]() -> std::optional<std::string> {
+                                            auto display = environment.find("DISPLAY");
+                                            if (display == environment.end()) return std::nullopt;
+                                            return display->second;
+                                          }()};
   platform::XdgUrlOpener urlOpener{processes, clock};
   // The desktop's own reduce-motion setting, read once at start off the main thread.
   std::atomic<bool> desktopReducesMotion{false};

@@ -355,6 +355,30 @@ TEST(FirefoxProcesses, CountsMainProcessesOnly) {
   fs::create_directories(proc.path() / "self");
   EXPECT_EQ(platform::runningFirefoxMainProcesses(proc.path()), (std::vector<std::int32_t>{45, 300}));
   EXPECT_TRUE(platform::runningFirefoxMainProcesses(proc.path() / "missing").empty());
+
+  // Given the display, another session's Firefox (or one whose start display cannot be told) is left out.
+  using namespace std::string_literals;
+  auto environment = [&](const std::string& pid, const std::string& text) {
+    ASSERT_TRUE(files::writeAtomically(proc.path() / pid / "environ", text));
+  };
+  environment("300", "HOME=/home/a\0DISPLAY=:1.0\0"s);
+  environment("45", "DISPLAY=:7\0"s);
+  add("48", "/usr/bin/firefox", {"/usr/bin/firefox"});
+  environment("48", "XDISPLAY=:1\0"s);
+  EXPECT_EQ(platform::runningFirefoxMainProcesses(proc.path(), ":1"), (std::vector<std::int32_t>{300}));
+  EXPECT_EQ(platform::runningFirefoxMainProcesses(proc.path(), "unix:7.0"), (std::vector<std::int32_t>{45}));
+}
+
+TEST(FirefoxProcesses, DisplayNamesAreComparedByHostAndNumber) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  for (const auto& c :
+       {Case{":1", ":1.0", true}, Case{":1", "unix:1", true}, Case{"localhost:1.1", ":1", true},
+        Case{":1", ":10", false}, Case{"other:1", ":1", false}, Case{"", ":0", false}, Case{":", ":", false}})
+    EXPECT_EQ(platform::sameXDisplay(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
 }  // namespace

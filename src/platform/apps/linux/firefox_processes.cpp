@@ -38,9 +38,41 @@ bool isHelperCommandLine(const std::string& cmdline) {
   return false;
 }
 
+// The DISPLAY the process was started with; none when it had none or cannot be read.
+std::optional<std::string> startedDisplay(const fs::path& processFolder) {
+  auto environment = files::readWholeFile(processFolder / "environ");
+  if (!environment) return std::nullopt;
+  const std::string& text = environment.value();
+  constexpr std::string_view key = "DISPLAY=";
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\0', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view entry(text.data() + start, end - start);
+    if (entry.starts_with(key)) return std::string(entry.substr(key.size()));
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<std::int32_t> runningFirefoxMainProcesses(const fs::path& procRoot) {
+bool sameXDisplay(const std::string& a, const std::string& b) {
+  auto parts = [](const std::string& name) -> std::optional<std::pair<std::string, std::string>> {
+    auto colon = name.rfind(':');
+    if (colon == std::string::npos) return std::nullopt;
+    std::string host = name.substr(0, colon);
+    if (host == "unix" || host == "localhost") host.clear();
+    std::string number = name.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    if (number.empty()) return std::nullopt;
+    return std::pair{host, number};
+  };
+  auto left = parts(a), right = parts(b);
+  return left && right && *left == *right;
+}
+
+std::vector<std::int32_t> runningFirefoxMainProcesses(const fs::path& procRoot,
+                                                      const std::optional<std::string>& display) {
   std::vector<std::int32_t> out;
   std::error_code ec;
   for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
@@ -53,6 +85,10 @@ std::vector<std::int32_t> runningFirefoxMainProcesses(const fs::path& procRoot) 
     if (linkError || !isFirefoxExecutable(exe.filename().string())) continue;
     auto cmdline = files::readWholeFile(it->path() / "cmdline");
     if (!cmdline || isHelperCommandLine(cmdline.value())) continue;
+    if (display) {
+      auto own = startedDisplay(it->path());
+      if (!own || !sameXDisplay(*own, *display)) continue;
+    }
     long pid = std::stol(name);
     if (pid > 0 && pid <= INT32_MAX) out.push_back(static_cast<std::int32_t>(pid));
   }

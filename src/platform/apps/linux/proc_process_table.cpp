@@ -72,7 +72,7 @@ std::vector<std::string> ProcProcessTable::openFilePaths(pid_t pid) const {
 }
 
 std::vector<std::int32_t> ProcProcessTable::firefoxMainProcesses() const {
-  return runningFirefoxMainProcesses(procRoot_);
+  return runningFirefoxMainProcesses(procRoot_, display_);
 }
 
 }  // namespace lw::platform
