@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "base/clock.h"
 #include "base/executor.h"
@@ -22,6 +20,7 @@
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/real_spaces_service.h"
 #include "store/profile_manager.h"
+#include "support/larchwise_app.h"
 #include "support/process.h"
 #include "support/x11_desktops.h"
 
@@ -59,32 +58,7 @@ struct LarchwiseExecutable : ::testing::Test {
 
   // The application with a scratch home, its output in `log`.
   std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments, const fs::path& log) {
-    std::string command = "exec \"$0\"";
-    for (std::size_t i = 0; i < arguments.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
-    command += " >'" + log.string() + "' 2>&1";
-    // Links open through the generic opener: no desktop environment's own tool, no browser fallback.
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "-u",
-                                     "XDG_CURRENT_DESKTOP",
-                                     "-u",
-                                     "DESKTOP_SESSION",
-                                     "-u",
-                                     "KDE_FULL_SESSION",
-                                     "-u",
-                                     "GNOME_DESKTOP_SESSION_ID",
-                                     "BROWSER=false",
-                                     "HOME=" + home.string(),
-                                     "XDG_RUNTIME_DIR=" + runtime.string(),
-                                     "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                     "XDG_DATA_HOME=" + (home / ".local/share").string(),
-                                     "XDG_CACHE_HOME=" + (home / ".cache").string(),
-                                     "XDG_STATE_HOME=" + (home / ".local/state").string(),
-                                     "/bin/sh",
-                                     "-c",
-                                     command,
-                                     LARCHWISE_APP_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return std::make_unique<ChildProcess>(argv);
+    return startLarchwise(LARCHWISE_APP_PATH, home, runtime, arguments, log);
   }
 
   // A workspace without browsers, as the tests write them.
@@ -95,12 +69,7 @@ struct LarchwiseExecutable : ::testing::Test {
     return work;
   }
 
-  static std::string read(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string read(const fs::path& file) { return readText(file); }
 
   // The workspace files as the application finds them in the scratch home.
   void writeWorkspaces(const std::vector<BrowserProfile>& profiles) {
@@ -356,7 +325,7 @@ TEST_F(LarchwiseExecutable, AWorkspaceActivatedByURLPutsItsApplicationInItsArran
 // xterms told apart by their window class, each the application of its own desktop entry, restored
 // from saved frames of the size an xterm of that geometry takes.
 // The line the launch writes with the card's final state.
-constexpr const char* kFinalCard = "\U0001FA9F [HUD] terminal=";
+constexpr const char* kFinalCard = kFinalCardLine;
 
 struct RestoredTerminals : LarchwiseExecutable {
   std::shared_ptr<platform::x11::XcbConnection> connection = std::make_shared<platform::x11::XcbConnection>();
