@@ -193,6 +193,8 @@ std::string scrubbedParseError(std::string reason) {
 }  // namespace
 
 Json parse(std::string_view text) {
+  // The parser takes a NUL for the end of the text: a damaged file would lose all that follows it.
+  if (text.find('\0') != std::string_view::npos) throw DecodingError("", "not valid JSON: it holds a NUL byte");
   if (!nestingWithin(text, kMaxNesting))
     throw DecodingError("", "nested deeper than " + std::to_string(kMaxNesting) + " levels");
   try {
@@ -229,7 +231,14 @@ std::optional<std::vector<std::string_view>> splitTopLevelArray(std::string_view
     } else if (c == '[' || c == '{') {
       if (++depth > kMaxNesting) return std::nullopt;
     } else if (c == ']' || c == '}') {
-      if (--depth == 0) break;
+      if (--depth == 0) {
+        if (c != ']') return std::nullopt;
+        break;
+      }
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      // Outside a string only the whole-text parser knows what to make of these (a byte-order mark
+      // is skipped at the start of any text it parses, so an element must not start with one).
+      return std::nullopt;
     } else if (c == ',' && depth == 1) {
       parts.push_back(text.substr(start, i - start));
       start = i + 1;

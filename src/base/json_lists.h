@@ -12,7 +12,9 @@
 namespace lw::json {
 
 // The texts of the elements of a top-level array, or none when `text` is not plainly one (not an
-// array, nested deeper than kMaxNesting, anything after it): each element is then parsed alone.
+// array, closed by "}", nested deeper than kMaxNesting, anything after it, a byte outside a string
+// that is not ASCII): each element is then parsed alone. An element that parses alone also parses in
+// its place, so the lists below accept exactly what decodeText accepts.
 std::optional<std::vector<std::string_view>> splitTopLevelArray(std::string_view text);
 
 // decodeText of a list, or of a map keyed by identifiers, one element at a time: the whole text

@@ -20,7 +20,14 @@ TEST(JsonLists, ElementByElementDecodesAsTheWholeTextDoes) {
   const std::string deep = std::string(kMaxNesting, '[') + std::string(kMaxNesting, ']');
   for (const std::string& text :
        std::vector<std::string>{"[]", " [ ] ", "[1, 2 ,3]", "[\"a,]\\\"[\", 4]", "[1,]", "[,1]", "[1] x", "[1",
-                                "[{\"a\": [1, 2]}, 3]", "{\"a\": 1}", "", "[\"x\"]", "[1]]", deep, "[" + deep + "]"}) {
+                                "[{\"a\": [1, 2]}, 3]", "{\"a\": 1}", "", "[\"x\"]", "[1]]", deep, "[" + deep + "]",
+                                // What an element parsed alone would take for the end of its text or
+                                // skip at its start, and closers that do not match.
+                                std::string("[1\0 2]", 6), std::string("[1]\0", 4), std::string("[1, \"a\0\"]", 9),
+                                "[}", "[1}", "[[1}]", "[{\"a\":1]]",
+                                "[1, \xEF\xBB\xBF"
+                                "2]",
+                                "\xEF\xBB\xBF[1]", "[\"\xEF\xBB\xBF\", 2]"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(listDecodeOutcome([&] { return decodeListText<std::int64_t>(text, "list"); }),
               listDecodeOutcome([&] { return decodeText<std::vector<std::int64_t>>(text, "list"); }));

@@ -60,6 +60,7 @@ TEST_F(ProfileManagerLoad, LegacyFileIsSplitAndWrittenAtOnceAndLeftInPlace) {
 }
 
 TEST_F(ProfileManagerLoad, UndecodableFileFailsTheLoadBehindAnExactBackupAndNothingIsWritten) {
+  auto record = [](const char* name) { return json::dumpCompact(json::encode(workspace(name).splitForSync().first)); };
   struct Case {
     const char* name;
     std::string content;
@@ -68,6 +69,10 @@ TEST_F(ProfileManagerLoad, UndecodableFileFailsTheLoadBehindAnExactBackupAndNoth
       {"empty", ""},
       {"a record that does not decode",
        "[{\"id\":\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"profileColor\":\"Blue\"}]"},
+      // The parser would stop at the NUL and keep the first record alone.
+      {"a NUL byte in place of the comma between two records",
+       "[" + record("One") + std::string(1, '\0') + record("Two") + "]"},
+      {"a record list closed by a brace", "[" + record("One") + "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
