@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace lw::files {
 
@@ -244,12 +246,79 @@ std::optional<std::string> fileIdentity(const fs::path& path) {
          std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
+namespace {
+
+constexpr std::size_t kChunkBytes = 1 << 20;
+
+// An open regular file, closed when it goes.
+struct OpenFile {
+  int fd = -1;
+  off_t size = 0;
+  OpenFile(const fs::path& path, Symlinks links) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Symlinks::refuse ? O_NOFOLLOW : 0));
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(fd);
+      fd = -1;
+      errno = EINVAL;
+    }
+    size = st.st_size;
+  }
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+};
+
+// Reads up to `bytes` at `offset`, short only at the end of the file.
+ssize_t readAt(int fd, char* into, std::size_t bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = ::pread(fd, into + done, bytes - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Copies `from` into `to` a chunk at a time; holes stay holes.
+bool copyChunks(int from, int to, off_t size) {
+  std::vector<char> buffer(kChunkBytes);
+  off_t offset = 0;
+  while (offset < size) {
+    off_t data = ::lseek(from, offset, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole remains
+    if (data < 0) data = offset;            // a file system that cannot tell: copy everything
+    off_t hole = ::lseek(from, data, SEEK_HOLE);
+    if (hole < 0 || hole > size) hole = size;
+    for (offset = data; offset < hole;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunkBytes), hole - offset));
+      ssize_t n = readAt(from, buffer.data(), want, offset);
+      if (n <= 0) return n == 0 ? ::ftruncate(to, offset) == 0 : false;
+      for (std::size_t written = 0; written < static_cast<std::size_t>(n);) {
+        ssize_t w = ::pwrite(to, buffer.data() + written, static_cast<std::size_t>(n) - written,
+                             offset + static_cast<off_t>(written));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return false;
+        written += static_cast<std::size_t>(w);
+      }
+      offset += n;
+    }
+  }
+  return ::ftruncate(to, size) == 0;
+}
+
+}  // namespace
+
 Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode) {
-  auto data = readWholeFile(from);
-  if (!data) return data.error();
+  OpenFile source(from, Symlinks::follow);
+  if (source.fd < 0) return errnoError("cannot open", from, errno);
   int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return errnoError("cannot create", to, errno);
-  if (!writeAll(fd, data.value()) || ::fsync(fd) != 0) {
+  if (!copyChunks(source.fd, fd, source.size) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
     ::unlink(to.c_str());
@@ -257,6 +326,20 @@ Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode
   }
   if (::close(fd) != 0) return errnoError("cannot close", to, errno);
   return {};
+}
+
+bool sameBytes(const fs::path& file, const fs::path& other, Symlinks otherLinks) {
+  OpenFile a(file, Symlinks::follow);
+  OpenFile b(other, otherLinks);
+  if (a.fd < 0 || b.fd < 0 || a.size != b.size) return false;
+  std::vector<char> left(kChunkBytes), right(kChunkBytes);
+  for (off_t offset = 0;; offset += static_cast<off_t>(kChunkBytes)) {
+    ssize_t n = readAt(a.fd, left.data(), kChunkBytes, offset);
+    ssize_t m = readAt(b.fd, right.data(), kChunkBytes, offset);
+    if (n < 0 || n != m) return false;
+    if (n == 0) return true;
+    if (std::memcmp(left.data(), right.data(), static_cast<std::size_t>(n)) != 0) return false;
+  }
 }
 
 void removeFile(const fs::path& path) { ::unlink(path.c_str()); }

@@ -73,8 +73,12 @@ std::size_t removeStaleTemporaries(const fs::path& folder, std::chrono::seconds 
 // however it is reached. Nothing when it cannot be read.
 std::optional<std::string> fileIdentity(const fs::path& path);
 
-// Copies bytes; fails when the target already exists.
+// Copies bytes a chunk at a time (holes stay holes); fails when the target already exists.
 Result<void> copyExclusive(const fs::path& from, const fs::path& to, mode_t mode = kDefaultMode);
+
+// Whether two regular files hold the same bytes, read a chunk at a time; false when either cannot be
+// read. `otherLinks` applies to `other` only.
+bool sameBytes(const fs::path& file, const fs::path& other, Symlinks otherLinks = Symlinks::follow);
 
 Result<void> createDirectories(const fs::path& path, mode_t mode = 0755);
 

@@ -79,8 +79,9 @@ namespace {
 // A backup of `file` made before with the same bytes: each start that finds the same damaged file
 // points at that copy instead of making another.
 std::optional<fs::path> existingBackupOf(const fs::path& file) {
-  auto bytes = files::readWholeFile(file);
-  if (!bytes) return std::nullopt;
+  std::error_code sizeOfFile;
+  const auto size = fs::file_size(file, sizeOfFile);
+  if (sizeOfFile) return std::nullopt;
   const std::string prefix = file.stem().string() + ".decode-failed-";
   const std::string ext = file.extension().string();
   std::error_code ec;
@@ -90,9 +91,8 @@ std::optional<fs::path> existingBackupOf(const fs::path& file) {
     if (ext.size() > 1 && (name.size() < ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0))
       continue;
     std::error_code sizeError;
-    if (it->file_size(sizeError) != bytes.value().size() || sizeError) continue;
-    auto candidate = files::readWholeFile(it->path(), bytes.value().size(), files::Symlinks::refuse);
-    if (candidate && candidate.value() == bytes.value()) return it->path();
+    if (it->file_size(sizeError) != size || sizeError) continue;
+    if (files::sameBytes(file, it->path(), files::Symlinks::refuse)) return it->path();
   }
   return std::nullopt;
 }
@@ -121,13 +121,11 @@ std::optional<fs::path> backUpUnreadableFileSafely(const fs::path& file, Date no
 std::string readProfileFileData(const fs::path& file, Date now) {
   std::error_code ec;
   if (const auto size = fs::file_size(file, ec); !ec && size > kMaxWorkspaceFileBytes) {
-    const std::string reason = file.filename().string() + " holds " + std::to_string(size / (1024 * 1024)) +
-                               " MB, more than the " + std::to_string(kMaxWorkspaceFileBytes / (1024 * 1024)) +
-                               " MB Larchwise loads";
-    log::line("❌ " + reason + "; it is kept as it is");
     // Kept, with a copy, so that starting empty cannot destroy it.
     auto backup = backUpUnreadableFileSafely(file, now);
-    throw ProfileLoadError::decodeFailedWithExistingData(file, backup, Error{reason});
+    auto error = ProfileLoadError::tooLarge(file, backup, size, kMaxWorkspaceFileBytes);
+    log::line("❌ " + error.underlying().message + "; it is kept as it is");
+    throw error;
   }
   auto data = files::readWholeFile(file, kMaxWorkspaceFileBytes);
   if (!data) throw ProfileLoadError::fileUnreadable(file, data.error());

@@ -30,6 +30,20 @@ ProfileLoadError ProfileLoadError::decodeFailedWithExistingData(std::filesystem:
                           std::move(underlying));
 }
 
+ProfileLoadError ProfileLoadError::tooLarge(std::filesystem::path originalURL,
+                                            std::optional<std::filesystem::path> backupURL, std::uint64_t bytes,
+                                            std::uint64_t limitBytes) {
+  auto megabytes = [](std::uint64_t n) { return std::to_string((n + (1u << 20) - 1) >> 20); };
+  const std::string name = originalURL.filename().string();
+  const std::string size = megabytes(bytes) + " MB; the limit is " + megabytes(limitBytes) + " MB";
+  ProfileLoadError error(Case::decodeFailedWithExistingData, std::move(originalURL), std::move(backupURL),
+                         Error{name + " is too large (" + size + ")"});
+  error.description_ = "Larchwise could not load your profile data (" + name + "): too large (" + size + "). " +
+                       (error.backupURL_ ? "A timestamped backup was saved in the same folder."
+                                         : "No backup copy could be saved; the file was left as it is.");
+  return error;
+}
+
 ProfileLoadError ProfileLoadError::fileUnreadable(std::filesystem::path url, Error underlying) {
   return ProfileLoadError(Case::fileUnreadable, std::move(url), std::nullopt, std::move(underlying));
 }

@@ -2,6 +2,7 @@
 // The outcome of the store's load at creation and the error of a failed load, with the texts the
 // recovery screen shows.
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,10 @@ class ProfileLoadError : public std::exception {
                                                        Error underlying);
   // A file that could not be read at all; no copy is made.
   static ProfileLoadError fileUnreadable(std::filesystem::path url, Error underlying);
+  // A file larger than the store reads, kept with a copy like one that does not decode; the
+  // description names its size and the limit, in MB rounded up.
+  static ProfileLoadError tooLarge(std::filesystem::path originalURL, std::optional<std::filesystem::path> backupURL,
+                                   std::uint64_t bytes, std::uint64_t limitBytes);
 
   Case kind() const { return case_; }
   // The file that failed (the case's first URL).
