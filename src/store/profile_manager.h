@@ -159,8 +159,9 @@ class ProfileManager final : public SyncProfileStore {
   static AnalyticsProperties creationProperties(const BrowserProfile& profile, WorkspaceCreationSource source);
 
   // ---- changes from other machines, replacement by a capture ----
-  void applyRemoteProfile(const SyncableProfile& remote) override;
-  void applyRemoteDeletion(const Uuid& id) override;
+  // A change that could not be written is taken back, as a failed edit is.
+  SaveResult applyRemoteProfile(const SyncableProfile& remote) override;
+  SaveResult applyRemoteDeletion(const Uuid& id) override;
   std::optional<WorkspaceReplacementPreparation> prepareWorkspaceReplacement(const Uuid& targetID,
                                                                              const BrowserProfile& captured) const;
   WorkspaceReplacementOutcome commitWorkspaceReplacement(const WorkspaceReplacementPreparation& preparation);
@@ -201,6 +202,7 @@ class ProfileManager final : public SyncProfileStore {
   Snapshot snapshot() const { return {profiles_, deviceOverlays_, selectedProfileId_}; }
   // saveProfiles, restoring `before` when the write fails.
   SaveResult save(const Snapshot* before);
+  void restore(const Snapshot& before);
   std::optional<SaveResult> refusedAsUnstorable(const BrowserProfile& profile) const;
   SaveResult writesRefusedResult() const;
   void setProfiles(std::vector<BrowserProfile> profiles);

@@ -149,8 +149,9 @@ SaveResult ProfileManager::deleteProfile(const BrowserProfile& profile) {
 
 // ---------------------------------------------------------------- remote changes and replacement
 
-void ProfileManager::applyRemoteProfile(const SyncableProfile& remote) {
+SaveResult ProfileManager::applyRemoteProfile(const SyncableProfile& remote) {
   FlagScope applying(isApplyingRemoteChange_);
+  const Snapshot before = snapshot();
   auto overlay = deviceOverlays_.find(remote.id);
   BrowserProfile merged =
       BrowserProfile::fromSyncable(remote, overlay == deviceOverlays_.end() ? DeviceOverlay::empty() : overlay->second);
@@ -161,21 +162,26 @@ void ProfileManager::applyRemoteProfile(const SyncableProfile& remote) {
     profiles_.push_back(std::move(merged));
     didChange(Property::profiles);
   }
-  (void)persistProfiles();
+  SaveResult saved = persistProfiles();
+  if (!saved) restore(before);
   deps_.hotkeys.refreshHotkeys(profiles_);
+  return saved;
 }
 
-void ProfileManager::applyRemoteDeletion(const Uuid& deletedID) {
+SaveResult ProfileManager::applyRemoteDeletion(const Uuid& deletedID) {
   const Uuid id = deletedID;  // the caller's id may live in the list about to change
   FlagScope applying(isApplyingRemoteChange_);
+  const Snapshot before = snapshot();
   std::vector<BrowserProfile> remaining;
   for (const auto& p : profiles_)
     if (p.id != id) remaining.push_back(p);
   setProfiles(std::move(remaining));
   deviceOverlays_.erase(id);
   if (selectedProfileId_ == id) setSelectedProfileId(std::nullopt);
-  (void)persistProfiles();
+  SaveResult saved = persistProfiles();
+  if (!saved) restore(before);
   deps_.hotkeys.refreshHotkeys(profiles_);
+  return saved;
 }
 
 namespace {

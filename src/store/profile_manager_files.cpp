@@ -256,6 +256,14 @@ void ProfileManager::persistSelectedProfileId() {
 
 SaveResult ProfileManager::saveProfiles() { return save(nullptr); }
 
+void ProfileManager::restore(const Snapshot& before) {
+  // What the views show stays what the next start loads.
+  setProfiles(before.profiles);
+  deviceOverlays_ = before.overlays;
+  if (selectedProfileId_ != before.selection) setSelectedProfileId(before.selection);
+  log::line("↩️ ProfileManager: the change was not saved; the workspaces are as on disk again");
+}
+
 SaveResult ProfileManager::save(const Snapshot* before) {
   log::line("💾 ProfileManager: Saving " + std::to_string(profiles_.size()) + " profiles...");
   for (const auto& p : profiles_) log::line("  - '" + p.name + "': browserType=" + browserTypeText(p));
@@ -264,11 +272,7 @@ SaveResult ProfileManager::save(const Snapshot* before) {
   if (result) {
     log::line("✅ ProfileManager: Successfully saved profiles to disk");
   } else if (before) {
-    // What the views show stays what the next start loads.
-    setProfiles(before->profiles);
-    deviceOverlays_ = before->overlays;
-    if (selectedProfileId_ != before->selection) setSelectedProfileId(before->selection);
-    log::line("↩️ ProfileManager: the change was not saved; the workspaces are as on disk again");
+    restore(*before);
   }
   if (!deps_.hotkeys.isRecordingShortcut()) deps_.hotkeys.refreshHotkeys(profiles_);
   // Nothing is uploaded that this computer did not keep.

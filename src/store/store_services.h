@@ -14,6 +14,7 @@
 
 #include "base/date.h"
 #include "base/uuid.h"
+#include "store/save_result.h"
 
 namespace lw {
 
@@ -49,8 +50,9 @@ class SyncProfileStore {
   virtual const std::vector<BrowserProfile>& profiles() const = 0;
   virtual const ProfileLoadStatus& lastLoadStatus() const = 0;
   virtual bool isApplyingRemoteChange() const = 0;
-  virtual void applyRemoteProfile(const SyncableProfile& remote) = 0;
-  virtual void applyRemoteDeletion(const Uuid& id) = 0;
+  // Each answers whether the change reached the disk; one that did not is not kept.
+  virtual SaveResult applyRemoteProfile(const SyncableProfile& remote) = 0;
+  virtual SaveResult applyRemoteDeletion(const Uuid& id) = 0;
 };
 
 // Hands the store's requests to an engine made after the store: each needs the other. Requests

@@ -524,6 +524,7 @@ void CloudKitSyncEngine::runCycle(Done done) {
         if (unreachable) return done();
         Instant start = deps_.clock.monotonicNow();
         skippedRecords_.clear();
+        unsavedChange_.reset();
         fetchRemoteChanges([this, done, start](std::optional<SyncEngineFailure> failure, int changed, int deleted) {
           if (failure) {
             handleError(*failure);
@@ -542,7 +543,9 @@ void CloudKitSyncEngine::runCycle(Done done) {
           if (kind == SyncStatus::Kind::syncing || kind == SyncStatus::Kind::offline ||
               kind == SyncStatus::Kind::error || kind == SyncStatus::Kind::waiting || kind == SyncStatus::Kind::idle) {
             // The rest applied; what could not be read is named until a later cycle reads it.
-            if (!skippedRecords_.empty())
+            if (unsavedChange_)
+              setStatus(SyncStatus::error("Changes from other computers were not saved. " + *unsavedChange_));
+            else if (!skippedRecords_.empty())
               setStatus(SyncStatus::error("Skipped " + std::to_string(skippedRecords_.size()) +
                                           plural(static_cast<int>(skippedRecords_.size()), " unreadable record") +
                                           ": " + joined(skippedRecords_, ", ")));
@@ -632,7 +635,13 @@ void CloudKitSyncEngine::fetchRemoteChanges(
         for (const auto& id : changes.deletedRecordIDs) {
           auto uuid = Uuid::parse(id.recordName);
           if (!uuid) continue;
-          deps_.profileStore.applyRemoteDeletion(*uuid);
+          // A deletion that could not be written comes again with the next fetch.
+          if (SaveResult saved = deps_.profileStore.applyRemoteDeletion(*uuid); !saved) {
+            logError("Failed to apply remote deletion " + id.recordName + ": " + saved.message());
+            unsavedChange_ = saved.message();
+            incomplete = true;
+            continue;
+          }
           state_.lastSyncedHashes.erase(*uuid);
           saveState();
           ++deleted;
@@ -669,7 +678,12 @@ CloudKitSyncEngine::Applied CloudKitSyncEngine::applyRemoteRecord(const SyncReco
   if (localEditWins(id, record, read->payloadHash)) return Applied::unchanged;
   auto known = state_.lastSyncedHashes.find(id);
   bool isNew = known == state_.lastSyncedHashes.end() || known->second != read->payloadHash;
-  deps_.profileStore.applyRemoteProfile(read->profile);
+  // A change that could not be written is not recorded as synced: it comes again with the next fetch.
+  if (SaveResult saved = deps_.profileStore.applyRemoteProfile(read->profile); !saved) {
+    logError("Failed to apply remote record " + record.recordID().recordName + ": " + saved.message());
+    unsavedChange_ = saved.message();
+    return Applied::failed;
+  }
   state_.lastSyncedHashes[id] = read->payloadHash;
   if (record.changeTag())
     state_.changeTags[id] = *record.changeTag();

@@ -198,8 +198,9 @@ class CloudKitSyncEngine final : public SyncEngineService {
   std::vector<Subscription> observers_;
   Subscription pushes_;
 
-  std::vector<std::string> skippedRecords_;  // by the last fetch
-  std::uint64_t accountGeneration_ = 0;      // moves on when the server or account changes
+  std::vector<std::string> skippedRecords_;   // by the last fetch
+  std::optional<std::string> unsavedChange_;  // why the last fetch's changes could not all be kept
+  std::uint64_t accountGeneration_ = 0;       // moves on when the server or account changes
   bool busy_ = false;
   bool cycleRequested_ = false;
   std::vector<Done> afterCycle_;

@@ -61,6 +61,10 @@ TEST_F(SaveOutcome, AFailedWriteIsReportedWithItsFolderAndTheWorkspacesStayAsOnD
     ASSERT_TRUE(replacement);
     EXPECT_FALSE(store->commitWorkspaceReplacement(*replacement).saved);
     EXPECT_FALSE(store->setSpaceConflictPolicy(SpaceConflictPolicy::alwaysMoveAll, kept.id));
+    // Changes from other computers are taken back too: the sync engine fetches them again.
+    EXPECT_FALSE(store->applyRemoteProfile(workspace("From elsewhere").splitForSync().first));
+    EXPECT_FALSE(store->applyRemoteProfile(renamed.splitForSync().first));
+    EXPECT_FALSE(store->applyRemoteDeletion(kept.id));
 
     EXPECT_EQ(workspaceNames(store->profiles()), std::vector<std::string>{"Kept"});
     EXPECT_EQ(store->profiles().front(), kept);
@@ -230,18 +234,43 @@ TEST_F(SaveOutcome, EachDamagedContentIsBackedUpOnceHoweverOftenItFailsToLoad) {
   EXPECT_EQ(decodeFailedCopies(dataDir()).size(), 2u) << "another damage is another backup";
 }
 
-TEST_F(SaveOutcome, AFileBeyondTheSizeLimitIsKeptAndRefusedWithTheReason) {
+// The peak resident memory since the last reset, in MB.
+long peakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  return -1;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(SaveOutcome, AFileBeyondTheSizeLimitIsKeptAndRefusedWithTheReasonAndNeverReadWhole) {
   fs::create_directories(dataDir());
   { std::ofstream sparse(syncableFile()); }
-  fs::resize_file(syncableFile(), kMaxWorkspaceFileBytes + 1);
+  const std::uintmax_t size = std::uintmax_t{1} << 30;
+  fs::resize_file(syncableFile(), size);
+  const long before = (resetPeak(), peakMegabytes());
   log::Capture lines;
-  auto store = makeStore();
-  ASSERT_TRUE(store->lastLoadStatus().isFailed());
-  EXPECT_EQ(store->lastProfileLoadError()->underlying().message,
-            "syncable_profiles.json holds 64 MB, more than the 64 MB Larchwise loads");
-  EXPECT_TRUE(lines.contains("❌ syncable_profiles.json holds 64 MB, more than the 64 MB Larchwise loads; it is kept"));
-  EXPECT_TRUE(store->lastProfileLoadError()->backupURL()) << "starting empty cannot lose it";
-  EXPECT_EQ(fs::file_size(syncableFile()), kMaxWorkspaceFileBytes + 1);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start: a copy is made" : "second start: the copy is found");
+    auto store = makeStore();
+    ASSERT_TRUE(store->lastLoadStatus().isFailed());
+    EXPECT_EQ(store->lastProfileLoadError()->underlying().message,
+              "syncable_profiles.json is too large (1024 MB; the limit is 64 MB)");
+    EXPECT_EQ(store->lastLoadStatus().reason(),
+              "Larchwise could not load your profile data (syncable_profiles.json): too large (1024 MB; the limit is "
+              "64 MB). A timestamped backup was saved in the same folder.");
+    ASSERT_TRUE(store->lastProfileLoadError()->backupURL()) << "starting empty cannot lose it";
+    EXPECT_EQ(fs::file_size(*store->lastProfileLoadError()->backupURL()), size);
+    EXPECT_EQ(decodeFailedCopies(dataDir()).size(), 1u);
+    clock.advance(Seconds(60));
+  }
+  EXPECT_TRUE(
+      lines.contains("❌ syncable_profiles.json is too large (1024 MB; the limit is 64 MB); it is kept as it is"));
+  EXPECT_EQ(fs::file_size(syncableFile()), size);
+  if (before >= 0) {
+    EXPECT_LT(peakMegabytes() - before, 100) << "the file is compared and copied in bounded chunks";
+  }
   for (const auto& b : decodeFailedCopies(dataDir())) fs::remove(b);
 }
 

@@ -3,6 +3,7 @@
 // records into the server as another machine of the same user would.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,23 @@ class FakeSyncProfileStore final : public SyncProfileStore {
   const std::vector<BrowserProfile>& profiles() const override { return list; }
   const ProfileLoadStatus& lastLoadStatus() const override { return loadStatus; }
   bool isApplyingRemoteChange() const override { return applying; }
-  void applyRemoteProfile(const SyncableProfile& remote) override {
+  SaveResult applyRemoteProfile(const SyncableProfile& remote) override {
+    if (refusedWrite) return *refusedWrite;
     applied.push_back(remote.id);
     BrowserProfile profile = BrowserProfile::fromSyncable(remote);
     for (auto& existing : list)
       if (existing.id == profile.id) {
         existing = profile;
-        return;
+        return SaveResult::saved();
       }
     list.push_back(profile);
+    return SaveResult::saved();
   }
-  void applyRemoteDeletion(const Uuid& id) override {
+  SaveResult applyRemoteDeletion(const Uuid& id) override {
+    if (refusedWrite) return *refusedWrite;
     deleted.push_back(id);
     std::erase_if(list, [&](const BrowserProfile& p) { return p.id == id; });
+    return SaveResult::saved();
   }
 
   std::vector<BrowserProfile> list;
@@ -40,6 +45,8 @@ class FakeSyncProfileStore final : public SyncProfileStore {
   bool applying = false;
   std::vector<Uuid> applied;
   std::vector<Uuid> deleted;
+  // When set, every change from the engine is refused with it, as a failed save is.
+  std::optional<SaveResult> refusedWrite;
 };
 
 // The record another machine named `device` would upload for `profile` at `clock`'s time.

@@ -372,6 +372,37 @@ TEST_F(SyncEngineTest, RemoteChangesAreAppliedAndCounted) {
   EXPECT_FALSE(engine->state().lastSyncedHashes.count(b.id));
 }
 
+TEST_F(SyncEngineTest, ChangesThatCannotBeWrittenAreNotSyncedAreToldAndComeAgain) {
+  startAndSettle();
+  BrowserProfile a = namedProfile("A");
+  writeRemotely(a);
+  ASSERT_EQ(store.list.size(), 1u);
+  const auto syncedHash = engine->state().lastSyncedHashes.at(a.id);
+
+  const SaveResult refused = SaveResult::failed("/data", "Read-only file system");
+  const SyncStatus told = SyncStatus::error("Changes from other computers were not saved. " + refused.message());
+  store.refusedWrite = refused;
+  a.name = "A renamed";
+  writeRemotely(a);
+  EXPECT_EQ(engine->state().lastSyncedHashes.at(a.id), syncedHash) << "not marked synced";
+  EXPECT_EQ(engine->status(), told);
+  EXPECT_EQ(loggedStartingWith("Failed to apply remote record " + a.id.str() + ": Could not write to /data"), 1u);
+  BrowserProfile b = namedProfile("B");
+  writeRemotely(b);
+  deleteRemotely(b.id);
+  EXPECT_EQ(store.applied.size(), 1u);
+  EXPECT_TRUE(store.deleted.empty());
+
+  store.refusedWrite.reset();
+  engine->performSync();
+  main.runUntilIdle();
+  EXPECT_EQ(store.list.size(), 1u);
+  EXPECT_EQ(store.list.front().name, "A renamed") << "fetched again once it can be written";
+  EXPECT_NE(engine->state().lastSyncedHashes.at(a.id), syncedHash);
+  EXPECT_EQ(store.deleted, std::vector<Uuid>{b.id});
+  EXPECT_NE(engine->status(), told);
+}
+
 TEST_F(SyncEngineTest, RecordsThatCannotBeAppliedAreSkippedOrFetchedAgain) {
   startAndSettle();
   // A newer schema: warned, skipped and not fetched again.
