@@ -492,7 +492,8 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       WorkspaceDesktopEntries{s.dirs.dataHome / "applications", launcherCommandName(),
                               [icons = s.dirs.dataHome / "larchwise" / "launcher-icons"](const std::string& symbol) {
                                 return launcherIconFile(icons, symbol);
-                              }}});
+                              }},
+      [this] { return !s_->store->lastLoadStatus().isFailed(); }});
   s.indexExporter = std::make_unique<StoreIndexExporter>(*s.raycastExporter, *s.store);
   s.router = std::make_unique<UrlRouter>(UrlRouter::Dependencies{*s.store, *s.settings, s.main, *s.launcher,
                                                                  *s.deeplinks, *s.indexExporter, *s.analytics,

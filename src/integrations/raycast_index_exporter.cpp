@@ -137,6 +137,7 @@ void RaycastIndexExporter::report(bool success, bool force, std::optional<std::s
 
 bool RaycastIndexExporter::exportIndex(const std::vector<BrowserProfile>& profiles, bool force) {
   if (!deps_.settings.boolValue(enabledKey)) return false;
+  if (deps_.workspacesLoaded && !deps_.workspacesLoaded()) return false;
   RaycastIndex index = buildIndex(profiles);
   std::string bytes;
   std::string hash;

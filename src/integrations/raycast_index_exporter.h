@@ -79,6 +79,9 @@ class RaycastIndexExporter {
     std::string appVersion;  // "unknown" when empty
     // The launchers' desktop entries, kept in step with the index; no folder: none are written.
     WorkspaceDesktopEntries desktopEntries;
+    // Whether the workspaces were read; while they failed to load the index and the entries stay as
+    // they are (none: always read).
+    std::function<bool()> workspacesLoaded;
   };
 
   explicit RaycastIndexExporter(Dependencies deps);
@@ -91,8 +94,8 @@ class RaycastIndexExporter {
   // A new workspace list: exported once no newer list arrived for a second. Main thread.
   void profilesChanged(std::vector<BrowserProfile> profiles);
 
-  // Writes the index when the integration is on and, unless forced, when its content changed.
-  // Answers whether the file was written. Main thread.
+  // Writes the index when the integration is on and the workspaces were read and, unless forced,
+  // when its content changed. Answers whether the file was written. Main thread.
   bool exportIndex(const std::vector<BrowserProfile>& profiles, bool force);
   void deleteIndex();
 

@@ -123,6 +123,7 @@ struct ExporterTest : ::testing::Test {
   // Apart from the data folder, which one test moves away.
   files::TemporaryDirectory dataHome;
   fs::path applications = dataHome.path() / "applications";
+  bool workspacesLoaded = true;
   std::unique_ptr<RaycastIndexExporter> exporter = make();
 
   std::unique_ptr<RaycastIndexExporter> make() {
@@ -142,6 +143,7 @@ struct ExporterTest : ::testing::Test {
                              if (symbol == "briefcase") return dir.path() / "icons/briefcase.svg";
                              return std::nullopt;
                            }},
+        .workspacesLoaded = [this] { return workspacesLoaded; },
     });
   }
   std::vector<std::string> entryNames() const {
@@ -315,6 +317,16 @@ TEST_F(ExporterTest, LauncherEntriesFollowTheWorkspacesAndTheSwitchAndPassTheVal
   fs::remove(applications / work);
   EXPECT_FALSE(exporter->exportIndex(list, false)) << "the index itself is unchanged";
   EXPECT_EQ(entryNames(), (std::vector<std::string>{work})) << "a lost entry comes back";
+
+  // While the workspaces failed to load the store is empty: nothing is taken from that.
+  workspacesLoaded = false;
+  const std::string index = contents();
+  exporter->profilesChanged({});
+  main.advanceBy(Seconds(1.0));
+  EXPECT_FALSE(exporter->exportIndex({}, true));
+  EXPECT_EQ(entryNames(), (std::vector<std::string>{work}));
+  EXPECT_EQ(contents(), index);
+  workspacesLoaded = true;
 
   // Switching the integration off takes every entry away, and leaves other desktop entries alone.
   ASSERT_TRUE(files::writeAtomically(applications / "someone-else.desktop", "[Desktop Entry]\n"));
