@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -108,6 +111,40 @@ TEST_F(ProcessRunnerTest, SpawnedChildrenAreReapedWithTheirStatus) {
   ASSERT_TRUE(sleeper);
   ::kill(sleeper.value(), SIGTERM);
   EXPECT_TRUE(testing::waitFor([&] { return signal == SIGTERM; }));
+}
+
+std::size_t threadCount() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST_F(ProcessRunnerTest, ManyRunningChildrenShareOneReaperAndEachGetsItsOwnEnd) {
+  // The reaper exists once the first child is watched.
+  ASSERT_TRUE(runner.spawn({"true"}, {}, {}));
+  const std::size_t before = threadCount();
+  std::mutex mutex;
+  std::map<pid_t, int> signals;  // the signal each child's onExit reported
+  std::map<pid_t, int> sent;
+  for (int i = 0; i < 40; ++i) {
+    auto pid = std::make_shared<pid_t>(0);
+    std::lock_guard lock(mutex);  // the child's end is recorded under its own pid
+    auto spawned = runner.spawn({"sleep", "30"}, {}, [&, pid](ProcessExit e) {
+      std::lock_guard lock(mutex);
+      signals[*pid] = e.signal;
+    });
+    ASSERT_TRUE(spawned);
+    *pid = spawned.value();
+    sent[*pid] = i % 2 ? SIGTERM : SIGKILL;
+  }
+  EXPECT_LE(threadCount(), before) << "no thread waits for each child";
+  for (const auto& [pid, signal] : sent) ::kill(pid, signal);
+  EXPECT_TRUE(testing::waitFor([&] {
+    std::lock_guard lock(mutex);
+    return signals.size() == sent.size();
+  }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(signals, sent);
 }
 
 }  // namespace

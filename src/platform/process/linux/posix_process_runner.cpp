@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -160,6 +163,88 @@ void readToEnd(std::shared_ptr<RunState> state, int fd, int cancel) {
   state->changed.notify_all();
 }
 
+// Every spawned child is reaped by one thread: each child's pidfd waits in one epoll set, so a
+// hundred running applications cost one thread, not a hundred.
+class ChildReaper {
+ public:
+  static ChildReaper& shared() {
+    // Never destroyed: children outlive every other object and are reaped until the process ends.
+    static ChildReaper* reaper = new ChildReaper;
+    return *reaper;
+  }
+
+  // False when the child cannot be watched by a pidfd (a kernel without them): the caller waits.
+  bool watch(pid_t pid, std::function<void(ProcessExit)> onExit) {
+    if (epoll_ < 0) return false;
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return false;
+    std::lock_guard lock(mutex_);
+    watched_.emplace(fd, Child{pid, std::move(onExit)});
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+      watched_.erase(fd);
+      ::close(fd);
+      return false;
+    }
+    if (!started_) {
+      std::thread([this] { reapForever(); }).detach();
+      started_ = true;
+    }
+    return true;
+  }
+
+ private:
+  struct Child {
+    pid_t pid;
+    std::function<void(ProcessExit)> onExit;
+  };
+
+  ChildReaper() : epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
+
+  void reapForever() {
+    epoll_event events[16];
+    for (;;) {
+      const int n = ::epoll_wait(epoll_, events, 16, -1);
+      for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        Child child;
+        {
+          std::lock_guard lock(mutex_);
+          auto it = watched_.find(fd);
+          if (it == watched_.end()) continue;
+          child = std::move(it->second);
+          watched_.erase(it);
+          ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        }
+        siginfo_t info{};
+        int reaped;
+        while ((reaped = ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED)) != 0 && errno == EINTR) {
+        }
+        ::close(fd);
+        if (child.onExit) child.onExit(reaped == 0 ? exitFrom(info) : ProcessExit{});
+      }
+    }
+  }
+
+  const int epoll_;
+  std::mutex mutex_;
+  std::map<int, Child> watched_;  // by pidfd
+  bool started_ = false;
+};
+
+// Where pidfds are missing: a thread waits for this one child.
+void waitOnAThreadOfItsOwn(pid_t pid, std::function<void(ProcessExit)> onExit) {
+  std::thread([pid, onExit = std::move(onExit)] {
+    siginfo_t info{};
+    int reaped;
+    while ((reaped = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED)) != 0 && errno == EINTR) {
+    }
+    if (onExit) onExit(reaped == 0 ? exitFrom(info) : ProcessExit{});
+  }).detach();
+}
+
 }  // namespace
 
 RunOutcome PosixProcessRunner::run(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
@@ -266,16 +351,7 @@ Result<std::int32_t> PosixProcessRunner::spawn(const std::vector<std::string>& a
     if (!started) return started.error();
     pid = started.value();
   }
-  std::thread([pid, onExit = std::move(onExit)] {
-    int status = 0;
-    pid_t r;
-    while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    ProcessExit exit;
-    if (r == pid && WIFEXITED(status)) exit = {.exitCode = WEXITSTATUS(status), .signal = 0};
-    if (r == pid && WIFSIGNALED(status)) exit = {.exitCode = -1, .signal = WTERMSIG(status)};
-    if (onExit) onExit(exit);
-  }).detach();
+  if (!ChildReaper::shared().watch(pid, onExit)) waitOnAThreadOfItsOwn(pid, std::move(onExit));
   return static_cast<std::int32_t>(pid);
 }
 
