@@ -18,7 +18,6 @@
 namespace lw {
 
 namespace fs = std::filesystem;
-using profile_store::browserTypeText;
 using profile_store::kCloudKitSyncEnabledKey;
 
 namespace {
@@ -224,8 +223,8 @@ void ProfileManager::loadProfiles() {
     (void)persistProfiles();
     log::line("✅ Migrated " + std::to_string(profiles_.size()) + " profiles to split-file format");
   }
+  // One line for the whole list: thousands of workspaces must not mean thousands of lines.
   log::line("✅ Loaded " + std::to_string(profiles_.size()) + " profiles");
-  for (const auto& p : profiles_) log::line("  - " + p.name + " (ID: " + p.id.str() + ")");
   restoreSelectedProfile();
   deps_.hotkeys.refreshHotkeys(profiles_);
 }
@@ -266,7 +265,6 @@ void ProfileManager::restore(const Snapshot& before) {
 
 SaveResult ProfileManager::save(const Snapshot* before) {
   log::line("💾 ProfileManager: Saving " + std::to_string(profiles_.size()) + " profiles...");
-  for (const auto& p : profiles_) log::line("  - '" + p.name + "': browserType=" + browserTypeText(p));
   // Success is claimed only for a write that happened.
   SaveResult result = persistProfiles();
   if (result) {
