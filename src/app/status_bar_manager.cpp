@@ -25,8 +25,7 @@ namespace lw {
 
 namespace {
 
-QIcon menuIcon(const WorkspaceMenuIcon& icon) {
-  const qreal ratio = qApp->devicePixelRatio();
+QIcon drawMenuIcon(const WorkspaceMenuIcon& icon, const QColor& ink, qreal ratio) {
   QPixmap pixmap(QSize(16, 16) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
@@ -37,7 +36,6 @@ QIcon menuIcon(const WorkspaceMenuIcon& icon) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawEllipse(QRectF(0, 0, 16, 16));
-  const QColor ink = QApplication::palette().color(QPalette::Text);
   if (icon.kind == WorkspaceMenuIcon::Kind::emoji) {
     QFont font = painter.font();
     font.setPixelSize(11);
@@ -53,9 +51,30 @@ QIcon menuIcon(const WorkspaceMenuIcon& icon) {
 
 }  // namespace
 
+// Workspaces share a few colours and symbols: each look is drawn once.
+QIcon StatusBarManager::menuIcon(const WorkspaceMenuIcon& icon) {
+  const qreal ratio = qApp->devicePixelRatio();
+  const QColor ink = QApplication::palette().color(QPalette::Text);
+  const QString key = QString::number(static_cast<int>(icon.kind)) + '|' + QString::fromStdString(icon.text) + '|' +
+                      QString::number(static_cast<int>(icon.color)) + '|' + ink.name(QColor::HexArgb) + '|' +
+                      QString::number(ratio);
+  auto it = iconCache_.find(key);
+  if (it == iconCache_.end()) it = iconCache_.insert(key, drawMenuIcon(icon, ink, ratio));
+  return *it;
+}
+
+QIcon StatusBarManager::fixedIcon(const std::string& symbol) {
+  const QString key = "symbol|" + QString::fromStdString(symbol);
+  auto it = iconCache_.find(key);
+  if (it == iconCache_.end()) it = iconCache_.insert(key, symbolIcon(symbol));
+  return *it;
+}
+
 StatusBarManager::StatusBarManager(Dependencies deps) : deps_(std::move(deps)), menu_(std::make_unique<QMenu>()) {
-  connect(menu_.get(), &QMenu::aboutToShow, this, &StatusBarManager::rebuildMenu);
-  rebuildMenu();
+  // Built when it is about to open: thousands of workspaces cost nothing until then.
+  connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
+    if (menuStale_) rebuildMenu();
+  });
   trayAvailable_ = deps_.showTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
   if (deps_.showTrayIcon) {
     if (trayAvailable_) {
@@ -66,23 +85,30 @@ StatusBarManager::StatusBarManager(Dependencies deps) : deps_(std::move(deps)), 
       connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
       });
+      // Some tray hosts read the menu without announcing that it opens: theirs is kept built.
+      rebuildMenu();
       tray_->show();
     } else {
       log::event("\u26A0\uFE0F", "App", "no system tray on this desktop; the main window stays the way in");
     }
   }
-  // Some tray hosts never announce the menu's opening: the list's own changes rebuild it too, after
-  // the change is done (a menu action may be what changed it).
   storeChanges_ = deps_.store.observeDidChange([this](ProfileManager::Property property) {
     using P = ProfileManager::Property;
-    if (property != P::profiles && property != P::selectedProfileId) return;
-    if (menuRebuildPending_) return;
+    if (property == P::selectedProfileId) {
+      // Only the check mark moves; nothing is rebuilt.
+      if (!menuStale_) markSelection();
+      return;
+    }
+    if (property != P::profiles) return;
+    menuStale_ = true;
+    if (!tray_ || menuRebuildPending_) return;
+    // After the change is done (a menu action may be what changed it).
     menuRebuildPending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
           menuRebuildPending_ = false;
-          rebuildMenu();
+          if (menuStale_) rebuildMenu();
         },
         Qt::QueuedConnection);
   });
@@ -104,7 +130,14 @@ StatusBarManager::~StatusBarManager() {
   }
 }
 
+void StatusBarManager::markSelection() {
+  const auto& selected = deps_.store.selectedProfileId();
+  for (const auto& [id, action] : workspaceActions_) action->setChecked(selected == id);
+}
+
 void StatusBarManager::rebuildMenu() {
+  menuStale_ = false;
+  workspaceActions_.clear();
   menu_->clear();
   const auto items = buildStatusMenu({deps_.store.profiles(), deps_.store.paths().sidebarOrderFile(),
                                       deps_.store.selectedProfileId(), static_cast<bool>(deps_.makeCaptureView),
@@ -126,11 +159,12 @@ void StatusBarManager::rebuildMenu() {
     if (item.icon) {
       action->setIcon(menuIcon(*item.icon));
     } else if (!item.symbol.empty()) {
-      action->setIcon(symbolIcon(item.symbol));
+      action->setIcon(fixedIcon(item.symbol));
     }
     if (item.kind == Kind::workspace) {
       action->setCheckable(true);
       action->setChecked(item.checked);
+      if (item.workspace) workspaceActions_.emplace_back(*item.workspace, action);
     }
     const auto id = item.workspace;
     connect(action, &QAction::triggered, this, [this, kind = item.action, id] {

@@ -1,17 +1,24 @@
 #pragma once
-// The tray icon and its menu, rebuilt from the menu model at every opening and whenever the
-// workspace list or selection changes, and the owner of the capture panel: it opens whenever
-// AppState's capture request turns true and closes when it turns false.
+// The tray icon and its menu, built from the menu model when it is about to open after the workspace
+// list changed (with a tray shown, also once the change is done: some hosts never announce the
+// opening); a new selection only moves the check mark. Also the owner of the capture panel: it opens
+// whenever AppState's capture request turns true and closes when it turns false.
 
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/observers.h"
+#include "base/uuid.h"
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
@@ -21,6 +28,7 @@ namespace lw {
 class AppState;
 class ProfileManager;
 struct BrowserProfile;
+struct WorkspaceMenuIcon;
 
 class StatusBarManager final : public QObject {
   Q_OBJECT
@@ -50,6 +58,8 @@ class StatusBarManager final : public QObject {
   // Whether the desktop shows tray icons; without one the main window is the way in.
   bool trayAvailable() const { return trayAvailable_; }
   QMenu* menu() const { return menu_.get(); }
+  // Whether the menu waits for its next opening to show the current workspace list.
+  bool menuStale() const { return menuStale_; }
   void rebuildMenu();
 
   QWidget* captureWindow() const { return captureWindow_; }
@@ -59,6 +69,9 @@ class StatusBarManager final : public QObject {
 
  private:
   void closeCapturePanel();
+  void markSelection();
+  QIcon menuIcon(const WorkspaceMenuIcon& icon);
+  QIcon fixedIcon(const std::string& symbol);
 
   Dependencies deps_;
   std::unique_ptr<QMenu> menu_;
@@ -68,6 +81,9 @@ class StatusBarManager final : public QObject {
   Subscription captureSubscription_;
   Subscription storeChanges_;
   bool menuRebuildPending_ = false;
+  bool menuStale_ = true;
+  std::vector<std::pair<Uuid, QAction*>> workspaceActions_;  // the menu's, while it is current
+  QHash<QString, QIcon> iconCache_;
 };
 
 }  // namespace lw

@@ -235,18 +235,45 @@ struct CaptureCycle : ShellWindows {
   }
 };
 
-// Some tray hosts never announce that the menu opens: the list's changes alone keep it current.
-TEST_F(CaptureCycle, TheTrayMenuFollowsTheWorkspaceListWithoutBeingOpened) {
+// The menu as it opens.
+QList<QAction*> opened(StatusBarManager& tray) {
+  emit tray.menu()->aboutToShow();
+  return tray.menu()->actions();
+}
+
+TEST_F(CaptureCycle, TheTrayMenuIsBuiltAsItOpensAndASelectionOnlyMovesTheCheckMark) {
   auto tray = makeTray(true);
-  const auto titles = [&] {
+  ASSERT_TRUE(store->addProfile(workspace("One"), WorkspaceCreationSource::manual));
+  QApplication::processEvents();
+  EXPECT_TRUE(tray->menu()->actions().isEmpty()) << "nothing is built before the menu opens";
+  const auto titles = [](const QList<QAction*>& actions) {
     QStringList shown;
-    for (QAction* action : tray->menu()->actions()) shown << action->text();
+    for (QAction* action : actions) shown << action->text();
     return shown;
   };
-  EXPECT_FALSE(titles().contains("Fresh"));
-  store->addProfile(workspace("Fresh"), WorkspaceCreationSource::manual);
+  EXPECT_TRUE(titles(opened(*tray)).contains("One"));
+
+  ASSERT_TRUE(store->addProfile(workspace("Fresh"), WorkspaceCreationSource::manual));
   QApplication::processEvents();
-  EXPECT_TRUE(titles().contains("Fresh"));
+  EXPECT_TRUE(tray->menuStale());
+  const QList<QAction*> built = opened(*tray);
+  EXPECT_TRUE(titles(built).contains("Fresh"));
+
+  const auto checked = [&] {
+    QStringList names;
+    for (QAction* action : tray->menu()->actions())
+      if (action->isChecked()) names << action->text();
+    return names;
+  };
+  for (const BrowserProfile& p : store->profiles()) {
+    store->setSelectedProfileId(p.id);
+    QApplication::processEvents();
+    EXPECT_EQ(checked(), QStringList{QString::fromStdString(p.name)});
+  }
+  EXPECT_FALSE(tray->menuStale());
+  EXPECT_EQ(tray->menu()->actions(), built) << "a selection rebuilds nothing";
+  store->setSelectedProfileId(std::nullopt);
+  EXPECT_TRUE(checked().isEmpty());
 
   // The fixed items' symbols all draw.
   for (const auto& item : buildStatusMenu({store->profiles(), {}, {}, true, {}})) {
@@ -288,7 +315,7 @@ TEST_F(CaptureCycle, WithoutACaptureViewTheRequestIsTurnedBackOffAndTheItemDisab
   EXPECT_EQ(tray->captureWindow(), nullptr);
   EXPECT_FALSE(state->showCaptureDialog());
   bool found = false;
-  for (QAction* action : tray->menu()->actions()) {
+  for (QAction* action : opened(*tray)) {
     if (action->text() == QString::fromUtf8("Capture current setup\u2026")) {
       found = true;
       EXPECT_FALSE(action->isEnabled());
