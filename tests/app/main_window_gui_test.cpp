@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -144,28 +144,29 @@ TEST_F(MainWindowWithEditor, TheSidebarKeepsItsPlaceOverAnEditAndShowsANewWorksp
   std::vector<BrowserProfile> many;
   for (int i = 0; i < 30; ++i) many.push_back(workspace("Workspace " + std::to_string(i)));
   auto window = openWindow(many);
-  QListWidget* list = contentOf(*window)->workspaceList();
+  QListView* list = contentOf(*window)->workspaceList();
+  QAbstractItemModel* rows = list->model();
   select(many[12].id);
   ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
   list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
   const int scrolled = list->verticalScrollBar()->value();
-  QWidget* row = list->itemWidget(list->item(12));
+  int resets = 0;
+  QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
 
   // An edit of the selected workspace through the store.
   store->renameProfile(many[12].id, "Renamed");
   settle();
   EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
-  EXPECT_EQ(list->itemWidget(list->item(12)), row) << "the row is updated in place";
-  EXPECT_EQ(contentOf(*window)->rowFor(many[12].id)->nameLabel()->text(), "Renamed");
+  EXPECT_EQ(resets, 0) << "the row is updated in place";
+  EXPECT_EQ(rows->index(12, 0).data().toString(), "Renamed");
 
   // A new workspace is selected at the end of the list and scrolled into view.
   list->verticalScrollBar()->setValue(0);
   window->newProfileAction()->trigger();
   settle();
-  ASSERT_EQ(list->count(), 31);
-  QListWidgetItem* added = list->item(30);
-  EXPECT_TRUE(added->isSelected());
-  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualItemRect(added)));
+  ASSERT_EQ(rows->rowCount(), 31);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(30, {}));
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(rows->index(30, 0))));
 }
 
 TEST_F(MainWindowWithEditor, AtItsSmallestSizeANewWorkspaceFitsItsWindow) {

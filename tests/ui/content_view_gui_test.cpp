@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -73,10 +73,8 @@ struct MainWindow : testing::StoreFixture {
 
   static std::vector<std::string> rowNames(ContentView& view) {
     std::vector<std::string> names;
-    for (int i = 0; i < view.workspaceList()->count(); ++i) {
-      auto* row = qobject_cast<ProfileSidebarRow*>(view.workspaceList()->itemWidget(view.workspaceList()->item(i)));
-      names.push_back(row->findChild<QLabel*>("name")->text().toStdString());
-    }
+    QAbstractItemModel* rows = view.workspaceList()->model();
+    for (int i = 0; i < rows->rowCount(); ++i) names.push_back(rows->index(i, 0).data().toString().toStdString());
     return names;
   }
 };
@@ -110,7 +108,7 @@ TEST_F(MainWindow, DeleteGoesThroughTheAlertAndTheLastOneLeavesTheFirstWorkspace
   QTest::mouseClick(deleteAlert(*view)->findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
   settle();
   EXPECT_TRUE(store->profiles().empty());
-  EXPECT_EQ(view->workspaceList()->count(), 0);
+  EXPECT_EQ(view->workspaceList()->model()->rowCount(), 0);
   EXPECT_NE(qobject_cast<FirstWorkspaceEmptyState*>(view->detailPane()), nullptr);
 
   // Its manual button makes "New Profile" and shows it.
@@ -123,7 +121,7 @@ TEST_F(MainWindow, DeleteGoesThroughTheAlertAndTheLastOneLeavesTheFirstWorkspace
 TEST_F(MainWindow, DraggingIsOffWhileSearchingAndAMovePersistsOtherwise) {
   auto a = workspace("Alpha"), b = workspace("Gamma"), c = workspace("Kappa");
   auto view = open({a, b, c});
-  QListWidget* list = view->workspaceList();
+  QListView* list = view->workspaceList();
   EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
 
   view->findChild<QLineEdit*>("searchField")->setText("gam");
@@ -150,7 +148,7 @@ TEST_F(MainWindow, ReturnRenamesTheSelectedRowInPlace) {
   auto view = open({work, workspace("Home")});
   store->setSelectedProfileId(work.id);
   settle();
-  QListWidget* list = view->workspaceList();
+  QListView* list = view->workspaceList();
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Return);
   settle();
@@ -167,10 +165,11 @@ TEST_F(MainWindow, ReturnRenamesTheSelectedRowInPlace) {
   settle();
   EXPECT_EQ(store->profile(work.id)->name, " Deep Work");
   EXPECT_EQ(view->model().renamingProfileId(), std::nullopt);
-  EXPECT_FALSE(view->rowFor(work.id)->isRenaming());
+  EXPECT_EQ(view->rowFor(work.id), nullptr) << "only the row being renamed is a widget";
+  EXPECT_EQ(rowNames(*view)[0], " Deep Work");
 
   // A double click starts it too; Escape leaves the name.
-  emit list->itemDoubleClicked(list->item(0));
+  emit list->doubleClicked(list->model()->index(0, 0));
   settle();
   row = view->rowFor(work.id);
   ASSERT_TRUE(row->isRenaming());
@@ -178,7 +177,7 @@ TEST_F(MainWindow, ReturnRenamesTheSelectedRowInPlace) {
   QTest::keyClick(row->renameField(), Qt::Key_Escape);
   settle();
   EXPECT_EQ(store->profile(work.id)->name, " Deep Work");
-  EXPECT_FALSE(view->rowFor(work.id)->isRenaming());
+  EXPECT_EQ(view->rowFor(work.id), nullptr);
 }
 
 TEST_F(MainWindow, TheMigrationNoticeComesOnce) {

@@ -3,9 +3,11 @@
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "store/profile_manager.h"
 #include "ui/common/save_failure_alert.h"
@@ -22,6 +25,7 @@
 #include "ui/main/profile_sidebar_row.h"
 #include "ui/main/quick_link_sidebar_row.h"
 #include "ui/main/whats_new_manager.h"
+#include "ui/main/workspace_list.h"
 
 namespace lw {
 
@@ -40,11 +44,6 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
   label->setForegroundRole(QPalette::PlaceholderText);
   label->setContentsMargins(12, 6, 12, 2);
   return label;
-}
-
-std::optional<Uuid> idOf(const QListWidgetItem* item) {
-  if (!item) return std::nullopt;
-  return Uuid::parse(item->data(kIdRole).toString().toStdString());
 }
 
 // The placeholder of a pane with nothing to show.
@@ -101,8 +100,8 @@ ContentView::ContentView(Dependencies deps, QWidget* parent)
 
   storeSubscription_ = model_.store().observeDidChange([this](ProfileManager::Property property) {
     using P = ProfileManager::Property;
-    if (property == P::profiles || property == P::selectedProfileId || property == P::pendingEnvVarMigrationBanner)
-      scheduleRefresh();
+    if (property == P::profiles) scheduleRefresh();
+    if (property == P::selectedProfileId || property == P::pendingEnvVarMigrationBanner) scheduleRefresh(false);
   });
   whatsNewSubscription_ = whatsNew_.observeChanges([this] { presentWhatsNewIfNeeded(); });
   refresh();
@@ -150,6 +149,7 @@ QWidget* ContentView::buildSidebar() {
   search_->setClearButtonEnabled(true);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     model_.setSearchText(text.toStdString());
+    rowsStale_ = true;
     refreshRows();
   });
   auto* searchRow = new QHBoxLayout;
@@ -158,38 +158,41 @@ QWidget* ContentView::buildSidebar() {
   layout->addLayout(searchRow);
 
   layout->addWidget(sectionHeader(tr("Workspaces"), sidebar));
-  list_ = new QListWidget(sidebar);
+  // Rows are painted, not widgets: only those in view cost anything.
+  list_ = new QListView(sidebar);
   list_->setObjectName("workspaceList");
   list_->setFrameShape(QFrame::NoFrame);
+  list_->setUniformItemSizes(true);
+  listModel_ = new WorkspaceListModel(list_);
+  list_->setModel(listModel_);
+  list_->setItemDelegate(new WorkspaceRowDelegate(list_));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setDefaultDropAction(Qt::MoveAction);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->installEventFilter(this);
-  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (rebuildingList_) return;
-    const auto selected = list_->selectedItems();
-    model_.select(selected.isEmpty() ? std::nullopt : idOf(selected.front()));
+    const auto selected = list_->selectionModel()->selectedRows();
+    model_.select(selected.isEmpty() ? std::nullopt : listModel_->idAt(selected.front().row()));
   });
-  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    if (auto id = idOf(item))
-      if (auto* row = rowFor(*id)) row->model().handleDoubleTap();
+  connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (auto id = listModel_->idAt(index.row())) startRenameAtDoubleClick(*id);
   });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    auto id = idOf(list_->itemAt(at));
+    auto id = listModel_->idAt(list_->indexAt(at).row());
     if (!id) return;
     QMenu* menu = makeContextMenu(*id, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(list_->viewport()->mapToGlobal(at));
   });
   // A drag in the list: the order store takes the move; the rows follow from it.
-  connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
-          [this](const QModelIndex&, int start, int end, const QModelIndex&, int destination) {
-            if (rebuildingList_) return;
-            std::set<int> positions;
-            for (int row = start; row <= end; ++row) positions.insert(row);
-            model_.moveRows(positions, destination);
-            scheduleRefresh();
-          });
+  listModel_->setMoveRequest([this](int first, int last, int destination) {
+    if (rebuildingList_) return;
+    std::set<int> positions;
+    for (int row = first; row <= last; ++row) positions.insert(row);
+    model_.moveRows(positions, destination);
+    scheduleRefresh();
+  });
   layout->addWidget(list_, 1);
 
   quickLinksHeader_ = sectionHeader(tr("Quick Links").toUpper(), sidebar);
@@ -274,11 +277,7 @@ QMenu* ContentView::makeContextMenu(const Uuid& id, QWidget* parent) {
 }
 
 ProfileSidebarRow* ContentView::rowFor(const Uuid& id) const {
-  for (int i = 0; i < list_->count(); ++i) {
-    QListWidgetItem* item = list_->item(i);
-    if (idOf(item) == id) return qobject_cast<ProfileSidebarRow*>(list_->itemWidget(item));
-  }
-  return nullptr;
+  return renameRow_ && renameRowId_ == id ? renameRow_.data() : nullptr;
 }
 
 void ContentView::showEvent(QShowEvent* event) {
@@ -303,7 +302,8 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Store changes can arrive from inside a row's own signal (a rename): rebuild afterwards.
-void ContentView::scheduleRefresh() {
+void ContentView::scheduleRefresh(bool rowsChanged) {
+  if (rowsChanged) rowsStale_ = true;
   if (refreshPending_) return;
   refreshPending_ = true;
   QMetaObject::invokeMethod(
@@ -324,31 +324,35 @@ void ContentView::refresh() {
 
 void ContentView::refreshRows() {
   const auto& selected = model_.store().selectedProfileId();
-  const auto profiles = model_.filteredProfiles();
-  std::vector<Uuid> ids;
-  for (const BrowserProfile& profile : profiles) ids.push_back(profile.id);
-
-  std::vector<Uuid> listed;
-  for (int i = 0; i < list_->count(); ++i)
-    if (auto id = idOf(list_->item(i))) listed.push_back(*id);
-
   rebuildingList_ = true;
-  if (ids == listed) {
-    // The same workspaces in the same order: the rows stay, and with them the scroll position and
-    // a rename in progress.
-    for (int i = 0; i < list_->count(); ++i) {
-      const BrowserProfile& profile = profiles[static_cast<std::size_t>(i)];
-      QListWidgetItem* item = list_->item(i);
-      if (auto* row = qobject_cast<ProfileSidebarRow*>(list_->itemWidget(item))) {
-        row->setProfile(profile, selected == profile.id);
-        item->setSizeHint(QSize(0, std::max(48, row->sizeHint().height())));
-      }
-      if (item->isSelected() != (selected == profile.id)) item->setSelected(selected == profile.id);
+  std::optional<std::string> typed;
+  if (rowsStale_) {
+    rowsStale_ = false;
+    const auto profiles = model_.filteredProfiles();
+    const bool sameRows = profiles.size() == listModel_->ids().size() &&
+                          std::equal(profiles.begin(), profiles.end(), listModel_->ids().begin(),
+                                     [](const BrowserProfile& p, const Uuid& id) { return p.id == id; });
+    if (sameRows) {
+      // The same workspaces in the same order: the rows only change what they show, and the scroll
+      // position and a rename in progress stay.
+      listModel_->setWorkspaces(profiles);
+    } else {
+      // A row being renamed keeps what was typed across the new list.
+      if (renameRow_ && renameRow_->isRenaming()) typed = renameRow_->model().editingName();
+      dropRenameRow();
+      const int scrolled = list_->verticalScrollBar()->value();
+      listModel_->setWorkspaces(profiles);
+      list_->verticalScrollBar()->setValue(scrolled);
     }
-    applyRenaming();
-  } else {
-    rebuildRows(profiles);
   }
+  const int row = selected ? listModel_->rowOf(*selected) : -1;
+  QItemSelectionModel* selection = list_->selectionModel();
+  if (row < 0) {
+    selection->clearSelection();
+  } else if (!selection->isRowSelected(row, {})) {
+    selection->setCurrentIndex(listModel_->index(row), QItemSelectionModel::ClearAndSelect);
+  }
+  applyRenaming(typed);
   // Rows move only when every workspace is listed in the sidebar's own order.
   list_->setDragDropMode(model_.canReorder() ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
   rebuildingList_ = false;
@@ -356,56 +360,68 @@ void ContentView::refreshRows() {
   // A newly selected workspace is brought into view; otherwise the list stays where the user left it.
   if (selected != shownSelection_) {
     shownSelection_ = selected;
-    for (int i = 0; i < list_->count(); ++i)
-      if (idOf(list_->item(i)) == selected) list_->scrollToItem(list_->item(i));
+    if (row >= 0) list_->scrollTo(listModel_->index(row));
   }
 }
 
-void ContentView::rebuildRows(const std::vector<BrowserProfile>& profiles) {
-  // A row being renamed keeps what was typed across the rebuild.
-  std::optional<std::string> typed;
-  if (auto renaming = model_.renamingProfileId())
-    if (auto* row = rowFor(*renaming); row && row->isRenaming()) typed = row->model().editingName();
-
-  const int scrolled = list_->verticalScrollBar()->value();
-  list_->clear();
-  const auto& selected = model_.store().selectedProfileId();
-  for (const BrowserProfile& profile : profiles) {
-    auto* item = new QListWidgetItem(list_);
-    item->setData(kIdRole, qtext(profile.id.str()));
-    const Uuid id = profile.id;
-    ProfileSidebarRowModel::Bindings bindings{
-        [this, id] { return model_.renamingProfileId() == id; },
-        [this] {
-          model_.setRenamingProfileId(std::nullopt);
-          scheduleRefresh();
-        },
-        [this, id](const std::string& name) { reportSave(model_.rename(id, name), tr("The new name was not saved.")); },
-        [this, id] {
-          model_.startRename(id);
-          applyRenaming();
-        }};
-    auto* row = new ProfileSidebarRow(profile, selected == id, std::move(bindings), model_.executor());
-    row->setContentsMargins(12, 0, 12, 0);
-    item->setSizeHint(QSize(0, std::max(48, row->sizeHint().height())));
-    list_->setItemWidget(item, row);
-    if (selected == id) item->setSelected(true);
-  }
-  list_->verticalScrollBar()->setValue(scrolled);
-
-  applyRenaming();
-  if (typed)
-    if (auto* row = rowFor(*model_.renamingProfileId())) {
-      row->model().setEditingName(*typed);
-      row->renameField()->setText(qtext(*typed));
-    }
+void ContentView::dropRenameRow() {
+  if (!renameRow_) return;
+  // Possibly inside the row's own signal: it goes once that returns.
+  renameRow_->hide();
+  renameRow_->deleteLater();
+  renameRow_ = nullptr;
+  renameRowId_.reset();
 }
 
-void ContentView::applyRenaming() {
-  for (int i = 0; i < list_->count(); ++i) {
-    auto id = idOf(list_->item(i));
-    if (auto* row = qobject_cast<ProfileSidebarRow*>(list_->itemWidget(list_->item(i))))
-      row->setRenaming(id && model_.renamingProfileId() == id);
+void ContentView::startRenameAtDoubleClick(const Uuid& id) {
+  const BrowserProfile* profile = model_.store().profile(id);
+  if (!profile) return;
+  ProfileSidebarRowModel row(profile->name,
+                             {[this, id] { return model_.renamingProfileId() == id; },
+                              {},
+                              {},
+                              [this, id] {
+                                model_.startRename(id);
+                                applyRenaming();
+                              }},
+                             model_.executor());
+  row.handleDoubleTap();
+}
+
+void ContentView::applyRenaming(const std::optional<std::string>& typed) {
+  const auto renaming = model_.renamingProfileId();
+  const int row = renaming ? listModel_->rowOf(*renaming) : -1;
+  if (renameRow_ && (row < 0 || renameRowId_ != renaming)) dropRenameRow();
+  if (row < 0) return;
+  const BrowserProfile* profile = model_.store().profile(*renaming);
+  if (!profile) return;
+  const bool selected = model_.store().selectedProfileId() == renaming;
+  if (renameRow_) {
+    renameRow_->setProfile(*profile, selected);
+    return;
+  }
+  const Uuid id = *renaming;
+  ProfileSidebarRowModel::Bindings bindings{
+      [this, id] { return model_.renamingProfileId() == id; },
+      [this] {
+        model_.setRenamingProfileId(std::nullopt);
+        scheduleRefresh(false);
+      },
+      [this, id](const std::string& name) { reportSave(model_.rename(id, name), tr("The new name was not saved.")); },
+      [this, id] {
+        model_.startRename(id);
+        applyRenaming();
+      }};
+  auto* widget = new ProfileSidebarRow(*profile, selected, std::move(bindings), model_.executor());
+  widget->setContentsMargins(WorkspaceRowDelegate::kMargin, 0, WorkspaceRowDelegate::kMargin, 0);
+  widget->setAutoFillBackground(true);
+  list_->setIndexWidget(listModel_->index(row), widget);
+  renameRow_ = widget;
+  renameRowId_ = id;
+  widget->setRenaming(true);
+  if (typed) {
+    widget->model().setEditingName(*typed);
+    widget->renameField()->setText(qtext(*typed));
   }
 }
 

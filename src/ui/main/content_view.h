@@ -2,15 +2,18 @@
 // The main window's content: the workspace sidebar and the detail pane in a splitter whose sidebar
 // can be collapsed. Every decision is ContentViewModel's; this widget draws it and forwards input.
 
+#include <QPointer>
 #include <QSplitter>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/observers.h"
 #include "ui/main/content_view_model.h"
 #include "ui/main/whats_new_sheet.h"
 
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QLabel;
 class QMenu;
@@ -23,6 +26,7 @@ namespace lw {
 class DeeplinkLauncher;
 class WorkspaceDetailFactory;
 class ProfileSidebarRow;
+class WorkspaceListModel;
 
 class ContentView : public QSplitter {
   Q_OBJECT
@@ -44,7 +48,9 @@ class ContentView : public QSplitter {
 
   // The context menu of a workspace row (also what a right click opens).
   QMenu* makeContextMenu(const Uuid& id, QWidget* parent);
-  QListWidget* workspaceList() const { return list_; }
+  QListView* workspaceList() const { return list_; }
+  WorkspaceListModel* workspaceListModel() const { return listModel_; }
+  // The row being renamed, the only row that is a widget; none for any other workspace.
   ProfileSidebarRow* rowFor(const Uuid& id) const;
   QWidget* detailPane() const { return detail_; }
 
@@ -55,10 +61,13 @@ class ContentView : public QSplitter {
  private:
   QWidget* buildSidebar();
   QWidget* buildFooter();
-  void scheduleRefresh();
+  // `rowsChanged`: the list's workspaces, their order or what they show may differ, not only the
+  // selection.
+  void scheduleRefresh(bool rowsChanged = true);
   void refresh();
   void refreshRows();
-  void rebuildRows(const std::vector<BrowserProfile>& profiles);
+  void dropRenameRow();
+  void startRenameAtDoubleClick(const Uuid& id);
   void refreshQuickLinks();
   void refreshDetail();
   // An alert where the user acted when the change did not reach the disk.
@@ -66,7 +75,9 @@ class ContentView : public QSplitter {
   void presentDeleteAlertIfNeeded();
   void presentMigrationNoticeIfNeeded();
   void presentWhatsNewIfNeeded();
-  void applyRenaming();
+  // Gives the workspace being renamed its rename row (with `typed` as its text), takes it from
+  // any other.
+  void applyRenaming(const std::optional<std::string>& typed = std::nullopt);
 
   ContentViewModel model_;
   WorkspaceDetailFactory& detailFactory_;
@@ -76,7 +87,10 @@ class ContentView : public QSplitter {
   WhatsNewSheetFactory makeWhatsNewSheet_;
   Subscription whatsNewSubscription_;
   QLineEdit* search_ = nullptr;
-  QListWidget* list_ = nullptr;
+  QListView* list_ = nullptr;
+  WorkspaceListModel* listModel_ = nullptr;
+  QPointer<ProfileSidebarRow> renameRow_;
+  std::optional<Uuid> renameRowId_;
   QLabel* quickLinksHeader_ = nullptr;
   QListWidget* quickLinks_ = nullptr;
   // The links and applications the quick-link rows show: unchanged ones keep their rows' state.
@@ -90,6 +104,7 @@ class ContentView : public QSplitter {
   // The selection the sidebar last brought into view.
   std::optional<Uuid> shownSelection_;
   bool refreshPending_ = false;
+  bool rowsStale_ = true;
   bool rebuildingList_ = false;
 };
 
