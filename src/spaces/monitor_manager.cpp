@@ -1,6 +1,8 @@
 #include "spaces/monitor_manager.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "base/executor.h"
 #include "base/json.h"
@@ -8,7 +10,6 @@
 #include "base/settings.h"
 #include "geometry/screen_detection.h"
 #include "geometry/screens.h"
-#include "platform/apps/app_identity.h"
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/windows/window_system.h"
@@ -47,13 +48,27 @@ json::Json AppMonitorPreference::toJson() const {
 
 DisplayConfiguration::DisplayConfiguration(Settings& settings) : settings_(settings) { loadAppMonitorPreferences(); }
 
-std::vector<AppMonitorPreference> DisplayConfiguration::defaultPreferences() {
-  // Identities as the apps layer reports running applications: the well-known ones by the table's
-  // identifiers, the others by their desktop-file ids.
-  return {{Uuid::random(), "Firefox", std::string(apps::bundle_ids::kFirefox), "Any available", true},
-          {Uuid::random(), "Terminal", std::string(apps::bundle_ids::kTerminal), "Monitor 1", true},
-          {Uuid::random(), "Slack", "com.slack.Slack", "Any available", true}};
+namespace {
+// The lists earlier versions gave every new account. Applied by a launch, they moved the user's own
+// windows, so a stored list that is still exactly one of them is dropped on load.
+bool isFormerlySeededList(const std::vector<AppMonitorPreference>& stored) {
+  using Entry = std::array<std::string_view, 3>;  // name, identifier, monitor; all adjusted automatically
+  static const std::array<std::array<Entry, 3>, 2> seeded{{
+      {{{"Safari", "com.apple.Safari", "Any available"},
+        {"Xcode", "com.apple.dt.Xcode", "Monitor 1"},
+        {"Slack", "com.tinyspeck.slackmacgap", "Any available"}}},
+      {{{"Firefox", "org.mozilla.firefox", "Any available"},
+        {"Terminal", "com.apple.Terminal", "Monitor 1"},
+        {"Slack", "com.slack.Slack", "Any available"}}},
+  }};
+  return std::any_of(seeded.begin(), seeded.end(), [&](const auto& list) {
+    return stored.size() == list.size() &&
+           std::equal(stored.begin(), stored.end(), list.begin(), [](const auto& p, const Entry& e) {
+             return p.autoAdjust && p.appName == e[0] && p.appBundleIdentifier == e[1] && p.preferredMonitor == e[2];
+           });
+  });
 }
+}  // namespace
 
 std::vector<AppMonitorPreference> DisplayConfiguration::appMonitorPreferences() const {
   std::lock_guard lock(mutex_);
@@ -71,13 +86,18 @@ void DisplayConfiguration::setAppMonitorPreferences(std::vector<AppMonitorPrefer
 void DisplayConfiguration::loadAppMonitorPreferences() {
   if (auto data = settings_.data(kAppPreferencesKey)) {
     try {
-      setAppMonitorPreferences(json::decodeText<std::vector<AppMonitorPreference>>(*data, kAppPreferencesKey));
-      return;
+      auto stored = json::decodeText<std::vector<AppMonitorPreference>>(*data, kAppPreferencesKey);
+      if (!isFormerlySeededList(stored)) {
+        setAppMonitorPreferences(std::move(stored));
+        return;
+      }
+      say("Removed the monitor preferences given to every new account; the user had changed none of them");
     } catch (const json::DecodingError&) {
-      // Replaced by the defaults below.
+      // Replaced by an empty list below.
     }
   }
-  setAppMonitorPreferences(defaultPreferences());
+  // Nothing is seeded: a preference moves windows, so only the user adds one.
+  setAppMonitorPreferences({});
   saveAppMonitorPreferences();
 }
 

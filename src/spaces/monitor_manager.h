@@ -96,13 +96,13 @@ class DisplayConfiguration {
   std::vector<AppMonitorPreference> appMonitorPreferences() const;
   void setAppMonitorPreferences(std::vector<AppMonitorPreference> preferences);
 
-  // The stored list, or the defaults (saved at once) when it is missing or does not decode.
+  // The stored list; an empty one (saved at once) when it is missing, does not decode, or is still
+  // exactly a list earlier versions gave every new account.
   void loadAppMonitorPreferences();
   void saveAppMonitorPreferences();
   // Replaces the entry with the same id and saves; never appends.
   void updateAppMonitorPreference(const AppMonitorPreference& preference);
 
-  static std::vector<AppMonitorPreference> defaultPreferences();
   [[nodiscard]] Subscription observe(std::function<void()> callback) { return changed_.add(std::move(callback)); }
 
  private:

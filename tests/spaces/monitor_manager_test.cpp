@@ -58,31 +58,76 @@ TEST(AppMonitorPreferenceTest, JsonRoundTripGetsFreshIds) {
   EXPECT_EQ(back, p);
 }
 
-TEST(DisplayConfigurationTest, StoredListOrDefaults) {
+TEST(DisplayConfigurationTest, StoredListOrNothing) {
   auto settings = Settings::inMemory();
-  DisplayConfiguration first(*settings);  // nothing stored: defaults, saved
-  ASSERT_EQ(first.appMonitorPreferences().size(), 3u);
-  EXPECT_EQ(first.appMonitorPreferences()[1].preferredMonitor, "Monitor 1");
-  EXPECT_TRUE(settings->data(DisplayConfiguration::kAppPreferencesKey));
-
-  auto pref = first.appMonitorPreferences()[0];
-  pref.preferredMonitor = "Monitor 2";
-  first.updateAppMonitorPreference(pref);
-  DisplayConfiguration second(*settings);
-  EXPECT_EQ(second.appMonitorPreferences()[0].preferredMonitor, "Monitor 2");
-  // Ids are fresh on every read, so an old id matches nothing.
-  auto stale = pref;
-  stale.preferredMonitor = "Monitor 3";
-  second.updateAppMonitorPreference(stale);
-  EXPECT_EQ(second.appMonitorPreferences()[0].preferredMonitor, "Monitor 2");
+  DisplayConfiguration first(*settings);  // nothing stored: no preference at all, saved
+  EXPECT_TRUE(first.appMonitorPreferences().empty());
+  EXPECT_EQ(settings->data(DisplayConfiguration::kAppPreferencesKey), "[]");
 
   settings->setData(DisplayConfiguration::kAppPreferencesKey,
-                    R"([{"appName":"A","appBundleIdentifier":"a","preferredMonitor":"Monitor 1"}])");
-  DisplayConfiguration third(*settings);  // missing autoAdjust: the whole list is replaced
-  EXPECT_EQ(third.appMonitorPreferences()[0].appName, "Firefox");
-  settings->setData(DisplayConfiguration::kAppPreferencesKey, "not json");
-  EXPECT_EQ(DisplayConfiguration(*settings).appMonitorPreferences().size(), 3u);
-  EXPECT_EQ(DisplayConfiguration(*settings).appMonitorPreferences()[2].appName, "Slack");
+                    R"([{"appName":"A","appBundleIdentifier":"a","preferredMonitor":"Monitor 1","autoAdjust":true}])");
+  DisplayConfiguration second(*settings);
+  ASSERT_EQ(second.appMonitorPreferences().size(), 1u);
+  auto pref = second.appMonitorPreferences()[0];
+  pref.preferredMonitor = "Monitor 2";
+  second.updateAppMonitorPreference(pref);
+  EXPECT_EQ(DisplayConfiguration(*settings).appMonitorPreferences()[0].preferredMonitor, "Monitor 2");
+  // Ids are fresh on every read, so an old id matches nothing.
+  DisplayConfiguration third(*settings);
+  auto stale = pref;
+  stale.preferredMonitor = "Monitor 3";
+  third.updateAppMonitorPreference(stale);
+  EXPECT_EQ(third.appMonitorPreferences()[0].preferredMonitor, "Monitor 2");
+
+  for (const char* unreadable :
+       {R"([{"appName":"A","appBundleIdentifier":"a","preferredMonitor":"Monitor 1"}])", "not json"}) {
+    settings->setData(DisplayConfiguration::kAppPreferencesKey, unreadable);
+    EXPECT_TRUE(DisplayConfiguration(*settings).appMonitorPreferences().empty()) << unreadable;
+    EXPECT_EQ(settings->data(DisplayConfiguration::kAppPreferencesKey), "[]") << unreadable;
+  }
+}
+
+TEST(DisplayConfigurationTest, AListEarlierVersionsSeededIsDroppedUnlessTheUserChangedIt) {
+  const std::string firefox =
+      R"({"id":"0C1D2E3F-0000-4000-8000-000000000001","appName":"Firefox","appBundleIdentifier":"org.mozilla.firefox","preferredMonitor":"Any available","autoAdjust":true})";
+  const std::string terminal =
+      R"({"id":"0C1D2E3F-0000-4000-8000-000000000002","appName":"Terminal","appBundleIdentifier":"com.apple.Terminal","preferredMonitor":"Monitor 1","autoAdjust":true})";
+  const std::string slack =
+      R"({"id":"0C1D2E3F-0000-4000-8000-000000000003","appName":"Slack","appBundleIdentifier":"com.slack.Slack","preferredMonitor":"Any available","autoAdjust":true})";
+  const std::string oldest =
+      R"([{"appName":"Safari","appBundleIdentifier":"com.apple.Safari","preferredMonitor":"Any available","autoAdjust":true},)"
+      R"({"appName":"Xcode","appBundleIdentifier":"com.apple.dt.Xcode","preferredMonitor":"Monitor 1","autoAdjust":true},)"
+      R"({"appName":"Slack","appBundleIdentifier":"com.tinyspeck.slackmacgap","preferredMonitor":"Any available","autoAdjust":true}])";
+  auto with = [](std::string entry, const std::string& from, const std::string& to) {
+    return entry.replace(entry.find(from), from.size(), to);
+  };
+  struct Case {
+    std::string stored;
+    std::size_t kept;
+  };
+  const std::vector<Case> cases = {
+      {"[" + firefox + "," + terminal + "," + slack + "]", 0},
+      {oldest, 0},
+      // The user's own changes keep the whole list: a moved monitor, a switch turned off, an entry
+      // removed or added, another order.
+      {"[" + firefox + "," + with(terminal, "Monitor 1", "Monitor 2") + "," + slack + "]", 3},
+      {"[" + firefox + "," + with(terminal, "true", "false") + "," + slack + "]", 3},
+      {"[" + firefox + "," + slack + "]", 2},
+      {"[" + terminal + "," + firefox + "," + slack + "]", 3},
+      {"[" + firefox + "," + terminal + "," + slack + "," + with(slack, "Slack\"", "Chat\"") + "]", 4},
+  };
+  for (const auto& c : cases) {
+    auto settings = Settings::inMemory();
+    settings->setData(DisplayConfiguration::kAppPreferencesKey, c.stored);
+    log::Capture capture;
+    DisplayConfiguration configuration(*settings);
+    EXPECT_EQ(configuration.appMonitorPreferences().size(), c.kept) << c.stored;
+    EXPECT_EQ(capture.contains("MonitorManager: Removed the monitor preferences"), c.kept == 0) << c.stored;
+    if (c.kept == 0)
+      EXPECT_EQ(settings->data(DisplayConfiguration::kAppPreferencesKey), "[]");
+    else
+      EXPECT_EQ(settings->data(DisplayConfiguration::kAppPreferencesKey), c.stored) << "left as stored";
+  }
 }
 
 class MonitorManagerTest : public ::testing::Test {
@@ -177,14 +222,16 @@ TEST_F(MonitorManagerTest, MovesRunningAppsToTheirDisplayInWindowCoordinates) {
       "MonitorManager: WARNING: Term did not reach the display: 0 of 2 windows moved (org.example.Term -> Display 2)"));
 }
 
-TEST_F(MonitorManagerTest, DefaultPreferencesApplyToApplicationsAsThisComputerNamesThem) {
-  // The desktop's terminal, as the apps layer reports it, on the second monitor.
+TEST_F(MonitorManagerTest, NothingStoredMovesNoRunningApplication) {
+  // The desktop's terminal and Firefox as the apps layer reports them, on the second monitor.
   windows.addWindow({.number = 41, .pid = 400, .frame = {1950, 250, 400, 300}});
+  windows.addWindow({.number = 42, .pid = 401, .frame = {2000, 300, 400, 300}});
   run("com.apple.Terminal", "XTerm", 400);
+  run("org.mozilla.firefox", "Firefox", 401);
   auto manager = make();
   manager->applyMonitorPreferencesToRunningApps();
   main.advanceBy(Seconds(0.8));
-  EXPECT_EQ(windows.window(41)->frame.origin, (Point{100, 100}));
+  EXPECT_TRUE(windows.calls().empty());
 }
 
 TEST_F(MonitorManagerTest, NoWindowsNoDisplaysAndDisabledFirstEntry) {
