@@ -31,6 +31,9 @@ class SpaceConflictPresenter {
   // the user's answer.
   virtual void present(const std::string& profileName, const std::vector<SpaceConflict>& conflicts,
                        int movingWithoutAsking, std::function<void(SpaceConflictDecision)> completion) = 0;
+  // Main thread. The launch that asked was cancelled: the question still on screen goes, answered
+  // as cancel (its completion runs once, as for any answer). Nothing when no question is open.
+  virtual void withdraw() = 0;
 };
 
 // For the launch's tests: records each question and answers with `answer`, or keeps the
@@ -50,7 +53,14 @@ class RecordingSpaceConflictPresenter final : public SpaceConflictPresenter {
     else
       completion(answer);
   }
+  void withdraw() override {
+    ++withdrawals;
+    auto open = std::move(held);
+    held.clear();
+    for (auto& completion : open) completion({});
+  }
   std::vector<Question> questions;
+  int withdrawals = 0;
   SpaceConflictDecision answer;
   bool holdAnswers = false;
   std::vector<std::function<void(SpaceConflictDecision)>> held;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,17 +65,27 @@ TEST_F(ConflictDialog, EscapeCancelsOnce) {
 }
 
 TEST_F(ConflictDialog, TakesTheKeyboardWhenShownSoReturnAndEscapeNeedNoClick) {
-  const std::pair<Qt::Key, Outcome> cases[] = {{Qt::Key_Escape, Outcome::cancel},
-                                               {Qt::Key_Return, Outcome::moveSelected}};
-  for (const auto& [key, outcome] : cases) {
-    SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
+  SpaceConflict unticked = pinned;
+  unticked.previouslyFailedToMove = true;  // not ticked at first
+  struct Case {
+    const char* name;
+    SpaceConflict conflict;
+    std::vector<Qt::Key> keys;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"Escape", pinned, {Qt::Key_Escape}, Outcome::cancel},
+      {"Return", pinned, {Qt::Key_Return}, Outcome::moveSelected},
+      {"Space ticks the first row, then Return", unticked, {Qt::Key_Space, Qt::Key_Return}, Outcome::moveSelected}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     answers.clear();
-    auto dialog = make({pinned});
+    auto dialog = make({c.conflict});
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    // The key goes wherever the keyboard is now, not to the dialog by hand.
-    QTest::keyClick(QGuiApplication::focusWindow(), key);
+    // The keys go wherever the keyboard is now, not to the dialog by hand.
+    for (Qt::Key key : c.keys) QTest::keyClick(QApplication::focusWidget(), key);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].outcome, outcome);
+    EXPECT_EQ(answers[0].outcome, c.outcome);
   }
 }
 
@@ -98,6 +109,58 @@ TEST_F(ConflictDialog, CloseButtonCancels) {
   dialog->close();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].outcome, Outcome::cancel);
+}
+
+// The lightest against the darkest pixel inside a rendered label, as a contrast ratio.
+double contrastInside(QWidget& label) {
+  const QImage image = label.grab().toImage();
+  // Clear of the rounded corners, where the dialog's own background shows.
+  const QRect inside = image.rect().adjusted(5, 2, -5, -2);
+  double darkest = 1, lightest = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const double luminance = 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+      darkest = std::min(darkest, luminance);
+      lightest = std::max(lightest, luminance);
+    }
+  return (lightest + 0.05) / (darkest + 0.05);
+}
+
+TEST_F(ConflictDialog, TheMoveChipsTextStandsOutFromItsBackgroundInLightAndDarkPalettes) {
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(40, 40, 44));
+  dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+  dark.setColor(QPalette::PlaceholderText, QColor(235, 235, 235, 128));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
+    SCOPED_TRACE(name);
+    QApplication::setPalette(palette);
+    auto dialog = make({pinned});
+    for (const char* chip : {"fromChip", "toChip"}) {
+      auto* label = dialog->findChild<QLabel*>(chip);
+      ASSERT_NE(label, nullptr) << chip;
+      EXPECT_GE(contrastInside(*label), 3.0) << chip << " \"" << label->text().toStdString() << "\"";
+    }
+  }
+  QApplication::setPalette(light);
+}
+
+TEST_F(ConflictDialog, ACancelledLaunchTakesItsQuestionBackAnsweredAsCancel) {
+  QtSpaceConflictPresenter presenter({});
+  std::vector<SpaceConflictDecision> got;
+  presenter.withdraw();  // nothing asked yet
+  presenter.present("Work", {pinned}, 0, [&](SpaceConflictDecision d) { got.push_back(d); });
+  ASSERT_NE(presenter.current(), nullptr);
+  ASSERT_TRUE(presenter.current()->isVisible());
+  presenter.withdraw();
+  presenter.withdraw();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].outcome, Outcome::cancel);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(presenter.current(), nullptr);
 }
 
 TEST_F(ConflictDialog, PresenterAnswersOnceAndLetsTheDialogGo) {

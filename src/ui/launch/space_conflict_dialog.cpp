@@ -24,14 +24,22 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-QLabel* chip(const QString& text, const QString& color, QWidget* parent) {
+QColor mixed(const QColor& a, const QColor& b, double towardB) {
+  return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * towardB),
+                          static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * towardB),
+                          static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * towardB));
+}
+
+// The window's text on a background tinted from the window's own colour, so the text stands out in
+// light and dark palettes alike; never a colour lightened into its own background.
+QLabel* chip(const QString& text, const QColor& foreground, const QColor& background, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont font = label->font();
   font.setPointSizeF(8);
   font.setWeight(QFont::Medium);
   label->setFont(font);
   label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 2px 6px; }")
-                           .arg(color, QColor(color).lighter(185).name()));
+                           .arg(foreground.name(), background.name()));
   return label;
 }
 
@@ -67,8 +75,9 @@ SpaceConflictDialog::SpaceConflictDialog(std::unique_ptr<SpaceConflictSheetModel
   auto* rowsLayout = new QVBoxLayout(rows);
   rowsLayout->setContentsMargins(20, 4, 20, 4);
   rowsLayout->setSpacing(6);
-  const QString accent = palette().color(QPalette::Highlight).name();
-  const QString secondary = palette().color(QPalette::PlaceholderText).name();
+  const QPalette colors = palette();
+  const QColor fromText = colors.color(QPalette::WindowText);
+  const QColor fromBackground = mixed(colors.color(QPalette::Window), fromText, 0.12);
   for (const auto& conflict : model_->conflicts()) {
     auto* row = new QFrame(rows);
     row->setFrameShape(QFrame::StyledPanel);
@@ -99,9 +108,14 @@ SpaceConflictDialog::SpaceConflictDialog(std::unique_ptr<SpaceConflictSheetModel
     if (!path.from.empty()) {
       auto* move = new QHBoxLayout;
       move->setSpacing(4);
-      move->addWidget(chip(QString::fromStdString(path.from), secondary, row));
+      auto* from = chip(QString::fromStdString(path.from), fromText, fromBackground, row);
+      from->setObjectName("fromChip");
+      move->addWidget(from);
       move->addWidget(new QLabel(QStringLiteral("→"), row));
-      move->addWidget(chip(QString::fromStdString(path.to), accent, row));
+      auto* to = chip(QString::fromStdString(path.to), fromText,
+                      mixed(colors.color(QPalette::Window), colors.color(QPalette::Highlight), 0.25), row);
+      to->setObjectName("toChip");
+      move->addWidget(to);
       move->addStretch();
       text->addLayout(move);
     }
@@ -209,9 +223,13 @@ void SpaceConflictDialog::present() {
   }
   show();
   raise();
-  // The question takes the keyboard, so Return and Escape answer it without a click first.
+  // The question takes the keyboard, so Return and Escape answer it without a click first; with no
+  // row ticked, Space ticks the first.
   activateWindow();
-  if (move_->isEnabled()) move_->setFocus(Qt::ActiveWindowFocusReason);
+  if (move_->isEnabled())
+    move_->setFocus(Qt::ActiveWindowFocusReason);
+  else if (!rowBoxes_.empty())
+    rowBoxes_.front()->setFocus(Qt::ActiveWindowFocusReason);
   if (options_.makeSticky) options_.makeSticky(*this);
 }
 
@@ -228,6 +246,10 @@ void QtSpaceConflictPresenter::present(const std::string& profileName, const std
   *dialog = new SpaceConflictDialog(std::move(model), options_);
   current_ = *dialog;
   current_->present();
+}
+
+void QtSpaceConflictPresenter::withdraw() {
+  if (current_ && !current_->model().answered()) current_->reject();
 }
 
 }  // namespace lw

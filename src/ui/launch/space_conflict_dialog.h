@@ -36,7 +36,8 @@ class SpaceConflictDialog final : public QDialog {
   QPushButton* cancelButton() const { return cancel_; }
   const std::vector<QCheckBox*>& rowBoxes() const { return rowBoxes_; }
 
-  // Escape, the close button and "Cancel" all answer cancel.
+  // Escape, the close button and "Cancel" all answer cancel; so does a launch that was cancelled
+  // and takes its question back.
   void reject() override;
 
  protected:
@@ -60,6 +61,7 @@ class QtSpaceConflictPresenter final : public SpaceConflictPresenter {
   explicit QtSpaceConflictPresenter(SpaceConflictDialog::Options options) : options_(std::move(options)) {}
   void present(const std::string& profileName, const std::vector<SpaceConflict>& conflicts, int movingWithoutAsking,
                std::function<void(SpaceConflictDecision)> completion) override;
+  void withdraw() override;
   SpaceConflictDialog* current() const { return current_; }
 
  private:
