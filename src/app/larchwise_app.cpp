@@ -354,6 +354,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
                                                               {}});
   LaunchHUD& hud = *s.hud;
   s.hudSurface->setHandlers({.keyDown = [&hud](HudKey key) { return hud.handleKeyDown(key); },
+                             .control = [&hud](HudControl control) { hud.handleControl(control); },
                              .click = [&hud] { hud.handleClick(); },
                              .pointerEntered = [&hud] { hud.pauseAutoDismiss(); },
                              .pointerLeft = [&hud] { hud.resumeAutoDismiss(); }});

@@ -211,17 +211,7 @@ bool LaunchHUD::handleKeyDown(HudKey key) {
       case HudKey::y:
       case HudKey::returnKey:
       case HudKey::keypadEnter:
-        confirmingCancel_ = false;
-        if (onCancelRequested_ && currentState_) {
-          // The launch stops and puts its final card up; until then the card drops the question.
-          render(true);
-          resumeAutoDismiss();
-          onCancelRequested_();
-          // No launch answered (it had already ended): the card must not keep reading as opening.
-          if (currentState_ && !currentState_->isTerminal()) dismiss();
-        } else {
-          dismiss();
-        }
+        confirmCancel();
         return true;
       case HudKey::n:
       case HudKey::escape:
@@ -239,8 +229,40 @@ bool LaunchHUD::handleKeyDown(HudKey key) {
   return true;
 }
 
+void LaunchHUD::handleControl(HudControl control) {
+  if (!built_ || !deps_.surface.isVisible() || !currentState_) return;
+  switch (control) {
+    case HudControl::cancel:
+      if (currentState_->is<HUDState::Loading>()) enterCancelConfirmation();
+      break;
+    case HudControl::confirmCancel:
+      if (confirmingCancel_) confirmCancel();
+      break;
+    case HudControl::keepOpening:
+      leaveCancelConfirmation();
+      break;
+  }
+}
+
+void LaunchHUD::confirmCancel() {
+  confirmingCancel_ = false;
+  if (currentState_)
+    log::event("\u23F9\uFE0F", "HUD", "the user confirmed cancelling " + currentState_->quotedProfileName());
+  if (onCancelRequested_ && currentState_) {
+    // The launch stops and puts its final card up; until then the card drops the question.
+    render(true);
+    resumeAutoDismiss();
+    onCancelRequested_();
+    // No launch answered (it had already ended): the card must not keep reading as opening.
+    if (currentState_ && !currentState_->isTerminal()) dismiss();
+  } else {
+    dismiss();
+  }
+}
+
 void LaunchHUD::enterCancelConfirmation() {
   if (confirmingCancel_ || !currentState_) return;
+  log::event("\u2753", "HUD", "asks whether to cancel opening " + currentState_->quotedProfileName());
   confirmingCancel_ = true;
   pauseAutoDismiss();
   render(true);

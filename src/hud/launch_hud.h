@@ -22,6 +22,8 @@ class RunningApplications;
 }
 
 enum class HudKey { y, returnKey, keypadEnter, n, escape, other };
+// The card's buttons: Cancel on a loading card, Yes and No on the cancel question.
+enum class HudControl { cancel, confirmCancel, keepOpening };
 
 class LaunchHUD {
  public:
@@ -57,8 +59,11 @@ class LaunchHUD {
   std::optional<HudScreen> screen() const;
   void setOnCancelRequested(std::function<void()> callback) { onCancelRequested_ = std::move(callback); }
 
-  // Events from the surface. Keys answer whether they were consumed.
+  // Events from the surface. Keys answer whether they were consumed; the surface passes only the
+  // keys pressed while the card itself has the keyboard.
   bool handleKeyDown(HudKey key);
+  // A button of the card pressed: the same as its keys (Escape, Y, N).
+  void handleControl(HudControl control);
   void handleClick();
   void pauseAutoDismiss();
   void resumeAutoDismiss();
@@ -78,6 +83,7 @@ class LaunchHUD {
   void activateWorkspaceApps();
   void enterCancelConfirmation();
   void leaveCancelConfirmation();
+  void confirmCancel();
   void scheduleAutoDismiss(Seconds delay);
   void cancelAutoDismiss();
   void scheduleByState();

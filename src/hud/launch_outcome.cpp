@@ -63,13 +63,14 @@ const std::string& HUDState::profileName() const {
 
 std::optional<double> HUDState::autoDismissDelay() const {
   if (auto s = as<Success>()) return s->hasMultipleSpaces ? 4.0 : 2.0;
+  if (is<Cancelled>()) return 4.0;
   if (is<PartialError>() || is<NeedsBrowserProfile>()) return 6.0;
   if (auto p = as<PartialPlacement>()) return containsWarning(p->unplaced) ? 6.0 : 4.0;
   return std::nullopt;  // loading, totalError
 }
 
 std::optional<HUDClickAction> HUDState::clickAction() const {
-  if (is<Loading>() || is<Success>()) return std::nullopt;
+  if (is<Loading>() || is<Success>() || is<Cancelled>()) return std::nullopt;
   if (auto p = as<PartialPlacement>()) {
     if (std::any_of(p->unplaced.begin(), p->unplaced.end(),
                     [](const UnplacedApp& a) { return a.reason == R::noAccessibilityPermission; }))

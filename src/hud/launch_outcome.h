@@ -108,7 +108,13 @@ struct HUDState {
     std::string reason;
     bool operator==(const TotalError&) const = default;
   };
-  using Value = std::variant<Loading, Success, PartialError, PartialPlacement, NeedsBrowserProfile, TotalError>;
+  // The user stopped the launch: nothing more is started, and what already opened stays.
+  struct Cancelled {
+    std::string profileName;
+    bool operator==(const Cancelled&) const = default;
+  };
+  using Value =
+      std::variant<Loading, Success, PartialError, PartialPlacement, NeedsBrowserProfile, TotalError, Cancelled>;
 
   Value value;
 

@@ -1,15 +1,16 @@
 // The launch card on the private display with openbox, which composites nothing: it appears
-// without taking the focus from the active program, on every desktop, dims nothing, and Escape in
-// the application asks whether to cancel the loading launch. Its window is shaped to the card
-// (no black margin), stays above windows opened after it, and its Cancel button or a click on it
-// lets the keys reach it while another program had the keyboard. With two monitors it comes up on
-// the one under the pointer.
+// without taking the focus from the active program, on every desktop, dims nothing, and leaves the
+// keys of the application's other windows to them. Its window is shaped to the card (no black
+// margin), stays above windows opened after it, and its Cancel button or a click on it lets its
+// keys reach it while another program had the keyboard; the question's Yes button cancels. With two
+// monitors it comes up on the one under the pointer.
 
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <cstdlib>
 
@@ -43,7 +44,20 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
   return mapped;
 }
 
-TEST(LaunchCardOnOpenbox, AppearsWithoutTakingTheFocusAndEscapeAsksToCancel) {
+// Counts the Escape presses a window receives.
+class EscapeCounter final : public QObject {
+ public:
+  explicit EscapeCounter(QObject* watched) { watched->installEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    presses += e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+    return false;
+  }
+};
+
+TEST(LaunchCardOnOpenbox, AppearsWithoutTakingTheFocusAndLeavesOtherWindowsTheirKeys) {
   ensureApplication();
   auto connection = std::make_shared<platform::x11::XcbConnection>();
   ASSERT_TRUE(connection->ok());
@@ -91,18 +105,21 @@ TEST(LaunchCardOnOpenbox, AppearsWithoutTakingTheFocusAndEscapeAsksToCancel) {
   // Without a compositor a dim window would black the screen out.
   EXPECT_TRUE(surface.dimWindows().empty());
 
-  // Escape reaches the card while the application has the keyboard.
+  // Escape in another window of the application (a dialog, say) is that window's, not the card's.
   QWidget own;
   own.setWindowTitle("larchwise-card-owner");
   own.resize(200, 100);
   own.show();
+  EscapeCounter ownKeys(&own);
   ASSERT_TRUE(waitWithEvents([&] { return viewable(connection->conn(), static_cast<xcb_window_t>(own.winId())); }));
   windows.activate(static_cast<WindowNumber>(own.winId()));
   ASSERT_TRUE(waitWithEvents([&] { return own.isActiveWindow(); }));
   XKeyboard keyboard;
   ASSERT_TRUE(keyboard.ok());
   keyboard.chord({0xff1b});  // Escape
-  EXPECT_TRUE(waitWithEvents([&] { return hud.confirmingCancel(); }));
+  EXPECT_TRUE(waitWithEvents([&] { return ownKeys.presses == 1; }));
+  EXPECT_FALSE(hud.confirmingCancel());
+  hud.dismiss();
   EXPECT_TRUE(xterm.terminate());
 }
 
@@ -121,6 +138,15 @@ std::optional<WindowNumber> windowOf(const platform::x11::X11WindowSystem& windo
   for (const auto& e : windows.windowList(true))
     if (e.ownerPid == pid) return e.windowNumber;
   return std::nullopt;
+}
+
+// The root position of a window's top-left corner, as X has it.
+QPoint rootOriginOf(xcb_connection_t* c, xcb_window_t w) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* moved = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+  const QPoint at = moved ? QPoint(moved->dst_x, moved->dst_y) : QPoint(-1, -1);
+  free(moved);
+  return at;
 }
 
 // Clicks at a point of the card window, given in its own coordinates.
@@ -151,8 +177,9 @@ TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysW
   options.compositingManagerRunning = [connection] { return platform::x11::compositingManagerRunning(*connection); };
   QtHudSurface surface(options);
   LaunchHUD hud({surface, main, SystemClock::shared(), apps, {}, [&] { ++cancels; }, {}});
-  surface.setHandlers(
-      {.keyDown = [&hud](HudKey key) { return hud.handleKeyDown(key); }, .click = [&hud] { hud.handleClick(); }});
+  surface.setHandlers({.keyDown = [&hud](HudKey key) { return hud.handleKeyDown(key); },
+                       .control = [&hud](HudControl control) { hud.handleControl(control); },
+                       .click = [&hud] { hud.handleClick(); }});
 
   hud.show(HUDState::Loading{"Work", "Preparing", 0, 0}, {});
   ASSERT_TRUE(waitWithEvents([&] { return surface.window() && surface.window()->isVisible(); }));
@@ -213,8 +240,25 @@ TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysW
   keyboard.chord({0xff1b});  // and leaves the question again
   EXPECT_TRUE(waitWithEvents([&] { return !hud.confirmingCancel(); }));
   EXPECT_EQ(cancels, 1);
+
+  // The whole question lies on the card's window as X shapes it, and its Yes button cancels.
+  EXPECT_TRUE(opened.terminate());  // nothing of the launch's lies over the card
+  keyboard.chord({0xff1b});
+  ASSERT_TRUE(waitWithEvents([&] { return hud.confirmingCancel(); }));
+  const auto question = surface.hostView()->contentSubview()->questionLayout();
+  ASSERT_TRUE(question);
+  ASSERT_TRUE(waitWithEvents([&] {
+    const auto asked = boundingShape(connection->conn(), card);
+    return asked && asked->contains(question->confirmCancel.toAlignedRect()) &&
+           asked->contains(question->keepOpening.toAlignedRect());
+  }));
+  // The taller card moved up; Qt's idea of where it is must be X's before the click is aimed.
+  ASSERT_TRUE(
+      waitWithEvents([&] { return cardWindow.mapToGlobal(QPoint(0, 0)) == rootOriginOf(connection->conn(), card); }));
+  surface.resetToRest();
+  clickOnCard(pointer, cardWindow, question->confirmCancel.center());
+  EXPECT_TRUE(waitWithEvents([&] { return cancels == 2; }));
   hud.dismiss();
-  EXPECT_TRUE(opened.terminate());
   EXPECT_TRUE(xterm.terminate());
 }
 

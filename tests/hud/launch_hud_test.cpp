@@ -28,7 +28,7 @@ class LaunchHUDTest : public ::testing::Test {
           surface, main, clock, apps, [this] { ++mainWindowShown; }, cancel ? cancel : [this] {
             // As the launcher does: stop and put the final card up.
             ++cancels;
-            hud().updateState(HUDState::TotalError{"Work", "Opening cancelled"});
+            hud().updateState(HUDState::Cancelled{"Work"});
           },
           {}});
     return *hud_;
@@ -142,17 +142,45 @@ TEST_F(LaunchHUDTest, Keys) {
 }
 
 TEST_F(LaunchHUDTest, ConfirmedCancelStopsTheLaunchOnceAndKeepsTheCard) {
-  for (HudKey key : {HudKey::y, HudKey::returnKey, HudKey::keypadEnter}) {
+  // Asking and answering by key or by the card's buttons, in any mix.
+  using Step = std::function<void(LaunchHUD&)>;
+  const Step escape = [](LaunchHUD& h) { EXPECT_TRUE(h.handleKeyDown(HudKey::escape)); };
+  const Step cancelButton = [](LaunchHUD& h) { h.handleControl(HudControl::cancel); };
+  const Step yesButton = [](LaunchHUD& h) { h.handleControl(HudControl::confirmCancel); };
+  auto key = [](HudKey k) { return Step([k](LaunchHUD& h) { EXPECT_TRUE(h.handleKeyDown(k)); }); };
+  const std::vector<std::pair<Step, Step>> ways = {{escape, key(HudKey::y)},           {escape, key(HudKey::returnKey)},
+                                                   {escape, key(HudKey::keypadEnter)}, {cancelButton, yesButton},
+                                                   {cancelButton, key(HudKey::y)},     {escape, yesButton}};
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    SCOPED_TRACE(i);
     hud_.reset();
     cancels = 0;
     hud().show(kLoading, {});
-    hud().handleKeyDown(HudKey::escape);
-    EXPECT_TRUE(hud().handleKeyDown(key));
+    ways[i].first(hud());
+    EXPECT_TRUE(hud().confirmingCancel());
+    ways[i].second(hud());
     settle();
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(surface.visible);
     EXPECT_FALSE(hud().confirmingCancel());
+    EXPECT_EQ(surface.content, HUDState(HUDState::Cancelled{"Work"}));
   }
+}
+
+TEST_F(LaunchHUDTest, ButtonsActOnlyWhereTheyStand) {
+  hud().show(kLoading, {});
+  hud().handleControl(HudControl::confirmCancel);  // no question asked: no cancel
+  hud().handleControl(HudControl::keepOpening);
+  EXPECT_FALSE(hud().confirmingCancel());
+  hud().handleControl(HudControl::cancel);
+  EXPECT_TRUE(hud().confirmingCancel());
+  hud().handleControl(HudControl::keepOpening);  // No goes back to the card
+  EXPECT_FALSE(hud().confirmingCancel());
+  EXPECT_FALSE(surface.showsCancelQuestion);
+  hud().updateState(kSuccess4s);
+  hud().handleControl(HudControl::cancel);  // a result has nothing to cancel
+  EXPECT_FALSE(hud().confirmingCancel());
+  EXPECT_EQ(cancels, 0);
 }
 
 TEST_F(LaunchHUDTest, ConfirmedCancelThatNoLaunchAnswersClosesTheCard) {

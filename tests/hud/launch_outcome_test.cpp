@@ -124,6 +124,7 @@ TEST(HUDState, DelaysAndClickActions) {
        HUDClickAction::openAccessibilitySettings},
       {"needs browser profile", HUDState::NeedsBrowserProfile{"W", "Chrome"}, 6.0, HUDClickAction::openMainWindow},
       {"total error", HUDState::TotalError{"W", "x"}, {}, HUDClickAction::openMainWindow},
+      {"cancelled", HUDState::Cancelled{"W"}, 4.0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,6 +36,8 @@ TEST(LaunchHUDViewModel, EachStateGivesItsBadgeTextsAndHint) {
        "Pick which Firefox profile this workspace's tabs belong to \u2014 they stay closed until you do", 2, opens},
       {HUDState::TotalError{"Work", "The file is damaged."}, HUDBadge::error, "Could not open \"Work\"",
        "The file is damaged.", 2, opens},
+      {HUDState::Cancelled{"Work"}, HUDBadge::information, "\"Work\" cancelled",
+       "Nothing more opens; what already opened stays open", 2, std::nullopt},
   };
   for (const auto& c : cases) {
     const LaunchHUDViewModel m(c.state, false);
@@ -44,7 +46,7 @@ TEST(LaunchHUDViewModel, EachStateGivesItsBadgeTextsAndHint) {
     EXPECT_EQ(m.subtitle, c.subtitle);
     EXPECT_EQ(m.subtitleMaxLines, c.lines) << c.title;
     EXPECT_EQ(m.hint, c.hint) << c.title;
-    EXPECT_TRUE(m.keyHints.empty());
+    EXPECT_TRUE(m.keyHintGroups.empty());
   }
 }
 
@@ -67,14 +69,17 @@ TEST(LaunchHUDViewModel, PlacementBadgeFollowsSeverityAndNeverOffersSystemSettin
   EXPECT_FALSE(access.hint);
 }
 
-TEST(LaunchHUDViewModel, CancelQuestionCarriesTheQuotedNameAndKeyRow) {
+TEST(LaunchHUDViewModel, CancelQuestionCarriesTheQuotedNameItsKeysInLinuxWordsAndItsAnswers) {
   const LaunchHUDViewModel m(HUDState::Loading{"Work", "Terminal", 1, 3}, true);
   EXPECT_EQ(m.badge, HUDBadge::question);
   EXPECT_EQ(m.title, "Cancel opening \"Work\"?");
   EXPECT_FALSE(m.hint);
-  const std::vector<HUDKeyHint> row = {{"Y", true}, {"or", false}, {"\u21A9", true}, {"to cancel  \u00B7  ", false},
-                                       {"N", true}, {"or", false}, {"\u238B", true}, {"to continue", false}};
-  EXPECT_EQ(m.keyHints, row);
+  const std::vector<std::vector<HUDKeyHint>> keys = {
+      {{"Y", true}, {"or", false}, {"Return", true}, {"to cancel", false}},
+      {{"N", true}, {"or", false}, {"Esc", true}, {"to continue", false}}};
+  EXPECT_EQ(m.keyHintGroups, keys);
+  EXPECT_EQ(m.keepOpeningTitle, "No");
+  EXPECT_EQ(m.confirmCancelTitle, "Yes");
   const LaunchHUDViewModel longName(HUDState::Loading{std::string(25, 'a') + std::string(25, 'b'), "X", 1, 3}, true);
   EXPECT_EQ(longName.questionName, "\"" + std::string(19, 'a') + "\u2026" + std::string(20, 'b') + "\"");
 }

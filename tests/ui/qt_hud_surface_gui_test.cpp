@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "ui/hud/launch_hud_views.h"
@@ -100,16 +101,11 @@ TEST_F(QtHudSurfaceTest, TheLoadingRingRepaintsTheCardBetweenSteps) {
   QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= 5, 5000);
 }
 
-TEST_F(QtHudSurfaceTest, TheCancelButtonOfALoadingCardAsksAsEscapeDoes) {
+TEST_F(QtHudSurfaceTest, TheCardsButtonsAnswerAsTheirKeysDo) {
   auto s = makeSurface(false);
-  std::vector<HudKey> keys;
+  std::vector<HudControl> controls;
   int clicks = 0;
-  s->setHandlers({.keyDown =
-                      [&](HudKey k) {
-                        keys.push_back(k);
-                        return true;
-                      },
-                  .click = [&] { ++clicks; }});
+  s->setHandlers({.control = [&](HudControl c) { controls.push_back(c); }, .click = [&] { ++clicks; }});
   show(*s, kLoading);
   s->resetToRest();
   auto* content = s->hostView()->contentSubview();
@@ -117,15 +113,69 @@ TEST_F(QtHudSurfaceTest, TheCancelButtonOfALoadingCardAsksAsEscapeDoes) {
   ASSERT_TRUE(cancel);
   EXPECT_TRUE(content->cardRect().contains(*cancel));
   QTest::mouseClick(s->window(), Qt::LeftButton, {}, cancel->center().toPoint());
-  EXPECT_EQ(keys, std::vector<HudKey>{HudKey::escape});
+  EXPECT_EQ(controls, std::vector<HudControl>{HudControl::cancel});
   EXPECT_EQ(clicks, 0);
   QTest::mouseClick(s->window(), Qt::LeftButton, {}, content->cardRect().bottomLeft().toPoint() + QPoint(30, -10));
   EXPECT_EQ(clicks, 1);
 
-  s->setContent(kLoading, true);  // the question has its own keys
+  // The question has no Cancel button but its two answers.
+  s->setFrame(Rect(100, 100, 452, s->setContent(kLoading, true)), true);
   EXPECT_FALSE(content->cancelControlRect());
+  const auto question = content->questionLayout();
+  ASSERT_TRUE(question);
+  controls.clear();
+  QTest::mouseClick(s->window(), Qt::LeftButton, {}, question->keepOpening.center().toPoint());
+  QTest::mouseClick(s->window(), Qt::LeftButton, {}, question->confirmCancel.center().toPoint());
+  EXPECT_EQ(controls, (std::vector<HudControl>{HudControl::keepOpening, HudControl::confirmCancel}));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_LT(question->keepOpening.right(), question->confirmCancel.left());
+
   s->setContent(kSuccess, false);
   EXPECT_FALSE(content->cancelControlRect());
+  EXPECT_FALSE(content->questionLayout());
+}
+
+// The whole question, every key and both answers lie on the card, whatever the name and the font.
+TEST_F(QtHudSurfaceTest, TheCancelQuestionIsWholeOnTheCard) {
+  auto s = makeSurface(false);
+  const QFont appFont = QApplication::font();
+  const std::string spaced = "Monday morning with the whole team and its reports";
+  const std::string solid(48, 'W');
+  for (const double points : {appFont.pointSizeF(), 13.0}) {
+    QFont bigger = appFont;
+    bigger.setPointSizeF(points);
+    QApplication::setFont(bigger);
+    for (const std::string& name : {std::string("Work"), spaced, solid}) {
+      SCOPED_TRACE(name + " at " + std::to_string(points) + " pt");
+      const HUDState state = HUDState::Loading{name, "Terminal", 1, 3};
+      const double height = s->setContent(state, true);
+      s->setFrame(Rect(100, 100, 452, height), true);
+      auto* content = s->hostView()->contentSubview();
+      ASSERT_EQ(content->height(), static_cast<int>(std::ceil(height)));
+      const auto layout = content->questionLayout();
+      ASSERT_TRUE(layout);
+      const QRectF card = content->cardRect();
+      auto withoutSpaces = [](QString text) { return text.remove(QRegularExpression("\\s")); };
+      EXPECT_EQ(withoutSpaces(layout->titleLines.join("")),
+                withoutSpaces(QString::fromStdString("Cancel opening " + state.quotedProfileName() + "?")));
+      QFont titleFont;
+      titleFont.setPointSizeF(14);
+      titleFont.setWeight(QFont::DemiBold);
+      const double column = card.right() - 22 - layout->titleOrigin.x();
+      for (const auto& line : layout->titleLines)
+        EXPECT_LE(QFontMetricsF(titleFont).horizontalAdvance(line), column + 0.5) << line.toStdString();
+      QStringList keys;
+      for (const auto& piece : layout->keys) {
+        keys << piece.text;
+        EXPECT_TRUE(card.contains(piece.rect)) << piece.text.toStdString();
+      }
+      EXPECT_EQ(keys.join(" ").remove(QStringLiteral("\u00B7 ")), "Y or Return to cancel N or Esc to continue");
+      EXPECT_TRUE(card.contains(layout->keepOpening));
+      EXPECT_TRUE(card.contains(layout->confirmCancel));
+      EXPECT_LE(layout->bottom, card.bottom());
+    }
+  }
+  QApplication::setFont(appFont);
 }
 
 TEST_F(QtHudSurfaceTest, WithoutACompositorTheCardIsOpaqueAndShapedToItself) {
@@ -208,22 +258,28 @@ TEST_F(QtHudSurfaceTest, DimsNeedACompositorAndCoverEveryScreen) {
   QTRY_VERIFY_WITH_TIMEOUT(gone, 5000);
 }
 
-TEST_F(QtHudSurfaceTest, KeysReachTheControllerOnlyWhileTheMonitorIsInstalled) {
+// Keys belong to the window that has the keyboard: another window of the application keeps its
+// Escape and Return, and the card hears its own keys only while its monitor is installed.
+TEST_F(QtHudSurfaceTest, KeysReachTheControllerOnlyFromTheCardWhileTheMonitorIsInstalled) {
   auto s = makeSurface(false);
   std::vector<HudKey> keys;
   s->setHandlers({.keyDown = [&](HudKey k) {
     keys.push_back(k);
     return true;
   }});
+  show(*s, kLoading);
   QWidget appWindow;
   appWindow.show();
-  QTest::keyClick(&appWindow, Qt::Key_Escape);
+  QTest::keyClick(s->window(), Qt::Key_Escape);
   EXPECT_TRUE(keys.empty());
   s->installKeyMonitor();
   QTest::keyClick(&appWindow, Qt::Key_Escape);
-  QTest::keyClick(&appWindow, Qt::Key_Y);
+  QTest::keyClick(&appWindow, Qt::Key_Return);
+  EXPECT_TRUE(keys.empty()) << "a key of another window reached the card";
+  QTest::keyClick(s->window(), Qt::Key_Escape);
+  QTest::keyClick(s->window(), Qt::Key_Y);
   s->removeKeyMonitor();
-  QTest::keyClick(&appWindow, Qt::Key_N);
+  QTest::keyClick(s->window(), Qt::Key_N);
   EXPECT_EQ(keys, (std::vector<HudKey>{HudKey::escape, HudKey::y}));
 }
 

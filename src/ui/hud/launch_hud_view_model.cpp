@@ -22,8 +22,10 @@ LaunchHUDViewModel::LaunchHUDViewModel(const HUDState& state, bool confirming) :
     questionName = state.quotedProfileName();
     title = "Cancel opening " + questionName + "?";
     subtitleMaxLines = 0;
-    keyHints = {{"Y", true}, {"or", false}, {"\u21A9", true}, {"to cancel  \u00B7  ", false},
-                {"N", true}, {"or", false}, {"\u238B", true}, {"to continue", false}};
+    keyHintGroups = {{{"Y", true}, {"or", false}, {"Return", true}, {"to cancel", false}},
+                     {{"N", true}, {"or", false}, {"Esc", true}, {"to continue", false}}};
+    keepOpeningTitle = "No";
+    confirmCancelTitle = "Yes";
     return;
   }
   std::visit(
@@ -55,6 +57,11 @@ LaunchHUDViewModel::LaunchHUDViewModel(const HUDState& state, bool confirming) :
           title = named(s.profileName, " opened, tabs skipped") + " opened, tabs skipped";
           subtitle = "Pick which " + s.browserName +
                      " profile this workspace's tabs belong to \u2014 they stay closed until you do";
+          subtitleMaxLines = 2;
+        } else if constexpr (std::is_same_v<T, HUDState::Cancelled>) {
+          badge = HUDBadge::information;
+          title = named(s.profileName, " cancelled") + " cancelled";
+          subtitle = "Nothing more opens; what already opened stays open";
           subtitleMaxLines = 2;
         } else {
           badge = HUDBadge::error;

@@ -1,6 +1,7 @@
 #pragma once
 // What the heads-up card shows for one state: its badge, title, subtitle, click hint and, while the
-// user is asked whether to stop a launch, the question and its key caps. Qt-free; the card paints it.
+// user is asked whether to stop a launch, the question, its keys and its two answers. Qt-free; the
+// card paints it.
 
 #include <optional>
 #include <string>
@@ -30,7 +31,11 @@ struct LaunchHUDViewModel {
   std::optional<std::string> hint;
   // The quoted workspace name the question carries (for the translated question text).
   std::string questionName;
-  std::vector<HUDKeyHint> keyHints;  // empty except for the cancel question
+  // The question's keys, one group per answer ("Y or Return to cancel"); empty for other cards.
+  std::vector<std::vector<HUDKeyHint>> keyHintGroups;
+  // The question's buttons, in the order they stand: going back, then cancelling.
+  std::string keepOpeningTitle;
+  std::string confirmCancelTitle;
   // Whether the card grows into a second subtitle line.
   bool subtitleKeepsFullHeight() const { return subtitleMaxLines > 1; }
 };

@@ -68,6 +68,31 @@ QStringList wrapped(const QString& text, const QFont& f, double width, int maxLi
 
 QString questionText(const LaunchHUDViewModel& m) { return tr("Cancel opening %1?").arg(qs(m.questionName)); }
 
+// Every line of `text` at `width`, breaking inside a word only when the word alone is wider.
+QStringList wrappedWhole(const QString& text, const QFont& f, double width) {
+  QStringList lines;
+  QTextLayout layout(text, f);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
+
+QFont keyCapFont() { return hudFont(12, QFont::DemiBold); }
+QFont keyTextFont() { return hudFont(11, QFont::Normal); }
+constexpr double kPieceSpacing = 6, kKeyRowSpacing = 4;
+
+double pieceWidth(const QString& text, bool isKeyCap) {
+  if (isKeyCap) return std::max(22.0, QFontMetricsF(keyCapFont()).horizontalAdvance(text) + 14);
+  return QFontMetricsF(keyTextFont()).horizontalAdvance(text);
+}
+
 }  // namespace
 
 void runInSlot(QObject* owner, const QString& key, QVariantAnimation* animation) {
@@ -181,17 +206,15 @@ double LaunchHUDContainer::setState(const HUDState& state, bool confirmingCancel
 
 double LaunchHUDContainer::fittingHeight() const {
   if (!model_) return 0;
+  if (auto question = questionLayout())
+    return std::max(question->bottom, hud::kShadowPadding + kVPad + kBadge + 1) + kVPad + hud::kShadowPadding;
   const double textWidth = hud::kCardWidth - 2 * kHPad - kBadge - kRowSpacing;
   const QFontMetricsF title(hudFont(14, QFont::DemiBold)), sub(hudFont(12, QFont::Normal)),
       hint(hudFont(11, QFont::Normal));
   double column = title.height();
-  if (model_->confirmingCancel) {
-    column += 6 + std::max(hint.height(), QFontMetricsF(hudFont(12, QFont::DemiBold)).height() + 6);
-  } else {
-    const auto lines = wrapped(qs(model_->subtitle), hudFont(12, QFont::Normal), textWidth, model_->subtitleMaxLines);
-    column += 3 + sub.lineSpacing() * lines.size();
-    if (model_->hint) column += 3 + 2 + hint.height();
-  }
+  const auto lines = wrapped(qs(model_->subtitle), hudFont(12, QFont::Normal), textWidth, model_->subtitleMaxLines);
+  column += 3 + sub.lineSpacing() * lines.size();
+  if (model_->hint) column += 3 + 2 + hint.height();
   return 2 * hud::kShadowPadding + 2 * kVPad + std::max(column, kBadge + 1);
 }
 
@@ -205,6 +228,84 @@ std::optional<QRectF> LaunchHUDContainer::cancelControlRect() const {
   const double w = fm.horizontalAdvance(tr("Cancel")) + 20, h = fm.height() + 8;
   const QRectF card = cardRect();
   return QRectF(card.right() - kHPad - w, card.top() + kVPad, w, h);
+}
+
+std::optional<HUDQuestionLayout> LaunchHUDContainer::questionLayout() const {
+  if (!model_ || !model_->confirmingCancel) return std::nullopt;
+  HUDQuestionLayout layout;
+  // The card's left and top do not depend on its height, which this layout decides.
+  const double left = hud::kShadowPadding + kHPad + kBadge + kRowSpacing;
+  const double right = hud::kShadowPadding + hud::kCardWidth - kHPad;
+  const double width = right - left;
+  const QFont titleFont = hudFont(14, QFont::DemiBold);
+  const QFontMetricsF tfm(titleFont);
+  double y = hud::kShadowPadding + kVPad;
+  layout.titleOrigin = QPointF(left, y);
+  layout.titleLineSpacing = tfm.lineSpacing();
+  layout.titleLines = wrappedWhole(questionText(*model_), titleFont, width);
+  y += tfm.height() + tfm.lineSpacing() * static_cast<double>(std::max<qsizetype>(layout.titleLines.size() - 1, 0));
+
+  // The keys of both answers on one row when they fit, else a row (or more) for each answer.
+  const double rowHeight = QFontMetricsF(keyCapFont()).height() + 6;
+  auto groupWidth = [](const std::vector<HUDKeyHint>& group) {
+    double w = 0;
+    for (const auto& piece : group)
+      w += (w > 0 ? kPieceSpacing : 0) +
+           pieceWidth(piece.isKeyCap ? qs(piece.text) : tr(piece.text.c_str()), piece.isKeyCap);
+    return w;
+  };
+  const QString separator = QStringLiteral("\u00B7");
+  double together = 0;
+  for (const auto& group : model_->keyHintGroups)
+    together += (together > 0 ? 2 * kPieceSpacing + pieceWidth(separator, false) : 0) + groupWidth(group);
+  const bool oneRow = together <= width;
+  y += 6;
+  double x = left;
+  bool rowUsed = false;
+  auto place = [&](const QString& text, bool isKeyCap) {
+    const double w = pieceWidth(text, isKeyCap);
+    if (rowUsed && x + w > right) {
+      x = left;
+      y += rowHeight + kKeyRowSpacing;
+    }
+    layout.keys.push_back({text, isKeyCap, QRectF(x, y, w, rowHeight)});
+    x += w + kPieceSpacing;
+    rowUsed = true;
+  };
+  for (std::size_t g = 0; g < model_->keyHintGroups.size(); ++g) {
+    if (g > 0 && oneRow) {
+      place(separator, false);
+    } else if (g > 0) {
+      x = left;
+      y += rowHeight + kKeyRowSpacing;
+      rowUsed = false;
+    }
+    for (const auto& piece : model_->keyHintGroups[g])
+      place(piece.isKeyCap ? qs(piece.text) : tr(piece.text.c_str()), piece.isKeyCap);
+  }
+  if (rowUsed) y += rowHeight;
+
+  // The answers, the one that cancels last, at the right edge.
+  y += 10;
+  const QFontMetricsF bfm(hudFont(12, QFont::DemiBold));
+  const double h = bfm.height() + 10;
+  auto buttonWidth = [&](const std::string& title) {
+    return std::max(64.0, bfm.horizontalAdvance(tr(title.c_str())) + 28);
+  };
+  const double yes = buttonWidth(model_->confirmCancelTitle), no = buttonWidth(model_->keepOpeningTitle);
+  layout.confirmCancel = QRectF(right - yes, y, yes, h);
+  layout.keepOpening = QRectF(right - yes - 8 - no, y, no, h);
+  layout.bottom = y + h;
+  return layout;
+}
+
+std::optional<HudControl> LaunchHUDContainer::controlAt(QPointF at) const {
+  if (auto cancel = cancelControlRect(); cancel && cancel->contains(at)) return HudControl::cancel;
+  if (auto question = questionLayout()) {
+    if (question->confirmCancel.contains(at)) return HudControl::confirmCancel;
+    if (question->keepOpening.contains(at)) return HudControl::keepOpening;
+  }
+  return std::nullopt;
 }
 
 void LaunchHUDContainer::paintEvent(QPaintEvent*) {
@@ -257,23 +358,23 @@ void LaunchHUDContainer::paintCard(QPainter& p, const QRectF& card) {
   const double top = card.top() + kVPad;
   paintBadge(p, QRectF(x0, top + 1, kBadge, kBadge));
 
+  if (auto question = questionLayout()) {
+    paintQuestion(p, *question, primary);
+    return;
+  }
   const double tx = x0 + kBadge + kRowSpacing;
   const double width = card.right() - kHPad - tx;
   const auto cancel = cancelControlRect();
-  if (cancel) paintCancelControl(p, *cancel, primary);
+  if (cancel) paintButton(p, *cancel, tr("Cancel"), primary, false);
   const double titleWidth = cancel ? cancel->left() - 8 - tx : width;
   const QFont titleFont = hudFont(14, QFont::DemiBold);
   QFontMetricsF tfm(titleFont);
-  const QString title = model_->confirmingCancel ? questionText(*model_) : qs(model_->title);
+  const QString title = qs(model_->title);
   p.setFont(titleFont);
   p.setPen(primary);
   double y = top;
   p.drawText(QPointF(tx, y + tfm.ascent()), tfm.elidedText(title, Qt::ElideRight, titleWidth));
   y += tfm.height();
-  if (model_->confirmingCancel) {
-    paintKeyRow(p, tx, y + 6);
-    return;
-  }
   const QFont subFont = hudFont(12, QFont::Normal);
   QFontMetricsF sfm(subFont);
   p.setFont(subFont);
@@ -362,48 +463,53 @@ void LaunchHUDContainer::paintBadge(QPainter& p, const QRectF& frame) {
   p.restore();
 }
 
-void LaunchHUDContainer::paintCancelControl(QPainter& p, const QRectF& r, const QColor& primary) {
-  QColor fill = primary, edge = primary;
-  fill.setAlphaF(0.10);
+void LaunchHUDContainer::paintButton(QPainter& p, const QRectF& r, const QString& title, const QColor& primary,
+                                     bool prominent) {
+  QColor fill = prominent ? badgeColor(HUDBadge::information) : primary, edge = primary;
+  if (!prominent) fill.setAlphaF(0.10);
   edge.setAlphaF(0.20);
   p.setPen(QPen(edge, 0.5));
   p.setBrush(fill);
   p.drawRoundedRect(r.adjusted(0.25, 0.25, -0.25, -0.25), r.height() / 2, r.height() / 2);
   p.setFont(hudFont(12, QFont::DemiBold));
-  p.setPen(primary);
-  p.drawText(r, Qt::AlignCenter, tr("Cancel"));
+  p.setPen(prominent ? QColor(Qt::white) : primary);
+  p.drawText(r, Qt::AlignCenter, title);
 }
 
-void LaunchHUDContainer::paintKeyRow(QPainter& p, double x, double y) {
-  const bool dark = palette().color(QPalette::Window).lightness() < 128;
-  const QColor primary = dark ? Qt::white : Qt::black;
-  const QFont capFont = hudFont(12, QFont::DemiBold), textFont = hudFont(11, QFont::Normal);
-  const QFontMetricsF cfm(capFont), tfm(textFont);
-  const double rowHeight = cfm.height() + 6;
-  for (const auto& piece : model_->keyHints) {
-    const QString text = piece.isKeyCap ? qs(piece.text) : tr(piece.text.c_str());
+void LaunchHUDContainer::paintQuestion(QPainter& p, const HUDQuestionLayout& layout, const QColor& primary) {
+  const QFont titleFont = hudFont(14, QFont::DemiBold);
+  const QFontMetricsF tfm(titleFont);
+  p.setFont(titleFont);
+  p.setPen(primary);
+  QPointF at = layout.titleOrigin + QPointF(0, tfm.ascent());
+  for (const auto& line : layout.titleLines) {
+    p.drawText(at, line);
+    at.ry() += layout.titleLineSpacing;
+  }
+  const QFontMetricsF textMetrics(keyTextFont());
+  QColor secondary = primary;
+  secondary.setAlphaF(0.55);
+  for (const auto& piece : layout.keys) {
     if (piece.isKeyCap) {
-      const double w = std::max(22.0, cfm.horizontalAdvance(text) + 14);
-      QRectF cap(x, y, w, rowHeight);
       QColor fill = primary, edge = primary;
       fill.setAlphaF(0.10);
       edge.setAlphaF(0.14);
       p.setPen(QPen(edge, 0.5));
       p.setBrush(fill);
-      p.drawRoundedRect(cap.adjusted(0.25, 0.25, -0.25, -0.25), 5, 5);
-      p.setFont(capFont);
+      p.drawRoundedRect(piece.rect.adjusted(0.25, 0.25, -0.25, -0.25), 5, 5);
+      p.setFont(keyCapFont());
       p.setPen(primary);
-      p.drawText(cap, Qt::AlignCenter, text);
-      x += w + 6;
+      p.drawText(piece.rect, Qt::AlignCenter, piece.text);
     } else {
-      p.setFont(textFont);
-      QColor secondary = primary;
-      secondary.setAlphaF(0.55);
+      p.setFont(keyTextFont());
       p.setPen(secondary);
-      p.drawText(QPointF(x, y + (rowHeight - tfm.height()) / 2 + tfm.ascent()), text);
-      x += tfm.horizontalAdvance(text) + 6;
+      p.drawText(QPointF(piece.rect.left(),
+                         piece.rect.top() + (piece.rect.height() - textMetrics.height()) / 2 + textMetrics.ascent()),
+                 piece.text);
     }
   }
+  paintButton(p, layout.keepOpening, tr(model_->keepOpeningTitle.c_str()), primary, false);
+  paintButton(p, layout.confirmCancel, tr(model_->confirmCancelTitle.c_str()), primary, true);
 }
 
 // MARK: host

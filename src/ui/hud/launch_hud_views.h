@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "hud/launch_hud.h"
 #include "hud/launch_outcome.h"
 #include "ui/hud/hud_motion.h"
 #include "ui/hud/launch_hud_view_model.h"
@@ -34,6 +35,24 @@ class HUDLoadingRingView : public QWidget {
   double angle_ = 0;
 };
 
+// Where the cancel question puts its parts, in the card window's coordinates: the whole question
+// wrapped onto as many lines as it needs, its keys on one row or one row per answer, and the two
+// answers as buttons.
+struct HUDQuestionLayout {
+  struct Piece {
+    QString text;
+    bool isKeyCap = false;
+    QRectF rect;
+  };
+  QStringList titleLines;
+  QPointF titleOrigin;  // the top-left of the first line
+  double titleLineSpacing = 0;
+  std::vector<Piece> keys;
+  QRectF keepOpening;    // "No"
+  QRectF confirmCancel;  // "Yes"
+  double bottom = 0;     // below the last part
+};
+
 // The card itself, drawn from its view model; the cancel question when asked.
 class LaunchHUDContainer : public QWidget {
  public:
@@ -46,6 +65,10 @@ class LaunchHUDContainer : public QWidget {
   QRectF cardRect() const;
   // The Cancel button of a loading card, in the card's coordinates; none in other states.
   std::optional<QRectF> cancelControlRect() const;
+  // The cancel question's layout; none while the card shows no question.
+  std::optional<HUDQuestionLayout> questionLayout() const;
+  // The button at a point of the card window, if any.
+  std::optional<HudControl> controlAt(QPointF at) const;
   // The question grows from 95 %; the check mark pops in once per card.
   double entranceScale() const { return entranceScale_; }
   double checkmarkScale() const { return checkmarkScale_; }
@@ -57,8 +80,8 @@ class LaunchHUDContainer : public QWidget {
   double fittingHeight() const;
   void paintCard(QPainter& p, const QRectF& card);
   void paintBadge(QPainter& p, const QRectF& frame);
-  void paintKeyRow(QPainter& p, double x, double y);
-  void paintCancelControl(QPainter& p, const QRectF& r, const QColor& primary);
+  void paintQuestion(QPainter& p, const HUDQuestionLayout& layout, const QColor& primary);
+  void paintButton(QPainter& p, const QRectF& r, const QString& title, const QColor& primary, bool prominent);
 
   std::optional<LaunchHUDViewModel> model_;
   HUDLoadingRingView* ring_;

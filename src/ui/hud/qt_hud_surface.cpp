@@ -42,10 +42,10 @@ class CardWindow final : public LaunchHUDAnimationHostView {
   void mousePressEvent(QMouseEvent* e) override {
     e->accept();
     activateWindow();
-    // At rest the content lies exactly on the window; the Cancel button asks as Escape does.
-    auto cancel = contentSubview() ? contentSubview()->cancelControlRect() : std::nullopt;
-    if (cancel && cancel->contains(e->position())) {
-      if (handlers_->keyDown) handlers_->keyDown(HudKey::escape);
+    // At rest the content lies exactly on the window; its buttons answer as their keys do.
+    auto control = contentSubview() ? contentSubview()->controlAt(e->position()) : std::nullopt;
+    if (control) {
+      if (handlers_->control) handlers_->control(*control);
       return;
     }
     if (handlers_->click) handlers_->click();
@@ -164,22 +164,23 @@ std::optional<HudScreen> QtHudSurface::screen() const {
   return HudScreen{fromQt(s->geometry()), fromQt(s->availableGeometry())};
 }
 
+// Keys belong to the window that has the keyboard: the card hears only those pressed while it has
+// it (after a click on it), never those of the application's other windows, such as a dialog's
+// Escape and Return.
 void QtHudSurface::installKeyMonitor() {
-  if (keyMonitor_ || !qApp) return;
-  qApp->installEventFilter(this);
+  if (keyMonitor_ || !window_) return;
+  window_->installEventFilter(this);
   keyMonitor_ = true;
 }
 
 void QtHudSurface::removeKeyMonitor() {
   if (!keyMonitor_) return;
-  if (qApp) qApp->removeEventFilter(this);
+  if (window_) window_->removeEventFilter(this);
   keyMonitor_ = false;
 }
 
 bool QtHudSurface::eventFilter(QObject* watched, QEvent* event) {
-  // Every widget of the application sees the key; answer it once, at its window.
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
-      handlers_.keyDown) {
+  if (event->type() == QEvent::KeyPress && watched == window_.get() && handlers_.keyDown) {
     if (auto key = hudKey(*static_cast<QKeyEvent*>(event))) return handlers_.keyDown(*key);
   }
   return QObject::eventFilter(watched, event);

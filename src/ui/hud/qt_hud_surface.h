@@ -28,6 +28,8 @@ class QtHudSurface final : public QObject, public HudSurface {
   // What the card reports back; the app shell points these at `LaunchHUD`.
   struct Handlers {
     std::function<bool(HudKey)> keyDown;
+    // A button of the card: Cancel, or the question's Yes and No.
+    std::function<void(HudControl)> control;
     std::function<void()> click;
     std::function<void()> pointerEntered;
     std::function<void()> pointerLeft;
