@@ -280,7 +280,6 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   Services& s = *s_;
   s.settings =
       std::make_unique<Settings>(std::make_unique<JsonFileSettingsBackend>(Settings::defaultFile(s.dirs.configHome)));
-  s.fileManager = makeDesktopFileManager(s.processes, s.worker);
   s.companionBridge = std::make_unique<FirefoxCaptureBridge>(
       FirefoxCaptureBridge::Dependencies{s.clock, FirefoxCaptureBridge::defaultCacheRoot(s.dirs.home),
                                          [&table = s.processTable] { return table.firefoxMainProcesses(); },
@@ -318,6 +317,8 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   // The platform's windows, displays, Desktops, applications and key grabs.
   s.x11 = std::make_shared<platform::x11::XcbConnection>();
   s.windows = std::make_unique<platform::x11::X11WindowSystem>(s.x11);
+  // The open folders it tells are checked against the windows on screen.
+  s.fileManager = makeDesktopFileManager(s.processes, s.worker, s.windows.get());
   s.displays = std::make_unique<platform::x11::RandrDisplaySource>(s.x11);
   s.desktops = std::make_unique<platform::x11::EwmhDesktopSystem>(s.x11, s.clock);
   auto folders = apps::ApplicationFolders::fromEnvironment();

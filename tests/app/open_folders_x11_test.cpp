@@ -6,11 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QWidget>
 #include <atomic>
 #include <cstdlib>
@@ -30,6 +25,7 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/window_filters.h"
+#include "support/file_manager_bus.h"
 #include "support/process.h"
 #include "support/qt_application.h"
 
@@ -38,55 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using FolderMap = QMap<QString, QStringList>;
-
-// org.freedesktop.FileManager1 as a file manager offers it: the open windows' locations, and
-// ShowFolders, counted.
-class TestFileManagerService final : public QDBusVirtualObject {
- public:
-  FolderMap windows;
-  std::atomic<int> showFoldersCalls{0};
-
-  QString introspect(const QString&) const override {
-    return R"(<interface name="org.freedesktop.FileManager1">
-  <method name="ShowFolders"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
-  <property name="OpenWindowsWithLocations" type="a{sas}" access="read"/>
-</interface>)";
-  }
-
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    const auto args = message.arguments();
-    if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "Get" && args.size() == 2 &&
-        args[0].toString() == "org.freedesktop.FileManager1" && args[1].toString() == "OpenWindowsWithLocations") {
-      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(windows)))));
-      return true;
-    }
-    if (message.interface() == "org.freedesktop.FileManager1" && message.member() == "ShowFolders") {
-      ++showFoldersCalls;
-      connection.send(message.createReply());
-      return true;
-    }
-    return false;
-  }
-};
-
-// A session bus of the test's own, with the service on it; the bus address is the process's while
-// the test runs.
-struct PrivateSessionBus {
-  files::TemporaryDirectory dir;
-  std::string address = "unix:path=" + (dir.path() / "bus").string();
-  testing::ChildProcess daemon{{"dbus-daemon", "--session", "--nofork", "--address=" + address}};
-  std::string previous = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
-
-  PrivateSessionBus() { ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1); }
-  ~PrivateSessionBus() {
-    QDBusConnection::disconnectFromBus("larchwise-test-files");
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
-  }
-  bool ready() {
-    return testing::waitFor([&] { return fs::exists(dir.path() / "bus"); }, 10s);
-  }
-};
 
 // Runs `work` on a thread of its own while Qt's events flow here, where the service answers.
 template <typename Fn>
@@ -102,15 +49,10 @@ void runBesideTheEventLoop(Fn work) {
 
 TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   ensureApplication();
-  PrivateSessionBus bus;
+  testing::PrivateSessionBus bus;
   ASSERT_TRUE(bus.ready());
-  qDBusRegisterMetaType<FolderMap>();
-  QDBusConnection connection =
-      QDBusConnection::connectToBus(QString::fromStdString(bus.address), "larchwise-test-files");
-  ASSERT_TRUE(connection.isConnected());
-  TestFileManagerService service;
-  ASSERT_TRUE(connection.registerVirtualObject("/org/freedesktop/FileManager1", &service));
-  ASSERT_TRUE(connection.registerService("org.freedesktop.FileManager1"));
+  testing::TestFileManagerService service;
+  ASSERT_TRUE(bus.offer(service));
 
   files::TemporaryDirectory dir;
   const fs::path projects = dir.path() / "Projects";
@@ -135,7 +77,7 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
 
   platform::PosixProcessRunner processes(SystemClock::shared());
   SerialQueue worker("open-folders-test.files", SystemClock::shared());
-  auto fileManager = makeDesktopFileManager(processes, worker);
+  auto fileManager = makeDesktopFileManager(processes, worker, &windows);
   platform::x11::RandrDisplaySource displays(x11);
   CaptureScreens screens;
   screens.screens = platform::arrangeDisplays(displays.displays());
@@ -171,7 +113,7 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   EXPECT_NEAR(frame->origin.y, primaryHeight - target.origin.y - target.size.height, 2.0);
 
   // Where no file manager tells its windows, the capture says so to the user.
-  connection.unregisterService("org.freedesktop.FileManager1");
+  bus.connection.unregisterService("org.freedesktop.FileManager1");
   CaptureReport unread;
   runBesideTheEventLoop([&] {
     FileManagerFolderWindowSource source(*fileManager, windows);

@@ -3,6 +3,7 @@
 #include "base/executor.h"
 #include "platform/filemanager/file_manager.h"
 #include "platform/process/fake_process_runner.h"
+#include "platform/windows/window_system.h"
 
 namespace lw {
 namespace {
@@ -114,6 +115,44 @@ TEST(FileManager, OpenFolderWindowsAsksTheBusFirst) {
     platform::FakeProcessRunner runner;  // a file manager without the property
     runner.runOutcomes = {ok("method return\n   uint32 7\n"), failed};
     EXPECT_FALSE(makeDesktopFileManager(runner, worker)->openFolderWindows());
+  }
+}
+
+// A closed window the file manager still lists is not open; a window titled otherwise may stand
+// for a told folder that no title names, one for one.
+TEST(FileManager, OnlyToldWindowsThatAreOnScreenCountAsOpen) {
+  using W = platform::WindowListEntry;
+  auto window = [](pid_t pid, std::string title) {
+    static platform::WindowNumber next = 1;
+    return W{.windowNumber = next++, .ownerPid = pid, .title = std::move(title)};
+  };
+  using Folders = std::vector<std::vector<std::filesystem::path>>;
+  const Folders projects{{"/home/u/Projects"}};
+  const Folders two{{"/home/u/Projects"}, {"/srv/Docs", "/srv/Other"}};
+  struct Case {
+    const char* name;
+    std::int32_t owner;
+    Folders told;
+    std::vector<W> managed;
+    Folders open;
+  };
+  const std::vector<Case> cases = {
+      {"closed: no window of the owner", 100, projects, {window(200, "Projects")}, {}},
+      {"on screen, any ASCII case", 100, projects, {window(100, "projects")}, projects},
+      {"one of two closed", 100, two, {window(100, "Projects")}, {{"/home/u/Projects"}}},
+      {"both on screen, in the told order", 100, two, {window(100, "Docs"), window(100, "Projects")}, two},
+      {"titled otherwise", 100, projects, {window(100, "Projects — Files")}, projects},
+      {"one window titled otherwise for two untitled folders",
+       100,
+       two,
+       {window(100, "Files")},
+       {{"/home/u/Projects"}}},
+      {"a window that shows no folder needs one of its own", 100, Folders{{}}, {}, {}},
+      {"no owner known: nothing to check", 0, projects, {}, projects},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(withoutClosedWindows({c.owner, c.told}, c.managed), (OpenFolderWindows{c.owner, c.open}));
   }
 }
 

@@ -1,8 +1,49 @@
 #include "platform/filemanager/file_manager.h"
 
 #include <cctype>
+#include <set>
+
+#include "platform/windows/window_system.h"
 
 namespace lw {
+
+namespace {
+bool sameTitleIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+}  // namespace
+
+OpenFolderWindows withoutClosedWindows(const OpenFolderWindows& told,
+                                       const std::vector<platform::WindowListEntry>& managed) {
+  if (told.ownerPid <= 0) return told;
+  std::vector<const platform::WindowListEntry*> owned;
+  for (const auto& entry : managed)
+    if (entry.ownerPid == told.ownerPid) owned.push_back(&entry);
+  std::set<const platform::WindowListEntry*> taken;
+  std::vector<bool> shown(told.windows.size(), false);
+  for (std::size_t i = 0; i < told.windows.size(); ++i) {
+    if (told.windows[i].empty()) continue;
+    const std::string title = told.windows[i].front().filename().string();
+    for (const auto* entry : owned) {
+      if (taken.contains(entry) || !sameTitleIgnoringAsciiCase(entry->title.value_or(""), title)) continue;
+      taken.insert(entry);
+      shown[i] = true;
+      break;
+    }
+  }
+  std::size_t otherwiseTitled = owned.size() - taken.size();
+  OpenFolderWindows open{told.ownerPid, {}};
+  for (std::size_t i = 0; i < told.windows.size(); ++i) {
+    if (!shown[i]) {
+      if (otherwiseTitled == 0) continue;
+      --otherwiseTitled;
+    }
+    open.windows.push_back(told.windows[i]);
+  }
+  return open;
+}
 
 std::string fileURI(const std::filesystem::path& absolute) {
   static const char* hex = "0123456789ABCDEF";

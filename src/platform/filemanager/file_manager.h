@@ -61,11 +61,24 @@ std::optional<std::filesystem::path> pathOfFileURI(std::string_view uri);
 
 namespace platform {
 class ProcessRunner;
-}
+class WindowSystem;
+struct WindowListEntry;
+}  // namespace platform
+
+// The told windows that are really on screen. A file manager keeps a window it just closed in its
+// list for a while, so each told window needs a window of the owner among `managed` (the window
+// manager's list) titled like its first folder. A told window that no title names stays only while
+// the owner has windows that no folder's title names, one for each (a file manager may title its
+// windows otherwise). With no owner known, nothing can be checked and all stay.
+OpenFolderWindows withoutClosedWindows(const OpenFolderWindows& told,
+                                       const std::vector<platform::WindowListEntry>& managed);
+
 // The session's file manager over D-Bus, falling back to the desktop's folder handler. The calls
 // can wait for a file manager to start, so they run on `worker` (a serial queue, never the main
-// thread), which must outlive the file manager's tasks.
-std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner, Executor& worker);
+// thread), which must outlive the file manager's tasks. With `windows`, the open folders it tells
+// are checked against the windows on screen (`withoutClosedWindows`).
+std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner, Executor& worker,
+                                                    const platform::WindowSystem* windows = nullptr);
 
 // Records what was revealed, for tests.
 class FakeFileManager final : public FileManager {

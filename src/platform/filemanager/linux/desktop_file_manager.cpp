@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "platform/filemanager/file_manager.h"
 #include "platform/process/process_runner.h"
+#include "platform/windows/window_system.h"
 
 namespace lw {
 
@@ -15,7 +16,8 @@ constexpr Seconds kDbusLimit{10.0};
 
 class DesktopFileManager final : public FileManager {
  public:
-  DesktopFileManager(platform::ProcessRunner& runner, Executor& worker) : runner_(runner), worker_(worker) {}
+  DesktopFileManager(platform::ProcessRunner& runner, Executor& worker, const platform::WindowSystem* windows)
+      : runner_(runner), worker_(worker), windows_(windows) {}
 
   void revealFile(const std::filesystem::path& file) override {
     worker_.post([runner = &runner_, file] {
@@ -56,6 +58,15 @@ class DesktopFileManager final : public FileManager {
     log::event("📁", "FILES",
                "the file manager (PID " + std::to_string(open.ownerPid) + ") shows " +
                    std::to_string(open.windows.size()) + " window(s)");
+    if (windows_) {
+      auto onScreen = withoutClosedWindows(open, windows_->windowList(false));
+      for (const auto& told : open.windows)
+        if (std::find(onScreen.windows.begin(), onScreen.windows.end(), told) == onScreen.windows.end())
+          log::event("📁", "FILES",
+                     "no window on screen shows " + (told.empty() ? std::string("its folder") : told.front().string()) +
+                         ": the file manager still lists a closed window, counted as closed");
+      open = std::move(onScreen);
+    }
     return open;
   }
 
@@ -80,12 +91,14 @@ class DesktopFileManager final : public FileManager {
 
   platform::ProcessRunner& runner_;
   Executor& worker_;
+  const platform::WindowSystem* windows_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner, Executor& worker) {
-  return std::make_unique<DesktopFileManager>(runner, worker);
+std::unique_ptr<FileManager> makeDesktopFileManager(platform::ProcessRunner& runner, Executor& worker,
+                                                    const platform::WindowSystem* windows) {
+  return std::make_unique<DesktopFileManager>(runner, worker, windows);
 }
 
 }  // namespace lw
