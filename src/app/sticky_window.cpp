@@ -1,5 +1,7 @@
 #include "app/sticky_window.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -52,19 +54,26 @@ class TaskbarEntryFollower final : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Show) apply();
+    if (watched == window_ && event->type() == QEvent::Show) apply(true);
     return false;
   }
 
  private:
-  void apply() {
+  // `showing`: the window is about to be mapped (Qt sends the show event first), so the state can
+  // go on the window itself; the window manager then takes it on with it. Either way, once the
+  // manager has the window the state is read back and, where it differs, asked of the manager.
+  void apply(bool showing = false) {
     const bool skip = settings_.contains("showDockIcon") && !settings_.boolValue("showDockIcon");
     const auto id = static_cast<platform::WindowNumber>(window_->winId());
+    if (showing && x11_) platform::x11::setSkipsTaskbarBeforeMap(*x11_, static_cast<std::uint32_t>(id), skip);
     worker_.post([&windows = windows_, x11 = x11_, &clock = clock_, id, skip] {
       if (!x11) return;
-      // The window manager acts on the request only once it has taken the window on.
       const Instant until = clock.monotonicNow() + toSteady(kStickyManageWait);
-      while (!windows.frame(id) && clock.monotonicNow() < until) clock.sleepFor(kStickyManagePoll);
+      auto managed = [&] {
+        const auto order = windows.stackingOrder();
+        return std::find(order.begin(), order.end(), id) != order.end();
+      };
+      while (!managed() && clock.monotonicNow() < until) clock.sleepFor(kStickyManagePoll);
       if (platform::x11::skipsTaskbar(*x11, static_cast<std::uint32_t>(id)) == skip) return;
       if (!platform::x11::setSkipsTaskbar(*x11, static_cast<std::uint32_t>(id), skip, clock))
         log::event(

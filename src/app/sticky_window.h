@@ -32,7 +32,9 @@ std::function<void(QWidget& window)> stickyOnAllDesktops(platform::DesktopSystem
                                                          Clock& clock);
 
 // Leaves the window out of the taskbar while "showDockIcon" is false, and puts it back when it turns
-// true. Asked again on each show, since a window manager forgets the state of an unmapped window.
+// true. On each show the state is written on the window before it maps (a window manager forgets the
+// state of an unmapped window, and ignores a request for a window it has not taken on yet); once
+// the manager has the window it is read back, and a change while shown is asked of the manager.
 void followTaskbarSetting(QWidget& window, Settings& settings, platform::WindowSystem& windows,
                           std::shared_ptr<platform::x11::XcbConnection> x11, Executor& worker, Executor& main,
                           Clock& clock);

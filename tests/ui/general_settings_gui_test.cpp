@@ -70,8 +70,8 @@ TEST_F(GeneralPage, ShowsTheRealStateWithoutWritingAnything) {
   EXPECT_FALSE(toggle(*page, "launchAtLogin")->isChecked());
   EXPECT_EQ(page->findChild<QComboBox*>("startupWorkspaceAction")->currentText(), "Do nothing");
   EXPECT_EQ(page->findChild<QComboBox*>("startupWorkspaceAction")->count(), 2);
-  for (const char* absent : {"Show dock icon", "Install updates automatically"})
-    for (QLabel* label : page->findChildren<QLabel*>()) EXPECT_NE(label->text(), absent);
+  EXPECT_TRUE(toggle(*page, "showInTaskbar")->isChecked());
+  for (QLabel* label : page->findChildren<QLabel*>()) EXPECT_NE(label->text(), "Install updates automatically");
   // No feed: the check cannot run and the page says why.
   EXPECT_FALSE(page->findChild<QPushButton*>("checkForUpdates")->isEnabled());
   EXPECT_EQ(page->findChild<QLabel*>("lastChecked")->text(),
@@ -79,6 +79,22 @@ TEST_F(GeneralPage, ShowsTheRealStateWithoutWritingAnything) {
   EXPECT_TRUE(fakeLogin.requests.empty());
   EXPECT_FALSE(settings->contains("launchOnStartup"));
   EXPECT_FALSE(settings->contains("startupWorkspaceAction"));
+  EXPECT_FALSE(settings->contains("showDockIcon"));
+}
+
+TEST_F(GeneralPage, TheTaskbarSwitchShowsAndWritesTheSetting) {
+  auto updates = makeUpdates(noFeed);
+  settings->setBool("showDockIcon", false);
+  auto page = makePage(*updates, false, fakeLogin);
+  auto* taskbar = toggle(*page, "showInTaskbar");
+  EXPECT_FALSE(taskbar->isChecked());
+  std::vector<std::string> heard;
+  auto watch = settings->observe("showDockIcon", [&](const std::string& key) { heard.push_back(key); });
+  QTest::mouseClick(taskbar, Qt::LeftButton);
+  EXPECT_TRUE(settings->boolValue("showDockIcon"));
+  QTest::mouseClick(taskbar, Qt::LeftButton);
+  EXPECT_FALSE(settings->boolValue("showDockIcon"));
+  EXPECT_EQ(heard.size(), 2u);  // the shell follows each change
 }
 
 TEST_F(GeneralPage, StartupPickerFollowsTheWorkspacesAndWritesOnlyAChoice) {

@@ -143,6 +143,12 @@ QWidget* ComprehensiveGeneralSettings::buildStartup() {
         settings.setString(StartupWorkspacePickerModel::kStartupWorkspaceActionKey, tag);
       });
   group->addRow(startupPicker_);
+
+  const bool shown = !settings.contains(kShowInTaskbarKey) || settings.boolValue(kShowInTaskbarKey);
+  showInTaskbar_ = new SettingsCheckbox(tr("Show in the taskbar"), tr("Show Larchwise in the taskbar while it runs"),
+                                        shown, [&settings](bool on) { settings.setBool(kShowInTaskbarKey, on); });
+  showInTaskbar_->setObjectName("showInTaskbar");
+  group->addRow(showInTaskbar_);
   return group;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The General page: the appearance mode, start-up (launch at login over the desktop's autostart
-// entry, the workspace to restore) and software updates. The launch-at-login switch shows what the
+// entry, the workspace to restore, the taskbar entry) and software updates. The launch-at-login switch shows what the
 // session will really do; a change that cannot be written puts the switch back.
 
 #include <QWidget>
@@ -69,6 +69,8 @@ class ComprehensiveGeneralSettings : public QWidget {
 
  public:
   static constexpr const char* kLaunchOnStartupKey = "launchOnStartup";
+  // Whether the main window has a taskbar entry; the shell follows it while the window is shown.
+  static constexpr const char* kShowInTaskbarKey = "showDockIcon";
 
   struct Dependencies {
     Settings& settings;
@@ -95,6 +97,7 @@ class ComprehensiveGeneralSettings : public QWidget {
   Dependencies deps_;
   SettingsCheckbox* launchAtLogin_ = nullptr;
   StartupWorkspacePicker* startupPicker_ = nullptr;
+  SettingsCheckbox* showInTaskbar_ = nullptr;
   SettingsCheckbox* automaticChecks_ = nullptr;
   QLabel* lastChecked_ = nullptr;
   QLabel* interval_ = nullptr;

@@ -22,6 +22,23 @@ std::optional<bool> skipsTaskbar(XcbConnection& x, std::uint32_t window) {
   return std::find(states->begin(), states->end(), e->_NET_WM_STATE_SKIP_TASKBAR) != states->end();
 }
 
+bool setSkipsTaskbarBeforeMap(XcbConnection& x, std::uint32_t window, bool skip) {
+  if (!x.ok()) return false;
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(x.conn(), xcb_get_window_attributes(x.conn(), window), nullptr));
+  if (!attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED) return false;
+  auto* e = x.ewmh();
+  auto states = x.cardinals(window, e->_NET_WM_STATE, XCB_ATOM_ATOM).value_or(std::vector<std::uint32_t>{});
+  std::erase(states, e->_NET_WM_STATE_SKIP_TASKBAR);
+  if (skip) states.push_back(e->_NET_WM_STATE_SKIP_TASKBAR);
+  xcb_change_property(x.conn(), XCB_PROP_MODE_REPLACE, window, e->_NET_WM_STATE, XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(states.size()), states.data());
+  // The round trip: once answered, the server holds the property for every client.
+  Reply<xcb_get_input_focus_reply_t> synced(
+      xcb_get_input_focus_reply(x.conn(), xcb_get_input_focus(x.conn()), nullptr));
+  return synced != nullptr;
+}
+
 bool setSkipsTaskbar(XcbConnection& x, std::uint32_t window, bool skip, Clock& clock, Seconds limit) {
   if (!x.ok()) return false;
   auto* e = x.ewmh();
