@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <QWidget>
 #include <cmath>
 
+#include "base/base64.h"
 #include "base/clock.h"
 #include "base/executor.h"
 #include "base/files.h"
@@ -15,14 +17,19 @@
 #include "model/arrangement.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/filemanager/file_manager.h"
 #include "platform/hotkeys/x11/xcb_hotkey_backend.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/real_spaces_service.h"
+#include "spaces/space_target_resolver.h"
 #include "store/profile_manager.h"
+#include "support/file_manager_bus.h"
 #include "support/larchwise_app.h"
 #include "support/process.h"
+#include "support/qt_application.h"
 #include "support/x11_desktops.h"
+#include "support/x_keyboard.h"
 
 namespace lw::testing {
 namespace {
@@ -102,6 +109,23 @@ struct LarchwiseExecutable : ::testing::Test {
   }
 };
 
+// What xprop, a client of its own, reads of a window's property.
+std::string xprop(platform::WindowNumber window, const std::string& property) {
+  std::string out;
+  if (FILE* pipe = ::popen(("xprop -id " + std::to_string(window) + " " + property + " 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 TEST_F(LarchwiseExecutable, StartsItsWindowAndTakesOverALaterStartsURL) {
   auto first = start({}, output);
   auto connection = std::make_shared<platform::x11::XcbConnection>();
@@ -171,6 +195,44 @@ TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkey
   EXPECT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(30))) << read(output);
   EXPECT_TRUE(first->running());
   EXPECT_TRUE(first->terminate());
+}
+
+// The taskbar setting is on the main window from its first map, as any other client reads it, and
+// again after the window was closed and brought back (a window manager drops a hidden window's state).
+TEST_F(LarchwiseExecutable, TheTaskbarSettingIsOnTheMainWindowAsXpropReadsIt) {
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  const auto mainWindow = [&]() -> std::optional<platform::WindowNumber> {
+    for (const auto& w : windows.windowList(false))
+      if (w.title == "Larchwise") return w.windowNumber;
+    return std::nullopt;
+  };
+  const std::string skip = "_NET_WM_STATE_SKIP_TASKBAR";
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "in the taskbar" : "out of the taskbar");
+    ASSERT_TRUE(files::writeAtomically(defaults, std::string(R"({"hasCompletedOnboarding": true, "showDockIcon": )") +
+                                                     (shown ? "true" : "false") + "}"));
+    const fs::path log = tmp.path() / (shown ? "shown.log" : "skipped.log");
+    auto app = start({}, log);
+    // Listed by the window manager: it has taken the window on with the state it found.
+    ASSERT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(20))) << read(log);
+    if (shown) {
+      EXPECT_EQ(xprop(*mainWindow(), "_NET_WM_STATE").find(skip), std::string::npos);
+    } else {
+      EXPECT_TRUE(waitFor([&] { return xprop(*mainWindow(), "_NET_WM_STATE").find(skip) != std::string::npos; }))
+          << xprop(*mainWindow(), "_NET_WM_STATE") << read(log);
+      ASSERT_TRUE(windows.close(*mainWindow()));
+      ASSERT_TRUE(waitFor([&] { return !mainWindow().has_value(); }, std::chrono::seconds(10)));
+      auto again = start({}, tmp.path() / "again.log");
+      ASSERT_TRUE(again->waitForExit(std::chrono::seconds(20)));
+      ASSERT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(30))) << read(log);
+      EXPECT_TRUE(waitFor([&] { return xprop(*mainWindow(), "_NET_WM_STATE").find(skip) != std::string::npos; }))
+          << xprop(*mainWindow(), "_NET_WM_STATE") << read(log);
+    }
+    EXPECT_EQ(read(log).find("could not be left out of the taskbar"), std::string::npos) << read(log);
+    EXPECT_TRUE(app->terminate());
+  }
 }
 
 TEST_F(LarchwiseExecutable, AFirstStartOpensTheOnboardingInsteadOfTheMainWindow) {
@@ -513,6 +575,145 @@ TEST_F(RestoredTerminals, TheFinalCardComesAfterThePlacementAndNamesEachFailureA
   EXPECT_TRUE(first->terminate());
 }
 
+// Windows the launches did not open stay where they are, whatever items are pinned to a monitor: an
+// account that still holds the monitor preferences earlier versions gave it (a terminal and Firefox
+// among them) loses them, so nothing moves the user's own terminal or browser.
+TEST_F(RestoredTerminals, ForeignWindowsStayPutAcrossLaunchesWithPinnedItems) {
+  const std::string seeded =
+      R"([{"id":"0C1D2E3F-0000-4000-8000-000000000001","appName":"Firefox","appBundleIdentifier":"org.mozilla.firefox","preferredMonitor":"Any available","autoAdjust":true},)"
+      R"({"id":"0C1D2E3F-0000-4000-8000-000000000002","appName":"Terminal","appBundleIdentifier":"com.apple.Terminal","preferredMonitor":"Monitor 1","autoAdjust":true},)"
+      R"({"id":"0C1D2E3F-0000-4000-8000-000000000003","appName":"Slack","appBundleIdentifier":"com.slack.Slack","preferredMonitor":"Any available","autoAdjust":true}])";
+  ASSERT_TRUE(files::writeAtomically(
+      defaults,
+      R"({"hasCompletedOnboarding": true, "appMonitorPreferences": {"$data": ")" + base64::encode(seeded) + R"("}})"));
+  // A window this computer takes for Firefox's, and a plain terminal.
+  ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/firefox.desktop",
+                                     "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/bin/xterm -class "
+                                     "LwFox\nStartupWMClass=LwFox\n"));
+  ChildProcess fox({"/usr/bin/xterm", "-class", "LwFox", "-T", "lw-foreign-fox", "-geometry", "40x10+620+330"});
+  ChildProcess term({"/usr/bin/xterm", "-T", "lw-foreign-term", "-geometry", "40x10+330+210"});
+  std::map<std::string, Rect> before;
+  ASSERT_TRUE(waitFor([&] {
+    for (const std::string title : {"lw-foreign-fox", "lw-foreign-term"})
+      if (auto w = windowTitled(title))
+        if (auto frame = windows.frame(*w)) before[title] = *frame;
+    return before.size() == 2;
+  }));
+
+  std::vector<BrowserProfile> pinned;
+  for (const std::string id : {"lw-term-p", "lw-term-q"}) {
+    BrowserProfile work = workspaceNamed("Pinned " + id);
+    work.applications = {terminal(id, {80, 90})};
+    work.applications[0].preferredMonitor = "Monitor 1";
+    pinned.push_back(work);
+  }
+  writeWorkspaces(pinned);
+  auto first = start({"larchwise://activate?id=" + pinned[0].id.str() + "&source=test"}, output);
+  for (std::size_t launch = 0; launch < pinned.size(); ++launch) {
+    SCOPED_TRACE(pinned[launch].name);
+    if (launch > 0) {
+      auto next =
+          start({"larchwise://activate?id=" + pinned[launch].id.str() + "&source=test"}, tmp.path() / "next.log");
+      ASSERT_TRUE(next->waitForExit(std::chrono::seconds(20)));
+    }
+    ASSERT_TRUE(waitFor([&] { return occurrences(read(output), kFinalCard) == launch + 1; }, std::chrono::seconds(60)))
+        << read(output);
+    // Read once each launch has ended, its placements checked.
+    for (const auto& [title, frame] : before) {
+      auto w = windowTitled(title);
+      ASSERT_TRUE(w) << title;
+      EXPECT_EQ(windows.frame(*w), frame) << title << "\n" << read(output);
+    }
+  }
+  const std::string log = read(output);
+  EXPECT_NE(log.find("MonitorManager: Removed the monitor preferences given to every new account"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("MonitorManager: Found running app"), std::string::npos) << log;
+  stopTerminals();
+  EXPECT_TRUE(first->terminate());
+}
+
+// The Desktop question takes the keyboard while it is up: Escape and Return answer it, and the
+// launch card behind it hears neither.
+TEST_F(RestoredTerminals, EscapeAndReturnInTheDesktopQuestionAnswerTheQuestion) {
+  LW_REQUIRE_DESKTOPS(desktops, 2u);
+  const std::string display = displayIdentity();
+  ASSERT_FALSE(display.empty());
+  XKeyboard keyboard;
+  ASSERT_TRUE(keyboard.ok());
+  // The workspace wants its terminal on the second Desktop, and it runs on the first; it once failed
+  // to move, so the launch asks before moving it.
+  ASSERT_TRUE(files::writeAtomically(defaults,
+                                     R"({"hasCompletedOnboarding": true, "SpaceMoveFailedBundleIDs": ["lw-term-r"]})"));
+  auto askingWorkspace = [&](const std::string& name) {
+    BrowserProfile work = workspaceNamed(name);
+    work.applications = {terminal("lw-term-r", {60, 80})};
+    work.applications[0].preferredDesktop = 2;
+    work.applications[0].desktopWasUserAssigned = true;
+    work.spaceLayouts = std::vector<SpaceLayout>{{display, 2, SpaceType::user, {{"lw-term-r", "lw-term-r"}}}};
+    // As a capture leaves it: the Desktop number bound to this display's live Desktop.
+    RealSpacesService spaces(desktops, displays, windows);
+    work.spaceMapsByDisplay = SpaceTargetResolver::bindSpaceMaps(
+        *work.spaceLayouts, SpaceTargetResolver::parseLiveSpaces(*spaces.copyManagedDisplaySpaces()),
+        SystemClock::shared().now());
+    return work;
+  };
+  const BrowserProfile escaped = askingWorkspace("Asked Escape"), returned = askingWorkspace("Asked Return");
+  writeWorkspaces({escaped, returned});
+  ChildProcess running({"/usr/bin/xterm", "-class", "LwTermr", "-T", "lw-term-r", "-geometry", "40x10+300+300"});
+  ASSERT_TRUE(waitFor([&] { return onScreen(windows, "lw-term-r"); }));
+  const platform::WindowNumber term = *windowTitled("lw-term-r");
+
+  // The question's Cancel stops the launch; Move (the row ticked with Space first) lets it go on to
+  // its final card.
+  struct Case {
+    const BrowserProfile& workspace;
+    std::vector<std::uint32_t> keys;
+    const char* outcome;
+    std::string ended;
+  };
+  const Case cases[] = {{escaped, {0xff1b}, "outcome=cancel", "'Asked Escape' cancelled"},
+                        {returned, {0x20, 0xff0d}, "outcome=moveSelected", kFinalCard}};
+  std::unique_ptr<ChildProcess> app;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workspace.name);
+    ASSERT_EQ(desktops.desktopOfWindow(term), 0u);
+    const std::string url = "larchwise://activate?id=" + c.workspace.id.str() + "&source=test";
+    if (!app) {
+      app = start({url}, output);
+    } else {
+      auto next = start({url}, tmp.path() / "next.log");
+      ASSERT_TRUE(next->waitForExit(std::chrono::seconds(20)));
+    }
+    // Qt adds the application's name to the title.
+    const auto asking = [&]() -> std::optional<platform::WindowNumber> {
+      for (const auto& w : windows.windowList(false))
+        if (w.title && w.title->starts_with("Move 1 app to its Desktop?")) return w.windowNumber;
+      return std::nullopt;
+    };
+    std::optional<platform::WindowNumber> question;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          question = asking();
+          return question && windows.activeWindow() == question;
+        },
+        std::chrono::seconds(60)))
+        << (question ? "the question does not have the keyboard\n" : "no question\n") << read(output);
+    for (std::uint32_t key : c.keys) keyboard.chord({key});
+    EXPECT_TRUE(waitFor([&] {
+      return read(output).find(std::string("dialog returned: ") + c.outcome) != std::string::npos;
+    })) << read(output);
+    EXPECT_TRUE(waitFor([&] { return !asking(); })) << "the question stays up";
+    ASSERT_TRUE(waitFor([&] { return read(output).find(c.ended) != std::string::npos; }, std::chrono::seconds(60)))
+        << read(output);
+  }
+  const std::string log = read(output);
+  EXPECT_EQ(log.find("asks whether to cancel opening"), std::string::npos) << "the card heard a key\n" << log;
+  EXPECT_EQ(desktops.desktopOfWindow(term), 1u) << "Return moved the terminal";
+  stopTerminals();
+  EXPECT_TRUE(app->terminate());
+}
+
 TEST_F(RestoredTerminals, ARestoreInFlightSkipsItsRepeatAndTurnsAwayAnotherWorkspace) {
   LW_REQUIRE_DESKTOPS(desktops, 2u);
   const std::string display = displayIdentity();
@@ -550,6 +751,56 @@ TEST_F(RestoredTerminals, ARestoreInFlightSkipsItsRepeatAndTurnsAwayAnotherWorks
   EXPECT_FALSE(windowTitled("lw-term-h"));
   stopTerminals();
   EXPECT_TRUE(first->terminate());
+}
+
+// The file manager still lists a window the user just closed: the launch reopens its folder. A
+// folder whose window is on screen is not opened a second time.
+TEST_F(LarchwiseExecutable, AFolderWhoseWindowWasJustClosedIsOpenedAgain) {
+  ensureApplication();
+  PrivateSessionBus bus;  // the application's session bus too: it inherits the address
+  ASSERT_TRUE(bus.ready());
+  TestFileManagerService service;
+  ASSERT_TRUE(bus.offer(service));
+  const fs::path projects = home / "Projects";
+  fs::create_directories(projects);
+  service.windows = {{"1", {QString::fromStdString(fileURI(projects))}}};
+  // The file manager's window, of the process that owns the service: this one.
+  QWidget window;
+  window.setWindowTitle("Projects");
+  window.resize(320, 200);
+  window.show();
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  const auto listed = [&] {
+    for (const auto& w : windows.windowList(false))
+      if (w.title == "Projects") return true;
+    return false;
+  };
+  ASSERT_TRUE(waitWithEvents(listed));
+
+  FolderItem folder;
+  folder.name = "Projects";
+  folder.path = projects.string();
+  BrowserProfile open = workspaceNamed("Folder open");
+  open.folders = {folder};
+  BrowserProfile closed = workspaceNamed("Folder closed");
+  closed.folders = {folder};
+  writeWorkspaces({open, closed});
+
+  auto app = start({"larchwise://activate?id=" + open.id.str() + "&source=test"}, output);
+  ASSERT_TRUE(waitWithEvents([&] { return occurrences(read(output), kFinalCard) == 1; }, std::chrono::seconds(60)))
+      << read(output);
+  EXPECT_EQ(service.showFoldersCalls.load(), 0) << read(output);
+
+  window.hide();  // closed; the file manager still lists it
+  ASSERT_TRUE(waitWithEvents([&] { return !listed(); }));
+  auto second = start({"larchwise://activate?id=" + closed.id.str() + "&source=test"}, tmp.path() / "second.log");
+  ASSERT_TRUE(waitWithEvents([&] { return occurrences(read(output), kFinalCard) == 2; }, std::chrono::seconds(60)))
+      << read(output);
+  EXPECT_TRUE(waitWithEvents([&] { return service.showFoldersCalls.load() == 1; })) << read(output);
+  EXPECT_NE(read(output).find("no window on screen shows " + projects.string()), std::string::npos) << read(output);
+  EXPECT_TRUE(app->terminate());
 }
 
 TEST_F(LarchwiseExecutable, AQuickLinkByURLReachesTheHandlerOfItsScheme) {
