@@ -13,8 +13,11 @@
 #include "geometry/accessibility_element.h"
 #include "geometry/defaults.h"
 #include "geometry/window_util.h"
+#include "launch/terminal_launcher.h"
+#include "launch/terminal_table.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/process_table.h"
+#include "platform/apps/running_applications.h"
 #include "platform/apps/url_opener.h"
 #include "spaces/desktop_snapshot_service.h"
 #include "spaces/real_spaces_service.h"
@@ -22,6 +25,24 @@
 #include "ui/capture/capture_setup_view.h"
 
 namespace lw {
+
+namespace {
+// The command a terminal's process was started to run, told by the terminal's program: the file
+// it runs (x-terminal-emulator resolved), else the name it was started under.
+std::function<std::optional<std::string>(const platform::RunningApplication&)> terminalCommandOf(
+    const platform::ProcessTable& processes) {
+  return [&processes](const platform::RunningApplication& app) -> std::optional<std::string> {
+    const auto argv = processes.commandLine(app.pid);
+    if (argv.empty()) return std::nullopt;
+    std::string program = std::filesystem::path(argv.front()).filename().string();
+    if (app.executablePath) {
+      const std::string executable = std::filesystem::path(*app.executablePath).filename().string();
+      if (launch::terminalCommandPrefix(executable)) program = executable;
+    }
+    return TerminalLauncher::startedCommand(argv, program);
+  };
+}
+}  // namespace
 
 struct CaptureServices::Parts {
   explicit Parts(const Dependencies& d)
@@ -50,7 +71,8 @@ struct CaptureServices::Parts {
                    return std::make_unique<FileManagerFolderWindowSource>(*fileManager, windows);
                  },
                  {},
-                 {}}),
+                 {},
+                 terminalCommandOf(d.processTable)}),
         toast(d.mainExecutor),
         queue(kCaptureQueueLabel, d.clock) {}
 

@@ -174,6 +174,7 @@ std::vector<ApplicationInfo> collectOpenDocumentsOfRunningApps(const CaptureSour
     auto desktop = captureAppDesktop(app, sources.windows, sources.screens, sources.spaces);
     const bool hidden = app.isHidden;
     auto documents = collectOpenDocuments(sources.documents, app);
+    auto command = sources.terminalCommand ? sources.terminalCommand(app) : std::nullopt;
 
     ApplicationInfo info;
     info.id = Uuid::random();
@@ -181,6 +182,9 @@ std::vector<ApplicationInfo> collectOpenDocumentsOfRunningApps(const CaptureSour
     info.path = *app.bundlePath;
     info.isEnabled = !hidden;
     info.customOptions = documents;
+    // A terminal started to run a command runs it again at launch.
+    if (command)
+      info.customOptions.push_back({Uuid::random(), "Startup Command", AppOptionType::terminalCommand, *command, true});
     info.windowArrangement = WindowArrangement::none;
     info.preferredMonitor = state.monitorName;
     if (desktop) info.preferredDesktop = *desktop;
@@ -195,6 +199,8 @@ std::vector<ApplicationInfo> collectOpenDocumentsOfRunningApps(const CaptureSour
       log::line("  \U0001F4C4 Captured " + std::to_string(documents.size()) + " open document(s) for " +
                 app.localizedName + ": " + values);
     }
+    // The command itself stays out of the log: it may hold a password.
+    if (command) log::line("  \u2328\uFE0F Captured the command " + app.localizedName + " runs");
     log::line("  \U0001F4F1 Captured app: " + app.localizedName + " - Monitor: " + state.monitorName +
               ", Arrangement: none (raw frames captured), Visible: " + (hidden ? "false" : "true") +
               (desktop ? ", Desktop: " + std::to_string(*desktop) : std::string()));

@@ -4,6 +4,7 @@
 // window manager's view of the process's windows comes first; the window list is the fallback.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,8 @@ struct CaptureSources {
   OpenDocumentSource& documents;
   const Clock& clock;
   CaptureScreens screens;  // read once at the start of the capture
+  // The command a running terminal was started to run; empty: commands are not read.
+  std::function<std::optional<std::string>(const platform::RunningApplication&)> terminalCommand = {};
 };
 
 // Positions and frames bottom-left, as workspaces store them.

@@ -64,8 +64,8 @@ std::vector<ApplicationInfo> CurrentSetupCapture::collectOpenDocumentsOfRunningA
   const CaptureScreens screens = readCaptureScreens(deps_.monitors, deps_.displays, &deps_.windows);
   std::unique_ptr<OpenDocumentSource> documents =
       deps_.openDocuments ? deps_.openDocuments() : std::make_unique<UnavailableOpenDocumentSource>();
-  CaptureSources sources{deps_.apps,  deps_.windows, deps_.accessibility, deps_.spaces, *documents,
-                         deps_.clock, screens};
+  CaptureSources sources{deps_.apps,  deps_.windows, deps_.accessibility,  deps_.spaces, *documents,
+                         deps_.clock, screens,       deps_.terminalCommand};
   return lw::collectOpenDocumentsOfRunningApps(sources);
 }
 
@@ -87,8 +87,8 @@ CapturedSetup CurrentSetupCapture::captureCurrentSetup(const std::string& name, 
 
   std::unique_ptr<OpenDocumentSource> documents =
       deps_.openDocuments ? deps_.openDocuments() : std::make_unique<UnavailableOpenDocumentSource>();
-  CaptureSources sources{deps_.apps,  deps_.windows, deps_.accessibility, deps_.spaces, *documents,
-                         deps_.clock, screens};
+  CaptureSources sources{deps_.apps,  deps_.windows, deps_.accessibility,  deps_.spaces, *documents,
+                         deps_.clock, screens,       deps_.terminalCommand};
 
   auto applications = lw::collectOpenDocumentsOfRunningApps(sources);
   log::line("\U0001F4F8 [CAPTURE/TIME] apps done at +" + elapsed() + "s");

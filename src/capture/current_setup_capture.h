@@ -34,6 +34,7 @@ class DisplaySource;
 class ProcessTable;
 class RunningApplications;
 class WindowSystem;
+struct RunningApplication;
 }  // namespace platform
 
 struct CapturedSetup {
@@ -63,6 +64,8 @@ class CurrentSetupCapture {
     std::function<std::unique_ptr<OpenDocumentSource>()> openDocuments;
     // The Desktop-settings warnings; empty means captureEnvironmentWarnings.
     std::function<std::vector<std::string>()> environmentWarnings;
+    // The command a running terminal was started to run; empty: commands are not captured.
+    std::function<std::optional<std::string>(const platform::RunningApplication&)> terminalCommand;
   };
 
   explicit CurrentSetupCapture(Dependencies deps);

@@ -1,6 +1,8 @@
 #include "launch/terminal_launcher.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "base/log.h"
@@ -18,9 +20,43 @@ namespace fs = std::filesystem;
 TerminalLauncher::TerminalLauncher(platform::ProcessRunner& runner, Environment environment)
     : runner_(runner), environment_(std::move(environment)) {}
 
+namespace {
+// The last line keeps the terminal open on an interactive shell of the same kind.
+constexpr std::string_view kStayOpen = "\nexec \"$0\" -i";
+
+// The word as the shell reads it back: bare when it holds nothing the shell would take apart.
+std::string shellWord(const std::string& word) {
+  const bool bare = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::string_view("-_./=:,+@%").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  if (bare) return word;
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+}  // namespace
+
 std::vector<std::string> TerminalLauncher::shellArgv(const fs::path& shell, const std::string& commands) {
-  // The last line keeps the terminal open on an interactive shell of the same kind.
-  return {shell.string(), "-c", commands + "\nexec \"$0\" -i", shell.string()};
+  return {shell.string(), "-c", commands + std::string(kStayOpen), shell.string()};
+}
+
+std::optional<std::string> TerminalLauncher::startedCommand(const std::vector<std::string>& argv,
+                                                            std::string_view program) {
+  auto prefix = launch::terminalCommandPrefix(program);
+  // Without a prefix the command cannot be told from the terminal's own options.
+  if (!prefix || prefix->empty() || argv.empty()) return std::nullopt;
+  auto at = std::search(argv.begin() + 1, argv.end(), prefix->begin(), prefix->end());
+  if (at == argv.end()) return std::nullopt;
+  const std::vector<std::string> command(at + static_cast<std::ptrdiff_t>(prefix->size()), argv.end());
+  if (command.empty()) return std::nullopt;
+  if (command.size() == 4 && command[1] == "-c" && command[0] == command[3] && command[2].ends_with(kStayOpen)) {
+    std::string given = command[2].substr(0, command[2].size() - kStayOpen.size());
+    if (given.empty()) return std::nullopt;
+    return given;
+  }
+  std::vector<std::string> words;
+  for (const auto& argument : command) words.push_back(shellWord(argument));
+  return joined(words, " ");
 }
 
 std::optional<fs::path> TerminalLauncher::terminalExecutable(const ApplicationInfo& application) const {

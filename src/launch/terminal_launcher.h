@@ -53,6 +53,12 @@ class TerminalLauncher {
   // shell -c "<commands>\nexec "$0" -i" shell
   static std::vector<std::string> shellArgv(const std::filesystem::path& shell, const std::string& commands);
 
+  // What a running terminal was started to run, as the one text a "Startup Command" holds: the
+  // arguments after the table's prefix for `program`, as shell words; the commands this launcher
+  // gave a terminal come back as they were given. Nothing for a terminal started without a
+  // command, one the table does not know, or one whose command cannot be told from its options.
+  static std::optional<std::string> startedCommand(const std::vector<std::string>& argv, std::string_view program);
+
  private:
   platform::ProcessRunner& runner_;
   Environment environment_;

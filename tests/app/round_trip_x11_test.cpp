@@ -3,7 +3,8 @@
 // distinct frames on Desktops 1 and 2, is captured with the application's own capture (the main
 // window's command, a name typed, Return), every window is closed, and the captured workspace is
 // launched by its link. Every window must come back at its frame (the size within the window's size
-// increments) on its Desktop, and the card's final state must say so.
+// increments) on its Desktop, each terminal running the command it ran, and the card's final state
+// must say so.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -74,12 +75,16 @@ const Row kRows[] = {
     {"TwoDesktops", {{kCommand, 0}, {kShell, 2}, {kCommand, 1, 1}, {kShell, 6, 1}, {kNote, 4, 1}}},
 };
 
-// What the test left on the desktop before the capture: the window's class, frame and Desktop.
+// What the test left on the desktop before the capture: the window's class, frame and Desktop, and
+// for a terminal the mark its command prints (none for a plain shell).
 struct Expected {
   std::string windowClass;
   Rect frame;
   std::uint32_t desktop;
+  std::string mark;
 };
+
+constexpr const char* kMark = "lw-round-trip-";
 
 struct RoundTrip : ::testing::TestWithParam<Row> {
   files::TemporaryDirectory tmp;
@@ -133,13 +138,13 @@ struct RoundTrip : ::testing::TestWithParam<Row> {
   void open(const OpenWindow& spec, std::size_t index, std::vector<Expected>& expected) {
     const double x = 40 + 460 * (spec.cell % 4), y = 60 + 440 * (spec.cell / 4);
     std::vector<std::string> argv;
+    const std::string mark = spec.kind == OpenWindow::terminalWithCommand ? kMark + std::to_string(index) : "";
     if (spec.kind == OpenWindow::note) {
       argv = {"gjs", noteScript.string()};
     } else {
       argv = {"xterm", "-geometry", "40x10"};
       if (spec.kind == OpenWindow::terminalWithCommand)
-        argv.insert(argv.end(),
-                    {"-e", "sh", "-c", "echo lw-round-trip-" + std::to_string(index) + "; exec sleep 1000"});
+        argv.insert(argv.end(), {"-e", "sh", "-c", "echo " + mark + "; exec sleep 1000"});
     }
     opened.push_back(std::make_unique<ChildProcess>(argv));
     const pid_t pid = opened.back()->pid();
@@ -154,7 +159,7 @@ struct RoundTrip : ::testing::TestWithParam<Row> {
     }
     std::string windowClass;
     for (const auto& e : windows.describeWindows({*window})) windowClass = e.ownerName.value_or("");
-    expected.push_back({windowClass, *windows.frame(*window), spec.desktop});
+    expected.push_back({windowClass, *windows.frame(*window), spec.desktop, mark});
   }
 
   std::optional<WindowNumber> mainWindow() {
@@ -207,6 +212,12 @@ struct RoundTrip : ::testing::TestWithParam<Row> {
             std::abs(frame->size.height - e.frame.size.height) < stepH + 2) {
           taken.insert(w.windowNumber);
           found = true;
+          // A terminal runs its own command again, and a plain one none.
+          const std::string started = readText("/proc/" + std::to_string(w.ownerPid) + "/cmdline");
+          const bool runsMark = !e.mark.empty() && started.find(e.mark) != std::string::npos;
+          if (e.mark.empty() ? started.find(kMark) != std::string::npos : !runsMark)
+            faults += e.windowClass + " " + frameText(e.frame) + " is back but runs " +
+                      (e.mark.empty() ? "a command" : "without its command") + "\n";
           break;
         }
       }

@@ -46,6 +46,30 @@ TEST(CollectRunningApps, AHiddenApplicationIsCapturedDisabled) {
   EXPECT_FALSE(apps[0].desktopWasUserAssigned || apps[0].monitorWasUserAssigned);
 }
 
+TEST(CollectRunningApps, EachTerminalKeepsTheCommandItWasStartedToRun) {
+  CaptureFixture f;
+  f.add({.pid = 1, .localizedName = "XTerm"});
+  f.add({.pid = 2, .localizedName = "XTerm"});
+  f.add({.pid = 3, .localizedName = "Editor"});
+  f.sources.terminalCommand = [](const platform::RunningApplication& app) -> std::optional<std::string> {
+    if (app.pid == 1) return "mysql -p's3cret'";
+    return std::nullopt;
+  };
+  log::Capture lines;
+  auto apps = collectOpenDocumentsOfRunningApps(f.sources);
+  ASSERT_EQ(apps.size(), 3u);
+  ASSERT_EQ(apps[0].customOptions.size(), 1u);
+  const AppOption& command = apps[0].customOptions[0];
+  EXPECT_EQ(command.name, "Startup Command");
+  EXPECT_EQ(command.type, AppOptionType::terminalCommand);
+  EXPECT_EQ(command.value, "mysql -p's3cret'");
+  EXPECT_TRUE(command.isEnabled);
+  EXPECT_TRUE(apps[1].customOptions.empty());
+  EXPECT_TRUE(apps[2].customOptions.empty());
+  EXPECT_TRUE(lines.contains("  \u2328\uFE0F Captured the command XTerm runs"));
+  EXPECT_FALSE(lines.contains("s3cret"));
+}
+
 TEST(CaptureAppWindows, TheLargestRealWindowLeadsAndEveryRealFrameIsKept) {
   CaptureFixture f;
   auto& app = f.add({.pid = 1, .localizedName = "Editor"});

@@ -24,6 +24,7 @@ class FakeProcTree final : public platform::ProcessTable {
   bool hasChildProcess(pid_t parent) const override { return proc_.hasChildProcess(parent); }
   bool isRunning(pid_t pid) const override { return fs::exists(root_ / std::to_string(pid)) && !gone.contains(pid); }
   std::vector<std::string> openFilePaths(pid_t pid) const override { return proc_.openFilePaths(pid); }
+  std::vector<std::string> commandLine(pid_t pid) const override { return proc_.commandLine(pid); }
   std::vector<std::int32_t> firefoxMainProcesses() const override { return proc_.firefoxMainProcesses(); }
 
   void addFirefox(int pid, const std::vector<fs::path>& openFiles) {

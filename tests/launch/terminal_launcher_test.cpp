@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "launch/terminal_table.h"
 #include "model/launch_rules.h"
 #include "platform/process/fake_process_runner.h"
@@ -164,6 +165,39 @@ TEST(TerminalShell, ValuesReachTheCommandsExactlyAndRunNothing) {
   }
   EXPECT_FALSE(fs::exists(dir.path() / "x"));
   EXPECT_FALSE(fs::exists(dir.path() / "y"));
+}
+
+// What a running terminal was started to run, as a "Startup Command" holds it.
+TEST(TerminalShell, ARunningTerminalsCommandIsToldByItsPrefix) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string program;
+    std::optional<std::string> command;
+  };
+  const Case cases[] = {
+      {{"xterm"}, "xterm", std::nullopt},
+      {{"xterm", "-geometry", "40x10", "-e", "htop"}, "xterm", "htop"},
+      {{"/usr/bin/xterm", "-e", "tail", "-f", "/var/log/app log"}, "xterm", "tail -f '/var/log/app log'"},
+      {{"xterm", "-e"}, "xterm", std::nullopt},
+      {{"gnome-terminal", "--", "vim", "notes"}, "gnome-terminal", "vim notes"},
+      {{"kitty", "vim"}, "kitty", std::nullopt},  // no prefix: its options and its command look alike
+      {{"xeyes", "-e", "x"}, "xeyes", std::nullopt},
+      // What this launcher started comes back as the user wrote it.
+      {{"xterm", "-e", "/bin/bash", "-c", "cd ~/src; make\nexec \"$0\" -i", "/bin/bash"}, "xterm", "cd ~/src; make"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TerminalLauncher::startedCommand(c.argv, c.program), c.command) << joined(c.argv, " ");
+
+  // The shell reads the captured words back as the arguments they were.
+  files::TemporaryDirectory dir;
+  const auto out = dir.path() / "out";
+  const auto command = TerminalLauncher::startedCommand(
+      {"xterm", "-e", "sh", "-c", "printf '%s|' \"$@\" > '" + out.string() + "'", "sh", "it's", "a b", "$HOME", ""},
+      "xterm");
+  ASSERT_TRUE(command);
+  platform::PosixProcessRunner runner(SystemClock::shared());
+  EXPECT_EQ(runner.run({"/bin/sh", "-c", *command}, {}, Seconds(10)).end, platform::RunOutcome::End::exited);
+  EXPECT_EQ(files::readWholeFile(out).valueOr(""), "it's|a b|$HOME||");
 }
 
 }  // namespace

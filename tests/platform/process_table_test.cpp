@@ -39,6 +39,17 @@ TEST(ProcProcessTable, SeesTheRealParentOfThisProcess) {
   EXPECT_TRUE(table.hasChildProcess(getppid()));
 }
 
+TEST(ProcProcessTable, ReadsTheArgumentsAProcessWasStartedWith) {
+  files::TemporaryDirectory proc("larchwise-proc");
+  std::filesystem::create_directories(proc.path() / "10");
+  using namespace std::string_literals;
+  std::ofstream(proc.path() / "10" / "cmdline", std::ios::binary) << "xterm\0-e\0sh\0-c\0echo 'a b'; exec sleep 9\0"s;
+  ProcProcessTable table(proc.path());
+  EXPECT_EQ(table.commandLine(10), (std::vector<std::string>{"xterm", "-e", "sh", "-c", "echo 'a b'; exec sleep 9"}));
+  EXPECT_TRUE(table.commandLine(11).empty());
+  EXPECT_TRUE(table.commandLine(0).empty());
+}
+
 TEST(ProcProcessTable, LivenessNeverCountsProcessGroups) {
   ProcProcessTable table;
   EXPECT_TRUE(table.isRunning(getpid()));

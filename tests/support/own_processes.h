@@ -23,6 +23,7 @@ class OwnProcessTable final : public platform::ProcessTable {
   bool hasChildProcess(pid_t parent) const override { return real_.hasChildProcess(parent); }
   bool isRunning(pid_t pid) const override { return real_.isRunning(pid); }
   std::vector<std::string> openFilePaths(pid_t pid) const override { return real_.openFilePaths(pid); }
+  std::vector<std::string> commandLine(pid_t pid) const override { return real_.commandLine(pid); }
   std::vector<std::int32_t> firefoxMainProcesses() const override { return ownFirefoxMainProcesses(); }
 
  private:

@@ -1,7 +1,8 @@
 #pragma once
 // The kernel's process table, as far as the logic needs it: whether a process has children
 // (a terminal with a running shell, an editor with a build), which files a process holds open,
-// and which Firefox main processes run. Failed reads count as "none".
+// the arguments it was started with, and which Firefox main processes run. Failed reads count as
+// "none".
 
 #include <sys/types.h>
 
@@ -22,6 +23,9 @@ class ProcessTable {
   // The paths of the files the process holds open, as the kernel resolved them; files deleted
   // since are left out. Empty when the process is gone or belongs to another user.
   virtual std::vector<std::string> openFilePaths(pid_t pid) const = 0;
+  // The arguments the process was started with, its program first; empty when it is gone or
+  // belongs to another user.
+  virtual std::vector<std::string> commandLine(pid_t pid) const = 0;
   // This user's Firefox main processes, ascending; content and fork-server helpers are left out.
   virtual std::vector<std::int32_t> firefoxMainProcesses() const = 0;
 };
@@ -31,12 +35,17 @@ class FakeProcessTable final : public ProcessTable {
   std::set<pid_t> parents;
   std::set<pid_t> running;
   std::map<pid_t, std::vector<std::string>> openFiles;
+  std::map<pid_t, std::vector<std::string>> commandLines;
   std::vector<std::int32_t> firefoxes;
   bool hasChildProcess(pid_t parent) const override { return parents.contains(parent); }
   bool isRunning(pid_t pid) const override { return running.contains(pid); }
   std::vector<std::string> openFilePaths(pid_t pid) const override {
     auto it = openFiles.find(pid);
     return it == openFiles.end() ? std::vector<std::string>{} : it->second;
+  }
+  std::vector<std::string> commandLine(pid_t pid) const override {
+    auto it = commandLines.find(pid);
+    return it == commandLines.end() ? std::vector<std::string>{} : it->second;
   }
   std::vector<std::int32_t> firefoxMainProcesses() const override { return firefoxes; }
 };

@@ -71,6 +71,15 @@ std::vector<std::string> ProcProcessTable::openFilePaths(pid_t pid) const {
   return out;
 }
 
+std::vector<std::string> ProcProcessTable::commandLine(pid_t pid) const {
+  if (pid <= 0) return {};
+  // Each argument ends with a NUL.
+  std::ifstream in(procRoot_ / std::to_string(pid) / "cmdline", std::ios::binary);
+  std::vector<std::string> arguments;
+  for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);
+  return arguments;
+}
+
 std::vector<std::int32_t> ProcProcessTable::firefoxMainProcesses() const {
   return runningFirefoxMainProcesses(procRoot_, display_);
 }

@@ -18,6 +18,7 @@ class ProcProcessTable final : public ProcessTable {
   bool hasChildProcess(pid_t parent) const override;
   bool isRunning(pid_t pid) const override;
   std::vector<std::string> openFilePaths(pid_t pid) const override;
+  std::vector<std::string> commandLine(pid_t pid) const override;
   std::vector<std::int32_t> firefoxMainProcesses() const override;
 
  private:
