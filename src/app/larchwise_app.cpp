@@ -236,7 +236,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<QtKeyScreenSource> keyScreen;
   std::unique_ptr<MonitorLabels> monitorLabels;
   std::unique_ptr<SpaceCountSnapshot> spaceCounts;
-  std::unique_ptr<BrowserLauncher> launcher;
+  BrowserLauncher* launcher = nullptr;  // the launch wiring's
   std::unique_ptr<HotkeyManager> hotkeys;
   std::unique_ptr<QtSpaceConflictPresenter> conflictPresenter;
 
@@ -348,9 +348,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
                                                               *s.apps,
                                                               [this] { showMainWindow(); },
                                                               [this] {
-                                                                if (s_->launcher)
-                                                                  s_->launcher->cancelLaunch(
-                                                                      s_->launcher->currentGeneration());
+                                                                if (s_->launcher) s_->launcher->cancelLaunch();
                                                               },
                                                               {}});
   LaunchHUD& hud = *s.hud;
@@ -370,6 +368,18 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       [this]() -> SpacesService& { return *s_->defaultSpacesService; },
       SpaceCountSnapshot::Triggers{s.main, s.desktops.get(), s.monitors.get(),
                                    [this](std::function<void()> f) { return s_->activations.add(std::move(f)); }});
+  s.deeplinks = std::make_unique<AppDeeplinkLauncher>(AppDeeplinkLauncher::Dependencies{
+      s.main,
+      s.global,
+      *s.apps,
+      s.urlOpener,
+      [this](const ApplicationInfo& app, std::function<void(std::optional<std::string>)> done) {
+        s_->global.post([this, path = app.path, done = std::move(done)] {
+          const auto opened = s_->applications->open(path, {});
+          done(opened ? std::nullopt : std::optional<std::string>(opened.error().message));
+        });
+      },
+      {}});
   const auto shell = s.environment.find("SHELL");
   s.launchWiring = std::make_unique<LaunchWiring>(LaunchWiring::Dependencies{
       *s.settings,
@@ -393,24 +403,15 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       *s.alerts,
       *s.launchTelemetry,
       *s.hud,
+      *s.stallMonitor,
+      *s.deeplinks,
       s.notifications,
+      [this] { s_->monitors->applyMonitorPreferencesToRunningApps(); },
       folders.executableSearchPath,
       shell == s.environment.end() ? std::nullopt : std::optional<std::string>(shell->second),
       ::getpid(),
       kOwnBundleIdentifier,
       s.environment});
-  s.deeplinks = std::make_unique<AppDeeplinkLauncher>(AppDeeplinkLauncher::Dependencies{
-      s.main,
-      s.global,
-      *s.apps,
-      s.urlOpener,
-      [this](const ApplicationInfo& app, std::function<void(std::optional<std::string>)> done) {
-        s_->global.post([this, path = app.path, done = std::move(done)] {
-          const auto opened = s_->applications->open(path, {});
-          done(opened ? std::nullopt : std::optional<std::string>(opened.error().message));
-        });
-      },
-      {}});
   // The application sheets scan the desktop files afresh each time one is shown.
   AppListSheet::setServices(std::make_shared<const AppListServices>(
       AppListServices{[] { return loadInstalledApplications(apps::ApplicationFolders::fromEnvironment()); }, s.global,
@@ -426,12 +427,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
                                             return installedApplicationPath(**index, bundleId);
                                           };
                                         }}));
-  s.launcher = std::make_unique<BrowserLauncher>(BrowserLauncher::Dependencies{
-      *s.settings, s.clock, s.main, s.global, *s.hud, *s.apps, *s.windows, *s.displays, *s.launchTelemetry,
-      *s.stallMonitor, s.launchWiring->stages(), *s.deeplinks, *s.ownWindow, *s.alerts,
-      [this] { s_->monitors->applyMonitorPreferencesToRunningApps(); },
-      [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
-  s.launchWiring->attach(*s.launcher);
+  s.launcher = &s.launchWiring->launcher();
   s.hotkeys =
       std::make_unique<HotkeyManager>(*s.hotkeyBackend, *s.launcher, s.launchWiring->browserActivation(), s.main);
 
@@ -507,6 +503,8 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
 }
 
 LarchwiseApp::~LarchwiseApp() {
+  // The launch's queues stop before the services their work reaches go.
+  if (s_->launchWiring) s_->launchWiring->stopQueues();
   // No sheet may reach the launcher once it is gone.
   DeeplinkPickerPresenter::setServices(nullptr);
   AppListSheet::setServices(nullptr);

@@ -23,8 +23,9 @@
 #include "launch/desktop_restore_visit.h"
 #include "launch/environment_credentials.h"
 #include "launch/finder_folders.h"
-#include "launch/launch_stages.h"
-#include "launch/launched_windows.h"
+#include "launch/launch_preparation.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_run.h"
 #include "launch/monitor_placement.h"
 #include "launch/open_tab_filter.h"
 #include "launch/preflight_snapshots.h"
@@ -35,7 +36,6 @@
 #include "launch/verified_placement.h"
 #include "launch/window_frame_restore.h"
 #include "launch/window_location.h"
-#include "launch/workspace_launch_stages.h"
 #include "model/browser_type.h"
 #include "platform/apps/bundle_at_path.h"
 #include "platform/apps/process_table.h"
@@ -50,45 +50,13 @@ namespace lw {
 
 namespace {
 
-// What the launcher is made with: the wired steps once they exist, until then the stand-ins.
-class LateLaunchStages final : public LaunchStages {
- public:
-  void setTarget(LaunchStages* target) { target_ = target; }
-
-  void capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation) override {
-    target().capturePreflightSnapshot(profile, generation);
-  }
-  void quitPreviousWorkspaceApps(const BrowserProfile& profile) override {
-    target().quitPreviousWorkspaceApps(profile);
-  }
-  void quitIrrelevantApps(const BrowserProfile& profile) override { target().quitIrrelevantApps(profile); }
-  void applyEnvironmentCredentials(const BrowserProfile& profile) override {
-    target().applyEnvironmentCredentials(profile);
-  }
-  void launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source,
-                            std::int64_t generation) override {
-    target().launchOnCurrentSpace(profile, source, generation);
-  }
-  void runTrackedAcrossSpacesLaunch(const BrowserProfile& profile, const std::vector<SpaceLayout>& layouts,
-                                    int layoutCount, int enabledApps, std::int64_t generation,
-                                    const std::string& source) override {
-    target().runTrackedAcrossSpacesLaunch(profile, layouts, layoutCount, enabledApps, generation, source);
-  }
-
- private:
-  LaunchStages& target() { return target_ ? *target_ : unbuilt_; }
-
-  LaunchStages* target_ = nullptr;
-  UnbuiltLaunchStages unbuilt_;
-};
-
 std::optional<std::string> bundleAtPath(const std::string& path) { return apps::bundleIdentifierAtPath(path); }
 
-// Opens a workspace's folders; one that could not be opened is the launch's failure.
-std::function<void(const BrowserProfile&)> folderOpener(FinderFolders& folders, BrowserLauncher& launcher) {
-  return [&folders, &launcher](const BrowserProfile& profile) {
-    for (const auto& failure : folders.openFinderFolders(profile))
-      launcher.recordFailedApp(failure.name, failure.sentence);
+// Opens a workspace's folders; one that could not be opened is the run's failure.
+std::function<void(LaunchRun&)> folderOpener(FinderFolders& folders) {
+  return [&folders](LaunchRun& run) {
+    for (const auto& failure : folders.openFinderFolders(run.workspace()))
+      run.verdicts.failed(folderItem(failure.name), failure.sentence);
   };
 }
 
@@ -97,6 +65,7 @@ std::function<void(const BrowserProfile&)> folderOpener(FinderFolders& folders, 
 struct LaunchWiring::Parts {
   explicit Parts(Dependencies d)
       : deps(std::move(d)),
+        queues({deps.clock, deps.main, deps.global, deps.windows}),
         browsers(BrowserLocator::Places::fromEnvironment(), deps.clock),
         urls(deps.processes, deps.urlOpener, browsers),
         terminals(deps.processes, {deps.executableSearchPath, deps.shell}),
@@ -109,10 +78,19 @@ struct LaunchWiring::Parts {
         defaults(deps.settings),
         windowUtil(deps.windows, deps.clock),
         accessibility{deps.windows, deps.apps, defaults, windowUtil, &deps.displays},
-        calculations(defaults) {}
+        calculations(defaults),
+        credentials({deps.credentialCommands, deps.shell}),
+        preflight({deps.windows, deps.apps, deps.displays, bundleAtPath}) {}
+
+  // The queues stop before the steps their work reaches go, and the launcher forgets the restore
+  // across Desktops, which goes first.
+  ~Parts() {
+    if (launcher) launcher->setAcrossSpaces(nullptr);
+    queues.stop();
+  }
 
   Dependencies deps;
-  LateLaunchStages stages;
+  LaunchQueues queues;
   BrowserLocator browsers;
   BrowserUrlDelivery urls;
   TerminalLauncher terminals;
@@ -125,12 +103,10 @@ struct LaunchWiring::Parts {
   WindowUtil windowUtil;
   AccessibilityContext accessibility;
   WindowCalculationFactory calculations;
+  EnvironmentCredentials credentials;
+  PreflightSnapshots preflight;
 
-  // Made with the launcher.
-  BrowserLauncher* launcher = nullptr;
-  std::unique_ptr<EnvironmentCredentials> credentials;
   std::unique_ptr<BrowserWindowManager> arrangements;
-  std::unique_ptr<PreflightSnapshots> preflight;
   std::unique_ptr<VerifiedWindowPlacer> placer;
   std::unique_ptr<WindowFrameRestore> frames;
   std::unique_ptr<MonitorPlacement> placementSteps;
@@ -138,8 +114,8 @@ struct LaunchWiring::Parts {
   std::unique_ptr<ConfiguredAppLauncher> appLauncher;
   std::unique_ptr<BrowserProcessLauncher> browserProcesses;
   std::unique_ptr<CurrentSpaceLaunch> currentSpace;
-  UnbuiltLaunchStages unbuilt;
-  std::unique_ptr<WorkspaceLaunchStages> workspaceStages;
+  std::unique_ptr<WorkspacePreparation> preparation;
+  std::unique_ptr<BrowserLauncher> launcher;
   std::unique_ptr<SingleUrlOpener> singleUrls;
 
   // The restore across Desktops, made with the store.
@@ -150,137 +126,121 @@ struct LaunchWiring::Parts {
   std::unique_ptr<LaunchLineLog> launchLog;
   std::unique_ptr<AppPlan> plan;
   std::unique_ptr<AppWindowWait> windowWait;
-  std::unique_ptr<WiredDesktopRestoreSteps> visitSteps;
   std::unique_ptr<DesktopVisit> visit;
   std::unique_ptr<AcrossSpacesLaunch> acrossSpaces;
+
+  void build();
 };
 
-LaunchWiring::LaunchWiring(Dependencies deps) : p_(std::make_unique<Parts>(std::move(deps))) {}
-
-LaunchWiring::~LaunchWiring() = default;
-
-LaunchStages& LaunchWiring::stages() { return p_->stages; }
-
-BrowserActivation& LaunchWiring::browserActivation() { return p_->activator; }
-
-const BrowserLocator& LaunchWiring::browsers() const { return p_->browsers; }
-
-void LaunchWiring::openSingleURL(const std::string& url, const BrowserProfile& workspace) {
-  if (p_->singleUrls) p_->singleUrls->openSingleURL(url, workspace);
-}
-
-void LaunchWiring::attach(BrowserLauncher& launcher) {
-  Parts& p = *p_;
-  const Dependencies& d = p.deps;
-  p.launcher = &launcher;
-  p.credentials = std::make_unique<EnvironmentCredentials>(EnvironmentCredentials::Dependencies{
-      d.credentialCommands, d.shell, [&launcher](const std::string& name, const std::string& reason) {
-        launcher.recordFailedApp(name, "the credential " + name + " was not set: " + reason);
-      }});
-  auto runningFirefox = [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
+void LaunchWiring::Parts::build() {
+  const Dependencies& d = deps;
+  auto runningFirefox = [&detector = profiles](const std::string& directory) -> std::optional<pid_t> {
     return detector.runningFirefoxProfilesByPID(directory);
   };
-  p.arrangements = std::make_unique<BrowserWindowManager>(p.accessibility, d.displays, p.defaults, p.calculations,
-                                                          d.main, launcher.placementQueue(), d.clock, bundleAtPath);
-  // Arrangements take the window the launch opened, never an older one of the same application.
-  p.arrangements->setLaunchedWindowChooser([&launcher, &d](const std::string& identity) {
-    std::vector<pid_t> pids;
-    for (const auto& app : d.apps.runningApplications())
-      if (app.bundleIdentifier == identity) pids.push_back(app.pid);
-    return launchedWindowToArrange(d.windows, launcher.launchedWindows, identity, launcher.currentGeneration(), pids,
-                                   [&spaces = d.spaces](platform::WindowNumber w) {
-                                     return windowIsOnDesktops(spaces, w, currentSpaceIDs(spaces));
-                                   });
-  });
-  p.preflight = std::make_unique<PreflightSnapshots>(
-      PreflightSnapshots::Dependencies{launcher, d.windows, d.apps, d.displays, bundleAtPath});
-  p.placer = std::make_unique<VerifiedWindowPlacer>(VerifiedWindowPlacer::Dependencies{
-      launcher, d.clock, d.windows, d.apps, d.displays,
-      [&preflight = *p.preflight](const std::string& bundleIdentifier, pid_t pid, std::int64_t generation) {
-        return preflight.validatePreflightEntry(bundleIdentifier, pid, generation);
-      },
-      [&spaces = d.spaces](platform::WindowNumber window) {
-        return windowIsOnDesktops(spaces, window, currentSpaceIDs(spaces));
-      }});
-  p.frames = std::make_unique<WindowFrameRestore>(WindowFrameRestore::Dependencies{
-      launcher, d.clock, d.windows, d.apps, d.displays, d.spaces, *p.preflight, bundleAtPath,
-      [&arrangements = *p.arrangements](const ApplicationInfo& app, int attempts) {
-        return arrangements.applyArrangementWithRetries(app, attempts);
+  arrangements = std::make_unique<BrowserWindowManager>(accessibility, d.displays, defaults, calculations, d.main,
+                                                        queues.placement(), d.clock, bundleAtPath);
+  placer = std::make_unique<VerifiedWindowPlacer>(
+      VerifiedWindowPlacer::Dependencies{d.clock, d.windows, d.apps, d.displays,
+                                         [this](LaunchRun& run, const std::string& bundleIdentifier, pid_t pid) {
+                                           return preflight.validatePreflightEntry(run, bundleIdentifier, pid);
+                                         },
+                                         [&spaces = d.spaces](platform::WindowNumber window) {
+                                           return windowIsOnDesktops(spaces, window, currentSpaceIDs(spaces));
+                                         }});
+  frames = std::make_unique<WindowFrameRestore>(WindowFrameRestore::Dependencies{
+      queues, d.clock, d.windows, d.apps, d.displays, d.spaces, preflight, bundleAtPath,
+      [this](const ApplicationInfo& app, int attempts, WindowFrameRestore::LaunchedWindowChooser chooser) {
+        return arrangements->applyArrangementWithRetries(app, attempts, std::move(chooser));
       },
       runningFirefox, [&table = d.processTable](pid_t pid) { return table.isRunning(pid); }, d.environment});
-  p.placementSteps = std::make_unique<MonitorPlacement>(MonitorPlacement::Dependencies{
-      launcher, *p.placer, d.displays, d.connectedDisplays, bundleAtPath, runningFirefox, *p.frames});
-  p.browserPlacement = std::make_unique<RetryingBrowserPlacement>(RetryingBrowserPlacement::Dependencies{
-      launcher, d.main, d.windows, d.apps, *p.placementSteps, runningFirefox,
-      [&arrangements = *p.arrangements](const BrowserGroup& group, std::optional<pid_t> pid) {
-        return arrangements.arrangeBrowserWindow(group, pid);
+  placementSteps = std::make_unique<MonitorPlacement>(MonitorPlacement::Dependencies{
+      queues, *placer, d.displays, d.connectedDisplays, bundleAtPath, runningFirefox, *frames});
+  browserPlacement = std::make_unique<RetryingBrowserPlacement>(RetryingBrowserPlacement::Dependencies{
+      queues, d.windows, d.apps, *placementSteps, runningFirefox,
+      [this](const BrowserGroup& group, std::optional<pid_t> pid) {
+        return arrangements->arrangeBrowserWindow(group, pid);
       },
-      [&frames = *p.frames](const BrowserGroup& group, std::int64_t generation, bool leaveMinimized) {
-        return frames.isBrowserLeftMinimized(group, generation, leaveMinimized);
-      }});
-  p.appLauncher = std::make_unique<ConfiguredAppLauncher>(ConfiguredAppLauncher::Dependencies{
-      launcher, d.clock, d.main, d.global, d.applications, p.terminals, p.urls, *p.placementSteps, {}, {}});
-  BrowserProcessLauncher::Profiles profiles{
-      [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
-        return detector.runningFirefoxProfilesByPID(directory);
-      },
-      [&detector = p.profiles](const std::string& directory) {
+      [this](const BrowserGroup& group, LaunchRun& run) { return frames->isBrowserLeftMinimized(group, run); }});
+  appLauncher = std::make_unique<ConfiguredAppLauncher>(
+      ConfiguredAppLauncher::Dependencies{queues, d.applications, d.apps, terminals, urls, *placementSteps, {}, {}});
+  BrowserProcessLauncher::Profiles browserProfiles{
+      runningFirefox,
+      [&detector = profiles](const std::string& directory) {
         return BrowserProfileDetector::findFirefoxProfile(directory, detector.loadFirefoxProfiles());
       },
-      [&detector = p.profiles](const std::string& directory, BrowserType type) {
+      [&detector = profiles](const std::string& directory, BrowserType type) {
         return detector.nestedUserDataPath(directory, type);
       },
-      [&tabs = p.openTabs](const BrowserGroup& group) { return tabs.openTabURLsForGroup(group); },
-      [&tabs = p.openTabs](BrowserType type) { return tabs.isBrowserRunning(type); },
-      [&detector = p.profiles]() -> std::optional<std::string> {
+      [&tabs = openTabs](const BrowserGroup& group) { return tabs.openTabURLsForGroup(group); },
+      [&tabs = openTabs](BrowserType type) { return tabs.isBrowserRunning(type); },
+      [&detector = profiles]() -> std::optional<std::string> {
         auto loaded = detector.loadFirefoxProfiles();
         if (!loaded) return std::nullopt;
         for (const auto& profile : loaded->profiles)
           if (profile.isDefault) return profile.name;
         return std::nullopt;
       },
-      [&p](const BrowserProfile& workspace, const BrowserGroup& group, const std::string& profile) {
+      [this](const BrowserProfile& workspace, const BrowserGroup& group, const std::string& profile) {
         // The store is the main thread's; a group that got a profile meanwhile keeps it.
-        p.deps.main.post([&p, id = workspace.id, groupId = group.id, profile] {
-          const BrowserProfile* stored = p.store ? p.store->profile(id) : nullptr;
+        deps.main.post([this, id = workspace.id, groupId = group.id, profile] {
+          const BrowserProfile* stored = store ? store->profile(id) : nullptr;
           if (!stored) return;
           BrowserProfile edited = *stored;
           for (auto& g : edited.browsers)
             if (g.id == groupId && g.profileDirectory.empty()) {
               g.profileDirectory = profile;
-              p.store->updateProfile(edited);
+              store->updateProfile(edited);
               return;
             }
         });
       }};
-  p.browserProcesses = std::make_unique<BrowserProcessLauncher>(BrowserProcessLauncher::Dependencies{
-      launcher, d.clock, d.main, d.global, d.applications, d.windows, d.processes, p.browsers, p.urls,
-      *p.browserPlacement, d.alerts, d.telemetry, std::move(profiles)});
-  p.currentSpace = std::make_unique<CurrentSpaceLaunch>(CurrentSpaceLaunch::Dependencies{
-      launcher, d.clock, d.main, d.global, d.hud, d.telemetry, d.notifications, p.browsers, *p.appLauncher,
-      *p.browserProcesses, *p.browserPlacement, folderOpener(p.folders, launcher)});
-  p.workspaceStages = std::make_unique<WorkspaceLaunchStages>(
-      WorkspaceLaunchStages::Dependencies{p.quitter, *p.credentials, *p.currentSpace, p.unbuilt, p.preflight.get()});
-  p.workspaceStages->attach(launcher);
-  p.stages.setTarget(p.workspaceStages.get());
-  p.singleUrls = std::make_unique<SingleUrlOpener>(SingleUrlOpener::Dependencies{
-      d.main, launcher.browserLaunchQueue(), d.ownWindow, d.alerts, p.browsers,
-      [&processes = *p.browserProcesses](const BrowserGroup& group, const BrowserProfile& workspace) {
-        processes.launchBrowserProcess(group, workspace, true, false, -1, [] {});
+  browserProcesses = std::make_unique<BrowserProcessLauncher>(
+      BrowserProcessLauncher::Dependencies{queues, d.applications, d.windows, d.processes, browsers, urls,
+                                           *browserPlacement, d.alerts, d.telemetry, std::move(browserProfiles)});
+  currentSpace = std::make_unique<CurrentSpaceLaunch>(
+      CurrentSpaceLaunch::Dependencies{queues, d.hud, d.telemetry, d.notifications, browsers, *appLauncher,
+                                       *browserProcesses, *browserPlacement, folderOpener(folders)});
+  preparation = std::make_unique<WorkspacePreparation>(WorkspacePreparation::Dependencies{
+      queues, d.apps, d.ownWindow, [this](LaunchRun& run) { preflight.capturePreflightSnapshot(run); },
+      [this](const BrowserProfile& workspace) { quitter.quitPreviousWorkspaceApps(workspace); },
+      [this](const BrowserProfile& workspace) { quitter.quitIrrelevantApps(workspace); },
+      [this](LaunchRun& run) { credentials.applyEnvironmentCredentials(run.workspace(), run.credentials()); },
+      d.applyMonitorPreferences, bundleAtPath});
+  launcher = std::make_unique<BrowserLauncher>(
+      BrowserLauncher::Dependencies{d.settings, queues, d.hud, d.telemetry, d.stallMonitor, d.deeplinks, d.alerts,
+                                    *preparation, *currentSpace, bundleAtPath});
+  singleUrls = std::make_unique<SingleUrlOpener>(SingleUrlOpener::Dependencies{
+      d.main, queues.browserLaunch(), d.ownWindow, d.alerts, browsers,
+      [this](const BrowserGroup& group, const BrowserProfile& workspace) {
+        browserProcesses->launchBrowserProcess(group, *launcher->untrackedRun(workspace), true, false, [] {});
       },
-      [&currentSpace = *p.currentSpace](const BrowserProfile& workspace, std::function<void()> done) {
-        currentSpace.launchProfileBrowsersThenApps(workspace, true, -1, std::move(done));
+      [this](const BrowserProfile& workspace, std::function<void()> done) {
+        currentSpace->launchProfileBrowsersThenApps(*launcher->untrackedRun(workspace), true, std::move(done));
       },
-      [&urls = p.urls](const std::vector<std::string>& list, const BrowserProfile& workspace) {
+      [this](const std::vector<std::string>& list, const BrowserProfile& workspace) {
         urls.openURLsWithWorkspaceBrowser(list, workspace);
       }});
 }
 
+LaunchWiring::LaunchWiring(Dependencies deps) : p_(std::make_unique<Parts>(std::move(deps))) { p_->build(); }
+
+LaunchWiring::~LaunchWiring() = default;
+
+BrowserLauncher& LaunchWiring::launcher() { return *p_->launcher; }
+
+BrowserActivation& LaunchWiring::browserActivation() { return p_->activator; }
+
+const BrowserLocator& LaunchWiring::browsers() const { return p_->browsers; }
+
+void LaunchWiring::openSingleURL(const std::string& url, const BrowserProfile& workspace) {
+  p_->singleUrls->openSingleURL(url, workspace);
+}
+
+void LaunchWiring::stopQueues() { p_->queues.stop(); }
+
 void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
   Parts& p = *p_;
   const Dependencies& d = p.deps;
-  if (!p.launcher) return;
-  BrowserLauncher& launcher = *p.launcher;
   p.store = &a.store;
   p.evidenceQueue = std::make_unique<SerialQueue>(std::string(SpaceConflictResolver::kEvidenceQueueLabel), d.clock);
   p.restorer = std::make_unique<SpaceRestorer>(d.spaces, a.log, d.clock, d.main);
@@ -292,25 +252,50 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
     return std::make_shared<SpaceConflictResolver>(d.spaces, d.ownBundleIdentifier, std::move(environment));
   };
   p.conflicts = std::make_unique<SpaceConflictStep>(SpaceConflictStep::Dependencies{
-      launcher, d.clock, d.hud, a.analytics, a.store, a.presenter, d.displays, std::move(makeResolver)});
+      d.clock, d.hud, a.analytics, a.store, a.presenter, d.displays, std::move(makeResolver)});
   p.launchLog = std::make_unique<LaunchLineLog>(&a.log, d.main);
-  p.plan = std::make_unique<AppPlan>(AppPlan::Dependencies{launcher, d.clock, d.windows, d.spaces, *p.placementSteps,
-                                                           *p.preflight, *p.launchLog, bundleAtPath});
+  p.plan = std::make_unique<AppPlan>(AppPlan::Dependencies{d.clock, d.windows, d.apps, d.spaces, *p.placementSteps,
+                                                           p.preflight, *p.launchLog, bundleAtPath});
   p.windowWait =
-      std::make_unique<AppWindowWait>(AppWindowWait::Dependencies{launcher, d.main, d.windows, d.apps, bundleAtPath});
-  p.visitSteps = std::make_unique<WiredDesktopRestoreSteps>(WiredDesktopRestoreSteps::Dependencies{
-      d.main, *p.currentSpace, *p.browserPlacement, *p.plan, *p.appLauncher, *p.windowWait, *p.placementSteps,
-      *p.restorer, d.spaces, d.windows,
-      [&detector = p.profiles](const std::string& directory) -> std::optional<pid_t> {
-        return detector.runningFirefoxProfilesByPID(directory);
+      std::make_unique<AppWindowWait>(AppWindowWait::Dependencies{p.queues, d.windows, d.apps, bundleAtPath});
+  DesktopRestoreVisit::Steps steps{
+      [&p](const BrowserGroup& group, LaunchRun& run, std::function<void()> done) {
+        p.currentSpace->launchBrowserGroupOnCurrentSpace(
+            group, run, [&main = p.deps.main, done = std::move(done)] { main.post(done); });
       },
-      folderOpener(p.folders, launcher)});
+      [&p](const std::vector<BrowserGroup>& groups, LaunchRun& run, bool openURLs, bool place,
+           std::function<void()> done) {
+        p.currentSpace->launchBrowserGroups(groups, run, openURLs, place, std::move(done));
+      },
+      [&p](const std::vector<ApplicationInfo>& apps, Seconds timeout, std::function<void()> done) {
+        p.windowWait->waitForAppWindows(apps, timeout, std::move(done));
+      },
+      [&p](int spaceIndex, const std::vector<SpaceLayout>& layouts, std::map<std::string, DeviceSpaceMap>& maps,
+           std::function<void()> done) { p.restorer->restoreSpaces(spaceIndex, layouts, maps, std::move(done)); },
+      [&p](const BrowserGroup& group, const std::vector<Rect>& screenFrames,
+           double primaryHeight) -> std::optional<std::pair<pid_t, WindowLocation>> {
+        auto pid = p.profiles.runningFirefoxProfilesByPID(group.profileDirectory);
+        if (!pid) return std::nullopt;
+        auto& spaces = p.deps.spaces;
+        return std::make_pair(*pid, windowLocationOfProcess(p.deps.windows, spaces, *pid, currentSpaceIDs(spaces),
+                                                            screenFrames, primaryHeight));
+      },
+      [&p](const BrowserGroup& group, LaunchRun& run) { return p.browserPlacement->placeBrowserWindows(group, run); },
+      [&p](const BrowserGroup& group, LaunchRun& run) { return p.currentSpace->placeLaunchedBrowserGroup(group, run); },
+      [&p](const ApplicationInfo& app, LaunchRun& run, const AppPlanFacts& facts) {
+        return p.plan->planAppOnCurrentSpace(app, run, facts);
+      },
+      [&p](const std::vector<ApplicationInfo>& apps, int maxAttempts, LaunchRun& run, bool onOwnDesktop,
+           bool skipWindowless) {
+        return p.placementSteps->applyWindowFrames(apps, maxAttempts, run, onOwnDesktop, skipWindowless);
+      },
+      [&p](const ApplicationInfo& app, LaunchRun& run) { p.appLauncher->launchConfiguredApp(app, run); },
+      folderOpener(p.folders)};
   p.visit = std::make_unique<DesktopRestoreVisit>(DesktopRestoreVisit::Dependencies{
-      launcher, d.main, launcher.placementQueue(), d.global, d.hud, d.telemetry, d.notifications, d.settings,
-      *p.launchLog, *p.visitSteps, [&browsers = p.browsers](BrowserType type) { return browsers.isInstalled(type); },
+      d.main, p.queues.placement(), d.global, d.hud, d.telemetry, d.notifications, d.settings, *p.launchLog,
+      std::move(steps), [&browsers = p.browsers](BrowserType type) { return browsers.isInstalled(type); },
       bundleAtPath});
-  p.acrossSpaces = std::make_unique<AcrossSpacesLaunch>(AcrossSpacesLaunch::Dependencies{launcher,
-                                                                                         d.clock,
+  p.acrossSpaces = std::make_unique<AcrossSpacesLaunch>(AcrossSpacesLaunch::Dependencies{d.clock,
                                                                                          d.hud,
                                                                                          a.analytics,
                                                                                          d.telemetry,
@@ -324,7 +309,7 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
                                                                                          *p.launchLog,
                                                                                          bundleAtPath,
                                                                                          {}});
-  p.workspaceStages->setAcrossSpaces(p.acrossSpaces.get());
+  p.launcher->setAcrossSpaces(p.acrossSpaces.get());
 }
 
 }  // namespace lw

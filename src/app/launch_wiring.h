@@ -1,8 +1,9 @@
 #pragma once
-// The steps of a workspace launch wired over the platform: starting applications and browsers,
-// quitting, credentials, folders, the launch on the current Desktop and the placing of the
-// windows, plus what a browser shortcut calls. The launcher and its steps need each other: the launcher is made with
-// `stages()`, which does nothing until `attach` has built the steps over that launcher.
+// The launcher and the steps of a workspace launch wired over the platform: starting applications
+// and browsers, quitting, credentials, folders, the launch on the current Desktop and the placing
+// of the windows, plus what a browser shortcut calls. The steps work for the run they are given,
+// so they are made first and the launcher over them; the restore across Desktops follows once the
+// store exists.
 
 #include <filesystem>
 #include <functional>
@@ -22,13 +23,14 @@ class BrowserActivation;
 class BrowserLauncher;
 class BrowserLocator;
 struct BrowserProfile;
+class DeeplinkLauncher;
 class ErrorAlerts;
 class Executor;
 class FileManager;
 class FirefoxCaptureBridge;
 class LaunchHUD;
-class LaunchStages;
 class LaunchTelemetry;
+class MainThreadStallMonitor;
 class MonitorManager;
 class NotificationCenter;
 class OwnWindow;
@@ -80,7 +82,12 @@ class LaunchWiring {
     ErrorAlerts& alerts;
     LaunchTelemetry& telemetry;
     LaunchHUD& hud;
+    MainThreadStallMonitor& stallMonitor;
+    // Fires the workspace's auto-run links.
+    DeeplinkLauncher& deeplinks;
     NotificationCenter& notifications;
+    // Moves running applications to their preferred monitors (the monitor manager's).
+    std::function<void()> applyMonitorPreferences;
     std::vector<std::filesystem::path> executableSearchPath;  // $PATH
     std::optional<std::string> shell;                         // $SHELL
     pid_t ownPid = 0;
@@ -95,17 +102,17 @@ class LaunchWiring {
   explicit LaunchWiring(Dependencies deps);
   ~LaunchWiring();
 
-  // For the launcher's construction.
-  LaunchStages& stages();
+  BrowserLauncher& launcher();
   BrowserActivation& browserActivation();
   // Where each browser is installed, for every part of the shell that asks.
   const BrowserLocator& browsers() const;
-  // One URL of a workspace, from the editor; nothing before `attach`.
+  // One URL of a workspace, from the editor.
   void openSingleURL(const std::string& url, const BrowserProfile& workspace);
-  // Builds the steps that work through the launcher; before it, a launch only logs.
-  void attach(BrowserLauncher& launcher);
+  // Finishes the launch work running on its own queues and drops the rest; for the shell's
+  // teardown, before the services that work reaches go.
+  void stopQueues();
 
-  // What the restore across Desktops needs beyond the launcher: it is made with the store.
+  // What the restore across Desktops needs beyond the launch steps: it is made with the store.
   struct AcrossSpacesDependencies {
     ProfileManager& store;
     AnalyticsService& analytics;
@@ -114,7 +121,7 @@ class LaunchWiring {
     // The in-app log, for the launch's plan lines and the Desktop switches.
     SyncLogBuffer& log;
   };
-  // After `attach`; until then a workspace with Desktop layouts launches through the stand-in.
+  // Until then a workspace with Desktop layouts says in one line that it cannot launch.
   void attachAcrossSpaces(AcrossSpacesDependencies deps);
 
  private:

@@ -11,14 +11,16 @@ ConcurrentQueue::ConcurrentQueue(std::string label, Clock& clock, unsigned worke
   for (unsigned i = 0; i < std::max(workers, 1u); ++i) workers_.emplace_back([this] { run(); });
 }
 
-ConcurrentQueue::~ConcurrentQueue() {
+ConcurrentQueue::~ConcurrentQueue() { stop(); }
+
+void ConcurrentQueue::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   cv_.notify_all();
   for (auto& w : workers_)
-    if (w.joinable()) w.join();
+    if (w.joinable() && w.get_id() != std::this_thread::get_id()) w.join();
 }
 
 void ConcurrentQueue::post(Task task) { postAfter(Seconds(0), std::move(task)); }

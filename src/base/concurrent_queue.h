@@ -17,6 +17,8 @@ class ConcurrentQueue final : public Executor {
   ConcurrentQueue(std::string label, Clock& clock, unsigned workers = 4);
   // Finishes the running tasks, drops the pending ones and joins the workers.
   ~ConcurrentQueue() override;
+  // The same ahead of the destructor; tasks posted afterwards never run.
+  void stop();
 
   ConcurrentQueue(const ConcurrentQueue&) = delete;
   ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;

@@ -10,13 +10,15 @@ SerialQueue::SerialQueue(std::string label, Clock& clock) : label_(std::move(lab
   worker_ = std::thread([this] { run(); });
 }
 
-SerialQueue::~SerialQueue() {
+SerialQueue::~SerialQueue() { stop(); }
+
+void SerialQueue::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   cv_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable() && !isCurrent()) worker_.join();
 }
 
 void SerialQueue::post(Task task) { postAfter(Seconds(0), std::move(task)); }

@@ -19,6 +19,9 @@ class SerialQueue final : public Executor {
   SerialQueue(std::string label, Clock& clock);
   // Finishes the running task, drops the pending ones and joins the worker.
   ~SerialQueue() override;
+  // The same ahead of the destructor, for an owner whose queued work reaches objects that go first.
+  // Tasks posted afterwards never run.
+  void stop();
 
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;

@@ -213,7 +213,7 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
   }
   arrangeLine("🚀 Step 3: WindowManager.execute() - Main execution entry point");
   arrangeLine("🎯 Step 3.1: Getting target window for specific app: " + bundleIdentifier);
-  AccessibilityElementPtr window = windowToArrange(bundleIdentifier, false);
+  AccessibilityElementPtr window = windowToArrange(bundleIdentifier, false, {});
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {
     arrangeLine("❌ Could not get window for app " + bundleIdentifier);
@@ -315,9 +315,9 @@ void BrowserWindowManager::settleThenReport(std::shared_ptr<AccessibilityElement
   }
 }
 
-AccessibilityElementPtr BrowserWindowManager::windowToArrange(const std::string& bundleIdentifier,
-                                                              bool standardOnly) const {
-  if (auto launched = chooser_ ? chooser_(bundleIdentifier) : std::nullopt) {
+AccessibilityElementPtr BrowserWindowManager::windowToArrange(const std::string& bundleIdentifier, bool standardOnly,
+                                                              const LaunchedWindowChooser& chooser) const {
+  if (auto launched = chooser ? chooser(bundleIdentifier) : std::nullopt) {
     if (*launched == 0) {
       arrangeLine("⏳ The window launched for " + bundleIdentifier + " has not appeared yet");
       return nullptr;
@@ -333,7 +333,8 @@ AccessibilityElementPtr BrowserWindowManager::windowToArrange(const std::string&
 }
 
 bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
-                                              std::optional<pid_t> processIdentifier) {
+                                              std::optional<pid_t> processIdentifier,
+                                              const LaunchedWindowChooser& chooser) {
   arrangeLine("📐 Attempting window arrangement for " + bundleIdentifier + " using " + label(arrangement));
   auto action = windowAction(arrangement);
   if (!action) {
@@ -353,7 +354,7 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
       }
     }
   } else {
-    window = windowToArrange(bundleIdentifier, isFirefox);
+    window = windowToArrange(bundleIdentifier, isFirefox, chooser);
   }
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {
@@ -394,7 +395,8 @@ bool BrowserWindowManager::arrangeBrowserWindow(const BrowserGroup& group, std::
   return attemptArrangement(std::string(*id), group.windowArrangement, processIdentifier);
 }
 
-bool BrowserWindowManager::applyArrangementWithRetries(const ApplicationInfo& app, int attempts) {
+bool BrowserWindowManager::applyArrangementWithRetries(const ApplicationInfo& app, int attempts,
+                                                       const LaunchedWindowChooser& chooser) {
   const std::string& n = app.name;
   if (app.windowArrangement == WindowArrangement::none) {
     arrangeLine("📐 [ARRANGE] '" + n + "' arrangement=.none → skip");
@@ -414,7 +416,7 @@ bool BrowserWindowManager::applyArrangementWithRetries(const ApplicationInfo& ap
               app.preferredMonitor + "'");
   int max = attempts >= 2 ? attempts : 1;
   for (int k = 1;; ++k) {
-    if (attemptArrangement(*id, app.windowArrangement, std::nullopt)) {
+    if (attemptArrangement(*id, app.windowArrangement, std::nullopt, chooser)) {
       arrangeLine("📐 [ARRANGE] ✅ '" + n + "' applied on attempt " + std::to_string(k));
       return true;
     }

@@ -59,9 +59,6 @@ class BrowserWindowManager {
                        BundleIdentifierResolver resolver = apps::bundleIdentifierAtPath);
   virtual ~BrowserWindowManager();
 
-  // Set once at wiring, before any arrangement.
-  void setLaunchedWindowChooser(LaunchedWindowChooser chooser) { chooser_ = std::move(chooser); }
-
   // Arranges the application's first window `delay` later on the main executor; reports to the log only.
   virtual void scheduleArrangement(const ApplicationInfo& app, Seconds delay);
   // The traced placement; main thread. It never waits there: the move runs on the placement queue
@@ -69,12 +66,12 @@ class BrowserWindowManager {
   virtual void arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
                              const std::string& preferredMonitor);
   // One attempt: true only when the window was found, moved and verified. Placement queue only:
-  // it waits for the window manager.
+  // it waits for the window manager. `chooser` names the window a launch opened (none: any).
   bool attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
-                          std::optional<pid_t> processIdentifier);
+                          std::optional<pid_t> processIdentifier, const LaunchedWindowChooser& chooser = {});
   bool arrangeBrowserWindow(const BrowserGroup& group, std::optional<pid_t> processIdentifier);
-  // Up to `attempts` attempts, one second apart on the clock.
-  bool applyArrangementWithRetries(const ApplicationInfo& app, int attempts);
+  // Up to `attempts` attempts, one second apart on the clock, on the window `chooser` names.
+  bool applyArrangementWithRetries(const ApplicationInfo& app, int attempts, const LaunchedWindowChooser& chooser = {});
   // The frame (window coordinates) the window should get; main thread.
   std::optional<Rect> calculateTargetFrame(std::uint32_t windowId, WindowAction action,
                                            const WindowCalculation& calculation, const Rect& windowFrame);
@@ -85,7 +82,8 @@ class BrowserWindowManager {
   ScreenContext screens() const;
   // The window to arrange for the application: the one its launch opened, else its first window
   // (standard ones only when `standardOnly`); null when there is none yet.
-  AccessibilityElementPtr windowToArrange(const std::string& bundleIdentifier, bool standardOnly) const;
+  AccessibilityElementPtr windowToArrange(const std::string& bundleIdentifier, bool standardOnly,
+                                          const LaunchedWindowChooser& chooser) const;
   std::optional<WindowCalculationResult> calculate(std::uint32_t windowId, WindowAction action,
                                                    const WindowCalculation& calculation, const Rect& windowFrame,
                                                    const ScreenContext& context) const;
@@ -103,7 +101,6 @@ class BrowserWindowManager {
   Executor& placement_;
   Clock& clock_;
   BundleIdentifierResolver resolver_;
-  LaunchedWindowChooser chooser_;
   TilvaneIntegrationManager integration_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "hud/launch_hud.h"
 #include "launch/app_plan.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_run.h"
 #include "launch/space_conflict_step.h"
 #include "model/browser_type.h"
 #include "platform/apps/running_applications.h"
@@ -119,27 +119,27 @@ std::vector<std::int64_t> AcrossSpacesLaunch::visitOrder(const std::vector<std::
 
 // ---- the tracked restore ----
 
-void AcrossSpacesLaunch::runTrackedAcrossSpacesLaunch(const BrowserProfile& profile,
-                                                      const std::vector<SpaceLayout>& layouts, int layoutCount,
-                                                      int enabledApps, std::int64_t generation,
-                                                      const std::string& source) {
-  deps_.analytics.track("spaces_launch_started",
-                        {{"space_count", std::int64_t(layoutCount)}, {"app_count", std::int64_t(enabledApps)}});
+void AcrossSpacesLaunch::launch(LaunchRun& run, const std::string& source) {
+  const BrowserProfile& profile = run.workspace();
+  const std::vector<SpaceLayout> layouts = profile.spaceLayouts.value_or(std::vector<SpaceLayout>{});
+  const auto layoutCount = static_cast<std::int64_t>(layouts.size());
+  const auto enabledApps = static_cast<std::int64_t>(std::count_if(
+      profile.applications.begin(), profile.applications.end(), [](const ApplicationInfo& a) { return a.isEnabled; }));
+  deps_.analytics.track("spaces_launch_started", {{"space_count", layoutCount}, {"app_count", enabledApps}});
   Date started = deps_.clock.now();
-  deps_.launcher.launchPhaseMetrics = BrowserLauncher::LaunchPhaseMetrics{0, 0, "complete"};
   auto maps = std::make_shared<std::map<std::string, DeviceSpaceMap>>(
       profile.spaceMapsByDisplay.value_or(std::map<std::string, DeviceSpaceMap>{}));
 
   launchAcrossSpaces(
-      profile, layouts, maps, generation,
-      [this, profile, maps, started, layoutCount, enabledApps, generation, source](std::optional<HUDState> finalCard) {
+      run, layouts, maps,
+      [this, run = run.self(), maps, started, layoutCount, enabledApps, source](std::optional<HUDState> finalCard) {
         // Stored after every return: the switches may have learnt where the Desktops are now.
-        deps_.store.updateSpaceMaps(*maps, profile.id);
+        deps_.store.updateSpaceMaps(*maps, run->workspace().id);
         const std::int64_t duration = millisecondsSince(deps_.clock, started);
-        const auto metrics = deps_.launcher.launchPhaseMetrics;
+        const LaunchPhaseMetrics metrics = run->acrossSpaces ? run->acrossSpaces->metrics : LaunchPhaseMetrics{};
         deps_.analytics.track("spaces_launch_completed",
-                              {{"space_count", std::int64_t(layoutCount)},
-                               {"app_count", std::int64_t(enabledApps)},
+                              {{"space_count", layoutCount},
+                               {"app_count", enabledApps},
                                {"duration_ms", duration},
                                {"active_ms", std::max<std::int64_t>(0, duration - metrics.userWaitMs)},
                                {"user_wait_ms", metrics.userWaitMs},
@@ -148,8 +148,8 @@ void AcrossSpacesLaunch::runTrackedAcrossSpacesLaunch(const BrowserProfile& prof
                                {"launch_method", source},
                                {"ax_trusted", deps_.windows.isTrusted()}});
         // Only a restore that ended on its own success card counts as a successful launch.
-        bool succeeded = metrics.outcome != "cancelled" && finalCard && finalCard->as<HUDState::Success>() &&
-                         !deps_.launcher.isSuperseded(generation);
+        bool succeeded =
+            metrics.outcome != "cancelled" && finalCard && finalCard->as<HUDState::Success>() && !run->isStopped();
         if (succeeded) deps_.telemetry.trackWorkspaceLaunchSucceeded(source);
       });
 }
@@ -166,50 +166,50 @@ std::string AcrossSpacesLaunch::systemName() const {
   return name.empty() ? "Linux" : name;
 }
 
-void AcrossSpacesLaunch::launchAcrossSpaces(const BrowserProfile& profile, const std::vector<SpaceLayout>& layouts,
+void AcrossSpacesLaunch::launchAcrossSpaces(LaunchRun& run, const std::vector<SpaceLayout>& layouts,
                                             std::shared_ptr<std::map<std::string, DeviceSpaceMap>> deviceMap,
-                                            std::int64_t generation, DesktopVisit::Finished ended) {
+                                            DesktopVisit::Finished ended) {
   auto restore = std::make_shared<AcrossSpacesRestore>();
-  restore->profile = profile;
-  restore->generation = generation;
   restore->deviceMap = deviceMap ? std::move(deviceMap) : std::make_shared<std::map<std::string, DeviceSpaceMap>>();
-  restore->facts.screens = BrowserLauncher::ScreenSnapshot::capture(deps_.displays);
+  restore->facts.screens = LaunchScreens::capture(deps_.displays);
   restore->facts.preResolution = pidSnapshot();
+  run.acrossSpaces = restore;
   pidLine("pre-resolution: " + std::to_string(restore->facts.preResolution.size()) + " running app(s)");
 
   auto ending = std::make_shared<Ending>(Ending{std::move(ended)});
   Date conflictStart = deps_.clock.now();
   deps_.conflicts.resolveSpaceConflicts(
-      profile, layouts, restore->deviceMap, generation,
-      [this, restore, layouts, ending, conflictStart](std::shared_ptr<SpaceConflictResolver> resolver) {
-        restore->resolver = std::move(resolver);
-        afterConflicts(restore, layouts, ending, conflictStart);
+      run, layouts, restore->deviceMap,
+      [this, run = run.self(), layouts, ending, conflictStart](ConflictStepOutcome outcome) {
+        afterConflicts(*run, std::move(outcome), layouts, ending, conflictStart);
       });
 }
 
-void AcrossSpacesLaunch::afterConflicts(const std::shared_ptr<AcrossSpacesRestore>& restore,
-                                        std::vector<SpaceLayout> layouts, const std::shared_ptr<Ending>& ending,
-                                        Date conflictStartedAt) {
-  BrowserLauncher& launcher = deps_.launcher;
-  if (launcher.isSuperseded(restore->generation)) {
+void AcrossSpacesLaunch::afterConflicts(LaunchRun& run, ConflictStepOutcome outcome, std::vector<SpaceLayout> layouts,
+                                        const std::shared_ptr<Ending>& ending, Date conflictStartedAt) {
+  AcrossSpacesRestore& restore = *run.acrossSpaces;
+  restore.resolver = std::move(outcome.resolver);
+  restore.conflictStats = outcome.stats;
+  restore.metrics.userWaitMs = outcome.userWaitMs;
+  if (run.isStopped()) {
     log::event("⏭️", "RESTORE",
                "superseded while the conflict dialog was open — not quitting or relaunching anything");
     (*ending)(std::nullopt);
     return;
   }
-  launcher.launchPhaseMetrics.conflictMs = millisecondsSince(deps_.clock, conflictStartedAt);
-  if (const auto& stats = launcher.lastConflictResolutionStats) {
+  restore.metrics.conflictMs = millisecondsSince(deps_.clock, conflictStartedAt);
+  if (const auto& stats = restore.conflictStats) {
     if (stats->userCancelled) {
       // The user stopped the opening in the dialog: nothing is switched, launched or placed.
-      launcher.launchPhaseMetrics.outcome = "cancelled";
-      launcher.cancelLaunch(restore->generation);
+      restore.metrics.outcome = "cancelled";
+      run.cancel();
       (*ending)(std::nullopt);
       return;
     }
-    if (stats->considered >= 1 && stats->relaunched == 0) launcher.launchPhaseMetrics.outcome = "skipped";
+    if (stats->considered >= 1 && stats->relaunched == 0) restore.metrics.outcome = "skipped";
   }
 
-  AppPlanFacts& facts = restore->facts;
+  AppPlanFacts& facts = restore.facts;
   facts.postResolution = pidSnapshot();
   for (const auto& [id, pid] : facts.postResolution)
     if (auto it = facts.preResolution.find(id); it != facts.preResolution.end() && it->second == pid)
@@ -219,7 +219,7 @@ void AcrossSpacesLaunch::afterConflicts(const std::shared_ptr<AcrossSpacesRestor
     auto it = snapshot.find(id);
     return it == snapshot.end() ? std::nullopt : std::optional<pid_t>(it->second);
   };
-  for (const auto& app : restore->profile.applications) {
+  for (const auto& app : run.workspace().applications) {
     if (!app.isEnabled) continue;
     auto id = deps_.bundleIdentifierAtPath(app.path);
     if (!id) continue;
@@ -228,13 +228,14 @@ void AcrossSpacesLaunch::afterConflicts(const std::shared_ptr<AcrossSpacesRestor
   }
   pidLine("nonRelaunchedRunning: " + listText(facts.nonRelaunchedRunning, [](const std::string& s) { return s; }));
 
-  assign(*restore, layouts);
-  restore->visitPosition = 0;
-  switchToDesktop(restore, ending);
+  assign(run, layouts);
+  restore.visitPosition = 0;
+  switchToDesktop(run, ending);
 }
 
-void AcrossSpacesLaunch::assign(AcrossSpacesRestore& restore, const std::vector<SpaceLayout>& layouts) {
-  const BrowserProfile& profile = restore.profile;
+void AcrossSpacesLaunch::assign(LaunchRun& run, const std::vector<SpaceLayout>& layouts) {
+  AcrossSpacesRestore& restore = *run.acrossSpaces;
+  const BrowserProfile& profile = run.workspace();
   for (const auto& layout : layouts)
     for (const auto& placement : layout.windowPlacements)
       ++restore.bundleToSpaceIndices[placement.bundleIdentifier][layout.spaceIndex];
@@ -321,51 +322,51 @@ void AcrossSpacesLaunch::assign(AcrossSpacesRestore& restore, const std::vector<
   restore.visitOrder = visitOrder(assigned, primary);
 }
 
-void AcrossSpacesLaunch::switchToDesktop(const std::shared_ptr<AcrossSpacesRestore>& restore,
-                                         const std::shared_ptr<Ending>& ending) {
-  const std::int64_t k = restore->currentSpaceIndex();
+void AcrossSpacesLaunch::switchToDesktop(LaunchRun& run, const std::shared_ptr<Ending>& ending) {
+  AcrossSpacesRestore& restore = *run.acrossSpaces;
+  const std::int64_t k = restore.currentSpaceIndex();
   std::string label = "spaces";
-  if (auto it = restore->appsBySpace.find(k); it != restore->appsBySpace.end() && !it->second.empty())
+  if (auto it = restore.appsBySpace.find(k); it != restore.appsBySpace.end() && !it->second.empty())
     label = stemName(it->second.front().path);
-  deps_.hud.updateState(HUDState::Loading{restore->profile.name, label, static_cast<int>(restore->visitPosition) + 1,
-                                          static_cast<int>(restore->visitOrder.size())});
-  deps_.launcher.recordLaunchPhase("space-switch");
-  if (deps_.launcher.isSuperseded(restore->generation)) {
+  deps_.hud.updateState(HUDState::Loading{run.workspace().name, label, static_cast<int>(restore.visitPosition) + 1,
+                                          static_cast<int>(restore.visitOrder.size())});
+  run.recordPhase("space-switch");
+  if (run.isStopped()) {
     log::event("⏭️", "RESTORE", "superseded by a newer restore — stopping before Space " + std::to_string(k));
     (*ending)(std::nullopt);
     return;
   }
-  deps_.restorer.restoreSpaces(static_cast<int>(k), restore->effectiveLayouts, *restore->deviceMap,
-                               [this, restore, ending, k] {
-                                 deps_.visit.launchOnSpace(restore, [this, restore, ending, k](bool goOn) {
+  deps_.restorer.restoreSpaces(static_cast<int>(k), restore.effectiveLayouts, *restore.deviceMap,
+                               [this, run = run.self(), ending, k] {
+                                 deps_.visit.launchOnSpace(*run, [this, run, ending, k](bool goOn) {
                                    if (!goOn) {
                                      (*ending)(std::nullopt);
                                      return;
                                    }
-                                   auto apps = restore->appsBySpace.find(k);
-                                   if (apps == restore->appsBySpace.end() || apps->second.empty()) {
-                                     advance(restore, ending);
+                                   const auto& bySpace = run->acrossSpaces->appsBySpace;
+                                   auto apps = bySpace.find(k);
+                                   if (apps == bySpace.end() || apps->second.empty()) {
+                                     advance(*run, ending);
                                      return;
                                    }
-                                   deps_.visit.frameSweep(restore, [this, restore, ending](bool sweptOn) {
+                                   deps_.visit.frameSweep(*run, [this, run, ending](bool sweptOn) {
                                      if (!sweptOn) {
                                        (*ending)(std::nullopt);
                                        return;
                                      }
-                                     advance(restore, ending);
+                                     advance(*run, ending);
                                    });
                                  });
                                });
 }
 
-void AcrossSpacesLaunch::advance(const std::shared_ptr<AcrossSpacesRestore>& restore,
-                                 const std::shared_ptr<Ending>& ending) {
-  if (restore->isLastVisit()) {
-    deps_.visit.returnToPrimaryAndFinish(restore, [ending](std::optional<HUDState> state) { (*ending)(state); });
+void AcrossSpacesLaunch::advance(LaunchRun& run, const std::shared_ptr<Ending>& ending) {
+  if (run.acrossSpaces->isLastVisit()) {
+    deps_.visit.returnToPrimaryAndFinish(run, [ending](std::optional<HUDState> state) { (*ending)(state); });
     return;
   }
-  ++restore->visitPosition;
-  switchToDesktop(restore, ending);
+  ++run.acrossSpaces->visitPosition;
+  switchToDesktop(run, ending);
 }
 
 }  // namespace lw

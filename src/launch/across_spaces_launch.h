@@ -17,12 +17,12 @@
 
 #include "base/date.h"
 #include "launch/desktop_visit.h"
+#include "launch/launch_stages.h"
 #include "platform/process_id.h"
 
 namespace lw {
 
 class AnalyticsService;
-class BrowserLauncher;
 class Clock;
 class LaunchHUD;
 class LaunchLineLog;
@@ -36,10 +36,9 @@ class RunningApplications;
 class WindowSystem;
 }  // namespace platform
 
-class AcrossSpacesLaunch {
+class AcrossSpacesLaunch final : public LaunchStrategy {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
     Clock& clock;
     LaunchHUD& hud;
     AnalyticsService& analytics;
@@ -62,13 +61,11 @@ class AcrossSpacesLaunch {
 
   explicit AcrossSpacesLaunch(Dependencies deps) : deps_(std::move(deps)) {}
 
-  // The whole restore with its analytics and the stored Desktop maps.
-  void runTrackedAcrossSpacesLaunch(const BrowserProfile& profile, const std::vector<SpaceLayout>& layouts,
-                                    int layoutCount, int enabledApps, std::int64_t generation,
-                                    const std::string& source);
+  // The whole restore of the run's Desktop layouts, with its analytics and the stored Desktop maps.
+  void launch(LaunchRun& run, const std::string& source) override;
   // `ended` runs once, when the restore has finished (with its final card) or stopped.
-  void launchAcrossSpaces(const BrowserProfile& profile, const std::vector<SpaceLayout>& layouts,
-                          std::shared_ptr<std::map<std::string, DeviceSpaceMap>> deviceMap, std::int64_t generation,
+  void launchAcrossSpaces(LaunchRun& run, const std::vector<SpaceLayout>& layouts,
+                          std::shared_ptr<std::map<std::string, DeviceSpaceMap>> deviceMap,
                           DesktopVisit::Finished ended);
 
   // A chosen Desktop within 1…64, else the Desktop with most captured windows (the lowest of a
@@ -85,11 +82,11 @@ class AcrossSpacesLaunch {
 
  private:
   struct Ending;
-  void afterConflicts(const std::shared_ptr<AcrossSpacesRestore>& restore, std::vector<SpaceLayout> layouts,
+  void afterConflicts(LaunchRun& run, ConflictStepOutcome outcome, std::vector<SpaceLayout> layouts,
                       const std::shared_ptr<Ending>& ending, Date conflictStartedAt);
-  void assign(AcrossSpacesRestore& restore, const std::vector<SpaceLayout>& layouts);
-  void switchToDesktop(const std::shared_ptr<AcrossSpacesRestore>& restore, const std::shared_ptr<Ending>& ending);
-  void advance(const std::shared_ptr<AcrossSpacesRestore>& restore, const std::shared_ptr<Ending>& ending);
+  void assign(LaunchRun& run, const std::vector<SpaceLayout>& layouts);
+  void switchToDesktop(LaunchRun& run, const std::shared_ptr<Ending>& ending);
+  void advance(LaunchRun& run, const std::shared_ptr<Ending>& ending);
   PidSnapshot pidSnapshot() const;
   std::string systemName() const;
 

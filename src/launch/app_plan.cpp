@@ -6,12 +6,15 @@
 #include "base/executor.h"
 #include "base/log.h"
 #include "launch/configured_app_launcher.h"
+#include "launch/launch_preparation.h"
+#include "launch/launch_run.h"
 #include "launch/placement_steps.h"
 #include "launch/preflight_snapshots.h"
 #include "launch/retrying_browser_placement.h"
 #include "launch/window_location.h"
 #include "model/arrangement.h"
 #include "platform/apps/app_identity.h"
+#include "platform/apps/running_applications.h"
 #include "platform/windows/window_system.h"
 #include "sync/sync_log_buffer.h"
 
@@ -64,8 +67,8 @@ void LaunchLineLog::logLaunchLine(const std::string& text) const {
   main_.post([buffer = buffer_, text] { buffer->append("Launch: " + text, SyncLogEntry::Level::info); });
 }
 
-bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t generation, const AppPlanFacts& facts) {
-  if (deps_.placement.isAppLeftMinimized(app, generation)) return false;
+bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, const AppPlanFacts& facts) {
+  if (deps_.placement.isAppLeftMinimized(app, run)) return false;
 
   auto identity = deps_.bundleIdentifierAtPath(app.path);
   if (!identity) {
@@ -113,9 +116,8 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t gen
     }
 
     presence = axWindowPresence(deps_.windows, *pid);
-    if (!deps_.launcher.leaveMinimizedThisRestore() && presence == AXWindowPresence::allMinimized &&
-        !facts.notInMap.count(id)) {
-      if (deps_.launcher.deminiaturizeWindowsPrePass(id)) {
+    if (!run.leavesMinimized() && presence == AXWindowPresence::allMinimized && !facts.notInMap.count(id)) {
+      if (unminimizeWindowsOf(deps_.windows, deps_.apps.runningApplications(), id)) {
         deps_.clock.sleepFor(rereadPause);
         presence = axWindowPresence(deps_.windows, *pid);
         planLine("↕ " + who + " was minimized — un-minimized on its own Desktop, now " +
@@ -134,9 +136,8 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t gen
           appeared = presence != AXWindowPresence::none;
         }
         if (!appeared && locate() != WindowLocation::anotherSpace)
-          presence = deps_.preflight.validatePreflightEntry(id, *pid, generation).empty()
-                         ? AXWindowPresence::none
-                         : AXWindowPresence::onThisDesktop;
+          presence = deps_.preflight.validatePreflightEntry(run, id, *pid).empty() ? AXWindowPresence::none
+                                                                                   : AXWindowPresence::onThisDesktop;
       }
     }
   }
@@ -152,7 +153,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t gen
       return true;
     }
     deps_.log.logLaunchLine(who + " is on another Desktop — skip activation (avoid display jump), and report it");
-    deps_.launcher.recordUnplacedApps({app.name}, UnplacedApp::Reason::onWrongDesktop, false);
+    run.verdicts.unplaced(launchItem(app), UnplacedApp::Reason::onWrongDesktop);
     return false;
   }
   std::string state = presence == AXWindowPresence::allMinimized ? "minimized" : "already on this Desktop";

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "launch/browser_launcher.h"
+#include "launch/launch_screens.h"
 #include "model/application_info.h"
 #include "platform/process_id.h"
 
@@ -18,13 +18,15 @@ namespace lw {
 
 class Clock;
 class Executor;
+class LaunchRun;
 class PlacementSteps;
 class PreflightSnapshots;
 class SpacesService;
 class SyncLogBuffer;
 namespace platform {
+class RunningApplications;
 class WindowSystem;
-}
+}  // namespace platform
 
 // What the window manager shows of a process on the Desktop in front.
 enum class AXWindowPresence { onThisDesktop, allMinimized, none };
@@ -57,15 +59,16 @@ struct AppPlanFacts {
   std::set<std::string> nonRelaunchedRunning;
   // Enabled applications with no captured Desktop, sent to the primary one.
   std::set<std::string> notInMap;
-  BrowserLauncher::ScreenSnapshot screens;
+  LaunchScreens screens;
 };
 
 class AppPlan {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
     Clock& clock;
     platform::WindowSystem& windows;
+    // For an application's minimised windows, restored on its own Desktop.
+    platform::RunningApplications& apps;
     SpacesService& spaces;
     PlacementSteps& placement;
     PreflightSnapshots& preflight;
@@ -78,7 +81,7 @@ class AppPlan {
   explicit AppPlan(Dependencies deps) : deps_(std::move(deps)) {}
 
   // True: open (or activate) the application now. May record it as open on another Desktop.
-  bool planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t generation, const AppPlanFacts& facts);
+  bool planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, const AppPlanFacts& facts);
 
  private:
   Dependencies deps_;

@@ -5,7 +5,8 @@
 
 #include "base/executor.h"
 #include "base/log.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_timings.h"
 #include "platform/apps/running_applications.h"
 #include "platform/windows/window_system.h"
 
@@ -42,7 +43,7 @@ void AppWindowWait::waitForAppWindows(const std::vector<ApplicationInfo>& apps, 
     if (auto id = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt)
       identities.push_back(*id);
   if (identities.empty()) {
-    deps_.main.postAfter(nothingToWaitFor, std::move(done));
+    deps_.queues.main().postAfter(launch_timings::desktopNothingToWaitFor, std::move(done));
     return;
   }
   if (timeout.count() <= 0) {
@@ -52,11 +53,11 @@ void AppWindowWait::waitForAppWindows(const std::vector<ApplicationInfo>& apps, 
   }
   // Whichever of the two answers runs first takes `done`.
   auto once = std::make_shared<std::function<void()>>(std::move(done));
-  auto finish = [main = &deps_.main, once] {
+  auto finish = [main = &deps_.queues.main(), once] {
     if (auto d = std::exchange(*once, nullptr)) main->post(std::move(d));
   };
   const auto count = identities.size();
-  deps_.launcher.arrivals().whenArrived(
+  deps_.queues.arrivals().whenArrived(
       std::nullopt, timeout, [this, identities = std::move(identities)] { return allHaveWindows(identities); },
       [finish, count] {
         log::line("[SpaceLaunch] All " + std::to_string(count) + " app(s) have windows — switching space");

@@ -12,8 +12,7 @@
 
 namespace lw {
 
-class BrowserLauncher;
-class Executor;
+class LaunchQueues;
 namespace platform {
 class RunningApplications;
 class WindowSystem;
@@ -22,14 +21,11 @@ class WindowSystem;
 class AppWindowWait {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
-    Executor& main;
+    LaunchQueues& queues;
     platform::WindowSystem& windows;
     platform::RunningApplications& apps;
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
   };
-
-  static constexpr Seconds nothingToWaitFor{1.0};
 
   explicit AppWindowWait(Dependencies deps) : deps_(std::move(deps)) {}
 

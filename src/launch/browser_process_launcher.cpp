@@ -5,10 +5,12 @@
 #include "base/executor.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "launch/browser_launcher.h"
 #include "launch/browser_placement.h"
 #include "launch/browser_url_delivery.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_run.h"
 #include "launch/launch_services.h"
+#include "launch/launch_timings.h"
 #include "launch/open_tab_filter.h"
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
@@ -38,34 +40,30 @@ std::vector<std::string> typedURLs(const std::vector<std::string>& urls) {
 
 BrowserProcessLauncher::BrowserProcessLauncher(Dependencies deps) : deps_(std::move(deps)) {}
 
-bool BrowserProcessLauncher::isSuperseded(std::int64_t generation) const {
-  return deps_.launcher.isSuperseded(generation);
-}
-
-void BrowserProcessLauncher::adoptFirstFirefoxProfile(const BrowserGroup& group, const BrowserProfile& workspace,
-                                                      std::int64_t generation, bool placeAfterLaunch) {
+void BrowserProcessLauncher::adoptFirstFirefoxProfile(const BrowserGroup& group, LaunchRun& run,
+                                                      bool placeAfterLaunch) {
   BrowserGroup adopted = group;
   auto profile = deps_.profiles.defaultFirefoxProfile ? deps_.profiles.defaultFirefoxProfile() : std::nullopt;
   if (profile) {
     log::event("🦊", "FIREFOX/START", "took Firefox's new default profile '" + *profile + "' for this group");
     adopted.profileDirectory = *profile;
-    if (deps_.profiles.adoptFirefoxProfile) deps_.profiles.adoptFirefoxProfile(workspace, group, *profile);
+    if (deps_.profiles.adoptFirefoxProfile) deps_.profiles.adoptFirefoxProfile(run.workspace(), group, *profile);
   } else {
     log::event("⚠️", "FIREFOX/START", "Firefox made no default profile that profiles.ini names");
   }
   // The launch steps place only groups with a profile; this one had none when they began.
-  if (!placeAfterLaunch) scheduleBrowserPlacement(adopted, generation, Seconds(0.4));
+  if (!placeAfterLaunch) scheduleBrowserPlacement(adopted, run, launch_timings::browserPlacementBound);
 }
 
 void BrowserProcessLauncher::alertBrowserNotFound(const BrowserGroup& group) {
-  deps_.main.post([alerts = &deps_.alerts, name = browserName(group.browserType)] {
+  deps_.queues.main().post([alerts = &deps_.alerts, name = browserName(group.browserType)] {
     alerts->showErrorAlert("Browser Not Found", name + " is not installed at the expected location.");
   });
 }
 
 void BrowserProcessLauncher::alertBrowserStartError(const std::string& error) {
   log::line("❌ Launch error: " + error);
-  deps_.main.post([alerts = &deps_.alerts, error] {
+  deps_.queues.main().post([alerts = &deps_.alerts, error] {
     alerts->showErrorAlert("Launch Failed", "Failed to start browser: " + error);
   });
 }
@@ -73,13 +71,13 @@ void BrowserProcessLauncher::alertBrowserStartError(const std::string& error) {
 void BrowserProcessLauncher::handleBrowserTaskTermination(platform::ProcessExit exit) {
   if (exit.succeeded()) return;
   std::string status = exit.signal ? "signal " + std::to_string(exit.signal) : std::to_string(exit.exitCode);
-  deps_.main.post([alerts = &deps_.alerts, status] {
+  deps_.queues.main().post([alerts = &deps_.alerts, status] {
     log::line("❌ Launch failed with exit code: " + status);
     alerts->showErrorAlert("Launch Failed", "Failed to launch browser. Exit code: " + status);
   });
 }
 
-std::vector<std::string> BrowserProcessLauncher::checkFirefoxProfileExists(const BrowserGroup& group) {
+std::vector<std::string> BrowserProcessLauncher::checkFirefoxProfileExists(const BrowserGroup& group, LaunchRun& run) {
   auto lookup = deps_.profiles.findFirefoxProfile(group.profileDirectory);
   switch (lookup.kind) {
     case FirefoxProfileLookup::Kind::listUnavailable:
@@ -90,7 +88,7 @@ std::vector<std::string> BrowserProcessLauncher::checkFirefoxProfileExists(const
                  "Firefox profile '" + group.profileDirectory +
                      "' is not in profiles.ini — launching without -P so Firefox opens its default profile "
                      "instead of the profile picker");
-      reportMissingBrowserProfile(group.profileDirectory);
+      reportMissingBrowserProfile(group.profileDirectory, run);
       return {};
     case FirefoxProfileLookup::Kind::found:
       break;
@@ -98,23 +96,17 @@ std::vector<std::string> BrowserProcessLauncher::checkFirefoxProfileExists(const
   return {"-P", lookup.name};
 }
 
-void BrowserProcessLauncher::reportMissingBrowserProfile(const std::string& profileName) {
-  bool first;
-  {
-    std::lock_guard lock(deps_.launcher.unplacedLock);
-    first = deps_.launcher.reportedMissingFirefoxProfiles.insert(profileName).second;
-  }
-  if (!first) return;
+void BrowserProcessLauncher::reportMissingBrowserProfile(const std::string& profileName, LaunchRun& run) {
+  if (!run.firstReportOfMissingProfile(profileName)) return;
   deps_.telemetry.captureMessage("browser_profile_missing", [](CrashScope& scope) {
     crash_scope::setBrowserProfileFallbackContext(scope, "Firefox", crash_scope::BrowserProfileFallback::notFound);
   });
 }
 
-void BrowserProcessLauncher::scheduleBrowserPlacement(const BrowserGroup& group, std::int64_t generation,
-                                                      Seconds delay) {
+void BrowserProcessLauncher::scheduleBrowserPlacement(const BrowserGroup& group, LaunchRun& run, Seconds delay) {
   if (group.browserType == BrowserType::none) return;
-  deps_.launcher.placementQueue().postAfter(delay, [placement = &deps_.placement, group, generation] {
-    placement->placeBrowserWithRetry(group, 0, generation);
+  deps_.queues.placement().postAfter(delay, [placement = &deps_.placement, group, run = run.self()] {
+    placement->placeBrowserWithRetry(group, 0, *run);
   });
 }
 
@@ -130,20 +122,20 @@ void BrowserProcessLauncher::openAdditionalBrowserWindow(const std::vector<std::
   if (!pid) log::line("⚠️ Failed to open additional browser window: " + pid.error().message);
 }
 
-bool BrowserProcessLauncher::waitForBrowserWindowReady(pid_t pid, std::int64_t generation) {
-  Instant deadline = deps_.clock.monotonicNow() + toSteady(windowReadyLimit);
+bool BrowserProcessLauncher::waitForBrowserWindowReady(pid_t pid, LaunchRun& run) {
+  Clock& clock = deps_.queues.clock();
+  Instant deadline = clock.monotonicNow() + toSteady(launch_timings::firefoxWindowLimit);
   do {
-    if (isSuperseded(generation)) return false;
+    if (run.isStopped()) return false;
     for (auto window : deps_.windows.windowsOfProcess(pid))
       if (deps_.windows.kind(window) == platform::WindowKind::standard) return true;
-    deps_.clock.sleepFor(windowReadyPoll);
-  } while (deps_.clock.monotonicNow() < deadline);
+    clock.sleepFor(windowReadyPoll);
+  } while (clock.monotonicNow() < deadline);
   return false;
 }
 
-bool BrowserProcessLauncher::sendFirefoxReopenEvent(const std::string& profileName, pid_t pid,
-                                                    std::int64_t generation) {
-  if (isSuperseded(generation)) return false;
+bool BrowserProcessLauncher::sendFirefoxReopenEvent(const std::string& profileName, pid_t pid, LaunchRun& run) {
+  if (run.isStopped()) return false;
   bool asked = false;
   for (auto window : deps_.windows.windowsOfProcess(pid)) {
     if (deps_.windows.kind(window) != platform::WindowKind::standard) continue;
@@ -154,27 +146,27 @@ bool BrowserProcessLauncher::sendFirefoxReopenEvent(const std::string& profileNa
     // No window to bring back: the profile's instance opens one when asked through its own command line.
     auto argv = deps_.browsers.command(BrowserType::firefox);
     argv.insert(argv.end(), {"-P", profileName, "--new-window"});
-    auto started = deps_.applications.start(argv, deps_.launcher.launchEnvironment.overlay(), {});
+    auto started = deps_.applications.start(argv, run.environment(), {});
     if (!started) {
       log::event("❌", "FIREFOX/REOPEN", "PID=" + std::to_string(pid) + " error=" + started.error().message);
       return false;
     }
   }
-  bool ready = waitForBrowserWindowReady(pid, generation);
+  bool ready = waitForBrowserWindowReady(pid, run);
   log::event("🦊", "FIREFOX/REOPEN",
              "PID=" + std::to_string(pid) + " windowReady=" + std::string(ready ? "true" : "false"));
   return ready;
 }
 
 bool BrowserProcessLauncher::deliverFirefoxURLs(const std::vector<std::string>& urls, const std::string& profileName,
-                                                pid_t pid, std::int64_t generation) {
+                                                pid_t pid, LaunchRun& run) {
   std::string tag = "PID=" + std::to_string(pid);
   if (!urls.empty()) {
-    if (isSuperseded(generation)) return false;
+    if (run.isStopped()) return false;
     auto argv = deps_.browsers.command(BrowserType::firefox);
     argv.insert(argv.end(), {"-P", profileName});
     argv.insert(argv.end(), urls.begin(), urls.end());
-    auto outcome = deps_.runner.run(argv, deps_.launcher.launchEnvironment.overlay(), deliveryLimit);
+    auto outcome = deps_.runner.run(argv, run.environment(), launch_timings::firefoxDeliveryLimit);
     if (outcome.end == platform::RunOutcome::End::failedToStart) {
       log::event("❌", "FIREFOX/URL", tag + " delivery error=" + outcome.error);
       return false;
@@ -193,25 +185,23 @@ bool BrowserProcessLauncher::deliverFirefoxURLs(const std::vector<std::string>& 
   return true;
 }
 
-void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, const BrowserProfile& workspace,
-                                                  bool openURLs, bool placeAfterLaunch, std::int64_t generation,
-                                                  std::function<void()> completion) {
+void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, LaunchRun& run, bool openURLs,
+                                                  bool placeAfterLaunch, std::function<void()> completion) {
+  const BrowserProfile& workspace = run.workspace();
   auto finish = [&completion] {
     if (completion) completion();
   };
   const BrowserType kind = group.browserType;
   const std::string name = browserName(kind);
   auto scheduleIfAsked = [&] {
-    if (placeAfterLaunch) scheduleBrowserPlacement(group, generation, Seconds(0.4));
+    if (placeAfterLaunch) scheduleBrowserPlacement(group, run, launch_timings::browserPlacementBound);
   };
 
-  if (generation != BrowserLauncher::untrackedGeneration &&
-      deps_.placement.isBrowserLeftMinimized(group, generation, workspace.leaveMinimizedApps))
-    return finish();
+  if (run.isTracked() && deps_.placement.isBrowserLeftMinimized(group, run)) return finish();
 
-  log::event(
-      "🌐", "BROWSER",
-      std::string("launch running on ") + (deps_.main.isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
+  log::event("🌐", "BROWSER",
+             std::string("launch running on ") +
+                 (deps_.queues.main().isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
   log::line("🚀 Launching " + name + " with profile directory: " + group.profileDirectory);
 
   // Firefox that never ran has no profiles.ini and no profile to choose: started without -P it
@@ -225,7 +215,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     log::event("⚠️", "LAUNCH",
                name + ": no profile chosen for this group — skipping its " + std::to_string(group.urls().size()) +
                    " URL(s). Pick a profile in the workspace editor.");
-    deps_.launcher.noteBrowserNeedingProfile(name);
+    run.noteBrowserNeedingProfile(name);
     deps_.telemetry.captureMessage("browser_profile_missing", [name](CrashScope& scope) {
       crash_scope::setBrowserProfileFallbackContext(scope, name, crash_scope::BrowserProfileFallback::unset);
     });
@@ -273,11 +263,11 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
   if (kind == BrowserType::firefox && instance && toOpen.empty()) {
     auto lookup = deps_.profiles.findFirefoxProfile(group.profileDirectory);
     if (lookup.kind != FirefoxProfileLookup::Kind::found) {
-      deps_.launcher.reportFirefoxURLDeliveryFailure(group);
+      run.reportFirefoxURLDeliveryFailure(group);
       return finish();
     }
-    if (!sendFirefoxReopenEvent(lookup.name, *instance, generation) && !isSuperseded(generation))
-      deps_.placement.reportBrowserPlacementFailure(group, 1);
+    if (!sendFirefoxReopenEvent(lookup.name, *instance, run) && !run.isStopped())
+      deps_.placement.reportBrowserPlacementFailure(group, run, 1);
     scheduleIfAsked();
     return finish();
   }
@@ -286,12 +276,11 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     if (kind == BrowserType::firefox) {
       auto lookup = deps_.profiles.findFirefoxProfile(group.profileDirectory);
       if (lookup.kind != FirefoxProfileLookup::Kind::found) {
-        deps_.launcher.reportFirefoxURLDeliveryFailure(group);
+        run.reportFirefoxURLDeliveryFailure(group);
         return finish();
       }
       if (instance) {
-        if (!deliverFirefoxURLs(toOpen, lookup.name, *instance, generation))
-          deps_.launcher.reportFirefoxURLDeliveryFailure(group);
+        if (!deliverFirefoxURLs(toOpen, lookup.name, *instance, run)) run.reportFirefoxURLDeliveryFailure(group);
         scheduleIfAsked();
         return finish();
       }
@@ -336,7 +325,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
       break;
     case BrowserType::firefox:
       // Further windows name the profile, so they open in it and not in a new default instance.
-      if (!firstFirefox) profileArguments = checkFirefoxProfileExists(group);
+      if (!firstFirefox) profileArguments = checkFirefoxProfileExists(group, run);
       arguments = profileArguments;
       if (running) arguments.insert(arguments.begin(), "--new-instance");
       break;
@@ -359,7 +348,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
   }
   std::vector<std::string> argv = program;
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const auto environment = deps_.launcher.launchEnvironment.overlay();
+  const auto environment = run.environment();
   auto pid = deps_.applications.start(argv, environment,
                                       [this](platform::ProcessExit exit) { handleBrowserTaskTermination(exit); });
   if (!pid) {
@@ -367,21 +356,22 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, con
     return finish();
   }
   if (kind == BrowserType::firefox) {
-    bool ready = waitForBrowserWindowReady(pid.value(), generation);
+    bool ready = waitForBrowserWindowReady(pid.value(), run);
     log::event("🦊", "FIREFOX/START",
                "PID=" + std::to_string(pid.value()) + " windowReady=" + std::string(ready ? "true" : "false"));
-    if (!ready && !isSuperseded(generation)) deps_.placement.reportBrowserPlacementFailure(group, 1);
-    if (firstFirefox) adoptFirstFirefoxProfile(group, workspace, generation, placeAfterLaunch);
+    if (!ready && !run.isStopped()) deps_.placement.reportBrowserPlacementFailure(group, run, 1);
+    if (firstFirefox) adoptFirstFirefoxProfile(group, run, placeAfterLaunch);
   }
   log::line("✅ Browser launch initiated for " + workspace.name + " profile");
   for (std::size_t i = 0; i < extraWindows.size(); ++i) {
-    deps_.global.postAfter(Seconds(0.8 + 0.25 * static_cast<double>(i)),
-                           [this, program, profileArguments, urls = extraWindows[i], environment] {
-                             openAdditionalBrowserWindow(program, profileArguments, urls, environment);
-                           });
+    deps_.queues.global().postAfter(
+        launch_timings::firstExtraWindow + launch_timings::extraWindowStep * static_cast<double>(i),
+        [this, program, profileArguments, urls = extraWindows[i], environment] {
+          openAdditionalBrowserWindow(program, profileArguments, urls, environment);
+        });
   }
   scheduleIfAsked();
-  if (completion) deps_.main.postAfter(Seconds(0.1), std::move(completion));
+  if (completion) deps_.queues.main().postAfter(Seconds(0.1), std::move(completion));
 }
 
 }  // namespace lw

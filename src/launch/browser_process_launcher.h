@@ -19,12 +19,12 @@
 
 namespace lw {
 
-class BrowserLauncher;
 class BrowserLocator;
 class BrowserPlacement;
 class BrowserUrlDelivery;
 class ErrorAlerts;
-class Executor;
+class LaunchQueues;
+class LaunchRun;
 class LaunchTelemetry;
 struct BrowserProfile;
 
@@ -50,10 +50,7 @@ class BrowserProcessLauncher {
   };
 
   struct Dependencies {
-    BrowserLauncher& launcher;
-    Clock& clock;
-    Executor& main;
-    Executor& global;
+    LaunchQueues& queues;
     platform::ApplicationLauncher& applications;
     platform::WindowSystem& windows;
     platform::ProcessRunner& runner;
@@ -65,49 +62,44 @@ class BrowserProcessLauncher {
     Profiles profiles;
   };
 
-  static constexpr Seconds windowReadyLimit{8.0};
   static constexpr Seconds windowReadyPoll{0.1};
-  static constexpr Seconds deliveryLimit{10.0};
 
   explicit BrowserProcessLauncher(Dependencies deps);
 
-  // Starts one group; `completion` runs exactly once, whatever happens. Blocks its worker while it
-  // waits for a Firefox window: run it on the browser-launch queue.
-  void launchBrowserProcess(const BrowserGroup& group, const BrowserProfile& workspace, bool openURLs,
-                            bool placeAfterLaunch, std::int64_t generation, std::function<void()> completion);
+  // Starts one group of the run's workspace; `completion` runs exactly once, whatever happens.
+  // Blocks its worker while it waits for a Firefox window: run it on the browser-launch queue.
+  void launchBrowserProcess(const BrowserGroup& group, LaunchRun& run, bool openURLs, bool placeAfterLaunch,
+                            std::function<void()> completion);
 
   // ["-P", name] when profiles.ini lists the group's profile, else nothing.
-  std::vector<std::string> checkFirefoxProfileExists(const BrowserGroup& group);
-  void reportMissingBrowserProfile(const std::string& profileName);
-  void scheduleBrowserPlacement(const BrowserGroup& group, std::int64_t generation, Seconds delay);
+  std::vector<std::string> checkFirefoxProfileExists(const BrowserGroup& group, LaunchRun& run);
+  void reportMissingBrowserProfile(const std::string& profileName, LaunchRun& run);
+  void scheduleBrowserPlacement(const BrowserGroup& group, LaunchRun& run, Seconds delay);
   // `environment` is the launch's overlay as it was when the first window started: the launch
   // may have ended by the time a further window opens.
   void openAdditionalBrowserWindow(const std::vector<std::string>& command, const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& urls,
                                    const std::map<std::string, std::string>& environment);
 
-  // True once the process shows a standard window; false after 8 s or when superseded.
-  bool waitForBrowserWindowReady(pid_t pid, std::int64_t generation);
+  // True once the process shows a standard window; false after 8 s or when the run stopped.
+  bool waitForBrowserWindowReady(pid_t pid, LaunchRun& run);
   // Brings a window of the profile's instance back (its own window, or a new one through the
   // profile), then waits for it.
-  bool sendFirefoxReopenEvent(const std::string& profileName, pid_t pid, std::int64_t generation);
+  bool sendFirefoxReopenEvent(const std::string& profileName, pid_t pid, LaunchRun& run);
   // Hands the URLs to the running instance of the profile through Firefox's own command line;
   // true when it accepted them (exit 0 within the 10 s budget).
   bool deliverFirefoxURLs(const std::vector<std::string>& urls, const std::string& profileName, pid_t pid,
-                          std::int64_t generation);
+                          LaunchRun& run);
 
   // After a Firefox that never ran showed its first window: the group takes the default profile
   // Firefox made, and its window is placed.
-  void adoptFirstFirefoxProfile(const BrowserGroup& group, const BrowserProfile& workspace, std::int64_t generation,
-                                bool placeAfterLaunch);
+  void adoptFirstFirefoxProfile(const BrowserGroup& group, LaunchRun& run, bool placeAfterLaunch);
 
   void alertBrowserNotFound(const BrowserGroup& group);
   void alertBrowserStartError(const std::string& error);
   void handleBrowserTaskTermination(platform::ProcessExit exit);
 
  private:
-  bool isSuperseded(std::int64_t generation) const;
-
   Dependencies deps_;
 };
 

@@ -9,8 +9,10 @@
 #include "base/dispatch_group.h"
 #include "base/executor.h"
 #include "base/log.h"
-#include "launch/browser_launcher.h"
 #include "launch/browser_url_delivery.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_run.h"
+#include "launch/launch_timings.h"
 #include "launch/log_numbers.h"
 #include "launch/placement_steps.h"
 #include "launch/terminal_launcher.h"
@@ -97,10 +99,6 @@ std::string ConfiguredAppLauncher::buildTerminalCommand(const std::vector<std::s
   return out;
 }
 
-void ConfiguredAppLauncher::recordFailure(const ApplicationInfo& app, const std::string& sentence) {
-  deps_.launcher.recordFailedApp(app.name, sentence);
-}
-
 std::string ConfiguredAppLauncher::startFailure(const std::string& name, const Error& error) {
   if (error.code == platform::ApplicationLauncher::notInstalled) return name + " is not installed";
   return name + " could not be started: " + error.message;
@@ -109,24 +107,24 @@ std::string ConfiguredAppLauncher::startFailure(const std::string& name, const E
 void ConfiguredAppLauncher::openDeeplinksLater(const std::vector<std::string>& links) {
   if (links.empty()) return;
   // Opening a link can wait on its handler, so it never runs on the main thread.
-  deps_.global.postAfter(deeplinkDelay, [urls = &deps_.urls, links] { urls->openDeeplinks(links); });
+  deps_.queues.global().postAfter(launch_timings::deeplinkDelay,
+                                  [urls = &deps_.urls, links] { urls->openDeeplinks(links); });
 }
 
 bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
                                             const std::map<std::string, std::string>& environment, bool withOptions,
-                                            std::int64_t generation) {
-  auto opened = deps_.applications.open(app.path, environment, exitReport(app, generation));
+                                            LaunchRun& run) {
+  auto opened = deps_.applications.open(app.path, environment, exitReport(app, run));
   if (!opened) {
     log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + opened.error().message);
-    recordFailure(app, startFailure(app.name, opened.error()));
+    run.verdicts.failed(launchItem(app), startFailure(app.name, opened.error()));
     return false;
   }
-  if (auto identity = deps_.bundleIdentifierAtPath(app.path)) {
-    if (opened.value().wasRunning)
-      deps_.launcher.launchedWindows.recordBroughtForward(*identity, opened.value().pid);
-    else
-      deps_.launcher.launchedWindows.recordSpawned(*identity, opened.value().pid);
-  }
+  const std::string key = launchItem(app).key;
+  if (opened.value().wasRunning)
+    run.launchedWindows.recordBroughtForward(key, opened.value().pid);
+  else
+    run.launchedWindows.recordSpawned(key, opened.value().pid);
   if (opened.value().wasRunning)
     log::line("↩️ " + app.name + " is already running — brought it to the front; its environment stays as it was");
   else
@@ -135,40 +133,40 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
 }
 
 std::function<void(platform::ProcessExit)> ConfiguredAppLauncher::exitReport(const ApplicationInfo& app,
-                                                                             std::int64_t generation) {
-  if (generation == BrowserLauncher::untrackedGeneration) return {};
-  return [report = deps_.launcher.verdicts.exitReport(generation, app.name)](platform::ProcessExit exit) {
+                                                                             LaunchRun& run) {
+  if (!run.isTracked()) return {};
+  return [report = run.verdicts.exitReport(launchItem(app))](platform::ProcessExit exit) {
     report(exit.exitCode, exit.signal);
   };
 }
 
-void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app, const std::string& startupId,
-                                      std::int64_t generation) {
+void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app, LaunchRun& run, const std::string& startupId) {
   std::vector<AppOption> options;
   for (const auto& o : app.customOptions)
     if (isUsable(o)) options.push_back(o);
   if (!options.empty()) {
-    launchAppWithOptions(app, options, startupId, generation);
+    launchAppWithOptions(app, options, run, startupId);
     return;
   }
-  auto environment = deps_.launcher.launchEnvironment.overlay();
+  auto environment = run.environment();
   if (!startupId.empty()) environment[LaunchedWindows::kStartupIdVariable] = startupId;
-  openApplication(app, environment, false, generation);
+  openApplication(app, environment, false, run);
 }
 
 void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options,
-                                                 const std::string& startupId, std::int64_t generation) {
+                                                 LaunchRun& run, const std::string& startupId) {
+  const LaunchItem item = launchItem(app);
   const std::string& name = app.name;
   auto sorted = sortOptions(options, deps_.pathExists);
   if (!sorted.refusedNames.empty()) {
     std::string names;
     for (const auto& n : sorted.refusedNames) names += (names.empty() ? "\"" : ", \"") + n + "\"";
     log::line("❌ Refusing to launch " + name + ": option " + names + " gives no valid environment variable name");
-    recordFailure(app, name + " was not started: an option's name is not a valid environment variable name");
+    run.verdicts.failed(item, name + " was not started: an option's name is not a valid environment variable name");
     return;
   }
   // The launch's credentials, then the application's own variables over them.
-  auto environment = deps_.launcher.launchEnvironment.overlay();
+  auto environment = run.environment();
   for (const auto& [key, value] : sorted.environment) environment[key] = value;
   if (!startupId.empty()) environment[LaunchedWindows::kStartupIdVariable] = startupId;
 
@@ -179,28 +177,29 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       case TerminalLaunchOutcome::launchedWithCommand:
         return;
       case TerminalLaunchOutcome::openedWithoutCommand:
-        recordFailure(app, name + " was opened without its commands: this terminal takes no command from Larchwise");
-        openApplication(app, environment, false, generation);
+        run.verdicts.failed(item,
+                            name + " was opened without its commands: this terminal takes no command from Larchwise");
+        openApplication(app, environment, false, run);
         return;
       case TerminalLaunchOutcome::refused:
-        recordFailure(app, name + " was not started: an environment variable name is not valid");
+        run.verdicts.failed(item, name + " was not started: an environment variable name is not valid");
         return;
       case TerminalLaunchOutcome::failed:
-        recordFailure(app, name + " was opened without its commands: the terminal could not be started with them");
-        openApplication(app, environment, false, generation);
+        run.verdicts.failed(item,
+                            name + " was opened without its commands: the terminal could not be started with them");
+        openApplication(app, environment, false, run);
         return;
     }
   }
 
   if (!sorted.files.empty()) {
-    auto pids = deps_.applications.launch(app.path, sorted.files, environment, exitReport(app, generation));
+    auto pids = deps_.applications.launch(app.path, sorted.files, environment, exitReport(app, run));
     if (!pids) {
       log::line("❌ Failed to launch " + name + " with options: " + pids.error().message);
-      recordFailure(app, startFailure(name, pids.error()));
+      run.verdicts.failed(item, startFailure(name, pids.error()));
       return;
     }
-    if (auto identity = deps_.bundleIdentifierAtPath(app.path))
-      for (pid_t pid : pids.value()) deps_.launcher.launchedWindows.recordSpawned(*identity, pid);
+    for (pid_t pid : pids.value()) run.launchedWindows.recordSpawned(item.key, pid);
     log::line("✅ Successfully launched " + name + " with options");
     openDeeplinksLater(sorted.deeplinks);
     return;
@@ -212,14 +211,15 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       log::line("   " + key + "=" + (sorted.secretKeys.count(key) ? "<hidden>" : value));
   }
   // Links alone take this road too: the application starts once and its links open once.
-  if (openApplication(app, environment, true, generation)) openDeeplinksLater(sorted.deeplinks);
+  if (openApplication(app, environment, true, run)) openDeeplinksLater(sorted.deeplinks);
 }
 
 // ---- Configured applications and their placement ----
 
 std::optional<Seconds> ConfiguredAppLauncher::PlacementPlan::initialDelay() const {
-  if (needsSpaceMovement) return Seconds(0.8);
-  if (needsMonitorPlacement || needsWindowArrangement || hasSavedPosition || hasSavedFrames) return Seconds(0.5);
+  if (needsSpaceMovement) return launch_timings::desktopMoveDelay;
+  if (needsMonitorPlacement || needsWindowArrangement || hasSavedPosition || hasSavedFrames)
+    return launch_timings::placementDelay;
   return std::nullopt;
 }
 
@@ -242,7 +242,7 @@ std::optional<std::pair<std::string, platform::WindowNumber>> ConfiguredAppLaunc
   return std::make_pair(windows.title(window).value_or(""), window);
 }
 
-void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation) {
+void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, LaunchRun& run) {
   const std::string& name = app.name;
   log::line("\n🚀 ========== LAUNCHING APP: " + name + " ==========");
   log::line("📋 App configuration:");
@@ -255,18 +255,18 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
   log::line("   - Saved Size: " + (app.savedWindowSize ? "(" + decimal(app.savedWindowSize->width) + ", " +
                                                              decimal(app.savedWindowSize->height) + ")"
                                                        : std::string("none")));
-  deps_.launcher.verdicts.expect(generation, name, LaunchVerdicts::Kind::application);
-  if (deps_.placement.isAppLeftMinimized(app, generation)) {
+  const LaunchItem item = launchItem(app);
+  run.verdicts.expect(item);
+  if (deps_.placement.isAppLeftMinimized(app, run)) {
     log::event("🪟", "LAUNCH", name + ": left in Dock; skipping activation and placement");
-    deps_.launcher.verdicts.settled(name);
+    run.verdicts.settled(item);
     return;
   }
   // The windows open now are not this start's: its placement must never take one of them.
   std::string startupId;
-  const auto identity = deps_.bundleIdentifierAtPath(app.path);
-  if (identity)
-    startupId = deps_.launcher.launchedWindows.beginStart(*identity, generation, deps_.launcher.windowSystem());
-  launchApp(app, startupId, generation);
+  if (deps_.bundleIdentifierAtPath(app.path))
+    startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows());
+  launchApp(app, run, startupId);
 
   auto plan = placementPlan(app);
   auto flag = [](bool b) { return b ? "true" : "false"; };
@@ -278,24 +278,23 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, std:
   log::line(std::string("   - Has saved multi-window frames: ") + flag(plan.hasSavedFrames));
   if (!plan.initialDelay())
     log::line("📱 App " + name + " has no monitor/window/space preferences - using natural size and position");
-  placeWhenWindowArrives(app, plan, generation);
+  placeWhenWindowArrives(app, plan, run);
   log::line("========================================\n");
 }
 
-bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, std::int64_t generation) const {
+bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, const LaunchRun& run) const {
   auto identity = deps_.bundleIdentifierAtPath(app.path);
   // Without an identity its windows cannot be told apart: the placement looks for itself.
   if (!identity) return true;
-  auto& launcher = deps_.launcher;
-  auto start = launcher.launchedWindows.startOf(*identity, generation);
-  auto& windows = launcher.windowSystem();
+  auto start = run.launchedWindows.startOf(launchItem(app).key);
+  auto& windows = deps_.queues.windows();
   auto standardAmong = [&](const std::vector<platform::WindowNumber>& found) {
     return std::any_of(found.begin(), found.end(),
                        [&](platform::WindowNumber w) { return windows.kind(w) == platform::WindowKind::standard; });
   };
   auto applicationPids = [&] {
     std::vector<pid_t> pids;
-    for (const auto& running : launcher.runningApplications().runningApplications())
+    for (const auto& running : deps_.apps.runningApplications())
       if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
     return pids;
   };
@@ -303,12 +302,10 @@ bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, std::in
 }
 
 void ConfiguredAppLauncher::placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan,
-                                                   std::int64_t generation) {
+                                                   LaunchRun& run) {
   auto identity = deps_.bundleIdentifierAtPath(app.path);
   std::optional<platform::LaunchStart> start;
-  if (identity)
-    if (auto s = deps_.launcher.launchedWindows.startOf(*identity, generation); s && !s->broughtForward)
-      start = s->windows;
+  if (auto s = run.launchedWindows.startOf(launchItem(app).key); s && !s->broughtForward) start = s->windows;
   const auto delay = plan.initialDelay();
   // Without a frame, monitor or arrangement to apply, the application is done once a window of
   // this start shows (a terminal given a command opens it from a process the start did not spawn).
@@ -316,42 +313,45 @@ void ConfiguredAppLauncher::placeWhenWindowArrives(const ApplicationInfo& app, c
                               !plan.hasSavedFrames && !plan.needsWindowArrangement;
   // Nothing to place, no verdict to give and no window of its own to raise the card above.
   if (!delay && !start && !shownIsVerdict) return;
-  const Instant began = deps_.clock.monotonicNow();
-  auto waited = [this, began] { return Seconds(deps_.clock.monotonicNow() - began); };
-  Seconds bound = delay.value_or(Seconds(0)) + windowArrivalBound;
-  if (shownIsVerdict) bound = std::max(bound, LaunchVerdicts::windowWait);
-  deps_.launcher.arrivals().whenArrived(
-      start, bound, [this, app, generation] { return hasWindowToPlace(app, generation); },
-      [this, app, plan, generation, waited, shownIsVerdict, placing = delay.has_value(), started = start.has_value()] {
-        if (started) deps_.launcher.launchedWindowMapped();
-        if (shownIsVerdict) deps_.launcher.verdicts.windowShown(generation, app.name);
-        if (placing) scheduleAppPositionRestore(app, plan, generation, waited());
+  Clock& clock = deps_.queues.clock();
+  const Instant began = clock.monotonicNow();
+  auto waited = [&clock, began] { return Seconds(clock.monotonicNow() - began); };
+  Seconds bound = delay.value_or(Seconds(0)) + launch_timings::windowArrivalBound;
+  if (shownIsVerdict) bound = std::max(bound, launch_timings::windowWait);
+  const LaunchItem item = launchItem(app);
+  deps_.queues.arrivals().whenArrived(
+      start, bound, [this, app, run = run.self()] { return hasWindowToPlace(app, *run); },
+      [this, app, item, plan, run = run.self(), waited, shownIsVerdict, placing = delay.has_value(),
+       started = start.has_value()] {
+        if (started) run->launchedWindowMapped();
+        if (shownIsVerdict) run->verdicts.windowShown(item);
+        if (placing) scheduleAppPositionRestore(app, plan, *run, waited());
       },
-      [this, app, plan, generation, bound, placing = delay.has_value()] {
-        if (placing) noWindowWithinWait(app, plan, generation, bound);
+      [this, app, plan, run = run.self(), bound, placing = delay.has_value()] {
+        if (placing) noWindowWithinWait(app, plan, *run, bound);
       });
 }
 
-void ConfiguredAppLauncher::noWindowWithinWait(const ApplicationInfo& app, const PlacementPlan& plan,
-                                               std::int64_t generation, Seconds bound) {
-  if (deps_.launcher.isSuperseded(generation)) {
-    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
+void ConfiguredAppLauncher::noWindowWithinWait(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run,
+                                               Seconds bound) {
+  if (run.isStopped()) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(run.number()));
     return;
   }
   log::line("⌛ No window of " + app.name + " appeared within " + decimal(bound.count()) + "s — placing what there is");
   // One look, no further wait: the placement's verdict says what became of the application.
-  placementStep(app, plan, generation, plan.needsSpaceMovement, 1);
+  placementStep(app, plan, run, plan.needsSpaceMovement, 1);
 }
 
 void ConfiguredAppLauncher::scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan,
-                                                       std::int64_t generation, Seconds waited) {
-  if (deps_.launcher.isSuperseded(generation)) {
-    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
+                                                       LaunchRun& run, Seconds waited) {
+  if (run.isStopped()) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(run.number()));
     return;
   }
   log::line("⏰ Starting position restoration for " + app.name + " after its window arrived (" +
             wholeNumber(waited.count() * 1000) + " ms)");
-  auto& queue = deps_.launcher.placementQueue();
+  auto& queue = deps_.queues.placement();
   if (plan.hasSavedFrames && !plan.needsMonitorPlacement && !plan.hasSavedPosition && !plan.needsWindowArrangement) {
     // Windows that arrive while a placement runs are framed together in the next pass, which reads
     // the screens and the current Desktops once for all of them.
@@ -359,66 +359,68 @@ void ConfiguredAppLauncher::scheduleAppPositionRestore(const ApplicationInfo& ap
     {
       std::lock_guard lock(arrivedLock_);
       first = arrivedFrames_.empty();
-      arrivedFrames_.emplace_back(app, generation);
+      arrivedFrames_.emplace_back(app, run.self());
     }
     if (first) queue.post([this] { placeArrivedFrames(); });
     return;
   }
-  if (queue.isCurrent()) return placementStep(app, plan, generation, plan.needsSpaceMovement, frameReadAttempts);
-  queue.post([this, app, plan, generation] {
-    placementStep(app, plan, generation, plan.needsSpaceMovement, frameReadAttempts);
+  const int attempts = launch_timings::frameReadAttempts;
+  if (queue.isCurrent()) return placementStep(app, plan, run, plan.needsSpaceMovement, attempts);
+  queue.post([this, app, plan, run = run.self(), attempts] {
+    placementStep(app, plan, *run, plan.needsSpaceMovement, attempts);
   });
 }
 
 void ConfiguredAppLauncher::placeArrivedFrames() {
-  std::vector<std::pair<ApplicationInfo, std::int64_t>> arrived;
+  std::vector<std::pair<ApplicationInfo, std::shared_ptr<LaunchRun>>> arrived;
   {
     std::lock_guard lock(arrivedLock_);
     arrived.swap(arrivedFrames_);
   }
   while (!arrived.empty()) {
-    const std::int64_t generation = arrived.front().second;
+    const std::shared_ptr<LaunchRun> run = arrived.front().second;
     std::vector<ApplicationInfo> apps;
     std::erase_if(arrived, [&](const auto& entry) {
-      if (entry.second != generation) return false;
+      if (entry.second != run) return false;
       apps.push_back(entry.first);
       return true;
     });
-    deps_.placement.applyWindowFrames(apps, frameReadAttempts, generation, true, false);
+    deps_.placement.applyWindowFrames(apps, launch_timings::frameReadAttempts, *run, true, false);
   }
 }
 
-void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const PlacementPlan& plan,
-                                          std::int64_t generation, bool withDesktop, int attempts) {
+void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run,
+                                          bool withDesktop, int attempts) {
   bool moved = false;
   if (plan.needsMonitorPlacement) {
-    deps_.placement.moveAppToMonitor(app, 0, generation);
+    deps_.placement.moveAppToMonitor(app, 0, run);
     moved = true;
   } else if (plan.hasSavedPosition) {
-    deps_.placement.restoreSavedPositionDirectly(app, 0, generation);
+    deps_.placement.restoreSavedPositionDirectly(app, 0, run);
     moved = !withDesktop;
   } else if (plan.hasSavedFrames) {
-    deps_.placement.applyWindowFrames({app}, attempts, generation, true, false);
+    deps_.placement.applyWindowFrames({app}, attempts, run, true, false);
     moved = !withDesktop;
   }
   if (!plan.needsWindowArrangement) return;
-  Seconds delay = moved ? Seconds(0.3) : Seconds(0.2);
-  deps_.main.postAfter(delay, [this, app, generation] { deps_.placement.applyArrangementIfCurrent(generation, app); });
+  Seconds delay = moved ? launch_timings::arrangeAfterMove : launch_timings::arrangeAlone;
+  deps_.queues.main().postAfter(
+      delay, [this, app, run = run.self()] { deps_.placement.applyArrangementIfCurrent(*run, app); });
 }
 
-void ConfiguredAppLauncher::launchEnabledApps(const BrowserProfile& profile, std::int64_t generation,
-                                              std::function<void()> completion) {
+void ConfiguredAppLauncher::launchEnabledApps(LaunchRun& run, std::function<void()> completion) {
   auto group = std::make_shared<DispatchGroup>();
-  for (const auto& app : profile.applications) {
+  Executor& global = deps_.queues.global();
+  for (const auto& app : run.workspace().applications) {
     if (!app.isEnabled) continue;
     group->enter();
-    deps_.global.post([this, app, generation, group] {
-      launchConfiguredApp(app, generation);
+    global.post([this, app, run = run.self(), group] {
+      launchConfiguredApp(app, *run);
       group->leave();
     });
   }
   // Each call returns once its application was started; the placements follow on their own.
-  if (completion) group->notify(deps_.global, std::move(completion));
+  if (completion) group->notify(global, std::move(completion));
 }
 
 }  // namespace lw

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -24,25 +25,25 @@
 
 namespace lw {
 
-class BrowserLauncher;
 class BrowserUrlDelivery;
-class Executor;
+class LaunchQueues;
+class LaunchRun;
 class PlacementSteps;
 class TerminalLauncher;
 struct BrowserProfile;
 
 namespace platform {
 class ApplicationLauncher;
-}
+class RunningApplications;
+}  // namespace platform
 
 class ConfiguredAppLauncher {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
-    Clock& clock;
-    Executor& main;
-    Executor& global;
+    LaunchQueues& queues;
     platform::ApplicationLauncher& applications;
+    // The running applications, for the windows of an application the launch started nothing for.
+    platform::RunningApplications& apps;
     TerminalLauncher& terminals;
     BrowserUrlDelivery& urls;
     PlacementSteps& placement;
@@ -51,12 +52,6 @@ class ConfiguredAppLauncher {
     // Whether a file or folder exists at a path (the file system by default).
     std::function<bool(const std::string& path)> pathExists;
   };
-
-  static constexpr Seconds deeplinkDelay{1.0};
-  // How long past its plan's delay an application's window is waited for before the placement
-  // takes what there is; the placement starts as soon as the window arrives.
-  static constexpr Seconds windowArrivalBound{3.0};
-  static constexpr int frameReadAttempts = 4;
 
   // What the enabled options with a value contribute, in option order.
   struct SortedOptions {
@@ -97,46 +92,44 @@ class ConfiguredAppLauncher {
   // application's identity; empty: none).
   static bool isTerminalApp(const ApplicationInfo& app, std::string_view identity);
 
-  // `startupId`: handed to the program as DESKTOP_STARTUP_ID (empty: none). A start of a tracked
-  // `generation` reports a process that ends badly within its wait as the application's verdict.
-  void launchApp(const ApplicationInfo& app, const std::string& startupId = {}, std::int64_t generation = -1);
-  void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options,
-                            const std::string& startupId = {}, std::int64_t generation = -1);
+  // `startupId`: handed to the program as DESKTOP_STARTUP_ID (empty: none). The start gets the
+  // run's credentials, and a process that ends badly within its wait is the entry's verdict.
+  void launchApp(const ApplicationInfo& app, LaunchRun& run, const std::string& startupId = {});
+  void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options, LaunchRun& run,
+                            const std::string& startupId = {});
   // "<name> is not installed", else "<name> could not be started: <why>".
   static std::string startFailure(const std::string& name, const Error& error);
 
   // Launches and places the application once its window arrives; returns without waiting.
-  void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation);
+  void launchConfiguredApp(const ApplicationInfo& app, LaunchRun& run);
   // `waited`: how long its window took to arrive.
-  void scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation,
+  void scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run,
                                   Seconds waited);
-  // Whether the application shows a standard window its placement may move (the launch's start's,
-  // or its windows here when it started nothing); true when its identity is unknown.
-  bool hasWindowToPlace(const ApplicationInfo& app, std::int64_t generation) const;
-  // Launches every enabled application at once on the global queue and returns at once;
-  // `completion` runs on that queue once each launch call has returned. No worker waits for the
-  // others, so a queue that is saturated or shutting down strands nothing.
-  void launchEnabledApps(const BrowserProfile& profile, std::int64_t generation, std::function<void()> completion);
+  // Whether the entry shows a standard window its placement may move (the run's start's, or the
+  // application's windows here when it started nothing); true when its identity is unknown.
+  bool hasWindowToPlace(const ApplicationInfo& app, const LaunchRun& run) const;
+  // Launches every enabled application of the run's workspace at once on the global queue and
+  // returns at once; `completion` runs on that queue once each launch call has returned. No worker
+  // waits for the others, so a queue that is saturated or shutting down strands nothing.
+  void launchEnabledApps(LaunchRun& run, std::function<void()> completion);
 
  private:
-  void placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation);
+  void placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run);
   // The wait's bound passed without a window: what becomes of the application is decided here.
-  void noWindowWithinWait(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation,
-                          Seconds bound);
-  void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, std::int64_t generation, bool withDesktop,
+  void noWindowWithinWait(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run, Seconds bound);
+  void placementStep(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run, bool withDesktop,
                      int attempts);
   // Frames the applications whose windows arrived since the last pass, in one pass per launch.
   void placeArrivedFrames();
   void openDeeplinksLater(const std::vector<std::string>& links);
   // Opens the application or brings its running instance forward; false (recorded) when it failed.
   bool openApplication(const ApplicationInfo& app, const std::map<std::string, std::string>& environment,
-                       bool withOptions, std::int64_t generation);
-  void recordFailure(const ApplicationInfo& app, const std::string& sentence);
-  std::function<void(platform::ProcessExit)> exitReport(const ApplicationInfo& app, std::int64_t generation);
+                       bool withOptions, LaunchRun& run);
+  std::function<void(platform::ProcessExit)> exitReport(const ApplicationInfo& app, LaunchRun& run);
 
   Dependencies deps_;
   std::mutex arrivedLock_;
-  std::vector<std::pair<ApplicationInfo, std::int64_t>> arrivedFrames_;  // arrivedLock_
+  std::vector<std::pair<ApplicationInfo, std::shared_ptr<LaunchRun>>> arrivedFrames_;  // arrivedLock_
 };
 
 }  // namespace lw

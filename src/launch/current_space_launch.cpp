@@ -12,19 +12,21 @@
 #include "launch/browser_placement.h"
 #include "launch/browser_process_launcher.h"
 #include "launch/configured_app_launcher.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_run.h"
+#include "launch/launch_timings.h"
 #include "model/browser_profile.h"
 #include "model/browser_type.h"
 #include "telemetry/telemetry_seams.h"
 
 namespace lw {
 
-void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source,
-                                              std::int64_t generation) {
+void CurrentSpaceLaunch::launch(LaunchRun& run, const std::string& source) {
+  const BrowserProfile& profile = run.workspace();
+  Executor& main = deps_.queues.main();
   int n = static_cast<int>(std::count_if(profile.applications.begin(), profile.applications.end(),
                                          [](const ApplicationInfo& a) { return a.isEnabled; }));
-  deps_.main.post([hud = &deps_.hud, name = profile.name, n] {
-    hud->updateState(HUDState::Loading{name, "apps", 0, n});
-  });
+  deps_.hud.updateState(HUDState::Loading{profile.name, "apps", 0, n});
 
   // `group`: the applications and folders, for the links; `started`: every item, for the end.
   auto group = std::make_shared<DispatchGroup>();
@@ -32,16 +34,16 @@ void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, con
   group->enter();
   started->enter();
   // Applications may still be starting when the browsers' end closes the restore.
-  deps_.launcher.keepLaunchEnvironment(generation);
-  deps_.apps.launchEnabledApps(profile, generation, [this, group, started, generation] {
-    deps_.launcher.releaseLaunchEnvironment(generation);
+  run.holdEnvironment();
+  deps_.apps.launchEnabledApps(run, [run = run.self(), group, started] {
+    run->releaseEnvironment();
     group->leave();
     started->leave();
   });
   group->enter();
   started->enter();
-  deps_.global.post([this, group, started, profile] {
-    if (deps_.openFolders) deps_.openFolders(profile);
+  deps_.queues.global().post([this, group, started, run = run.self()] {
+    if (deps_.openFolders) deps_.openFolders(*run);
     group->leave();
     started->leave();
   });
@@ -49,140 +51,123 @@ void CurrentSpaceLaunch::launchOnCurrentSpace(const BrowserProfile& profile, con
   BrowserType first = profile.browserType();
   std::string firstName(json::enumText(first));
   if (!deps_.browsers.isInstalled(first)) {
-    finish(profile, source, generation, BrowserNotInstalledError{firstName}.description());
+    finish(run, source, BrowserNotInstalledError{firstName}.description());
     return;
   }
-  deps_.main.post([hud = &deps_.hud, name = profile.name, firstName, n] {
-    hud->updateState(HUDState::Loading{name, firstName, n, n});
-  });
+  deps_.hud.updateState(HUDState::Loading{profile.name, firstName, n, n});
   started->enter();
-  launchProfileBrowsersThenApps(profile, true, generation, [this, profile, started] {
+  launchProfileBrowsersThenApps(run, true, [this, profile, started] {
     browsersDone(profile);
     started->leave();
   });
   // The card turns final once every item started has its verdict.
-  started->notify(deps_.main, [this, profile, source, generation] {
-    deps_.launcher.verdicts.whenDecided(
-        generation, [this, profile, source, generation] { finish(profile, source, generation, {}); });
+  started->notify(main, [this, run = run.self(), source] {
+    run->verdicts.whenDecided([this, run, source] { finish(*run, source, {}); });
   });
   // The links wait for the applications and folders; the main thread does not.
-  group->notify(deps_.main, [this, profile, generation] { deps_.launcher.fireAutoRunDeeplinks(profile, generation); });
+  group->notify(main, [run = run.self()] { run->fireAutoRunLinks(); });
 }
 
-void CurrentSpaceLaunch::launchProfileBrowsersThenApps(const BrowserProfile& profile, bool openURLs,
-                                                       std::int64_t generation, std::function<void()> completion) {
+void CurrentSpaceLaunch::launchProfileBrowsersThenApps(LaunchRun& run, bool openURLs,
+                                                       std::function<void()> completion) {
+  const BrowserProfile& profile = run.workspace();
   if (profile.browsers.empty()) {
     log::line("ℹ️ No browser selected for profile '" + profile.name + "'. Launching other apps and folders only.");
     if (completion) completion();
     return;
   }
-  launchBrowserGroups(profile.browsers, profile, openURLs, true, generation, std::move(completion));
+  launchBrowserGroups(profile.browsers, run, openURLs, true, std::move(completion));
 }
 
-void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& groups, const BrowserProfile& profile,
-                                             bool openURLs, bool place, std::int64_t generation,
-                                             std::function<void()> completion) {
+void CurrentSpaceLaunch::launchBrowserGroups(const std::vector<BrowserGroup>& groups, LaunchRun& run, bool openURLs,
+                                             bool place, std::function<void()> completion) {
   if (groups.empty()) {
     if (completion) completion();
     return;
   }
-  log::line("🚀 Launching " + std::to_string(groups.size()) + " browser group(s) for profile '" + profile.name + "'");
+  log::line("🚀 Launching " + std::to_string(groups.size()) + " browser group(s) for profile '" + run.workspace().name +
+            "'");
   auto all = std::make_shared<DispatchGroup>();
   for (const auto& group : groups) {
     all->enter();
-    const std::string name = BrowserLauncher::browserGroupDisplayName(group);
-    // A browser opened outside a workspace launch has no place in its verdicts.
-    const bool tracked = generation != BrowserLauncher::untrackedGeneration;
-    if (tracked) deps_.launcher.verdicts.expect(generation, name, LaunchVerdicts::Kind::browser);
+    const LaunchItem item = launchItem(group);
+    run.verdicts.expect(item);
     // Arrivals heard from here on may be the group's window.
-    const auto heard = deps_.launcher.arrivals().heard();
-    auto afterLaunch = [this, all, group, name, tracked, place, generation, heard] {
+    const auto heard = deps_.queues.arrivals().heard();
+    auto afterLaunch = [this, all, group, item, place, run = run.self(), heard] {
       bool nothingToPlace = !place || group.browserType == BrowserType::none ||
                             (takesProfileDirectory(group.browserType) && group.profileDirectory.empty());
       if (nothingToPlace) {
-        if (tracked) deps_.launcher.verdicts.settled(name);
+        run->verdicts.settled(item);
         all->leave();
         return;
       }
-      placeWhenBrowserWindowArrives(group, generation, heard, firstPlacementBound,
-                                    [this, all, name, tracked](bool placed) {
+      placeWhenBrowserWindowArrives(group, *run, heard, launch_timings::browserPlacementBound,
+                                    [all, item, run](bool placed) {
                                       // A failed placement has recorded its issue, which is the group's verdict.
-                                      if (tracked && placed)
-                                        deps_.launcher.verdicts.placed(name);
-                                      else if (tracked)
-                                        deps_.launcher.verdicts.settled(name);
+                                      if (placed)
+                                        run->verdicts.placed(item);
+                                      else
+                                        run->verdicts.settled(item);
                                       all->leave();
                                     });
     };
-    deps_.launcher.browserLaunchQueue().post([this, group, profile, openURLs, generation, afterLaunch] {
-      deps_.browserProcesses.launchBrowserProcess(group, profile, openURLs, false, generation, afterLaunch);
+    deps_.queues.browserLaunch().post([this, group, run = run.self(), openURLs, afterLaunch] {
+      deps_.browserProcesses.launchBrowserProcess(group, *run, openURLs, false, afterLaunch);
     });
   }
-  if (completion) all->notify(deps_.main, std::move(completion));
+  if (completion) all->notify(deps_.queues.main(), std::move(completion));
 }
 
-void CurrentSpaceLaunch::launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, const BrowserProfile& profile,
-                                                          std::int64_t generation, std::function<void()> completion) {
-  const auto heard = deps_.launcher.arrivals().heard();
-  auto placed = [this, group, generation, completion, heard] {
-    placeWhenBrowserWindowArrives(group, generation, heard, onCurrentSpacePlacementBound, [completion](bool) {
+void CurrentSpaceLaunch::launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, LaunchRun& run,
+                                                          std::function<void()> completion) {
+  const auto heard = deps_.queues.arrivals().heard();
+  auto placed = [this, group, run = run.self(), completion, heard] {
+    placeWhenBrowserWindowArrives(group, *run, heard, launch_timings::browserOnDesktopBound, [completion](bool) {
       if (completion) completion();
     });
   };
-  deps_.launcher.browserLaunchQueue().post([this, group, profile, generation, placed] {
-    deps_.browserProcesses.launchBrowserProcess(group, profile, true, false, generation, placed);
+  deps_.queues.browserLaunch().post([this, group, run = run.self(), placed] {
+    deps_.browserProcesses.launchBrowserProcess(group, *run, true, false, placed);
   });
 }
 
-void CurrentSpaceLaunch::placeWhenBrowserWindowArrives(const BrowserGroup& group, std::int64_t generation,
-                                                       std::uint64_t heard, Seconds bound,
-                                                       std::function<void(bool placed)> then) {
+void CurrentSpaceLaunch::placeWhenBrowserWindowArrives(const BrowserGroup& group, LaunchRun& run, std::uint64_t heard,
+                                                       Seconds bound, std::function<void(bool placed)> then) {
   // A browser that opens a window opens it after the launch began; one that only takes the links
   // into a window it has opens none, and is placed at the bound.
-  auto place = [this, group, generation, then] { then(placeLaunchedBrowserGroup(group, generation)); };
-  auto& arrivals = deps_.launcher.arrivals();
+  auto place = [this, group, run = run.self(), then] { then(placeLaunchedBrowserGroup(group, *run)); };
+  auto& arrivals = deps_.queues.arrivals();
   arrivals.whenArrived(
       std::nullopt, bound, [&arrivals, heard] { return arrivals.heard() != heard; }, place, place);
 }
 
-bool CurrentSpaceLaunch::placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation) {
-  auto& arrivals = deps_.launcher.arrivals();
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+bool CurrentSpaceLaunch::placeLaunchedBrowserGroup(const BrowserGroup& group, LaunchRun& run) {
+  auto& arrivals = deps_.queues.arrivals();
+  Clock& clock = deps_.queues.clock();
+  for (int attempt = 1; attempt <= launch_timings::browserPlacementAttempts; ++attempt) {
     const auto heard = arrivals.heard();
-    if (attempt > 1) arrivals.awaitArrivalAfter(heard, deps_.clock.monotonicNow() + toSteady(retryPause), deps_.clock);
-    if (deps_.launcher.isSuperseded(generation)) return false;
-    if (deps_.placement.placeBrowserWindows(group, generation)) return true;
+    if (attempt > 1)
+      arrivals.awaitArrivalAfter(heard, clock.monotonicNow() + toSteady(launch_timings::browserRetryPause), clock);
+    if (run.isStopped()) return false;
+    if (deps_.placement.placeBrowserWindows(group, run)) return true;
   }
-  if (deps_.launcher.isSuperseded(generation)) return false;
-  deps_.placement.reportBrowserPlacementFailure(group, 3);
+  if (run.isStopped()) return false;
+  deps_.placement.reportBrowserPlacementFailure(group, run, launch_timings::browserPlacementAttempts);
   return false;
 }
 
 void CurrentSpaceLaunch::browsersDone(const BrowserProfile& profile) {
-  deps_.notifications.post(BrowserLauncher::browserProfilesMayHaveChanged,
+  deps_.notifications.post(kBrowserProfilesMayHaveChanged,
                            json::Json{{"browserType", std::string(json::enumText(profile.browserType()))}});
 }
 
-void CurrentSpaceLaunch::finish(const BrowserProfile& profile, const std::string& source, std::int64_t generation,
+void CurrentSpaceLaunch::finish(LaunchRun& run, const std::string& source,
                                 const std::optional<std::string>& loadError) {
-  deps_.launcher.reportMainThreadStall();
-  {
-    std::lock_guard lock(deps_.launcher.cacheLock);
-    deps_.launcher.releaseRestoreSlot(generation);
-  }
-  deps_.main.post([this, profile, source, generation, loadError] {
-    // Items that failed to start or to be placed count against the launch.
-    auto result = deps_.launcher.openResult(profile, std::nullopt, loadError);
-    BrowserLauncher::logHUDOutcome(result);
-    if (deps_.launcher.isSuperseded(generation)) {
-      log::event("⏭️", "RESTORE", "superseded — restore " + std::to_string(generation) + " ends without its card");
-      return;
-    }
-    auto state = HUDState::fromOpenResult(result);
-    deps_.launcher.showFinalCard(profile, generation, state, std::nullopt);
-    // Only a launch that ended well counts as a successful one.
-    if (!loadError && state.as<HUDState::Success>()) deps_.telemetry.trackWorkspaceLaunchSucceeded(source);
-  });
+  // Items that failed to start or to be placed count against the launch.
+  auto shown = run.finish(std::nullopt, loadError);
+  // Only a launch that ended well counts as a successful one.
+  if (!loadError && shown && shown->as<HUDState::Success>()) deps_.telemetry.trackWorkspaceLaunchSucceeded(source);
 }
 
 }  // namespace lw

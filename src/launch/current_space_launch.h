@@ -12,29 +12,26 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "launch/launch_stages.h"
 #include "model/browser_group.h"
 
 namespace lw {
 
-class BrowserLauncher;
 class BrowserLocator;
 class BrowserPlacement;
 class BrowserProcessLauncher;
-class Clock;
 class ConfiguredAppLauncher;
-class Executor;
 class LaunchHUD;
+class LaunchQueues;
+class LaunchRun;
 class LaunchTelemetry;
 class NotificationCenter;
 struct BrowserProfile;
 
-class CurrentSpaceLaunch {
+class CurrentSpaceLaunch final : public LaunchStrategy {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
-    Clock& clock;
-    Executor& main;
-    Executor& global;
+    LaunchQueues& queues;
     LaunchHUD& hud;
     LaunchTelemetry& telemetry;
     NotificationCenter& notifications;
@@ -42,39 +39,30 @@ class CurrentSpaceLaunch {
     ConfiguredAppLauncher& apps;
     BrowserProcessLauncher& browserProcesses;
     BrowserPlacement& placement;
-    // Opens the workspace's folders; blocks its caller.
-    std::function<void(const BrowserProfile&)> openFolders;
+    // Opens the workspace's folders and records a folder that could not be opened; blocks its caller.
+    std::function<void(LaunchRun& run)> openFolders;
   };
-
-  // The latest a launched group's placement begins when no window arrives (0 for the first arrival).
-  static constexpr Seconds firstPlacementBound{0.4};
-  static constexpr Seconds onCurrentSpacePlacementBound{0.6};
-  // The longest pause between two placement attempts; an arrival ends it early.
-  static constexpr Seconds retryPause{0.3};
 
   explicit CurrentSpaceLaunch(Dependencies deps) : deps_(std::move(deps)) {}
 
-  // Main thread; returns at once.
-  void launchOnCurrentSpace(const BrowserProfile& profile, const std::string& source, std::int64_t generation);
-  void launchProfileBrowsersThenApps(const BrowserProfile& profile, bool openURLs, std::int64_t generation,
-                                     std::function<void()> completion);
+  // Main thread; returns at once. Ends the run once every item started has its verdict.
+  void launch(LaunchRun& run, const std::string& source) override;
+  void launchProfileBrowsersThenApps(LaunchRun& run, bool openURLs, std::function<void()> completion);
   // Every group at once; `completion` on the main executor when each has ended (and was placed when `place`).
-  void launchBrowserGroups(const std::vector<BrowserGroup>& groups, const BrowserProfile& profile, bool openURLs,
-                           bool place, std::int64_t generation, std::function<void()> completion);
+  void launchBrowserGroups(const std::vector<BrowserGroup>& groups, LaunchRun& run, bool openURLs, bool place,
+                           std::function<void()> completion);
   // One group on the current Desktop: launched, then placed once a window arrives, 0.6 s after its
   // start at the latest; `completion` once the placement has ended (from the placement queue).
-  void launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, const BrowserProfile& profile,
-                                        std::int64_t generation, std::function<void()> completion);
+  void launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, LaunchRun& run, std::function<void()> completion);
   // Three attempts on the placement queue, each after the next arrival or 0.3 s; the failure is
-  // reported unless superseded.
-  bool placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation);
+  // reported unless the run was stopped.
+  bool placeLaunchedBrowserGroup(const BrowserGroup& group, LaunchRun& run);
 
  private:
-  void placeWhenBrowserWindowArrives(const BrowserGroup& group, std::int64_t generation, std::uint64_t heard,
-                                     Seconds bound, std::function<void(bool placed)> then);
+  void placeWhenBrowserWindowArrives(const BrowserGroup& group, LaunchRun& run, std::uint64_t heard, Seconds bound,
+                                     std::function<void(bool placed)> then);
   void browsersDone(const BrowserProfile& profile);
-  void finish(const BrowserProfile& profile, const std::string& source, std::int64_t generation,
-              const std::optional<std::string>& loadError);
+  void finish(LaunchRun& run, const std::string& source, const std::optional<std::string>& loadError);
 
   Dependencies deps_;
 };

@@ -17,65 +17,57 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/geometry.h"
 #include "launch/desktop_visit.h"
 #include "launch/window_location.h"
 #include "model/space_layout.h"
+#include "platform/process_id.h"
 
 namespace lw {
 
-class AppPlan;
-class AppWindowWait;
-class BrowserLauncher;
-class BrowserPlacement;
-class ConfiguredAppLauncher;
-class CurrentSpaceLaunch;
 class Executor;
 class LaunchHUD;
 class LaunchLineLog;
 class LaunchTelemetry;
 class NotificationCenter;
-class PlacementSteps;
 class Settings;
-class SpaceRestorer;
-
-// The launch steps a Desktop visit calls, each where it must run.
-class DesktopRestoreSteps {
- public:
-  virtual ~DesktopRestoreSteps() = default;
-
-  // Main thread; `done` runs on the main thread.
-  virtual void launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, const BrowserProfile& profile,
-                                                std::int64_t generation, std::function<void()> done) = 0;
-  virtual void launchBrowserGroups(const std::vector<BrowserGroup>& groups, const BrowserProfile& profile,
-                                   bool openURLs, bool place, std::int64_t generation, std::function<void()> done) = 0;
-  virtual void waitForAppWindows(const std::vector<ApplicationInfo>& apps, Seconds timeout,
-                                 std::function<void()> done) = 0;
-  virtual void restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>& layouts,
-                             std::map<std::string, DeviceSpaceMap>& maps, std::function<void()> done) = 0;
-
-  // On the placement queue.
-  // The process of the running Firefox that holds the group's profile and where its windows are.
-  virtual std::optional<std::pair<pid_t, WindowLocation>> probeFirefox(const BrowserGroup& group,
-                                                                       const std::vector<Rect>& screenFrames,
-                                                                       double primaryHeight) = 0;
-  virtual bool placeBrowserWindows(const BrowserGroup& group, std::int64_t generation) = 0;
-  virtual bool placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation) = 0;
-  virtual bool planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t generation,
-                                     const AppPlanFacts& facts) = 0;
-  // The names of the applications it could not place.
-  virtual std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
-                                                     std::int64_t generation, bool onOwnDesktop,
-                                                     bool skipWindowless) = 0;
-
-  // On a worker thread; they may block it.
-  virtual void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation) = 0;
-  virtual void openFinderFolders(const BrowserProfile& profile) = 0;
-};
 
 class DesktopRestoreVisit final : public DesktopVisit {
  public:
+  // The launch steps a visit calls, each where it must run (wired onto the launch's own objects).
+  struct Steps {
+    // Main thread; `done` runs on the main thread.
+    std::function<void(const BrowserGroup& group, LaunchRun& run, std::function<void()> done)>
+        launchBrowserGroupOnCurrentSpace;
+    std::function<void(const std::vector<BrowserGroup>& groups, LaunchRun& run, bool openURLs, bool place,
+                       std::function<void()> done)>
+        launchBrowserGroups;
+    std::function<void(const std::vector<ApplicationInfo>& apps, Seconds timeout, std::function<void()> done)>
+        waitForAppWindows;
+    std::function<void(int spaceIndex, const std::vector<SpaceLayout>& layouts,
+                       std::map<std::string, DeviceSpaceMap>& maps, std::function<void()> done)>
+        restoreSpaces;
+
+    // On the placement queue.
+    // The process of the running Firefox that holds the group's profile and where its windows are.
+    std::function<std::optional<std::pair<pid_t, WindowLocation>>(
+        const BrowserGroup& group, const std::vector<Rect>& screenFrames, double primaryHeight)>
+        probeFirefox;
+    std::function<bool(const BrowserGroup& group, LaunchRun& run)> placeBrowserWindows;
+    std::function<bool(const BrowserGroup& group, LaunchRun& run)> placeLaunchedBrowserGroup;
+    std::function<bool(const ApplicationInfo& app, LaunchRun& run, const AppPlanFacts& facts)> planAppOnCurrentSpace;
+    // The names of the applications it could not place.
+    std::function<std::vector<std::string>(const std::vector<ApplicationInfo>& apps, int maxAttempts, LaunchRun& run,
+                                           bool onOwnDesktop, bool skipWindowless)>
+        applyWindowFrames;
+
+    // On a worker thread; they may block it.
+    std::function<void(const ApplicationInfo& app, LaunchRun& run)> launchConfiguredApp;
+    // Opens the folders and records a folder that could not be opened.
+    std::function<void(LaunchRun& run)> openFinderFolders;
+  };
+
   struct Dependencies {
-    BrowserLauncher& launcher;
     Executor& main;
     // The launcher's placement queue: one placement call at a time.
     Executor& placement;
@@ -86,20 +78,16 @@ class DesktopRestoreVisit final : public DesktopVisit {
     NotificationCenter& notifications;
     const Settings& settings;
     const LaunchLineLog& log;
-    DesktopRestoreSteps& steps;
+    Steps steps;
     std::function<bool(BrowserType)> isInstalled;
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
   };
 
-  static constexpr Seconds appWindowTimeout{4.0};
-  static constexpr Seconds settleAfterReturn{0.2};
-  static constexpr Seconds afterPrimaryBrowsers{0.4};
-
   explicit DesktopRestoreVisit(Dependencies deps) : deps_(std::move(deps)) {}
 
-  void launchOnSpace(const std::shared_ptr<AcrossSpacesRestore>& restore, Next next) override;
-  void frameSweep(const std::shared_ptr<AcrossSpacesRestore>& restore, Next next) override;
-  void returnToPrimaryAndFinish(const std::shared_ptr<AcrossSpacesRestore>& restore, Finished finished) override;
+  void launchOnSpace(LaunchRun& run, Next next) override;
+  void frameSweep(LaunchRun& run, Next next) override;
+  void returnToPrimaryAndFinish(LaunchRun& run, Finished finished) override;
 
   // The application with nothing of its own to place: its windows get their frames afterwards.
   static ApplicationInfo launchCopy(const ApplicationInfo& app);
@@ -116,8 +104,10 @@ class DesktopRestoreVisit final : public DesktopVisit {
     std::vector<ApplicationInfo> other;      // launched or relaunched now, not running, or unknown
     std::vector<ApplicationInfo> untouched;  // running all along
   };
-  // Enabled applications not yet placed whose name no application of this Desktop has.
-  SweepCandidates sweepCandidates(const AcrossSpacesRestore& restore, const std::set<std::string>& placedNames) const;
+  // Enabled applications of the workspace not yet placed (`placedKeys`: by item key) whose name no
+  // application of this Desktop has.
+  SweepCandidates sweepCandidates(const BrowserProfile& workspace, const AcrossSpacesRestore& restore,
+                                  const std::set<std::string>& placedKeys) const;
 
  private:
   struct Visit;
@@ -128,7 +118,7 @@ class DesktopRestoreVisit final : public DesktopVisit {
   struct Ending;
   void settle(const std::shared_ptr<Ending>& ending);
   void retryUnplaced(const std::shared_ptr<Ending>& ending);
-  void checkOrdering();
+  void checkOrdering(const LaunchRun& run);
   void primaryBrowsers(const std::shared_ptr<Ending>& ending);
   void placePrimaryBrowser(const std::shared_ptr<Ending>& ending, std::size_t index);
   void handOver(const std::shared_ptr<Ending>& ending);
@@ -136,49 +126,6 @@ class DesktopRestoreVisit final : public DesktopVisit {
   template <class Work, class Then>
   void onPlacement(Work work, Then then);
 
-  Dependencies deps_;
-};
-
-// The steps over the launch's own objects.
-class WiredDesktopRestoreSteps final : public DesktopRestoreSteps {
- public:
-  struct Dependencies {
-    Executor& main;
-    CurrentSpaceLaunch& currentSpace;
-    BrowserPlacement& browserPlacement;
-    AppPlan& plan;
-    ConfiguredAppLauncher& apps;
-    AppWindowWait& windowWait;
-    PlacementSteps& placement;
-    SpaceRestorer& restorer;
-    SpacesService& spaces;
-    const platform::WindowSystem& windows;
-    std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefox;
-    std::function<void(const BrowserProfile&)> openFolders;
-  };
-
-  explicit WiredDesktopRestoreSteps(Dependencies deps) : deps_(std::move(deps)) {}
-
-  void launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, const BrowserProfile& profile,
-                                        std::int64_t generation, std::function<void()> done) override;
-  void launchBrowserGroups(const std::vector<BrowserGroup>& groups, const BrowserProfile& profile, bool openURLs,
-                           bool place, std::int64_t generation, std::function<void()> done) override;
-  void waitForAppWindows(const std::vector<ApplicationInfo>& apps, Seconds timeout,
-                         std::function<void()> done) override;
-  void restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>& layouts,
-                     std::map<std::string, DeviceSpaceMap>& maps, std::function<void()> done) override;
-  std::optional<std::pair<pid_t, WindowLocation>> probeFirefox(const BrowserGroup& group,
-                                                               const std::vector<Rect>& screenFrames,
-                                                               double primaryHeight) override;
-  bool placeBrowserWindows(const BrowserGroup& group, std::int64_t generation) override;
-  bool placeLaunchedBrowserGroup(const BrowserGroup& group, std::int64_t generation) override;
-  bool planAppOnCurrentSpace(const ApplicationInfo& app, std::int64_t generation, const AppPlanFacts& facts) override;
-  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
-                                             std::int64_t generation, bool onOwnDesktop, bool skipWindowless) override;
-  void launchConfiguredApp(const ApplicationInfo& app, std::int64_t generation) override;
-  void openFinderFolders(const BrowserProfile& profile) override;
-
- private:
   Dependencies deps_;
 };
 

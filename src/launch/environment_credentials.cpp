@@ -23,7 +23,7 @@ bool EnvironmentCredentials::setVariable(const std::string& key, const std::stri
                                          LaunchEnvironment& environment) {
   if (!launch::isValidVariableName(key)) {
     log::line("❌ Refusing credential " + entryName + ": \"" + key + "\" is not a valid environment variable name");
-    if (deps_.recordFailure) deps_.recordFailure(entryName, "\"" + key + "\" is not a valid environment variable name");
+    environment.refuse(entryName, "\"" + key + "\" is not a valid environment variable name");
     return false;
   }
   environment.set(key, value);

@@ -24,8 +24,6 @@ class EnvironmentCredentials {
   struct Dependencies {
     platform::ProcessRunner& runner;
     std::optional<std::string> shell;  // $SHELL
-    // A credential that was refused: it counts as a failure of the launch.
-    std::function<void(const std::string& name, const std::string& reason)> recordFailure;
   };
 
   // A setup command that runs longer is stopped: it must never hold up the launch.
@@ -33,7 +31,8 @@ class EnvironmentCredentials {
 
   explicit EnvironmentCredentials(Dependencies deps) : deps_(std::move(deps)) {}
 
-  // Every enabled entry with a value, in order; logs nothing when there is none.
+  // Every enabled entry with a value, in order; logs nothing when there is none. A credential that
+  // cannot be set is refused in `environment`, for the launch to count as a failure.
   void applyEnvironmentCredentials(const BrowserProfile& profile, LaunchEnvironment& environment);
 
   void loadCredentialFile(const AppOption& entry, LaunchEnvironment& environment);

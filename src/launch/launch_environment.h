@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lw {
 
@@ -36,10 +38,20 @@ class LaunchEnvironment {
     std::lock_guard lock(mutex_);
     return overlay_;
   }
+  // A credential that could not be set, by its entry's name, and why: the launch records it.
+  void refuse(const std::string& name, const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    refusals_.emplace_back(name, reason);
+  }
+  std::vector<std::pair<std::string, std::string>> refusals() const {
+    std::lock_guard lock(mutex_);
+    return refusals_;
+  }
 
  private:
   mutable std::mutex mutex_;
   Overlay overlay_;
+  std::vector<std::pair<std::string, std::string>> refusals_;
   bool open_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "base/executor.h"
 #include "base/log.h"
+#include "launch/launch_timings.h"
 
 namespace lw {
 
@@ -29,139 +30,133 @@ R LaunchVerdicts::mergedReason(R old, R given) {
   return old;
 }
 
-std::vector<UnplacedApp> LaunchVerdicts::pruneUnplacedApps(const std::set<std::string>& names,
-                                                           const std::vector<UnplacedApp>& entries) {
-  std::vector<UnplacedApp> out;
-  for (const auto& e : entries)
-    if (!names.count(e.name) || !isClearedByPlacement(e.reason)) out.push_back(e);
-  return out;
-}
-
-void LaunchVerdicts::begin(std::int64_t generation) {
-  std::function<void()> superseded;
+void LaunchVerdicts::close() {
+  std::function<void()> waiter;
   {
     std::lock_guard lock(lock_);
-    beginLocked(generation, superseded);
+    closed_ = true;
+    if (waiting_ && !answered_) {
+      answered_ = true;
+      waiter = std::move(done_);
+    }
+    done_ = nullptr;
+    onLateVerdict_ = nullptr;
   }
-  // The waiter of the last launch finds itself superseded.
-  if (superseded) deps_.main.post(std::move(superseded));
+  if (waiter) deps_.main.post(std::move(waiter));
 }
 
-void LaunchVerdicts::beginLocked(std::int64_t generation, std::function<void()>& superseded) {
-  if (!answered_) superseded = std::move(done_);
-  generation_ = generation;
-  items_.clear();
-  unplaced_.clear();
-  failed_.clear();
-  placed_.clear();
-  waitingFor_.reset();
-  done_ = nullptr;
-  answered_ = false;
-  armedFor_.reset();
-  onLateVerdict_ = nullptr;
-}
-
-void LaunchVerdicts::expect(std::int64_t generation, const std::string& name, Kind kind) {
+void LaunchVerdicts::expect(const LaunchItem& item) {
   std::lock_guard lock(lock_);
-  if (generation != generation_) return;
   // An item started again (on its own Desktop after a first try) keeps the verdict it has.
-  if (items_.count(name)) return;
-  items_[name] =
-      Item{kind, false, deps_.clock.monotonicNow() + std::chrono::duration_cast<Instant::duration>(windowWait)};
+  if (closed_ || findLocked(item.key)) return;
+  items_.push_back(
+      Item{item, false,
+           deps_.clock.monotonicNow() + std::chrono::duration_cast<Instant::duration>(launch_timings::windowWait)});
 }
 
-void LaunchVerdicts::windowShown(std::int64_t generation, const std::string& name) {
+void LaunchVerdicts::windowShown(const LaunchItem& item) {
   {
     std::lock_guard lock(lock_);
-    auto it = items_.find(name);
-    if (generation != generation_ || it == items_.end() || it->second.decided) return;
+    const Item* open = findLocked(item.key);
+    if (closed_ || !open || open->decided) return;
     // The bound decides an item whose window never showed.
-    if (deps_.clock.monotonicNow() >= it->second.deadline) return;
+    if (deps_.clock.monotonicNow() >= open->deadline) return;
   }
-  verdictLine("🪟", "'" + name + "' showed its window");
-  placed(name);
+  verdictLine("🪟", "'" + item.name + "' showed its window");
+  placed(item);
 }
 
-void LaunchVerdicts::exited(std::int64_t generation, const std::string& name, int exitCode, int signal) {
+void LaunchVerdicts::exited(const LaunchItem& item, int exitCode, int signal) {
   if (signal == 0 && exitCode == 0) return;
   {
     std::lock_guard lock(lock_);
-    if (generation != generation_) return;
+    if (closed_) return;
     // Once its window was placed, or after its wait, the process is the user's: its end is no
     // part of the launch.
-    auto it = items_.find(name);
-    if (it == items_.end() || placed_.count(name) || deps_.clock.monotonicNow() > it->second.deadline) return;
+    const Item* started = findLocked(item.key);
+    if (!started || placed_.count(item.key) || deps_.clock.monotonicNow() > started->deadline) return;
   }
-  failed(name, signal != 0 ? name + " was ended by signal " + std::to_string(signal)
-                           : name + " exited with status " + std::to_string(exitCode));
+  failed(item, signal != 0 ? item.name + " was ended by signal " + std::to_string(signal)
+                           : item.name + " exited with status " + std::to_string(exitCode));
 }
 
-std::function<void(int, int)> LaunchVerdicts::exitReport(std::int64_t generation, const std::string& name) {
-  return [this, alive = std::weak_ptr<int>(alive_), generation, name](int exitCode, int signal) {
-    if (auto held = alive.lock()) exited(generation, name, exitCode, signal);
+std::function<void(int, int)> LaunchVerdicts::exitReport(const LaunchItem& item) {
+  return [this, alive = std::weak_ptr<int>(alive_), item](int exitCode, int signal) {
+    if (auto held = alive.lock()) exited(item, exitCode, signal);
   };
 }
 
-void LaunchVerdicts::decideLocked(const std::string& name) {
-  if (auto it = items_.find(name); it != items_.end()) it->second.decided = true;
+LaunchVerdicts::Item* LaunchVerdicts::findLocked(const std::string& key) {
+  auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.item.key == key; });
+  return it == items_.end() ? nullptr : &*it;
 }
 
-void LaunchVerdicts::placed(const std::string& name) {
+void LaunchVerdicts::decideLocked(const std::string& key) {
+  if (Item* item = findLocked(key)) item->decided = true;
+}
+
+void LaunchVerdicts::placed(const LaunchItem& item) {
   bool changed;
   {
     std::lock_guard lock(lock_);
-    decideLocked(name);
-    if (placed_.insert(name).second) verdictLine("✅", "'" + name + "' placed");
-    auto kept = pruneUnplacedApps({name}, unplaced_);
-    changed = kept.size() != unplaced_.size();
-    unplaced_ = std::move(kept);
+    decideLocked(item.key);
+    if (placed_.insert(item.key).second) verdictLine("✅", "'" + item.name + "' placed");
+    const auto before = unplaced_.size();
+    std::erase_if(unplaced_,
+                  [&](const Unplaced& u) { return u.item.key == item.key && isClearedByPlacement(u.reason); });
+    changed = unplaced_.size() != before;
   }
   afterChange(changed);
 }
 
-void LaunchVerdicts::settled(const std::string& name) {
+void LaunchVerdicts::settled(const LaunchItem& item) {
   {
     std::lock_guard lock(lock_);
-    decideLocked(name);
+    decideLocked(item.key);
   }
   afterChange(false);
 }
 
-void LaunchVerdicts::unplaced(const std::vector<std::string>& names, UnplacedApp::Reason reason, bool isBrowser) {
+void LaunchVerdicts::unplaced(const LaunchItem& item, UnplacedApp::Reason reason) {
   bool changed = false;
   {
     std::lock_guard lock(lock_);
-    for (const auto& name : names) {
-      decideLocked(name);
-      auto it = std::find_if(unplaced_.begin(), unplaced_.end(), [&](const UnplacedApp& a) { return a.name == name; });
-      if (it == unplaced_.end()) {
-        unplaced_.push_back({name, reason, isBrowser});
-        changed = true;
-        continue;
-      }
-      R merged = mergedReason(it->reason, reason);
-      if (merged != it->reason) {
-        *it = {name, merged, isBrowser};
-        changed = true;
-      }
+    decideLocked(item.key);
+    auto it =
+        std::find_if(unplaced_.begin(), unplaced_.end(), [&](const Unplaced& u) { return u.item.key == item.key; });
+    if (it == unplaced_.end()) {
+      unplaced_.push_back({item, reason});
+      changed = true;
+    } else if (R merged = mergedReason(it->reason, reason); merged != it->reason) {
+      it->reason = merged;
+      changed = true;
     }
   }
   afterChange(changed);
 }
 
-void LaunchVerdicts::failed(const std::string& name, const std::string& sentence) {
+void LaunchVerdicts::failed(const LaunchItem& item, const std::string& sentence) {
   verdictLine("❌", sentence);
   {
     std::lock_guard lock(lock_);
-    decideLocked(name);
-    failed_.push_back({name, sentence});
+    decideLocked(item.key);
+    failed_.push_back({item.name, sentence});
   }
   afterChange(true);
 }
 
 std::vector<UnplacedApp> LaunchVerdicts::unplacedApps() const {
   std::lock_guard lock(lock_);
-  return unplaced_;
+  std::vector<UnplacedApp> out;
+  for (const auto& u : unplaced_) out.push_back({u.item.name, u.reason, u.item.isBrowser()});
+  return out;
+}
+
+std::vector<std::string> LaunchVerdicts::unplacedKeys() const {
+  std::lock_guard lock(lock_);
+  std::vector<std::string> out;
+  for (const auto& u : unplaced_) out.push_back(u.item.key);
+  return out;
 }
 
 std::vector<FailedApp> LaunchVerdicts::failedApps() const {
@@ -169,7 +164,7 @@ std::vector<FailedApp> LaunchVerdicts::failedApps() const {
   return failed_;
 }
 
-std::set<std::string> LaunchVerdicts::placedNames() const {
+std::set<std::string> LaunchVerdicts::placedKeys() const {
   std::lock_guard lock(lock_);
   return placed_;
 }
@@ -177,20 +172,20 @@ std::set<std::string> LaunchVerdicts::placedNames() const {
 std::vector<std::string> LaunchVerdicts::undecided() const {
   std::lock_guard lock(lock_);
   std::vector<std::string> out;
-  for (const auto& [name, item] : items_)
-    if (!item.decided) out.push_back(name);
+  for (const auto& item : items_)
+    if (!item.decided) out.push_back(item.item.name);
   return out;
 }
 
-void LaunchVerdicts::whenDecided(std::int64_t generation, std::function<void()> done) {
+void LaunchVerdicts::whenDecided(std::function<void()> done) {
   std::function<void()> answer;
   std::optional<Seconds> recheck;
   {
     std::lock_guard lock(lock_);
-    if (generation != generation_) {
+    if (closed_) {
       answer = std::move(done);
     } else {
-      waitingFor_ = generation;
+      waiting_ = true;
       done_ = std::move(done);
       answered_ = false;
       checkLocked(answer, recheck);
@@ -205,7 +200,7 @@ void LaunchVerdicts::whenDecided(std::int64_t generation, std::function<void()> 
 
 void LaunchVerdicts::announceLateVerdicts(std::function<void()> callback) {
   std::lock_guard lock(lock_);
-  onLateVerdict_ = std::move(callback);
+  if (!closed_) onLateVerdict_ = std::move(callback);
 }
 
 void LaunchVerdicts::afterChange(bool issuesChanged) {
@@ -244,21 +239,21 @@ void LaunchVerdicts::armRecheck(Seconds delay) {
 }
 
 void LaunchVerdicts::checkLocked(std::function<void()>& answer, std::optional<Seconds>& recheck) {
-  if (!waitingFor_ || *waitingFor_ != generation_ || answered_) return;
+  if (!waiting_ || answered_ || closed_) return;
   const Instant now = deps_.clock.monotonicNow();
   std::optional<Instant> next;
-  for (auto& [name, item] : items_) {
+  for (Item& item : items_) {
     if (item.decided) continue;
     if (now < item.deadline) {
       next = next ? std::min(*next, item.deadline) : item.deadline;
       continue;
     }
     item.decided = true;
-    verdictLine("⏱️", "'" + name + "' showed no window within " +
-                              std::to_string(static_cast<long long>(windowWait.count())) + " s");
+    verdictLine("⏱️", "'" + item.item.name + "' showed no window within " +
+                              std::to_string(static_cast<long long>(launch_timings::windowWait.count())) + " s");
     auto it = std::find_if(unplaced_.begin(), unplaced_.end(),
-                           [&name = name](const UnplacedApp& a) { return a.name == name; });
-    if (it == unplaced_.end()) unplaced_.push_back({name, R::noWindowFound, item.kind == Kind::browser});
+                           [&](const Unplaced& u) { return u.item.key == item.item.key; });
+    if (it == unplaced_.end()) unplaced_.push_back({item.item, R::noWindowFound});
   }
   if (!next) {
     answered_ = true;

@@ -1,30 +1,26 @@
 #pragma once
-// What each application start of a launch did (the processes it spawned, or the running instance
+// What each application start of one launch did (the processes it spawned, or the running instance
 // it brought forward) and the windows there were just before it, so that the placement moves the
-// windows the start opened and never one that was open already. Read and written from any queue.
+// windows the start opened and never one that was open already. Starts are kept by workspace entry
+// (`LaunchItem::key`): two entries of one application are two starts. Read and written from any queue.
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/clock.h"
 #include "platform/process_id.h"
 #include "platform/windows/launch_windows.h"
 #include "platform/windows/window_system.h"
 
 namespace lw {
 
-class Executor;
-
 class LaunchedWindows {
  public:
   struct Start {
-    std::int64_t generation = -1;
     platform::LaunchStart windows;
     // A running instance was brought forward instead of a new one started.
     std::optional<pid_t> broughtForward;
@@ -33,19 +29,23 @@ class LaunchedWindows {
   // The variable a start hands its program, so that the windows it maps carry the id.
   static constexpr const char* kStartupIdVariable = "DESKTOP_STARTUP_ID";
 
-  // Just before the application is started: the windows that exist now are not the start's.
-  // Answers the startup id the program is to be started with.
-  std::string beginStart(const std::string& identity, std::int64_t generation, const platform::WindowSystem& windows);
-  // What the start begun last for the identity did; nothing when none was begun.
-  void recordSpawned(const std::string& identity, pid_t pid);
-  void recordBroughtForward(const std::string& identity, pid_t pid);
-  // The application's start in that launch, if it had one.
-  std::optional<Start> startOf(const std::string& identity, std::int64_t generation) const;
+  // `runNumber` tells this launch's startup ids from another's.
+  explicit LaunchedWindows(std::int64_t runNumber) : runNumber_(runNumber) {}
+
+  // Just before the entry's application is started: the windows that exist now are not the
+  // start's. Answers the startup id the program is to be started with.
+  std::string beginStart(const std::string& key, const platform::WindowSystem& windows);
+  // What the start begun last for the entry did; nothing when none was begun.
+  void recordSpawned(const std::string& key, pid_t pid);
+  void recordBroughtForward(const std::string& key, pid_t pid);
+  // The entry's start, if it had one.
+  std::optional<Start> startOf(const std::string& key) const;
 
  private:
+  const std::int64_t runNumber_;
   mutable std::mutex lock_;
   std::uint64_t startCount_ = 0;
-  std::map<std::string, Start> starts_;  // by identity; one launch at a time keeps its own
+  std::map<std::string, Start> starts_;  // by entry key
 };
 
 // The windows a placement of one application may move, in the order its saved frames go to them.
@@ -76,46 +76,11 @@ PlaceableWindows placeableWindowsStartFirst(
     const std::function<bool(platform::WindowNumber)>& onThisDesktop,
     const std::function<bool(const std::vector<platform::WindowNumber>&)>& enough);
 
-// The window an arrangement of the application takes in that launch: the first standard window of
-// `placeableWindows`; none when the launch started nothing for the application, 0 while its window
-// has not appeared.
+// The window an arrangement of the entry takes in this launch: the first standard window of
+// `placeableWindows`; none when the launch started nothing for the entry, 0 while its window has
+// not appeared.
 std::optional<platform::WindowNumber> launchedWindowToArrange(
-    const platform::WindowSystem& windows, const LaunchedWindows& launched, const std::string& identity,
-    std::int64_t generation, const std::vector<pid_t>& applicationPids,
-    const std::function<bool(platform::WindowNumber)>& onThisDesktop);
-
-// Waits for the windows a launch's starts open, on the window system's arrival events rather than
-// after fixed pauses: a wait is checked when it begins and again whenever a window arrives that its
-// start may own (never one that was there before the start), and is given up at its bound. Checks,
-// answers and bounds run on one queue (the placement queue); no thread blocks while waiting.
-// Without arrival events the waits look again every `lookAgain`, still within their bounds.
-class LaunchArrivals {
- public:
-  static constexpr Seconds lookAgain{0.3};
-
-  LaunchArrivals(platform::WindowSystem& windows, Executor& queue);
-  ~LaunchArrivals();
-  LaunchArrivals(const LaunchArrivals&) = delete;
-  LaunchArrivals& operator=(const LaunchArrivals&) = delete;
-
-  // Whether this window system tells when windows arrive.
-  bool hearsArrivals() const;
-
-  // `ready` runs on the queue at the first `check` that passes: at once, then after each arrival
-  // `start` may own (any arrival when there is no start); `givenUp` runs there at `bound` when
-  // none passed. Callable from any thread.
-  void whenArrived(std::optional<platform::LaunchStart> start, Seconds bound, std::function<bool()> check,
-                   std::function<void()> ready, std::function<void()> givenUp);
-
-  // For a step that already runs on a queue and reads windows in a loop: the arrivals heard so
-  // far, and a pause until one more than `heard` is heard or the clock reaches `deadline` (on a
-  // fake clock the time passes at once, as its sleeps do).
-  std::uint64_t heard() const;
-  void awaitArrivalAfter(std::uint64_t heard, Instant deadline, Clock& clock) const;
-
- private:
-  struct State;
-  std::shared_ptr<State> state_;
-};
+    const platform::WindowSystem& windows, const LaunchedWindows& launched, const std::string& key,
+    const std::vector<pid_t>& applicationPids, const std::function<bool(platform::WindowNumber)>& onThisDesktop);
 
 }  // namespace lw

@@ -2,7 +2,9 @@
 
 #include "base/json_fwd.h"
 #include "base/log.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_run.h"
+#include "launch/launch_timings.h"
 #include "launch/log_numbers.h"
 #include "launch/verified_placement.h"
 #include "launch/window_frame_restore.h"
@@ -29,8 +31,6 @@ MonitorPlacement::~MonitorPlacement() { alive_.reset(); }
 long long MonitorPlacement::monitorNumber(const std::string& preferredMonitor) {
   return preferredMonitorNumber(preferredMonitor).value_or(1);
 }
-
-Seconds MonitorPlacement::retryDelay(int attempt) { return Seconds((5.0 + 3.0 * attempt) / 10.0); }
 
 MonitorPlacement::MonitorScreen MonitorPlacement::screenForMonitorNumber(long long number) const {
   MonitorScreen out;
@@ -73,55 +73,56 @@ std::optional<std::pair<platform::Display, std::string>> MonitorPlacement::scree
 
 // ---- Applications ----
 
-bool MonitorPlacement::isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation) {
-  return deps_.frames.isAppLeftMinimized(app, generation);
+bool MonitorPlacement::isAppLeftMinimized(const ApplicationInfo& app, LaunchRun& run) {
+  return deps_.frames.isAppLeftMinimized(app, run);
 }
 
 std::vector<std::string> MonitorPlacement::applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
-                                                             std::int64_t generation, bool onOwnDesktop,
-                                                             bool skipWindowless) {
-  return deps_.frames.applyWindowFrames(apps, maxAttempts, generation, onOwnDesktop, skipWindowless);
+                                                             LaunchRun& run, bool onOwnDesktop, bool skipWindowless) {
+  return deps_.frames.applyWindowFrames(apps, maxAttempts, run, onOwnDesktop, skipWindowless);
 }
 
-void MonitorPlacement::recordUnplaced(const ApplicationInfo& app, std::int64_t generation) {
-  // A newer launch has its own issues; this one's no longer count.
-  if (deps_.launcher.isSuperseded(generation)) return;
-  deps_.launcher.recordUnplacedApps({app.name}, UnplacedApp::Reason::someWindowsUnverified, false);
+void MonitorPlacement::recordUnplaced(const ApplicationInfo& app, LaunchRun& run) {
+  // A stopped launch's issues no longer count.
+  if (run.isStopped()) return;
+  run.verdicts.unplaced(launchItem(app), UnplacedApp::Reason::someWindowsUnverified);
 }
 
-void MonitorPlacement::placedUnlessArranged(const ApplicationInfo& app, std::int64_t generation) {
+void MonitorPlacement::placedUnlessArranged(const ApplicationInfo& app, LaunchRun& run) {
   // An arrangement still to come has the last word.
-  if (app.windowArrangement != WindowArrangement::none || deps_.launcher.isSuperseded(generation)) return;
-  deps_.launcher.verdicts.placed(app.name);
+  if (app.windowArrangement != WindowArrangement::none || run.isStopped()) return;
+  run.verdicts.placed(launchItem(app));
 }
 
-void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt, std::int64_t generation) {
+void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt, LaunchRun& run) {
   const std::string& label = app.name;
   if (app.preferredMonitor == kAnyMonitor) {
     log::line("📱 App " + label + " set to 'Any Monitor', skipping monitor placement");
     return;
   }
   log::line("🖥️ MONITOR PLACEMENT: App '" + label + "' needs to be moved to '" + app.preferredMonitor +
-            "' (attempt " + std::to_string(attempt + 1) + "/" + std::to_string(attempts) + ")");
+            "' (attempt " + std::to_string(attempt + 1) + "/" + std::to_string(launch_timings::monitorAttempts) + ")");
   log::line("🖥️ MONITOR PLACEMENT: Window arrangement is '" + std::string(displayName(app.windowArrangement)) +
             "'");
 
   // Neither failure improves with waiting: no retry, but the card must not count the app as placed.
   auto monitor = targetMonitor(app.preferredMonitor, "app " + label);
   if (!monitor) {
-    recordUnplaced(app, generation);
+    recordUnplaced(app, run);
     return;
   }
   log::line("📱 Moving app " + label + " to " + app.preferredMonitor + " (Display: " + monitor->displayName + ")");
   auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
   if (!identity) {
     log::line("❌ Could not get bundle identifier for app " + label);
-    recordUnplaced(app, generation);
+    recordUnplaced(app, run);
     return;
   }
 
-  PlacementRequest request{
-      .bundleIdentifier = *identity, .targetScreen = monitor->screen->frame, .generation = generation};
+  PlacementRequest request{.bundleIdentifier = *identity,
+                           .entryKey = launchItem(app).key,
+                           .targetScreen = monitor->screen->frame,
+                           .run = run.self()};
   if (app.windowArrangement != WindowArrangement::none) {
     // The window goes to the monitor's fixed place; the arrangement hand-off does the rest.
     log::line("🎯 App has window arrangement (" + std::string(displayName(app.windowArrangement)) +
@@ -137,13 +138,13 @@ void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt,
     request.preserveRelativePosition = true;
   }
   if (deps_.placer.placeWindowsByAX(request)) {
-    placedUnlessArranged(app, generation);
+    placedUnlessArranged(app, run);
     return;
   }
-  retryOrGiveUp(app, attempt, generation, false);
+  retryOrGiveUp(app, attempt, run, false);
 }
 
-void MonitorPlacement::restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, std::int64_t generation) {
+void MonitorPlacement::restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, LaunchRun& run) {
   const std::string& label = app.name;
   if (!app.savedWindowPosition || !app.savedWindowSize) {
     log::line("⚠️ restoreSavedPositionDirectly called but no saved position/size found for " + label);
@@ -155,41 +156,43 @@ void MonitorPlacement::restoreSavedPositionDirectly(const ApplicationInfo& app, 
   auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
   if (!identity) {
     log::line("❌ Could not get bundle identifier for app " + label);
-    recordUnplaced(app, generation);
+    recordUnplaced(app, run);
     return;
   }
   auto screen = screenContainingPoint(*app.savedWindowPosition);
   if (!screen) {
     log::line("❌ Could not determine target screen for saved position");
-    recordUnplaced(app, generation);
+    recordUnplaced(app, run);
     return;
   }
   log::line("🖥️ Target screen: " + screen->second);
   PlacementRequest request{.bundleIdentifier = *identity,
+                           .entryKey = launchItem(app).key,
                            .targetScreen = screen->first.frame,
                            .savedPosition = app.savedWindowPosition,
                            .savedSize = app.savedWindowSize,
-                           .generation = generation};
+                           .run = run.self()};
   if (deps_.placer.placeWindowsByAX(request)) {
-    placedUnlessArranged(app, generation);
+    placedUnlessArranged(app, run);
     return;
   }
-  retryOrGiveUp(app, attempt, generation, true);
+  retryOrGiveUp(app, attempt, run, true);
 }
 
-void MonitorPlacement::retryOrGiveUp(const ApplicationInfo& app, int attempt, std::int64_t generation, bool direct) {
+void MonitorPlacement::retryOrGiveUp(const ApplicationInfo& app, int attempt, LaunchRun& run, bool direct) {
+  const int attempts = launch_timings::monitorAttempts;
   if (attempt < attempts - 1) {
-    Seconds delay = retryDelay(attempt);
+    Seconds delay = launch_timings::monitorRetryDelay(attempt);
     log::line("⏳ App windows not ready yet, retrying in " + decimal(delay.count()) + " seconds... (attempt " +
               std::to_string(attempt + 1) + "/" + std::to_string(attempts) + ")");
     // The retry holds its own copy of the entry and resolves the monitor and screen afresh.
-    deps_.launcher.placementQueue().postAfter(
-        delay, [this, alive = std::weak_ptr<int>(alive_), app, attempt, generation, direct] {
+    deps_.queues.placement().postAfter(
+        delay, [this, alive = std::weak_ptr<int>(alive_), app, attempt, run = run.self(), direct] {
           if (!alive.lock()) return;
           if (direct)
-            restoreSavedPositionDirectly(app, attempt + 1, generation);
+            restoreSavedPositionDirectly(app, attempt + 1, *run);
           else
-            moveAppToMonitor(app, attempt + 1, generation);
+            moveAppToMonitor(app, attempt + 1, *run);
         });
     return;
   }
@@ -204,18 +207,17 @@ void MonitorPlacement::retryOrGiveUp(const ApplicationInfo& app, int attempt, st
     log::line("   - Try increasing the initial app launch delay (currently 0.5s)");
   }
   // Never read back in place: the card must not show the application as placed.
-  recordUnplaced(app, generation);
+  recordUnplaced(app, run);
 }
 
-void MonitorPlacement::applyArrangementIfCurrent(std::int64_t generation, const ApplicationInfo& app) {
-  if (deps_.launcher.isSuperseded(generation)) {
-    log::event("⏭️", "ARRANGE", "dropping arrangement from superseded restore " + std::to_string(generation));
+void MonitorPlacement::applyArrangementIfCurrent(LaunchRun& run, const ApplicationInfo& app) {
+  if (run.isStopped()) {
+    log::event("⏭️", "ARRANGE", "dropping arrangement from superseded restore " + std::to_string(run.number()));
     return;
   }
   // Tried again while the window is not up yet; its result is the application's verdict.
-  deps_.launcher.runPlacement(
-      [this, app, generation] { return deps_.launcher.isSuperseded(generation) || deps_.frames.arrange(app); },
-      [](bool) {});
+  deps_.queues.runPlacement(
+      [this, app, run = run.self()] { return run->isStopped() || deps_.frames.arrange(app, *run); }, [](bool) {});
 }
 
 // ---- Browsers ----
@@ -229,12 +231,12 @@ std::optional<pid_t> MonitorPlacement::firefoxInstanceOrRefuse(const BrowserGrou
   return pid;
 }
 
-bool MonitorPlacement::moveBrowserToMonitor(const BrowserGroup& group, std::int64_t generation) {
+bool MonitorPlacement::moveBrowserToMonitor(const BrowserGroup& group, LaunchRun& run) {
   const std::string label = browserLabel(group);
   if (group.preferredMonitor == kAnyMonitor) {
     if (group.savedWindowPosition && group.savedWindowSize) {
       log::line("🌐 Browser set to 'Any Monitor' but has saved position - restoring to saved position");
-      return restoreBrowserSavedPositionDirectly(group, generation);
+      return restoreBrowserSavedPositionDirectly(group, run);
     }
     log::line("🌐 Browser " + label + " set to 'Any Monitor', skipping monitor placement");
     return true;
@@ -254,7 +256,7 @@ bool MonitorPlacement::moveBrowserToMonitor(const BrowserGroup& group, std::int6
     return false;
   }
   PlacementRequest request{
-      .bundleIdentifier = std::string(*identity), .targetScreen = monitor->screen->frame, .generation = generation};
+      .bundleIdentifier = std::string(*identity), .targetScreen = monitor->screen->frame, .run = run.self()};
   if (group.browserType == BrowserType::firefox) {
     auto pid = firefoxInstanceOrRefuse(group);
     if (!pid) return false;
@@ -276,7 +278,7 @@ bool MonitorPlacement::moveBrowserToMonitor(const BrowserGroup& group, std::int6
   return deps_.placer.placeWindowsByAX(request);
 }
 
-bool MonitorPlacement::restoreBrowserSavedPositionDirectly(const BrowserGroup& group, std::int64_t generation) {
+bool MonitorPlacement::restoreBrowserSavedPositionDirectly(const BrowserGroup& group, LaunchRun& run) {
   const std::string label = browserLabel(group);
   if (!group.savedWindowPosition || !group.savedWindowSize) {
     log::line("⚠️ restoreBrowserSavedPositionDirectly called but no saved position/size found for browser");
@@ -293,7 +295,7 @@ bool MonitorPlacement::restoreBrowserSavedPositionDirectly(const BrowserGroup& g
   PlacementRequest request{.bundleIdentifier = std::string(*identity),
                            .savedPosition = group.savedWindowPosition,
                            .savedSize = group.savedWindowSize,
-                           .generation = generation};
+                           .run = run.self()};
   if (group.browserType == BrowserType::firefox) {
     auto pid = firefoxInstanceOrRefuse(group);
     if (!pid) return false;

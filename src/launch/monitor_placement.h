@@ -19,14 +19,15 @@
 
 namespace lw {
 
-class BrowserLauncher;
+class LaunchQueues;
+class LaunchRun;
 class VerifiedWindowPlacer;
 class WindowFrameRestore;
 
 class MonitorPlacement final : public PlacementSteps {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
+    LaunchQueues& queues;
     VerifiedWindowPlacer& placer;
     // The screens as the displays layer reports them (readable from any thread).
     platform::DisplaySource& displays;
@@ -39,8 +40,6 @@ class MonitorPlacement final : public PlacementSteps {
     WindowFrameRestore& frames;
   };
 
-  static constexpr int attempts = 6;
-
   struct MonitorScreen {
     std::size_t displayCount = 0;
     std::string displayName;
@@ -52,9 +51,6 @@ class MonitorPlacement final : public PlacementSteps {
 
   // The monitor a label names: "Monitor N" gives N, anything else 1.
   static long long monitorNumber(const std::string& preferredMonitor);
-  // 0.5 + 0.3 × attempt seconds.
-  static Seconds retryDelay(int attempt);
-
   MonitorScreen screenForMonitorNumber(long long number) const;
   // The screen a label names, or none after a log line saying why; `what` names the item ("app X").
   std::optional<MonitorScreen> targetMonitor(const std::string& preferredMonitor, const std::string& what) const;
@@ -63,24 +59,24 @@ class MonitorPlacement final : public PlacementSteps {
   std::optional<std::pair<platform::Display, std::string>> screenContainingPoint(Point point) const;
 
   // PlacementSteps. The application entry points run on the placement queue.
-  bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation) override;
-  void moveAppToMonitor(const ApplicationInfo& app, int attempt, std::int64_t generation) override;
-  void restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, std::int64_t generation) override;
-  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
-                                             std::int64_t generation, bool onOwnDesktop, bool skipWindowless) override;
-  void applyArrangementIfCurrent(std::int64_t generation, const ApplicationInfo& app) override;
+  bool isAppLeftMinimized(const ApplicationInfo& app, LaunchRun& run) override;
+  void moveAppToMonitor(const ApplicationInfo& app, int attempt, LaunchRun& run) override;
+  void restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, LaunchRun& run) override;
+  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts, LaunchRun& run,
+                                             bool onOwnDesktop, bool skipWindowless) override;
+  void applyArrangementIfCurrent(LaunchRun& run, const ApplicationInfo& app) override;
 
   // One attempt each; false when the window was not placed and a retry makes sense.
-  bool moveBrowserToMonitor(const BrowserGroup& group, std::int64_t generation);
-  bool restoreBrowserSavedPositionDirectly(const BrowserGroup& group, std::int64_t generation);
+  bool moveBrowserToMonitor(const BrowserGroup& group, LaunchRun& run);
+  bool restoreBrowserSavedPositionDirectly(const BrowserGroup& group, LaunchRun& run);
 
  private:
   // Retries an application's placement later on the placement queue, or gives up after the last attempt.
-  void retryOrGiveUp(const ApplicationInfo& app, int attempt, std::int64_t generation, bool direct);
+  void retryOrGiveUp(const ApplicationInfo& app, int attempt, LaunchRun& run, bool direct);
   // The application's window is where the workspace wants it.
-  void placedUnlessArranged(const ApplicationInfo& app, std::int64_t generation);
+  void placedUnlessArranged(const ApplicationInfo& app, LaunchRun& run);
   // The application cannot be placed: the card must not show it as placed.
-  void recordUnplaced(const ApplicationInfo& app, std::int64_t generation);
+  void recordUnplaced(const ApplicationInfo& app, LaunchRun& run);
   // The running Firefox of the group's profile; none (with the refusing line): another profile's
   // window must never be moved in its place.
   std::optional<pid_t> firefoxInstanceOrRefuse(const BrowserGroup& group) const;

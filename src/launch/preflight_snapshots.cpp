@@ -3,7 +3,7 @@
 #include <set>
 
 #include "base/log.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_run.h"
 #include "model/browser_profile.h"
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
@@ -14,8 +14,9 @@ namespace lw {
 
 using platform::WindowNumber;
 
-void PreflightSnapshots::capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation) {
-  deps_.launcher.recordLaunchPhase("preflight-read");
+void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run) {
+  run.recordPhase("preflight-read");
+  const BrowserProfile& profile = run.workspace();
   if (!deps_.windows.isTrusted()) {
     log::event("🧩", "PREFLIGHT", "skipped — no window control (no X11 session with an EWMH window manager)");
     return;
@@ -60,32 +61,20 @@ void PreflightSnapshots::capturePreflightSnapshot(const BrowserProfile& profile,
     std::vector<WindowNumber> kept;
     for (int i : realWindowIndices(frames, screenFrames)) kept.push_back(windows[static_cast<std::size_t>(i)]);
     if (kept.empty()) kept = windows;
-    {
-      std::lock_guard lock(deps_.launcher.cacheLock);
-      deps_.launcher.preflightWindows[identity] = {app->pid, generation, kept};
-    }
+    run.keepPreflight(identity, {app->pid, kept});
     log::event(
         "🧩", "PREFLIGHT",
         identity + ": cached " + std::to_string(kept.size()) + " of " + std::to_string(windows.size()) + " window(s)");
   }
-  std::size_t count;
-  {
-    std::lock_guard lock(deps_.launcher.cacheLock);
-    count = deps_.launcher.preflightWindows.size();
-  }
-  log::event("🧩", "PREFLIGHT", "cached windows for " + std::to_string(count) + " app(s) before any mutation");
+  log::event("🧩", "PREFLIGHT",
+             "cached windows for " + std::to_string(run.preflightCount()) + " app(s) before any mutation");
 }
 
-std::vector<WindowNumber> PreflightSnapshots::validatePreflightEntry(const std::string& bundleIdentifier, pid_t pid,
-                                                                     std::int64_t generation) {
-  BrowserLauncher::PreflightEntry entry;
-  {
-    std::lock_guard lock(deps_.launcher.cacheLock);
-    auto it = deps_.launcher.preflightWindows.find(bundleIdentifier);
-    if (it == deps_.launcher.preflightWindows.end()) return {};
-    entry = it->second;
-  }
-  if (entry.windows.empty()) return {};
+std::vector<WindowNumber> PreflightSnapshots::validatePreflightEntry(LaunchRun& run,
+                                                                     const std::string& bundleIdentifier, pid_t pid) {
+  auto cached = run.preflight(bundleIdentifier);
+  if (!cached || cached->windows.empty()) return {};
+  const PreflightEntry& entry = *cached;
   bool allAnswer = true;
   for (WindowNumber w : entry.windows) {
     if (!deps_.windows.frame(w)) {
@@ -93,16 +82,7 @@ std::vector<WindowNumber> PreflightSnapshots::validatePreflightEntry(const std::
       break;
     }
   }
-  auto discard = [&] {
-    std::lock_guard lock(deps_.launcher.cacheLock);
-    deps_.launcher.preflightWindows.erase(bundleIdentifier);
-  };
-  if (entry.generation != generation) {
-    log::event("🧩", "PREFLIGHT",
-               bundleIdentifier + ": snapshot belongs to launch " + std::to_string(entry.generation) + ", this is " +
-                   std::to_string(generation) + " — ignoring");
-    return {};
-  }
+  auto discard = [&] { run.dropPreflight(bundleIdentifier); };
   if (entry.pid != pid) {
     log::event("🧩", "PREFLIGHT",
                bundleIdentifier + ": snapshot was read from pid " + std::to_string(entry.pid) + ", now pid " +

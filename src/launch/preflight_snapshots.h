@@ -1,9 +1,9 @@
 #pragma once
 // The windows of the workspace's running applications, read once at the start of a launch before
-// anything changes them, and handed back later when a live read of an application's windows comes
-// back empty, as long as they still belong to the same launch and process and still answer.
+// anything changes them, kept in the launch's run, and handed back later when a live read of an
+// application's windows comes back empty, as long as they still belong to the same process and
+// still answer.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,8 +14,7 @@
 
 namespace lw {
 
-class BrowserLauncher;
-struct BrowserProfile;
+class LaunchRun;
 namespace platform {
 class DisplaySource;
 class RunningApplications;
@@ -24,7 +23,6 @@ class RunningApplications;
 class PreflightSnapshots {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
     platform::WindowSystem& windows;
     platform::RunningApplications& apps;
     platform::DisplaySource& displays;
@@ -33,13 +31,13 @@ class PreflightSnapshots {
 
   explicit PreflightSnapshots(Dependencies deps) : deps_(std::move(deps)) {}
 
-  // Fills the launcher's `preflightWindows`: per running application of the workspace, its real
+  // Fills the run's preflight windows: per running application of its workspace, its real
   // windows largest first (all its windows when none is real).
-  void capturePreflightSnapshot(const BrowserProfile& profile, std::int64_t generation);
-  // The cached windows of the application, or nothing when the entry is missing, of another launch
-  // (kept) or another process (dropped), or a cached window no longer answers (dropped).
-  std::vector<platform::WindowNumber> validatePreflightEntry(const std::string& bundleIdentifier, pid_t pid,
-                                                             std::int64_t generation);
+  void capturePreflightSnapshot(LaunchRun& run);
+  // The cached windows of the application, or nothing when the entry is missing, of another
+  // process (dropped), or a cached window no longer answers (dropped).
+  std::vector<platform::WindowNumber> validatePreflightEntry(LaunchRun& run, const std::string& bundleIdentifier,
+                                                             pid_t pid);
 
  private:
   Dependencies deps_;

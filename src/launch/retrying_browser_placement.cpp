@@ -2,7 +2,9 @@
 
 #include "base/executor.h"
 #include "base/log.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_run.h"
+#include "launch/launch_timings.h"
 #include "launch/monitor_placement.h"
 #include "platform/apps/running_applications.h"
 
@@ -16,62 +18,53 @@ RetryingBrowserPlacement::RetryingBrowserPlacement(Dependencies deps) : deps_(st
 
 RetryingBrowserPlacement::~RetryingBrowserPlacement() { alive_.reset(); }
 
-bool RetryingBrowserPlacement::isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation,
-                                                      bool leaveMinimized) {
-  return deps_.leftMinimized && deps_.leftMinimized(group, generation, leaveMinimized);
+bool RetryingBrowserPlacement::isBrowserLeftMinimized(const BrowserGroup& group, LaunchRun& run) {
+  return deps_.leftMinimized && deps_.leftMinimized(group, run);
 }
 
-void RetryingBrowserPlacement::placeBrowserWithRetry(const BrowserGroup& group, int attempt, std::int64_t generation) {
+void RetryingBrowserPlacement::placeBrowserWithRetry(const BrowserGroup& group, int attempt, LaunchRun& run) {
   if (group.browserType == BrowserType::none) return;
-  if (deps_.launcher.isSuperseded(generation)) {
-    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
+  if (run.isStopped()) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(run.number()));
     return;
   }
-  if (placeBrowserWindows(group, generation)) return;
+  if (placeBrowserWindows(group, run)) return;
+  const int attempts = launch_timings::browserPlacementAttempts;
   if (attempt + 1 >= attempts) {
-    // A newer launch keeps its own issues: a superseded chain ends without one.
-    if (deps_.launcher.isSuperseded(generation)) {
-      log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
+    // A stopped launch keeps no issues: its chain ends without one.
+    if (run.isStopped()) {
+      log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(run.number()));
       return;
     }
-    reportBrowserPlacementFailure(group, attempts);
+    reportBrowserPlacementFailure(group, run, attempts);
     return;
   }
   log::event("🌐", "BROWSER",
              "placement failed — retrying in 0.3s (attempt " + std::to_string(attempt + 2) + "/" +
                  std::to_string(attempts) + ")");
-  deps_.launcher.placementQueue().postAfter(retryDelay,
-                                            [alive = std::weak_ptr<int>(alive_), this, group, attempt, generation] {
-                                              retryBrowserPlacementIfAlive(alive, this, group, attempt + 1, generation);
-                                            });
+  deps_.queues.placement().postAfter(launch_timings::browserRetryPause,
+                                     [alive = std::weak_ptr<int>(alive_), this, group, attempt, run = run.self()] {
+                                       if (alive.lock()) placeBrowserWithRetry(group, attempt + 1, *run);
+                                     });
 }
 
-void RetryingBrowserPlacement::retryBrowserPlacementIfAlive(const std::weak_ptr<int>& alive,
-                                                            RetryingBrowserPlacement* placement,
-                                                            const BrowserGroup& group, int attempt,
-                                                            std::int64_t generation) {
-  if (alive.lock()) placement->placeBrowserWithRetry(group, attempt, generation);
-}
-
-bool RetryingBrowserPlacement::placeBrowserWindows(const BrowserGroup& group, std::int64_t generation) {
-  if (deps_.launcher.isSuperseded(generation)) return false;
+bool RetryingBrowserPlacement::placeBrowserWindows(const BrowserGroup& group, LaunchRun& run) {
+  if (run.isStopped()) return false;
   if (group.browserType == BrowserType::none) return true;
-  const bool leaveMinimized =
-      generation != BrowserLauncher::untrackedGeneration && deps_.launcher.leaveMinimizedThisRestore();
-  if (isBrowserLeftMinimized(group, generation, leaveMinimized)) return true;
-  log::event(
-      "🌐", "BROWSER",
-      std::string("placement running on ") + (deps_.main.isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
+  if (isBrowserLeftMinimized(group, run)) return true;
+  log::event("🌐", "BROWSER",
+             std::string("placement running on ") +
+                 (deps_.queues.main().isCurrent() ? "MAIN THREAD ⚠️" : "a background queue"));
 
   bool placed = true;
   if (group.preferredMonitor != kAnyMonitor) {
-    placed = deps_.monitors.moveBrowserToMonitor(group, generation);
+    placed = deps_.monitors.moveBrowserToMonitor(group, run);
   } else if (group.windowArrangement == WindowArrangement::none && group.savedWindowPosition) {
-    placed = deps_.monitors.restoreBrowserSavedPositionDirectly(group, generation);
+    placed = deps_.monitors.restoreBrowserSavedPositionDirectly(group, run);
   }
-  if (deps_.launcher.isSuperseded(generation)) {
+  if (run.isStopped()) {
     log::event("⏭️", "ARRANGE",
-               "dropping browser arrangement from superseded restore " + std::to_string(generation));
+               "dropping browser arrangement from superseded restore " + std::to_string(run.number()));
     return false;
   }
   if (group.windowArrangement == WindowArrangement::none) return placed;
@@ -84,7 +77,8 @@ bool RetryingBrowserPlacement::placeBrowserWindows(const BrowserGroup& group, st
   return placed && arranged;
 }
 
-void RetryingBrowserPlacement::reportBrowserPlacementFailure(const BrowserGroup& group, int attemptCount) {
+void RetryingBrowserPlacement::reportBrowserPlacementFailure(const BrowserGroup& group, LaunchRun& run,
+                                                             int attemptCount) {
   std::optional<pid_t> pid;
   if (group.browserType == BrowserType::firefox) {
     if (deps_.runningFirefoxInstance) pid = deps_.runningFirefoxInstance(group.profileDirectory);
@@ -100,12 +94,13 @@ void RetryingBrowserPlacement::reportBrowserPlacementFailure(const BrowserGroup&
       }
     }
   }
-  const std::string name = BrowserLauncher::browserGroupDisplayName(group);
+  const LaunchItem item = launchItem(group);
+  const std::string& name = item.name;
   log::event(
       "🌐", "BROWSER",
       "❌ could not place " + name + " after " + std::to_string(attemptCount) + " attempts — " +
           (windowExists ? "a window exists, but target geometry could not be verified" : "no browser window found"));
-  deps_.launcher.recordUnplacedApps({name}, UnplacedApp::Reason::browserPlacementFailed, true);
+  run.verdicts.unplaced(item, UnplacedApp::Reason::browserPlacementFailed);
 }
 
 std::optional<pid_t> RetryingBrowserPlacement::pidOfRunningBundle(const std::string& bundleIdentifier) const {

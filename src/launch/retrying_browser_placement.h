@@ -9,15 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "base/clock.h"
 #include "launch/browser_placement.h"
 #include "platform/process_id.h"
 #include "platform/windows/window_system.h"
 
 namespace lw {
 
-class BrowserLauncher;
-class Executor;
+class LaunchQueues;
 class MonitorPlacement;
 namespace platform {
 class RunningApplications;
@@ -29,8 +27,7 @@ bool isPlaceableWindowInfo(const platform::WindowListEntry& entry, pid_t pid);
 class RetryingBrowserPlacement final : public BrowserPlacement {
  public:
   struct Dependencies {
-    BrowserLauncher& launcher;
-    Executor& main;
+    LaunchQueues& queues;
     platform::WindowSystem& windows;
     platform::RunningApplications& apps;
     MonitorPlacement& monitors;
@@ -39,22 +36,16 @@ class RetryingBrowserPlacement final : public BrowserPlacement {
     // One arrangement attempt on the browser's window (`BrowserWindowManager::arrangeBrowserWindow`).
     std::function<bool(const BrowserGroup& group, std::optional<pid_t> pid)> arrangeBrowserWindow;
     // The left-minimised test; none: never left minimised.
-    std::function<bool(const BrowserGroup& group, std::int64_t generation, bool leaveMinimized)> leftMinimized;
+    std::function<bool(const BrowserGroup& group, LaunchRun& run)> leftMinimized;
   };
-
-  static constexpr int attempts = 3;
-  static constexpr Seconds retryDelay{0.3};
 
   explicit RetryingBrowserPlacement(Dependencies deps);
   ~RetryingBrowserPlacement() override;
 
-  bool isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation, bool leaveMinimized) override;
-  bool placeBrowserWindows(const BrowserGroup& group, std::int64_t generation) override;
-  void placeBrowserWithRetry(const BrowserGroup& group, int attempt, std::int64_t generation) override;
-  void reportBrowserPlacementFailure(const BrowserGroup& group, int attempts) override;
-  // The work item of a retry: nothing once this placement is gone.
-  static void retryBrowserPlacementIfAlive(const std::weak_ptr<int>& alive, RetryingBrowserPlacement* placement,
-                                           const BrowserGroup& group, int attempt, std::int64_t generation);
+  bool isBrowserLeftMinimized(const BrowserGroup& group, LaunchRun& run) override;
+  bool placeBrowserWindows(const BrowserGroup& group, LaunchRun& run) override;
+  void placeBrowserWithRetry(const BrowserGroup& group, int attempt, LaunchRun& run) override;
+  void reportBrowserPlacementFailure(const BrowserGroup& group, LaunchRun& run, int attempts) override;
   std::optional<pid_t> pidOfRunningBundle(const std::string& bundleIdentifier) const;
 
  private:

@@ -8,7 +8,8 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "hud/launch_hud.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_run.h"
+#include "launch/launch_screens.h"
 #include "model/browser_profile.h"
 #include "spaces/space_conflict_resolver.h"
 #include "spaces/space_conflict_sheet.h"
@@ -76,13 +77,15 @@ const char* unsavedName(UnsavedIndicator indicator) {
 
 }  // namespace
 
-struct SpaceConflictStep::Run {
+struct SpaceConflictStep::Resolution {
+  std::shared_ptr<LaunchRun> launch;
   BrowserProfile profile;
   std::vector<SpaceLayout> layouts;
   std::shared_ptr<DeviceSpaceMaps> maps;
-  std::int64_t generation = 0;
-  std::function<void(std::shared_ptr<SpaceConflictResolver>)> done;
+  std::function<void(ConflictStepOutcome)> done;
   std::shared_ptr<SpaceConflictResolver> resolver;
+  std::optional<ConflictResolutionStats> stats;
+  std::int64_t userWaitMs = 0;
   SpaceConflictResolver::Evidence evidence;
   std::vector<SpaceConflict> conflicts;
   std::vector<SpaceConflict> safe;
@@ -96,31 +99,21 @@ struct SpaceConflictStep::Run {
   void end() {
     auto callback = std::move(done);
     done = nullptr;
-    if (callback) callback(resolver);
+    if (callback) callback(ConflictStepOutcome{resolver, stats, userWaitMs});
   }
 };
 
-void SpaceConflictStep::resolveSpaceConflicts(const BrowserProfile& profile, const std::vector<SpaceLayout>& layouts,
-                                              std::shared_ptr<DeviceSpaceMaps> maps, std::int64_t generation,
-                                              std::function<void(std::shared_ptr<SpaceConflictResolver>)> done) {
-  auto run = std::make_shared<Run>();
-  run->profile = profile;
+void SpaceConflictStep::resolveSpaceConflicts(LaunchRun& launch, const std::vector<SpaceLayout>& layouts,
+                                              std::shared_ptr<DeviceSpaceMaps> maps,
+                                              std::function<void(ConflictStepOutcome)> done) {
+  auto run = std::make_shared<Resolution>();
+  run->launch = launch.self();
+  run->profile = launch.workspace();
   run->layouts = layouts;
   run->maps = maps ? std::move(maps) : std::make_shared<DeviceSpaceMaps>();
-  run->generation = generation;
   run->done = std::move(done);
   run->resolver = deps_.makeResolver();
-  // The end of the restore asks the resolver which moved applications landed elsewhere.
-  deps_.launcher.activeConflictResolver = [resolver = run->resolver] {
-    std::vector<std::string> names;
-    for (const auto& app : resolver->checkPendingRelaunches()) names.push_back(app.appName);
-    return names;
-  };
-  {
-    std::lock_guard lock(deps_.launcher.unplacedLock);
-    deps_.launcher.relaunchedThisRestore.clear();
-  }
-  auto screens = BrowserLauncher::ScreenSnapshot::capture(deps_.displays);
+  auto screens = LaunchScreens::capture(deps_.displays);
   run->resolver->gatherWindowEvidence(screens.frames(), screens.primaryHeight,
                                       [this, run](SpaceConflictResolver::Evidence evidence) {
                                         run->evidence = std::move(evidence);
@@ -128,8 +121,8 @@ void SpaceConflictStep::resolveSpaceConflicts(const BrowserProfile& profile, con
                                       });
 }
 
-void SpaceConflictStep::scan(const std::shared_ptr<Run>& run) {
-  if (deps_.launcher.isSuperseded(run->generation)) {
+void SpaceConflictStep::scan(const std::shared_ptr<Resolution>& run) {
+  if (run->launch->isStopped()) {
     run->end();
     return;
   }
@@ -138,7 +131,7 @@ void SpaceConflictStep::scan(const std::shared_ptr<Run>& run) {
   const std::int64_t n = run->n();
   if (n == 0) {
     conflictLine("no Space conflicts detected for '" + name + "'");
-    deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{0, 0, 0, false};
+    run->stats = ConflictResolutionStats{0, 0, 0, false};
     run->end();
     return;
   }
@@ -168,7 +161,7 @@ void SpaceConflictStep::scan(const std::shared_ptr<Run>& run) {
       conflictLine("policy=alwaysSkipAll — bypassing dialog");
       resolvedWithoutDialog("skip_all");
       conflictLine("user skipped all (" + std::to_string(n) + " conflict(s) remain)");
-      deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, 0, n, false};
+      run->stats = ConflictResolutionStats{n, 0, n, false};
       run->end();
       return;
     case SpaceConflictPolicy::alwaysMoveAll:
@@ -196,7 +189,7 @@ void SpaceConflictStep::scan(const std::shared_ptr<Run>& run) {
       name, run->needing, static_cast<int>(run->safe.size()), [this, run, asked](SpaceConflictDecision decision) {
         using Outcome = SpaceConflictDecision::Outcome;
         double waited = deps_.clock.now().secondsSince(asked);
-        deps_.launcher.launchPhaseMetrics.userWaitMs = static_cast<std::int64_t>(std::max(0.0, waited) * 1000);
+        run->userWaitMs = static_cast<std::int64_t>(std::max(0.0, waited) * 1000);
         run->selected = decision.selectedConflictIDs;
         std::size_t automatic = 0;
         if (decision.outcome == Outcome::moveSelected) {
@@ -222,12 +215,12 @@ void SpaceConflictStep::scan(const std::shared_ptr<Run>& run) {
         switch (decision.outcome) {
           case Outcome::cancel:
             conflictLine("user cancelled — aborting profile open");
-            deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, 0, n, true};
+            run->stats = ConflictResolutionStats{n, 0, n, true};
             run->end();
             return;
           case Outcome::skipAll:
             conflictLine("user skipped all (" + std::to_string(n) + " conflict(s) remain)");
-            deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, 0, n, false};
+            run->stats = ConflictResolutionStats{n, 0, n, false};
             run->end();
             return;
           case Outcome::moveSelected:
@@ -237,7 +230,7 @@ void SpaceConflictStep::scan(const std::shared_ptr<Run>& run) {
       });
 }
 
-void SpaceConflictStep::decided(const std::shared_ptr<Run>& run) {
+void SpaceConflictStep::decided(const std::shared_ptr<Resolution>& run) {
   for (const auto& c : run->conflicts)
     if (run->selected.count(c.id)) run->toMove.push_back(c);
   if (run->toMove.empty()) {
@@ -245,14 +238,14 @@ void SpaceConflictStep::decided(const std::shared_ptr<Run>& run) {
     return;
   }
   // The dialog may have been open long enough for a newer launch to take over: move nothing then.
-  if (deps_.launcher.isSuperseded(run->generation)) {
+  if (run->launch->isStopped()) {
     run->end();
     return;
   }
   moveNext(run);
 }
 
-void SpaceConflictStep::moveNext(const std::shared_ptr<Run>& run) {
+void SpaceConflictStep::moveNext(const std::shared_ptr<Resolution>& run) {
   if (run->next == run->toMove.size()) {
     finish(run);
     return;
@@ -265,10 +258,7 @@ void SpaceConflictStep::moveNext(const std::shared_ptr<Run>& run) {
   run->resolver->relaunchOnTargetSpace(conflict, [this, run, conflict](RelaunchResult result) {
     const std::string space = std::to_string(conflict.targetSpaceIndex);
     if (result.kind == RelaunchResult::Kind::relaunched) {
-      {
-        std::lock_guard lock(deps_.launcher.unplacedLock);
-        deps_.launcher.relaunchedThisRestore.insert(conflict.bundleIdentifier);
-      }
+      run->launch->noteRelaunched(conflict.bundleIdentifier);
       ++run->moved;
       conflictLine("  ✅ " + conflict.appName + " moved to Space " + space);
     } else if (result.kind == RelaunchResult::Kind::relaunchedElsewhere) {
@@ -281,9 +271,9 @@ void SpaceConflictStep::moveNext(const std::shared_ptr<Run>& run) {
   });
 }
 
-void SpaceConflictStep::finish(const std::shared_ptr<Run>& run) {
+void SpaceConflictStep::finish(const std::shared_ptr<Resolution>& run) {
   const std::int64_t n = run->n();
-  deps_.launcher.lastConflictResolutionStats = ConflictResolutionStats{n, run->moved, n - run->moved, false};
+  run->stats = ConflictResolutionStats{n, run->moved, n - run->moved, false};
   conflictLine("resolution done: " + std::to_string(run->moved) + " moved, " + std::to_string(n - run->moved) +
                " left in place");
   run->end();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/log.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_run.h"
 #include "launch/launched_windows.h"
 #include "launch/log_numbers.h"
 #include "model/browser_type.h"
@@ -97,10 +97,10 @@ TargetScreenFrames resolveTargetScreenFrame(const std::vector<platform::Display>
 
 VerifiedWindowPlacer::VerifiedWindowPlacer(Dependencies deps) : deps_(std::move(deps)) {}
 
-std::vector<WindowNumber> VerifiedWindowPlacer::cachedWindows(const std::string& bundleIdentifier, pid_t pid,
-                                                              std::int64_t generation) const {
-  if (!deps_.preflightWindows) return {};
-  return deps_.preflightWindows(bundleIdentifier, pid, generation);
+std::vector<WindowNumber> VerifiedWindowPlacer::cachedWindows(LaunchRun* run, const std::string& bundleIdentifier,
+                                                              pid_t pid) const {
+  if (!deps_.preflightWindows || !run) return {};
+  return deps_.preflightWindows(*run, bundleIdentifier, pid);
 }
 
 std::string VerifiedWindowPlacer::failureOf(WindowNumber window) const {
@@ -108,9 +108,10 @@ std::string VerifiedWindowPlacer::failureOf(WindowNumber window) const {
 }
 
 bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
-  // The one generation check: once past it the placement runs to its end.
-  if (r.generation != BrowserLauncher::untrackedGeneration && deps_.launcher.isSuperseded(r.generation)) {
-    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(r.generation));
+  // The one check of the run: once past it the placement runs to its end.
+  LaunchRun* run = r.run.get();
+  if (run && run->isStopped()) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(run->number()));
     return false;
   }
 
@@ -124,7 +125,7 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
   }
   // A start of this launch names its own process even before the application list shows it.
   const auto start =
-      r.processIdentifier ? std::nullopt : deps_.launcher.launchedWindows.startOf(r.bundleIdentifier, r.generation);
+      r.processIdentifier || !run || r.entryKey.empty() ? std::nullopt : run->launchedWindows.startOf(r.entryKey);
   if (!app && start && !start->windows.spawned.empty())
     app = platform::RunningApplication{.pid = *start->windows.spawned.begin(), .bundleIdentifier = r.bundleIdentifier};
   if (!app) {
@@ -136,14 +137,14 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
   log::line("🔍 Found running app: " + name);
   log::line("🔍 PID: " + std::to_string(pid));
   log::line("🔍 Creating AX element for app...");
-  deps_.launcher.recordLaunchPhase("ax-read");
+  if (run) run->recordPhase("ax-read");
 
   // Window list: the live one, else what the launch cached before it changed anything. The windows
   // the launch's start opened come first; a window open before it is never taken for one of them.
   std::vector<WindowNumber> windows;
   PlaceableWindows found;
   if (!deps_.windows.isTrusted()) {
-    if (cachedWindows(r.bundleIdentifier, pid, r.generation).empty()) {
+    if (cachedWindows(run, r.bundleIdentifier, pid).empty()) {
       log::line("❌ Failed to get windows via AX API: window control unavailable");
       log::line("   This could mean:");
       log::line("   - The session is not X11 (Wayland)");
@@ -165,7 +166,7 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
     return false;
   }
   if (windows.empty()) {
-    windows = cachedWindows(r.bundleIdentifier, pid, r.generation);
+    windows = cachedWindows(run, r.bundleIdentifier, pid);
     if (windows.empty()) {
       log::line("❌ No windows found via AX API for " + name);
       log::line("   The app may not have any visible windows yet");

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,13 +22,15 @@
 
 namespace lw {
 
-class BrowserLauncher;
+class LaunchRun;
 namespace platform {
 class RunningApplications;
 }
 
 struct PlacementRequest {
   std::string bundleIdentifier;
+  // The workspace entry whose start's windows come first (`LaunchItem::key`); empty: none.
+  std::string entryKey;
   Rect targetScreen;  // the screen's frame
   // Without a saved frame: keep the window's relative place on its current screen.
   bool preserveRelativePosition = false;
@@ -37,7 +40,8 @@ struct PlacementRequest {
   bool remapToTargetScreen = false;
   // Only this instance qualifies (one browser profile among several instances).
   std::optional<pid_t> processIdentifier;
-  std::int64_t generation = -1;
+  // The launch the placement works for; none: a placement outside a launch.
+  std::shared_ptr<LaunchRun> run;
 };
 
 // The screen reads one placement makes.
@@ -68,11 +72,10 @@ class VerifiedWindowPlacer {
  public:
   // The windows cached for an application before the launch changed anything; empty when there
   // are none or they are no longer valid.
-  using PreflightWindows = std::function<std::vector<platform::WindowNumber>(const std::string& bundleIdentifier,
-                                                                             pid_t pid, std::int64_t generation)>;
+  using PreflightWindows = std::function<std::vector<platform::WindowNumber>(
+      LaunchRun& run, const std::string& bundleIdentifier, pid_t pid)>;
 
   struct Dependencies {
-    BrowserLauncher& launcher;
     Clock& clock;
     platform::WindowSystem& windows;
     platform::RunningApplications& apps;
@@ -92,8 +95,8 @@ class VerifiedWindowPlacer {
   bool placeWindowsByAX(const PlacementRequest& request);
 
  private:
-  std::vector<platform::WindowNumber> cachedWindows(const std::string& bundleIdentifier, pid_t pid,
-                                                    std::int64_t generation) const;
+  std::vector<platform::WindowNumber> cachedWindows(LaunchRun* run, const std::string& bundleIdentifier,
+                                                    pid_t pid) const;
   // "window gone" or "write refused", as the window reads now.
   std::string failureOf(platform::WindowNumber window) const;
   bool fallbackAfterRefusedPosition(platform::WindowNumber window, Point target, std::optional<Size> size);

@@ -5,6 +5,10 @@
 #include <set>
 
 #include "base/log.h"
+#include "launch/launch_preparation.h"
+#include "launch/launch_queues.h"
+#include "launch/launch_run.h"
+#include "launch/launch_timings.h"
 #include "launch/log_numbers.h"
 #include "launch/preflight_snapshots.h"
 #include "launch/verified_placement.h"
@@ -23,11 +27,11 @@ using platform::WindowNumber;
 using Reason = UnplacedApp::Reason;
 
 struct WindowFrameRestore::Call {
+  LaunchRun& run;
   int maxAttempts = 1;
-  std::int64_t generation = -1;
   bool onOwnDesktop = false;
   bool skipWindowless = false;
-  BrowserLauncher::ScreenSnapshot snapshot;
+  LaunchScreens snapshot;
   std::set<SpaceID> startSpaces;
   // Whether the call paused (for a window, or between moves) since it read `startSpaces`.
   bool paused = false;
@@ -46,7 +50,7 @@ bool isPlaceholder(const Rect& f, double primaryHeight) {
          primaryHeight - f.origin.y - f.size.height == primaryHeight - 500;
 }
 
-std::optional<std::size_t> firstIntersecting(const BrowserLauncher::ScreenSnapshot& snapshot, const Rect& frame) {
+std::optional<std::size_t> firstIntersecting(const LaunchScreens& snapshot, const Rect& frame) {
   for (std::size_t i = 0; i < snapshot.displays.size(); ++i)
     if (snapshot.displays[i].frame.intersects(frame)) return i;
   return std::nullopt;
@@ -67,8 +71,7 @@ std::vector<Rect> WindowFrameRestore::savedFrames(const ApplicationInfo& app, do
   return frames;
 }
 
-std::optional<Rect> WindowFrameRestore::pinnedMonitorFrame(const ApplicationInfo& app,
-                                                           const BrowserLauncher::ScreenSnapshot& snapshot) {
+std::optional<Rect> WindowFrameRestore::pinnedMonitorFrame(const ApplicationInfo& app, const LaunchScreens& snapshot) {
   if (!app.monitorWasUserAssigned || !app.preferredMonitor.starts_with("Monitor ")) return std::nullopt;
   auto n = preferredMonitorNumber(app.preferredMonitor);
   if (!n || *n < 1 || static_cast<unsigned long long>(*n) > snapshot.displays.size()) return std::nullopt;
@@ -116,7 +119,7 @@ bool WindowFrameRestore::isOnDesktops(WindowNumber window, const std::set<SpaceI
 std::vector<WindowNumber> WindowFrameRestore::bringToThisDesktop(const ApplicationInfo& app,
                                                                  const std::string& identity,
                                                                  const std::vector<WindowNumber>& windows,
-                                                                 const std::set<SpaceID>& here) {
+                                                                 const std::set<SpaceID>& here, LaunchRun& run) {
   std::vector<WindowNumber> kept;
   for (WindowNumber w : windows) {
     if (isOnDesktops(w, here)) {
@@ -133,39 +136,47 @@ std::vector<WindowNumber> WindowFrameRestore::bringToThisDesktop(const Applicati
     }
     frameLine("  ❌ " + identity + ": window " + std::to_string(w) +
               " opened on another Desktop and stayed there — not placing it");
-    deps_.launcher.recordUnplacedApps({app.name}, Reason::onWrongDesktop, false);
+    run.verdicts.unplaced(launchItem(app), Reason::onWrongDesktop);
   }
   return kept;
 }
 
-bool WindowFrameRestore::arrange(const ApplicationInfo& app) {
-  const bool arranged =
-      deps_.applyArrangementWithRetries && deps_.applyArrangementWithRetries(app, arrangementAttempts);
+bool WindowFrameRestore::arrange(const ApplicationInfo& app, LaunchRun& run) {
+  // Arrangements take the window the run opened for this entry, never an older one of the application.
+  LaunchedWindowChooser chooser = [this, key = launchItem(app).key, run = run.self()](const std::string& identity) {
+    std::vector<pid_t> pids;
+    for (const auto& running : deps_.apps.runningApplications())
+      if (running.bundleIdentifier == identity) pids.push_back(running.pid);
+    return launchedWindowToArrange(deps_.windows, run->launchedWindows, key, pids, [this](WindowNumber w) {
+      return windowIsOnDesktops(deps_.spaces, w, currentSpaceIDs(deps_.spaces));
+    });
+  };
+  const bool arranged = deps_.applyArrangementWithRetries &&
+                        deps_.applyArrangementWithRetries(app, launch_timings::arrangementAttempts, chooser);
   if (arranged)
-    deps_.launcher.verdicts.placed(app.name);
+    run.verdicts.placed(launchItem(app));
   else
-    deps_.launcher.recordUnplacedApps({app.name}, Reason::someWindowsUnverified, false);
+    run.verdicts.unplaced(launchItem(app), Reason::someWindowsUnverified);
   return arranged;
 }
 
-bool WindowFrameRestore::isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation) {
-  if (!deps_.launcher.leaveMinimizedThisRestore() || !deps_.bundleIdentifierAtPath) return false;
+bool WindowFrameRestore::isAppLeftMinimized(const ApplicationInfo& app, LaunchRun& run) {
+  if (!run.leavesMinimized() || !deps_.bundleIdentifierAtPath) return false;
   auto identity = deps_.bundleIdentifierAtPath(app.path);
   if (!identity) return false;
   pid_t pid = 0;
   auto windows = windowsOfRunningIdentity(*identity, &pid);
   if (pid == 0) return false;
-  if (windows.empty()) windows = deps_.preflight.validatePreflightEntry(*identity, pid, generation);
-  if (deps_.launcher.leaveMinimizedThisRestore() && anyWindowMinimized(windows)) {
+  if (windows.empty()) windows = deps_.preflight.validatePreflightEntry(run, *identity, pid);
+  if (anyWindowMinimized(windows)) {
     frameLine(app.name + ": left minimized by request — not placing, not reporting");
     return true;
   }
   return false;
 }
 
-bool WindowFrameRestore::isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation,
-                                                bool leaveMinimized) {
-  if (!leaveMinimized || group.browserType == BrowserType::none) return false;
+bool WindowFrameRestore::isBrowserLeftMinimized(const BrowserGroup& group, LaunchRun& run) {
+  if (!run.leavesMinimized() || group.browserType == BrowserType::none) return false;
   auto identity = bundleIdentifier(group.browserType);
   if (!identity) return false;
   pid_t pid = 0;
@@ -179,26 +190,24 @@ bool WindowFrameRestore::isBrowserLeftMinimized(const BrowserGroup& group, std::
     windows = windowsOfRunningIdentity(std::string(*identity), &pid);
     if (pid == 0) return false;
   }
-  if (windows.empty()) windows = deps_.preflight.validatePreflightEntry(std::string(*identity), pid, generation);
+  if (windows.empty()) windows = deps_.preflight.validatePreflightEntry(run, std::string(*identity), pid);
   if (!anyWindowMinimized(windows)) return false;
   log::event("🪟", "BROWSER/MINIMIZED",
-             BrowserLauncher::browserGroupDisplayName(group) + " PID=" + std::to_string(pid) +
-                 ": left in Dock; no launch or placement");
+             browserGroupDisplayName(group) + " PID=" + std::to_string(pid) + ": left in Dock; no launch or placement");
   return true;
 }
 
 std::vector<std::string> WindowFrameRestore::applyWindowFrames(const std::vector<ApplicationInfo>& apps,
-                                                               int maxAttempts, std::int64_t generation,
-                                                               bool onOwnDesktop, bool skipWindowless) {
-  Call call;
+                                                               int maxAttempts, LaunchRun& run, bool onOwnDesktop,
+                                                               bool skipWindowless) {
+  Call call{run};
   call.maxAttempts = maxAttempts;
-  call.generation = generation;
   call.onOwnDesktop = onOwnDesktop;
   call.skipWindowless = skipWindowless;
-  call.snapshot = BrowserLauncher::ScreenSnapshot::capture(deps_.displays);
+  call.snapshot = LaunchScreens::capture(deps_.displays);
   if (onOwnDesktop) call.startSpaces = currentSpaceIDs(deps_.spaces);
-  if (deps_.launcher.isSuperseded(generation)) {
-    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(generation));
+  if (run.isStopped()) {
+    log::event("⏭️", "PLACE", "dropping work from superseded restore " + std::to_string(run.number()));
     return {};
   }
   if (!apps.empty() && !deps_.windows.isTrusted()) {
@@ -207,12 +216,12 @@ std::vector<std::string> WindowFrameRestore::applyWindowFrames(const std::vector
     for (const auto& app : apps) {
       names.push_back(app.name);
       joined += (joined.empty() ? "" : ", ") + app.name;
+      run.verdicts.unplaced(launchItem(app), Reason::noAccessibilityPermission);
     }
     frameLine("⛔️ SKIPPING window placement for " + std::to_string(apps.size()) +
               " app(s) — Larchwise cannot control windows in this session: it needs an X11 session with an EWMH "
               "window manager (Wayland is not supported). Apps affected: " +
               joined);
-    deps_.launcher.recordUnplacedApps(names, Reason::noAccessibilityPermission, false);
     return names;
   }
 
@@ -234,9 +243,9 @@ std::vector<std::string> WindowFrameRestore::applyWindowFrames(const std::vector
               " firstFrame=" + (first ? rectLogDescription(*first) : "nil"));
   }
   for (const auto& app : apps) {
-    if (deps_.launcher.isSuperseded(generation)) {
+    if (run.isStopped()) {
       log::event("⏭️", "PLACE",
-                 "restore " + std::to_string(generation) + " was superseded — stopping before '" + app.name + "'");
+                 "restore " + std::to_string(run.number()) + " was superseded — stopping before '" + app.name + "'");
       break;
     }
     restoreApp(app, call);
@@ -248,11 +257,13 @@ std::vector<std::string> WindowFrameRestore::applyWindowFrames(const std::vector
 void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   const std::string& name = app.name;
   const double primaryHeight = call.snapshot.primaryHeight;
-  if (isAppLeftMinimized(app, call.generation)) return;
+  LaunchRun& run = call.run;
+  const LaunchItem item = launchItem(app);
+  if (isAppLeftMinimized(app, run)) return;
   if (app.windowArrangement != WindowArrangement::none) {
     frameLine(name + ": arrangement=" + std::string(displayName(app.windowArrangement)) + " — overrides saved frame");
     call.paused = true;  // the arrangement retries at its own pace
-    if (!arrange(app)) call.addOnce(name);
+    if (!arrange(app, run)) call.addOnce(name);
     return;
   }
   bool onlyPlaceholder = false;
@@ -286,7 +297,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     running.reset();
     return runningPids();
   };
-  const auto start = deps_.launcher.launchedWindows.startOf(*identity, call.generation);
+  const auto start = run.launchedWindows.startOf(item.key);
   const bool freshStart = start && !start->broughtForward && !start->windows.spawned.empty();
   // An application counts as running here once its first window is seen, which a slow starter
   // (or any under load) reaches well after the initial delay: look again at the reading's pace.
@@ -297,15 +308,15 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     pid = pids.front();
   }
   // The reads wait for the next window to arrive, up to the pace's whole span, never past it.
-  auto& arrivals = deps_.launcher.arrivals();
+  auto& arrivals = deps_.queues.arrivals();
   auto nextArrival = [&](std::uint64_t heardBefore, Instant deadline) {
     call.paused = true;
     if (arrivals.hearsArrivals())
       arrivals.awaitArrivalAfter(heardBefore, deadline, deps_.clock);
     else
-      deps_.clock.sleepFor(readPause);
+      deps_.clock.sleepFor(launch_timings::frameReadPause);
   };
-  const Seconds readSpan = readPause * std::max(call.maxAttempts - 1, 0);
+  const Seconds readSpan = launch_timings::frameReadPause * std::max(call.maxAttempts - 1, 0);
   const Instant runningBy = deps_.clock.monotonicNow() + toSteady(readSpan);
   for (int j = 1; !pid && j < call.maxAttempts && deps_.clock.monotonicNow() < runningBy; ++j) {
     const auto heardBefore = arrivals.heard();
@@ -324,7 +335,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     return;
   }
   // The windows a fresh start opens were never minimized, and the older ones are not placed.
-  if (!freshStart) deps_.launcher.deminiaturizeWindowsPrePass(*identity, runningNow());
+  if (!freshStart) unminimizeWindowsOf(deps_.windows, runningNow(), *identity);
 
   // Reading: an empty list may still fill (the application is opening); a gone process or no
   // window control will not change by waiting. Windows that were open before this launch started
@@ -337,7 +348,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   const Instant readsEnd = deps_.clock.monotonicNow() + toSteady(readSpan);
   for (int j = 1;; ++j) {
     const auto heardBefore = arrivals.heard();
-    deps_.launcher.recordLaunchPhase("ax-read");
+    run.recordPhase("ax-read");
     const bool gone = deps_.processExists && !deps_.processExists(*pid);
     if (!deps_.windows.isTrusted() || gone) {
       frameLine("  ⛔️ " + *identity + ": " + (gone ? "process gone" : "window control unavailable") +
@@ -370,14 +381,14 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
                 " runs as a single instance and was only brought forward — placing its window(s)");
   }
   if (found.source == PlaceableWindows::Source::started && call.onOwnDesktop)
-    windows = bringToThisDesktop(app, *identity, windows, here);
+    windows = bringToThisDesktop(app, *identity, windows, here, run);
   auto faults = faultInjectedIdentities();
   const bool faulted = std::find(faults.begin(), faults.end(), *identity) != faults.end();
   if (faulted) {
     frameLine("  🧪 " + *identity + ": pretending AX sees no window (" + faultVariable + ")");
     windows.clear();
   } else if (windows.empty() && found.source != PlaceableWindows::Source::started) {
-    windows = deps_.preflight.validatePreflightEntry(*identity, *pid, call.generation);
+    windows = deps_.preflight.validatePreflightEntry(run, *identity, *pid);
     std::erase_if(windows, [&](WindowNumber w) { return !onThisDesktop(w); });
     if (!windows.empty())
       frameLine("  live AX read empty — using " + std::to_string(windows.size()) + " preflight window(s) for " +
@@ -418,18 +429,18 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     for (std::size_t i = ranked.size(); i < saved.size(); ++i)
       frameLine("  window[" + std::to_string(i) + "] ❌ missing — the workspace saved " + std::to_string(saved.size()) +
                 " window(s), " + name + " has " + std::to_string(ranked.size()) + " to place");
-    deps_.launcher.recordUnplacedApps({name}, Reason::noWindowFound, false);
+    run.verdicts.unplaced(item, Reason::noWindowFound);
     call.addOnce(name);
     return;
   }
 
   if (verified == pairs && pairs >= 1) {
-    deps_.launcher.verdicts.placed(name);
+    run.verdicts.placed(item);
     return;
   }
   frameLine("  " + name + ": " + std::to_string(verified) + "/" + std::to_string(pairs) +
             " window(s) verified — not counting the app as placed");
-  deps_.launcher.recordUnplacedApps({name}, Reason::someWindowsUnverified, false);
+  run.verdicts.unplaced(item, Reason::someWindowsUnverified);
   call.addOnce(name);
 }
 
@@ -481,7 +492,7 @@ bool WindowFrameRestore::placeWindow(const ApplicationInfo& app, const std::stri
   auto actual = deps_.windows.frame(window);
   if (!actual) {
     frameLine(tag + "❌ could not read the window back — not counting it as placed");
-    deps_.launcher.recordUnplacedApps({name}, Reason::noWindowFound, false);
+    call.run.verdicts.unplaced(launchItem(app), Reason::noWindowFound);
     call.notPlaced.push_back(name);
     return false;
   }
@@ -520,7 +531,7 @@ bool WindowFrameRestore::placeWindow(const ApplicationInfo& app, const std::stri
   }
   frameLine(tag + "❌ landed off target by (" + wholeNumber(dx) + "," + wholeNumber(dy) + ") pos / (" +
             wholeNumber(std::fabs(dw)) + "," + wholeNumber(std::fabs(dh)) + ") size — not counting it as placed");
-  deps_.launcher.recordUnplacedApps({name}, Reason::landedOffTarget, false);
+  call.run.verdicts.unplaced(launchItem(app), Reason::landedOffTarget);
   call.notPlaced.push_back(name);
   return false;
 }
@@ -536,12 +547,7 @@ void WindowFrameRestore::noWindowVerdict(const ApplicationInfo& app, const std::
               ": the display moved on while this was retrying — leaving the verdict to a later pass");
     ownPass = false;
   }
-  bool relaunched;
-  {
-    std::lock_guard lock(deps_.launcher.unplacedLock);
-    relaunched = deps_.launcher.relaunchedThisRestore.count(identity) > 0;
-  }
-  if (relaunched) {
+  if (call.run.wasRelaunched(identity)) {
     frameLine("  · " + identity + ": just relaunched and still opening windows — deciding after the restore");
     return;
   }
@@ -575,7 +581,7 @@ void WindowFrameRestore::noWindowVerdict(const ApplicationInfo& app, const std::
               "frame alone.");
     issue = Reason::couldNotBeReached;
   }
-  if (issue) deps_.launcher.recordUnplacedApps({app.name}, *issue, false);
+  if (issue) call.run.verdicts.unplaced(launchItem(app), *issue);
   call.notPlaced.push_back(app.name);
 }
 

@@ -15,7 +15,7 @@
 
 #include "base/clock.h"
 #include "base/geometry.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_screens.h"
 #include "model/application_info.h"
 #include "model/browser_group.h"
 #include "platform/process_id.h"
@@ -24,6 +24,8 @@
 
 namespace lw {
 
+class LaunchQueues;
+class LaunchRun;
 class PreflightSnapshots;
 class SpacesService;
 namespace platform {
@@ -33,8 +35,11 @@ class RunningApplications;
 
 class WindowFrameRestore {
  public:
+  // The window a launch opened for an application, by identity (see `launchedWindowToArrange`).
+  using LaunchedWindowChooser = std::function<std::optional<std::uint32_t>(const std::string& bundleIdentifier)>;
+
   struct Dependencies {
-    BrowserLauncher& launcher;
+    LaunchQueues& queues;
     Clock& clock;
     platform::WindowSystem& windows;
     platform::RunningApplications& apps;
@@ -42,8 +47,10 @@ class WindowFrameRestore {
     SpacesService& spaces;
     PreflightSnapshots& preflight;
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
-    // The launch-time arrangement with retries (`BrowserWindowManager::applyArrangementWithRetries`).
-    std::function<bool(const ApplicationInfo& app, int attempts)> applyArrangementWithRetries;
+    // The launch-time arrangement with retries (`BrowserWindowManager::applyArrangementWithRetries`),
+    // on the window the chooser names.
+    std::function<bool(const ApplicationInfo& app, int attempts, LaunchedWindowChooser chooser)>
+        applyArrangementWithRetries;
     // The running Firefox that has the profile open.
     std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefoxInstance;
     // Whether a process still exists; none: every process is taken to exist.
@@ -53,30 +60,26 @@ class WindowFrameRestore {
   };
 
   static constexpr double tolerance = 2;
-  // The reads wait for windows to arrive up to (attempts − 1) × readPause; without arrival events
-  // they look again at this pace.
-  static constexpr Seconds readPause{1.0};
   static constexpr Seconds writePause{0.12};
-  static constexpr int arrangementAttempts = 4;
   static constexpr const char* faultVariable = "LARCHWISE_FRAME_FAULT_NO_AX";
 
   explicit WindowFrameRestore(Dependencies deps) : deps_(std::move(deps)) {}
 
   // Answers the names of the applications it handled and did not place (once per failed window).
-  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
-                                             std::int64_t generation, bool onOwnDesktop, bool skipWindowless);
+  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts, LaunchRun& run,
+                                             bool onOwnDesktop, bool skipWindowless);
 
-  // Puts the application's window in its arrangement (with retries) and records the verdict;
-  // true when the arrangement was verified. Blocking, like the rest.
-  bool arrange(const ApplicationInfo& app);
-  bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t generation);
-  bool isBrowserLeftMinimized(const BrowserGroup& group, std::int64_t generation, bool leaveMinimized);
+  // Puts the application's window (the one the run started, when it started one) in its
+  // arrangement, with retries, and records the verdict; true when the arrangement was verified.
+  // Blocking, like the rest.
+  bool arrange(const ApplicationInfo& app, LaunchRun& run);
+  bool isAppLeftMinimized(const ApplicationInfo& app, LaunchRun& run);
+  bool isBrowserLeftMinimized(const BrowserGroup& group, LaunchRun& run);
   bool anyWindowMinimized(const std::vector<platform::WindowNumber>& windows) const;
   // The window's frame in screen coordinates (an unreadable window: the empty frame).
   Rect readLiveWindowFrame(platform::WindowNumber window, double primaryHeight) const;
   // The frame of the monitor the user pinned the application to, if any.
-  static std::optional<Rect> pinnedMonitorFrame(const ApplicationInfo& app,
-                                                const BrowserLauncher::ScreenSnapshot& snapshot);
+  static std::optional<Rect> pinnedMonitorFrame(const ApplicationInfo& app, const LaunchScreens& snapshot);
   // The saved frames in their order of preference, the hidden 500 × 500 placeholder left out.
   static std::vector<Rect> savedFrames(const ApplicationInfo& app, double primaryHeight, bool* onlyPlaceholder);
   // The identities "LARCHWISE_FRAME_FAULT_NO_AX" names (split at ",", empty pieces dropped).
@@ -97,7 +100,7 @@ class WindowFrameRestore {
   // as on the wrong Desktop and left out.
   std::vector<platform::WindowNumber> bringToThisDesktop(const ApplicationInfo& app, const std::string& identity,
                                                          const std::vector<platform::WindowNumber>& windows,
-                                                         const std::set<SpaceID>& here);
+                                                         const std::set<SpaceID>& here, LaunchRun& run);
 
   Dependencies deps_;
 };

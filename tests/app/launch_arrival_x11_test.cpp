@@ -133,14 +133,13 @@ TEST(LaunchArrivalOnOpenbox, TheLaunchedTerminalIsPlacedWhenItArrivesAndTheCardI
                        .alerts = alerts,
                        .telemetry = telemetry,
                        .hud = hud,
+                       .stallMonitor = stall,
+                       .deeplinks = deeplinks,
                        .notifications = notifications,
                        .executableSearchPath = folders.executableSearchPath,
                        .ownPid = ::getpid(),
                        .ownBundleIdentifier = "larchwise"});
-  BrowserLauncher launcher({*settings, clock, main, global, hud, running, windows, displays, telemetry, stall,
-                            wiring.stages(), deeplinks, ownWindow, alerts, [] {},
-                            [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
-  wiring.attach(launcher);
+  BrowserLauncher& launcher = wiring.launcher();
 
   log::Capture capture;
   launcher.launchWorkspace(work, "test");

@@ -273,23 +273,23 @@ Run restore(int count, Size size) {
                        alerts,
                        telemetry,
                        hud,
+                       stall,
+                       deeplinks,
                        notifications,
+                       [] {},
                        folders.executableSearchPath,
                        std::nullopt,
                        ::getpid(),
                        "larchwise",
                        {}});
-  BrowserLauncher launcher({*settings, clock, main, global, hud, running, windows, displays, telemetry, stall,
-                            wiring.stages(), deeplinks, ownWindow, alerts, [] {},
-                            [](const std::string& path) { return apps::bundleIdentifierAtPath(path); }});
-  wiring.attach(launcher);
+  BrowserLauncher& launcher = wiring.launcher();
 
   // The one stall meter of the application, on the bench's main thread, from the launch call to the
   // last placement; the launcher's own report ends with the card.
   ProbingStallMonitor stallMonitor(mainQueue, clock);
   stallMonitor.start([&launcher] {
-    const auto phases = launcher.launchPhaseLog();
-    return phases.empty() ? std::string("start") : phases.back();
+    auto run = launcher.currentRun();
+    return run ? run->phaseProvider()() : std::string("start");
   });
   const auto start = Steady::now();
   mainQueue.sync([&] { launcher.launchWorkspace(work, "bench"); });

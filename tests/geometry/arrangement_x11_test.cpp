@@ -144,11 +144,11 @@ TEST_F(ArrangementX11Test, ArrangementTakesTheWindowTheLaunchOpenedNotAnOlderOne
   ASSERT_TRUE(oldWindow && newWindow);
   const Rect oldFrame = *windows.frame(*oldWindow);
   std::optional<std::uint32_t> named = 0;  // the launch's window has not appeared yet
-  manager.setLaunchedWindowChooser([&](const std::string&) { return named; });
-  EXPECT_FALSE(manager.attemptArrangement(kTerminal, WindowArrangement::rightHalf, std::nullopt));
+  BrowserWindowManager::LaunchedWindowChooser chooser = [&](const std::string&) { return named; };
+  EXPECT_FALSE(manager.attemptArrangement(kTerminal, WindowArrangement::rightHalf, std::nullopt, chooser));
   named = *newWindow;
 
-  EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::rightHalf, std::nullopt));
+  EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::rightHalf, std::nullopt, chooser));
   const Rect area = visibleOf(kLeft);
   EXPECT_NEAR(windows.frame(*newWindow)->maxX(), area.maxX(), 2);
   EXPECT_EQ(*windows.frame(*oldWindow), oldFrame);

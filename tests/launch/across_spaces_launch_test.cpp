@@ -58,7 +58,7 @@ ApplicationInfo app(const std::string& bundle, std::optional<std::int64_t> deskt
 struct Restore {
   AcrossSpacesRig r;
   BrowserProfile profile;
-  std::int64_t generation = 0;
+  std::shared_ptr<LaunchRun> launch;
 
   Restore(std::vector<SpaceLayout> layouts, std::vector<ApplicationInfo> apps) {
     r.w.layouts = std::move(layouts);
@@ -68,10 +68,9 @@ struct Restore {
     profile.name = "Work";
   }
   void run() {
-    generation = r.claim(profile);
+    launch = r.begin(profile);
     r.analytics.events.clear();
-    const auto& layouts = *profile.spaceLayouts;
-    r.across.runTrackedAcrossSpacesLaunch(profile, layouts, static_cast<int>(layouts.size()), 2, generation, "hotkey");
+    r.across.launch(*launch, "hotkey");
     r.settle();
   }
   std::shared_ptr<AcrossSpacesRestore> state() const { return r.visit.restores.at(0); }
@@ -126,7 +125,7 @@ TEST(AcrossSpacesLaunchTest, VisitsTheAssignedDesktopsInOrderAndEndsOnSuccess) {
   EXPECT_EQ(completed->properties.at("launch_method"), AnalyticsValue(std::string("hotkey")));
   EXPECT_EQ(completed->properties.at("ax_trusted"), AnalyticsValue(true));
   EXPECT_TRUE(t.succeeded());
-  EXPECT_FALSE(t.r.launcher.isRestoreInFlight());
+  EXPECT_EQ(t.r.endings, std::vector<std::string>{"1:finished"});
   // The Desktop maps the switches refreshed are stored for this machine.
   EXPECT_TRUE(t.r.store->deviceOverlays().at(t.profile.id).spaceMapsByDisplay.has_value());
 }
@@ -186,7 +185,7 @@ TEST(AcrossSpacesLaunchTest, ACancelledQuestionEndsTheLaunch) {
   EXPECT_EQ(t.r.presenter.questions.size(), 1u);
   EXPECT_TRUE(t.r.visit.calls.empty());
   EXPECT_TRUE(t.r.w.service.recordedSpaceSwitches.empty());
-  EXPECT_FALSE(t.r.launcher.isRestoreInFlight());
+  EXPECT_EQ(t.r.endings, std::vector<std::string>{"1:cancelled"});
   ASSERT_FALSE(t.r.surface.contents.empty());
   EXPECT_EQ(t.r.surface.contents.back(), HUDState(HUDState::TotalError{"Work", "Opening cancelled"}));
   EXPECT_EQ(t.outcome(), "cancelled");
@@ -218,10 +217,8 @@ TEST(AcrossSpacesLaunchTest, ANewerLaunchDuringTheQuestionStopsTheOlderOneAfterT
   t.run();
   ASSERT_EQ(t.r.presenter.questions.size(), 1u);
   t.r.w.main.advanceBy(Seconds(91));
-  BrowserProfile other;
-  other.name = "Other";
-  t.r.launcher.launchWorkspace(other, "manual");
-  auto newer = t.r.launcher.currentGeneration();
+  // A newer launch takes over.
+  t.launch->supersede();
   log::Capture lines;
   t.r.presenter.held[0]({Outcome::moveSelected, {t.r.presenter.questions[0].conflicts[0].id}, false});
   t.r.settle();
@@ -232,8 +229,7 @@ TEST(AcrossSpacesLaunchTest, ANewerLaunchDuringTheQuestionStopsTheOlderOneAfterT
   EXPECT_TRUE(t.r.w.service.recordedWindowMoves.empty());
   EXPECT_NE(t.event("spaces_launch_completed"), nullptr);
   EXPECT_FALSE(t.succeeded());
-  EXPECT_EQ(t.r.launcher.currentGeneration(), newer);
-  EXPECT_TRUE(t.r.launcher.isRestoreInFlight());  // the newer launch keeps its slot
+  EXPECT_TRUE(t.r.endings.empty()) << "the stopped launch leaves the slot to the newer one";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The launcher, the store, the conflict step and the launch across Desktops over the conflict
-// resolver's small world (two monitors with their Desktops, mock Desktops, fake windows), one
-// FakeClock and one ManualExecutor for all of them.
+// The store, the conflict step and the launch across Desktops over the conflict resolver's small
+// world (two monitors with their Desktops, mock Desktops, fake windows), one FakeClock and one
+// ManualExecutor for all of them; each launch is a run made here, without a launcher.
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "hud/launch_hud.h"
 #include "launch/across_spaces_launch.h"
 #include "launch/app_plan.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_run.h"
 #include "launch/space_conflict_step.h"
 #include "spaces/conflict_fixture.h"
 #include "spaces/space_conflict_sheet.h"
@@ -38,13 +38,12 @@ struct AcrossSpacesRig {
   FakeHudSurface surface;
   RecordingLaunchTelemetry telemetry;
   RecordingStallMonitor stall;
-  RecordingLaunchStages stages;
   RecordingDeeplinkLauncher deeplinks;
-  FakeOwnWindow ownWindow;
   RecordingErrorAlerts alerts;
   LaunchHUD hud{{surface, w.main, w.clock, w.running, {}, {}, {}}};
-  BrowserLauncher launcher{{*w.settings, w.clock, w.main, w.main, hud, w.running, w.windows, w.displays, telemetry,
-                            stall, stages, deeplinks, ownWindow, alerts, [] {}, appsIdentity}};
+  LaunchRunServices services{w.clock, w.main, hud, telemetry, stall, deeplinks, alerts};
+  // How each run ended, as "<number>:finished" or "<number>:cancelled".
+  std::vector<std::string> endings;
   RecordingHotkeyService hotkeys;
   RecordingSyncEngine syncEngine;
   RecordingLauncher storeLauncher;
@@ -64,24 +63,24 @@ struct AcrossSpacesRig {
   SyncLogBuffer syncLog{w.clock};
   SpaceRestorer restorer{w.service, syncLog, w.clock, w.main};
   RecordingSpaceConflictPresenter presenter;
-  SpaceConflictStep step{{launcher, w.clock, hud, analytics, *store, presenter, w.displays, [this] {
+  SpaceConflictStep step{{w.clock, hud, analytics, *store, presenter, w.displays, [this] {
                             return std::make_shared<SpaceConflictResolver>(w.service, kOwnBundle, w.environment());
                           }}};
   LaunchLineLog launchLog{&syncLog, w.main};
-  RecordingDesktopVisit visit{launcher};
-  AcrossSpacesLaunch across{{launcher, w.clock, hud, analytics, telemetry, *store, w.running, w.windows, w.displays,
-                             step, restorer, visit, launchLog, appsIdentity, tmp.path() / "os-release"}};
+  RecordingDesktopVisit visit;
+  AcrossSpacesLaunch across{{w.clock, hud, analytics, telemetry, *store, w.running, w.windows, w.displays, step,
+                             restorer, visit, launchLog, appsIdentity, tmp.path() / "os-release"}};
 
   AcrossSpacesRig() {
     w.settings->setBool("migration_envvars_to_environment_v1_completed", true);
     (void)files::writeAtomically(tmp.path() / "os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
   }
 
-  // A launch that claimed the restore slot, as the launcher's entry leaves it.
-  std::int64_t claim(const BrowserProfile& profile) {
-    launcher.launchWorkspace(profile, "manual");
-    settle();
-    return launcher.currentGeneration();
+  // A launch's run, as the launcher makes it.
+  std::shared_ptr<LaunchRun> begin(const BrowserProfile& profile, std::int64_t number = 1) {
+    return LaunchRun::begin(services, profile, number, [this](const LaunchRun& run, bool cancelled) {
+      endings.push_back(std::to_string(run.number()) + (cancelled ? ":cancelled" : ":finished"));
+    });
   }
 
   // Runs the main thread, the evidence queue and virtual time until nothing is left to do.

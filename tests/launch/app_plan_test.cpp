@@ -7,13 +7,13 @@
 #include "launch/app_plan.h"
 #include "launch/preflight_snapshots.h"
 #include "spaces/mock_spaces_service.h"
-#include "support/launcher_rig.h"
+#include "support/run_rig.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
 namespace {
 
-using testing::LauncherRig;
+using testing::RunRig;
 using Window = platform::FakeWindowSystem::Window;
 
 // Paths are "/apps/<identity>.desktop"; anything else has no identity.
@@ -27,13 +27,14 @@ constexpr SpaceID kHere = 11;
 constexpr SpaceID kElsewhere = 12;
 
 struct PlanRig {
-  LauncherRig rig;
+  RunRig rig;
+  std::shared_ptr<LaunchRun> run = rig.run();
   MockSpacesService spaces;
   testing::RecordingPlacementSteps placement;
-  PreflightSnapshots preflight{{rig.launcher, rig.windows, rig.apps, rig.displays, identityAt}};
+  PreflightSnapshots preflight{{rig.windows, rig.apps, rig.displays, identityAt}};
   SyncLogBuffer buffer{rig.clock};
   LaunchLineLog launchLog{&buffer, rig.main};
-  AppPlan plan{{rig.launcher, rig.clock, rig.windows, spaces, placement, preflight, launchLog, identityAt}};
+  AppPlan plan{{rig.clock, rig.windows, rig.apps, spaces, placement, preflight, launchLog, identityAt}};
   AppPlanFacts facts;
   ApplicationInfo app;
 
@@ -42,7 +43,7 @@ struct PlanRig {
         "Current Space": {"ManagedSpaceID": 11},
         "Spaces": [{"ManagedSpaceID": 11, "type": 0}, {"ManagedSpaceID": 12, "type": 0}]})")};
     rig.displays.setDisplays(platform::arrangeDisplays({platform::FakeDisplaySource::make("D", {0, 0, 1920, 1080})}));
-    facts.screens = BrowserLauncher::ScreenSnapshot::capture(rig.displays);
+    facts.screens = LaunchScreens::capture(rig.displays);
     app.name = "Editor";
     app.path = "/apps/org.ex.editor.desktop";
   }
@@ -63,7 +64,7 @@ struct PlanRig {
                            .onCurrentDesktop = space == kHere});
     spaces.stubbedSpacesForWindow[n] = {space};
   }
-  bool decide() { return plan.planAppOnCurrentSpace(app, rig.launcher.currentGeneration(), facts); }
+  bool decide() { return plan.planAppOnCurrentSpace(app, *run, facts); }
 };
 
 TEST(AXWindowPresenceTest, StandardUsableWindowsOfTheDesktopInFrontCount) {
@@ -152,7 +153,7 @@ TEST(AppPlanTest, OpensWhatDoesNotRunHereAndSaysWhy) {
     std::string mirrored = c.line.substr(std::string("📲 [LAUNCH]   ").size());
     bool inLog = !r.buffer.entries().empty() && r.buffer.entries().back().message == "Launch: " + mirrored;
     EXPECT_EQ(inLog, c.mirrored) << c.name;
-    EXPECT_TRUE(r.rig.launcher.unplacedApps().empty()) << c.name;
+    EXPECT_TRUE(r.run->verdicts.unplacedApps().empty()) << c.name;
   }
 }
 
@@ -202,9 +203,7 @@ TEST(AppPlanTest, LeavesWhatAlreadyRunsAndReportsOnlyAWindowOnAnotherDesktop) {
        [](PlanRig& r) {
          r.running();
          r.window(1, kHere, false, platform::WindowKind::dialog);
-         auto generation = r.rig.launcher.currentGeneration();
-         std::lock_guard lock(r.rig.launcher.cacheLock);
-         r.rig.launcher.preflightWindows["org.ex.editor"] = {501, generation, {1}};
+         r.run->keepPreflight("org.ex.editor", {501, {1}});
        },
        "'Editor' (org.ex.editor) already on this Desktop (here, AX onThisDesktop) — skip activation (avoid display "
        "jump)"},
@@ -217,7 +216,7 @@ TEST(AppPlanTest, LeavesWhatAlreadyRunsAndReportsOnlyAWindowOnAnotherDesktop) {
     if (!c.verdict.empty()) {
       EXPECT_TRUE(lines.contains("📲 [LAUNCH]   " + c.verdict)) << c.name;
     }
-    auto unplaced = r.rig.launcher.unplacedApps();
+    auto unplaced = r.run->verdicts.unplacedApps();
     auto expected = c.reported ? std::vector<UnplacedApp>{{"Editor", UnplacedApp::Reason::onWrongDesktop, false}}
                                : std::vector<UnplacedApp>{};
     EXPECT_EQ(unplaced, expected) << c.name;

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "launch/browser_url_delivery.h"
+#include "launch/launch_timings.h"
 #include "model/browser_profile.h"
 #include "platform/apps/fake_application_launcher.h"
 #include "platform/apps/fake_running_applications.h"
@@ -16,8 +17,8 @@
 #include "platform/process/fake_process_runner.h"
 #include "platform/process/linux/posix_process_runner.h"
 #include "support/app_tree.h"
-#include "support/launcher_rig.h"
 #include "support/process.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -38,6 +39,7 @@ BrowserGroup group(BrowserType type, std::string profile, std::vector<std::vecto
 
 struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
   ManualExecutor global{rig.clock};
+  LaunchQueues queues{{rig.clock, rig.main, global, rig.windows}};
   testing::RecordingBrowserPlacement placement;
   std::string chrome = tree.writeExecutable("/usr/bin/google-chrome-stable").string();
   std::string firefox = tree.writeExecutable("/usr/bin/firefox").string();
@@ -55,8 +57,7 @@ struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
   std::vector<std::string> openTabs;
   std::optional<bool> profileOnDisk;
   BrowserProcessLauncher launcher{
-      {rig.launcher, rig.clock, rig.main, global, applications, rig.windows, runner, browsers, urls, placement,
-       rig.alerts, rig.telemetry,
+      {queues, applications, rig.windows, runner, browsers, urls, placement, rig.alerts, rig.telemetry,
        BrowserProcessLauncher::Profiles{
            [this](const std::string&) { return firefoxInstance; }, [this](const std::string&) { return lookup; },
            [this](const std::string&, BrowserType) { return profileOnDisk; },
@@ -68,13 +69,17 @@ struct BrowserFixture : ::testing::Test, testing::LaunchPeers {
   std::optional<std::string> defaultFirefoxProfile;
   std::vector<std::string> adoptedProfiles;
   BrowserProfile workspace;
+  std::shared_ptr<LaunchRun> run;
   int completions = 0;
 
-  BrowserFixture() { workspace.name = "Work"; }
+  BrowserFixture() {
+    workspace.name = "Work";
+    run = rig.run(workspace);
+  }
+  ~BrowserFixture() override { queues.stop(); }
 
   void launch(const BrowserGroup& g) {
-    launcher.launchBrowserProcess(g, workspace, true, false, BrowserLauncher::untrackedGeneration,
-                                  [this] { ++completions; });
+    launcher.launchBrowserProcess(g, *run, true, false, [this] { ++completions; });
     rig.main.advanceBy(Seconds(0.1));
   }
   std::vector<Argv> starts() const {
@@ -188,7 +193,7 @@ TEST_F(BrowserFixture, ProfilesMissingOrUnlistedAreReportedOnce) {
   launch(chromeWithout);
   launch(chromeWithout);
   EXPECT_TRUE(starts().empty());
-  EXPECT_EQ(rig.launcher.browsersNeedingProfile(), std::vector<std::string>{"Google Chrome"});
+  EXPECT_EQ(run->browsersNeedingProfile(), std::vector<std::string>{"Google Chrome"});
   EXPECT_EQ(lines.count("no profile chosen for this group — skipping its 1 URL(s)"), 2u);
 
   lookup = {FirefoxProfileLookup::Kind::notListed, ""};
@@ -237,13 +242,13 @@ TEST_F(BrowserFixture, AFirefoxThatNeverRanStartsWithoutAProfilePlacesItsWindowA
     launch(group(BrowserType::firefox, "", {{"https://a.example"}}));
     EXPECT_EQ(starts(), (std::vector<Argv>{{firefox, "https://a.example"}}));
     EXPECT_FALSE(lines.contains("no profile chosen"));
-    EXPECT_TRUE(rig.launcher.browsersNeedingProfile().empty());
+    EXPECT_TRUE(run->browsersNeedingProfile().empty());
     EXPECT_TRUE(lines.contains("windowReady=true"));
     EXPECT_EQ(adoptedProfiles, c.made ? std::vector<std::string>{*c.made} : std::vector<std::string>{});
     // Its window is placed, though the group had no profile when the launch steps began.
     const auto before = placement.calls().size();
     rig.clock.advance(Seconds(0.4));
-    rig.launcher.placementQueue().drain();
+    queues.placement().drain();
     ASSERT_EQ(placement.calls().size(), before + 1);
     EXPECT_EQ(placement.calls().back(), "retry:Firefox:0");
   }
@@ -257,8 +262,8 @@ TEST_F(BrowserFixture, OpenTabsAreSkippedAndAllOpenStartsNothing) {
   EXPECT_TRUE(lines.contains("📌 Skipping 1 already-open URL(s), opening 1 new URL(s)"));
 
   applications.clearCalls();
-  launcher.launchBrowserProcess(group(BrowserType::chrome, "Default", {{"https://a.example"}}), workspace, true, true,
-                                1, [this] { ++completions; });
+  launcher.launchBrowserProcess(group(BrowserType::chrome, "Default", {{"https://a.example"}}), *run, true, true,
+                                [this] { ++completions; });
   EXPECT_TRUE(starts().empty());
   EXPECT_TRUE(lines.contains("✅ All URLs already open - skipping browser launch"));
   EXPECT_EQ(completions, 2);
@@ -276,15 +281,15 @@ TEST_F(BrowserFixture, ARunningFirefoxProfileGetsItsURLsThroughItsOwnCommandLine
   launch(g);
   ASSERT_EQ(runner.calls().size(), 1u);
   EXPECT_EQ(runner.calls()[0].argv, (Argv{firefox, "-P", "work", "https://a.example", "https://b.example"}));
-  EXPECT_EQ(runner.calls()[0].timeLimit, BrowserProcessLauncher::deliveryLimit);
+  EXPECT_EQ(runner.calls()[0].timeLimit, launch_timings::firefoxDeliveryLimit);
   EXPECT_TRUE(lines.contains("🦊 [FIREFOX/URL] PID=4242 accepted 2 URL request(s)"));
   EXPECT_TRUE(starts().empty()) << "no second main process";
 
   launch(g);  // refused
   launch(g);  // no answer in time
   rig.main.runUntilIdle();
-  EXPECT_EQ(rig.launcher.unplacedApps().size(), 1u);
-  EXPECT_EQ(rig.launcher.unplacedApps()[0].reason, UnplacedApp::Reason::browserURLFailed);
+  EXPECT_EQ(run->verdicts.unplacedApps().size(), 1u);
+  EXPECT_EQ(run->verdicts.unplacedApps()[0].reason, UnplacedApp::Reason::browserURLFailed);
   EXPECT_EQ(rig.alerts.alerts.size(), 2u);
 
   lookup = {FirefoxProfileLookup::Kind::listUnavailable, ""};
@@ -296,11 +301,13 @@ TEST_F(BrowserFixture, ARunningFirefoxProfileGetsItsURLsThroughItsOwnCommandLine
 TEST_F(BrowserFixture, FirefoxWindowWaitOnTheClock) {
   rig.windows.addWindow({.number = 1, .pid = 77, .kind = platform::WindowKind::dialog});
   Instant before = rig.clock.monotonicNow();
-  EXPECT_FALSE(launcher.waitForBrowserWindowReady(77, BrowserLauncher::untrackedGeneration));
-  EXPECT_GE(rig.clock.monotonicNow() - before, toSteady(BrowserProcessLauncher::windowReadyLimit));
+  EXPECT_FALSE(launcher.waitForBrowserWindowReady(77, *run));
+  EXPECT_GE(rig.clock.monotonicNow() - before, toSteady(launch_timings::firefoxWindowLimit));
   rig.windows.addWindow({.number = 2, .pid = 77, .kind = platform::WindowKind::standard});
-  EXPECT_TRUE(launcher.waitForBrowserWindowReady(77, BrowserLauncher::untrackedGeneration));
-  EXPECT_FALSE(launcher.waitForBrowserWindowReady(77, 99)) << "a superseded launch stops waiting";
+  EXPECT_TRUE(launcher.waitForBrowserWindowReady(77, *run));
+  auto replaced = rig.run(workspace, 2);
+  replaced->supersede();
+  EXPECT_FALSE(launcher.waitForBrowserWindowReady(77, *replaced)) << "a superseded launch stops waiting";
 }
 
 TEST_F(BrowserFixture, BrowsersWithoutABuildHereAndMissingProgramsRaiseAlerts) {
@@ -338,8 +345,7 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
   platform::FakeRunningApplications none;
   platform::DesktopApplicationLauncher real{posix, none, {tree.root() / "usr/bin"}};
   BrowserProcessLauncher withReal{
-      {rig.launcher, rig.clock, rig.main, global, real, rig.windows, runner, browsers, urls, placement, rig.alerts,
-       rig.telemetry,
+      {queues, real, rig.windows, runner, browsers, urls, placement, rig.alerts, rig.telemetry,
        BrowserProcessLauncher::Profiles{[](const std::string&) -> std::optional<pid_t> { return std::nullopt; },
                                         [](const std::string&) {
                                           return FirefoxProfileLookup{FirefoxProfileLookup::Kind::found, "work"};
@@ -347,8 +353,7 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
                                         [](const std::string&, BrowserType) -> std::optional<bool> { return true; },
                                         [](const BrowserGroup&) { return std::vector<std::string>{}; },
                                         [](BrowserType) { return false; }}}};
-  rig.launcher.launchEnvironment.open();
-  rig.launcher.launchEnvironment.set("API_TOKEN", "s3cr3t");
+  run->credentials().set("API_TOKEN", "s3cr3t");
   struct Case {
     BrowserGroup g;
     std::string program;
@@ -364,7 +369,7 @@ TEST_F(BrowserFixture, StandInBrowsersReceiveTheirArgumentsAndTheLaunchEnvironme
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-    withReal.launchBrowserProcess(c.g, workspace, true, false, BrowserLauncher::untrackedGeneration, {});
+    withReal.launchBrowserProcess(c.g, *run, true, false, {});
     auto argvFile = out.path() / (c.program + ".argv");
     auto envFile = out.path() / (c.program + ".env");
     ASSERT_TRUE(testing::waitFor([&] { return std::filesystem::exists(envFile); }));

@@ -16,7 +16,7 @@
 #include "platform/apps/url_opener.h"
 #include "platform/process/fake_process_runner.h"
 #include "support/app_tree.h"
-#include "support/launcher_rig.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -131,26 +131,27 @@ TEST(ConfiguredAppLauncherRules, FramesAndWindowsInLogLines) {
 
 struct ConfiguredAppFixture : ::testing::Test, testing::LaunchPeers {
   ManualExecutor global{rig.clock};
+  LaunchQueues queues{{rig.clock, rig.main, global, rig.windows}};
   TerminalLauncher terminals{runner, {.searchPath = {tree.root() / "usr/bin"}, .shell = "/bin/sh"}};
   testing::RecordingPlacementSteps placement;
-  ConfiguredAppLauncher launcher{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, placement,
+  ConfiguredAppLauncher launcher{{queues, applications, rig.apps, terminals, urls, placement,
                                   [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
                                   exists}};
+  std::shared_ptr<LaunchRun> run = rig.run();
 
-  ConfiguredAppFixture() {
-    rig.launcher.launchEnvironment.open();
-    rig.launcher.launchEnvironment.set("AWS_PROFILE", "work");
-  }
+  ConfiguredAppFixture() { run->credentials().set("AWS_PROFILE", "work"); }
+  ~ConfiguredAppFixture() override { queues.stop(); }
 
+  void launchApp(const ApplicationInfo& app) { launcher.launchApp(app, *run); }
   std::vector<std::string> failedNames() const {
     std::vector<std::string> out;
-    for (const auto& f : rig.launcher.failedApps()) out.push_back(f.name);
+    for (const auto& f : run->verdicts.failedApps()) out.push_back(f.name);
     return out;
   }
   // Runs the placement queue's work and what it hands back to the main thread.
   void drainPlacement() {
     std::atomic<bool> done = false;
-    rig.launcher.placementQueue().post([&] { done = true; });
+    queues.placement().post([&] { done = true; });
     ASSERT_TRUE(rig.main.runUntil([&] { return done.load(); }));
     rig.main.runUntilIdle();
   }
@@ -158,11 +159,11 @@ struct ConfiguredAppFixture : ::testing::Test, testing::LaunchPeers {
 
 TEST_F(ConfiguredAppFixture, EachRouteCarriesTheCredentialsAndOptionVariablesInItsEnvironment) {
   log::Capture lines;
-  launcher.launchApp(configuredApp("Plain", "/apps/plain.desktop"));
-  launcher.launchApp(configuredApp("Env", "/apps/env.desktop",
-                                   {option("aws profile", AppOptionType::textField, "dev"),
-                                    option("api token", AppOptionType::secretField, "s3cr3t")}));
-  launcher.launchApp(configuredApp(
+  launchApp(configuredApp("Plain", "/apps/plain.desktop"));
+  launchApp(configuredApp("Env", "/apps/env.desktop",
+                          {option("aws profile", AppOptionType::textField, "dev"),
+                           option("api token", AppOptionType::secretField, "s3cr3t")}));
+  launchApp(configuredApp(
       "Files", "/apps/files.desktop",
       {option("", AppOptionType::file, "/there/a.txt"), option("", AppOptionType::deeplink, "files://open")}));
   auto calls = applications.calls();
@@ -186,8 +187,7 @@ TEST_F(ConfiguredAppFixture, EachRouteCarriesTheCredentialsAndOptionVariablesInI
 }
 
 TEST_F(ConfiguredAppFixture, LinksAloneStartTheApplicationOnceAndOpenEachLinkOnce) {
-  launcher.launchApp(
-      configuredApp("Slack", "/apps/slack.desktop", {option("", AppOptionType::deeplink, "slack://channel")}));
+  launchApp(configuredApp("Slack", "/apps/slack.desktop", {option("", AppOptionType::deeplink, "slack://channel")}));
   global.advanceBy(Seconds(5));
   ASSERT_EQ(applications.calls().size(), 1u);
   EXPECT_EQ(opener.opened, std::vector<std::string>{"slack://channel"});
@@ -196,7 +196,7 @@ TEST_F(ConfiguredAppFixture, LinksAloneStartTheApplicationOnceAndOpenEachLinkOnc
 TEST_F(ConfiguredAppFixture, ARunningInstanceIsBroughtForwardWithItsEnvironmentAsItWas) {
   applications.running.insert("/apps/env.desktop");
   log::Capture lines;
-  launcher.launchApp(configuredApp("Env", "/apps/env.desktop", {option("mode", AppOptionType::textField, "x")}));
+  launchApp(configuredApp("Env", "/apps/env.desktop", {option("mode", AppOptionType::textField, "x")}));
   EXPECT_TRUE(lines.contains("Env is already running — brought it to the front; its environment stays as it was"));
   EXPECT_FALSE(lines.contains("Successfully launched"));
 }
@@ -204,7 +204,7 @@ TEST_F(ConfiguredAppFixture, ARunningInstanceIsBroughtForwardWithItsEnvironmentA
 TEST_F(ConfiguredAppFixture, TerminalCommandsGoAsTextAndVariablesOnlyThroughTheEnvironment) {
   auto xterm = tree.writeExecutable("/usr/bin/xterm");
   log::Capture lines;
-  launcher.launchApp(configuredApp(
+  launchApp(configuredApp(
       "Terminal", xterm.string(),
       {option("api token", AppOptionType::secretField, "s3cr3t"),
        option("", AppOptionType::terminalCommand, "cd ~/src"), option("", AppOptionType::terminalCommand, "make"),
@@ -222,15 +222,14 @@ TEST_F(ConfiguredAppFixture, RefusalsAndFailuresAreRecordedAndNeverLoggedAsLaunc
   auto warp = tree.writeExecutable("/usr/bin/warp");
   log::Capture lines;
   // A terminal the runner cannot hand a command to opens plainly, and the launch says so.
-  launcher.launchApp(configuredApp("Warp", warp.string(), {option("", AppOptionType::terminalCommand, "make")}));
+  launchApp(configuredApp("Warp", warp.string(), {option("", AppOptionType::terminalCommand, "make")}));
   ASSERT_EQ(applications.calls().size(), 1u);
   EXPECT_EQ(applications.calls()[0].what, "open");
-  launcher.launchApp(
-      configuredApp("Bad", "/apps/bad.desktop", {option("2fa code", AppOptionType::secretField, "123")}));
+  launchApp(configuredApp("Bad", "/apps/bad.desktop", {option("2fa code", AppOptionType::secretField, "123")}));
   EXPECT_EQ(applications.calls().size(), 1u) << "a refused variable name starts nothing";
   applications.failure = "no executable program broken";
-  launcher.launchApp(configuredApp("Broken", "/apps/broken.desktop", {option("mode", AppOptionType::textField, "x")}));
-  launcher.launchApp(configuredApp("Gone", "/apps/gone.desktop"));
+  launchApp(configuredApp("Broken", "/apps/broken.desktop", {option("mode", AppOptionType::textField, "x")}));
+  launchApp(configuredApp("Gone", "/apps/gone.desktop"));
 
   EXPECT_EQ(failedNames(), (std::vector<std::string>{"Warp", "Bad", "Broken", "Gone"}));
   EXPECT_FALSE(lines.contains("Successfully launched Warp"));
@@ -242,7 +241,7 @@ TEST_F(ConfiguredAppFixture, ATerminalThatFailsToStartWithItsCommandsOpensPlainl
   auto konsole = tree.writeExecutable("/usr/bin/konsole");
   auto entry = tree.writeApp(tree.systemApplications(), "org.kde.konsole.desktop", "Konsole", "konsole");
   runner.spawnFailure = "Exec format error";
-  launcher.launchApp(configuredApp("Konsole", entry.string(), {option("", AppOptionType::terminalCommand, "make")}));
+  launchApp(configuredApp("Konsole", entry.string(), {option("", AppOptionType::terminalCommand, "make")}));
   ASSERT_EQ(runner.calls().size(), 1u);
   EXPECT_EQ(runner.calls()[0].argv.front(), konsole.string());
   ASSERT_EQ(applications.calls().size(), 1u);
@@ -251,15 +250,13 @@ TEST_F(ConfiguredAppFixture, ATerminalThatFailsToStartWithItsCommandsOpensPlainl
 }
 
 TEST_F(ConfiguredAppFixture, WindowsThatArriveWhileAPlacementRunsAreFramedInOnePass) {
-  rig.launcher.launchWorkspace(BrowserProfile{}, "test");  // generation 1
-  rig.main.runUntilIdle();
   std::promise<void> release;
-  rig.launcher.placementQueue().post([held = release.get_future().share()] { held.wait(); });
+  queues.placement().post([held = release.get_future().share()] { held.wait(); });
   auto a = configuredApp("A", "/apps/a.desktop");
   auto b = configuredApp("B", "/apps/b.desktop");
   a.savedWindowFrames = b.savedWindowFrames = std::vector<Rect>{Rect(0, 0, 9, 9)};
-  launcher.launchConfiguredApp(a, 1);
-  launcher.launchConfiguredApp(b, 1);
+  launcher.launchConfiguredApp(a, *run);
+  launcher.launchConfiguredApp(b, *run);
   release.set_value();
   drainPlacement();
   EXPECT_EQ(placement.calls(), std::vector<std::string>{"frames:AB:4:1"});
@@ -290,17 +287,15 @@ TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanWithoutAFixedDelay) {
        },
        {"monitor:App:0:1"}},
   };
-  rig.launcher.launchWorkspace(BrowserProfile{}, "test");  // generation 1
-  rig.main.runUntilIdle();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::RecordingPlacementSteps steps;
-    ConfiguredAppLauncher one{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, steps,
+    ConfiguredAppLauncher one{{queues, applications, rig.apps, terminals, urls, steps,
                                [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, exists}};
     auto a = configuredApp("App", "/apps/app.desktop");
     c.configure(a);
     const auto before = rig.clock.elapsed();
-    one.launchConfiguredApp(a, 1);
+    one.launchConfiguredApp(a, *run);
     // An application whose windows cannot be told apart is placed at once, no time passing.
     drainPlacement();
     ASSERT_FALSE(steps.calls().empty());
@@ -314,12 +309,12 @@ TEST_F(ConfiguredAppFixture, PlacementFollowsThePlanWithoutAFixedDelay) {
 
 TEST_F(ConfiguredAppFixture, NoPreferencesOrLeftMinimizedSchedulesNothing) {
   log::Capture lines;
-  launcher.launchConfiguredApp(configuredApp("Calm", "/apps/calm.desktop"), 1);
+  launcher.launchConfiguredApp(configuredApp("Calm", "/apps/calm.desktop"), *run);
   EXPECT_TRUE(lines.contains("📱 App Calm has no monitor/window/space preferences - using natural size and position"));
   placement.leftMinimized.insert("Sleepy");
   auto sleepy = configuredApp("Sleepy", "/apps/sleepy.desktop");
   sleepy.preferredMonitor = "Monitor 2";
-  launcher.launchConfiguredApp(sleepy, 1);
+  launcher.launchConfiguredApp(sleepy, *run);
   EXPECT_TRUE(lines.contains("🪟 [LAUNCH] Sleepy: left in Dock; skipping activation and placement"));
   rig.main.advanceBy(Seconds(5));
   EXPECT_EQ(applications.calls().size(), 1u) << "only Calm starts";
@@ -328,7 +323,8 @@ TEST_F(ConfiguredAppFixture, NoPreferencesOrLeftMinimizedSchedulesNothing) {
 
 TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCompletionComesWhenEachStarted) {
   SerialQueue worker("test.global", rig.clock);
-  ConfiguredAppLauncher onWorker{{rig.launcher, rig.clock, rig.main, worker, applications, terminals, urls, placement,
+  LaunchQueues workerQueues{{rig.clock, rig.main, worker, rig.windows}};
+  ConfiguredAppLauncher onWorker{{workerQueues, applications, rig.apps, terminals, urls, placement,
                                   [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
                                   exists}};
   BrowserProfile p;
@@ -336,14 +332,14 @@ TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCompletionComesWhenEa
                     configuredApp("C", "/apps/c.desktop")};
   p.applications[1].isEnabled = false;
   std::promise<void> started;
-  onWorker.launchEnabledApps(p, 1, [&] { started.set_value(); });
+  onWorker.launchEnabledApps(*rig.run(p, 2), [&] { started.set_value(); });
   started.get_future().wait();
   auto calls = applications.calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].arguments.front(), "/apps/a.desktop");
   EXPECT_EQ(calls[1].arguments.front(), "/apps/c.desktop");
   std::promise<void> none;
-  onWorker.launchEnabledApps(BrowserProfile{}, 1, [&] { none.set_value(); });  // nothing to wait for
+  onWorker.launchEnabledApps(*rig.run({}, 3), [&] { none.set_value(); });  // nothing to wait for
   none.get_future().wait();
 }
 

@@ -15,13 +15,14 @@
 #include "launch/browser_process_launcher.h"
 #include "launch/browser_url_delivery.h"
 #include "launch/configured_app_launcher.h"
+#include "launch/launch_timings.h"
 #include "launch/terminal_launcher.h"
 #include "model/browser_profile.h"
 #include "platform/apps/fake_application_launcher.h"
 #include "platform/apps/url_opener.h"
 #include "platform/process/fake_process_runner.h"
 #include "support/app_tree.h"
-#include "support/launcher_rig.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -35,7 +36,9 @@ struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
   testing::RecordingPlacementSteps steps;
   testing::RecordingBrowserPlacement placement;
   std::string chrome = tree.writeExecutable("/usr/bin/google-chrome-stable").string();
-  ConfiguredAppLauncher apps{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, steps,
+  // The global queue the launch steps share here is a real one.
+  LaunchQueues queues{{rig.clock, rig.main, global, rig.windows}};
+  ConfiguredAppLauncher apps{{queues, applications, rig.apps, terminals, urls, steps,
                               [](const std::string& path) -> std::optional<std::string> {
                                 return std::filesystem::path(path).stem().string();
                               },
@@ -43,22 +46,25 @@ struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
   // Every process started shows a window while this holds.
   bool windowsShow = true;
   BrowserProcessLauncher browserProcesses{
-      {rig.launcher, rig.clock, rig.main, global, applications, rig.windows, runner, browsers, urls, placement,
-       rig.alerts, rig.telemetry,
+      {queues, applications, rig.windows, runner, browsers, urls, placement, rig.alerts, rig.telemetry,
        BrowserProcessLauncher::Profiles{
            [](const std::string&) -> std::optional<pid_t> { return std::nullopt; },
            [](const std::string&) { return FirefoxProfileLookup{}; },
            [](const std::string&, BrowserType) -> std::optional<bool> { return std::nullopt; },
            [](const BrowserGroup&) { return std::vector<std::string>{}; }, [](BrowserType) { return false; }}}};
   std::atomic<int> foldersOpened = 0;
-  CurrentSpaceLaunch launch{{rig.launcher, rig.clock, rig.main, global, rig.hud, rig.telemetry, notifications, browsers,
-                             apps, browserProcesses, placement, [this](const BrowserProfile&) { ++foldersOpened; }}};
+  CurrentSpaceLaunch launch{{queues, rig.hud, rig.telemetry, notifications, browsers, apps, browserProcesses, placement,
+                             [this](LaunchRun&) { ++foldersOpened; }}};
+  std::shared_ptr<LaunchRun> run;
   std::vector<std::string> notified;
   Subscription observer = notifications.addObserver(
-      BrowserLauncher::browserProfilesMayHaveChanged,
+      kBrowserProfilesMayHaveChanged,
       [this](const NotificationCenter::Payload& p) { notified.push_back(p.at("browserType").get<std::string>()); });
 
-  ~CurrentSpaceFixture() override { globalQueue.reset(); }
+  ~CurrentSpaceFixture() override {
+    queues.stop();
+    globalQueue.reset();
+  }
 
   static BrowserProfile workspace(std::vector<BrowserGroup> groups, int apps) {
     BrowserProfile p;
@@ -85,12 +91,9 @@ struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
     g.setURLs({"https://a.example"});
     return g;
   }
-  std::int64_t start(const BrowserProfile& p) {
-    rig.launcher.launchWorkspace(p, "manual");  // claims the slot; the recording stages do nothing
-    rig.main.runUntilIdle();
-    auto generation = rig.launcher.currentGeneration();
-    launch.launchOnCurrentSpace(p, "manual", generation);
-    return generation;
+  void start(const BrowserProfile& p) {
+    run = rig.run(p, run ? run->number() + 1 : 1);
+    launch.launch(*run, "manual");
   }
   std::vector<std::string> loadingSteps() const {
     std::vector<std::string> out;
@@ -99,7 +102,7 @@ struct CurrentSpaceFixture : ::testing::Test, testing::LaunchPeers {
         out.push_back(l->currentApp + " " + std::to_string(l->position) + "/" + std::to_string(l->total));
     return out;
   }
-  bool finished() const { return !rig.launcher.isRestoreInFlight(); }
+  bool finished() const { return run && run->hasEnded(); }
   void showWindowsOfStartedProcesses() {
     for (pid_t pid : applications.startedPids())
       if (rig.windows.windowsOfProcess(pid).empty())
@@ -123,7 +126,7 @@ TEST_F(CurrentSpaceFixture, CardStepsBrowsersPlacedLinksAfterAppsAndTheFinish) {
   start(p);
   ASSERT_TRUE(drive([&] { return finished(); }));
   rig.main.runUntilIdle();
-  EXPECT_EQ(loadingSteps(), (std::vector<std::string>{"Preparing 0/0", "apps 0/3", "Google Chrome 3/3"}));
+  EXPECT_EQ(loadingSteps(), (std::vector<std::string>{"apps 0/3", "Google Chrome 3/3"}));
   ASSERT_TRUE(rig.surface.content);
   EXPECT_TRUE(rig.surface.content->as<HUDState::Success>());
   EXPECT_EQ(notified, std::vector<std::string>{"Google Chrome"});
@@ -144,14 +147,14 @@ TEST_F(CurrentSpaceFixture, TheCardWaitsForEveryVerdictAndNamesAnExitStatus) {
   ASSERT_TRUE(drive([&] { return applications.startedPids().size() == 2u; }));
   applications.exitHandlers.front()({.exitCode = 1});  // the first process started, App0's or App1's
   ASSERT_TRUE(drive([&] { return finished(); }));
-  EXPECT_GE(rig.clock.monotonicNow() - started, LaunchVerdicts::windowWait) << "final before the wait was over";
+  EXPECT_GE(rig.clock.monotonicNow() - started, launch_timings::windowWait) << "final before the wait was over";
   rig.main.runUntilIdle();
-  const auto failed = rig.launcher.failedApps();
+  const auto failed = run->verdicts.failedApps();
   ASSERT_EQ(failed.size(), 1u);
   const std::string other = failed.front().name == "App0" ? "App1" : "App0";
   EXPECT_EQ(failed.front().error, failed.front().name + " exited with status 1");
   EXPECT_EQ(rig.surface.content, (HUDState{HUDState::PartialError{"Work", failed}}));
-  EXPECT_EQ(rig.launcher.unplacedApps(), (std::vector<UnplacedApp>{{other, UnplacedApp::Reason::noWindowFound}}));
+  EXPECT_EQ(run->verdicts.unplacedApps(), (std::vector<UnplacedApp>{{other, UnplacedApp::Reason::noWindowFound}}));
 }
 
 TEST_F(CurrentSpaceFixture, NoBrowsersFinishesAfterTheNotificationAndAFailedPlacementIsNoSuccess) {
@@ -161,15 +164,13 @@ TEST_F(CurrentSpaceFixture, NoBrowsersFinishesAfterTheNotificationAndAFailedPlac
   rig.main.runUntilIdle();
   EXPECT_TRUE(lines.contains("ℹ️ No browser selected for profile 'Work'. Launching other apps and folders only."));
   EXPECT_EQ(notified, std::vector<std::string>{"No Browser Selected"});
-  EXPECT_EQ(loadingSteps(), (std::vector<std::string>{"Preparing 0/0", "apps 0/0", "No Browser Selected 0/0"}));
+  EXPECT_EQ(loadingSteps(), (std::vector<std::string>{"apps 0/0", "No Browser Selected 0/0"}));
 
   placement.placeAnswer = false;
   placement.onFailure = [this](const BrowserGroup& g) {
-    rig.launcher.recordUnplacedApps({BrowserLauncher::browserGroupDisplayName(g)},
-                                    UnplacedApp::Reason::browserPlacementFailed, true);
+    run->verdicts.unplaced(launchItem(g), UnplacedApp::Reason::browserPlacementFailed);
   };
   rig.telemetry.calls.clear();
-  rig.clock.advance(Seconds(10));  // past the redundant-launch window
   auto p = workspace({chromeGroup("Monitor 2")}, 0);
   p.id = Uuid::random();
   start(p);
@@ -195,14 +196,15 @@ TEST_F(CurrentSpaceFixture, AFirstBrowserThatIsNotInstalledStartsNoBrowserAndFir
 }
 
 TEST_F(CurrentSpaceFixture, ABrowserShortcutBringsTheBrowserForwardOrSaysWhyNot) {
-  BrowserActivator activator{{rig.main, rig.main, browsers, applications, rig.ownWindow, rig.alerts}};
-  rig.ownWindow.present = true;
+  testing::FakeOwnWindow ownWindow;
+  BrowserActivator activator{{rig.main, rig.main, browsers, applications, ownWindow, rig.alerts}};
+  ownWindow.present = true;
   auto p = workspace({chromeGroup()}, 0);
   tree.writeApp(tree.userApplications(), "google-chrome.desktop", "Google Chrome", "google-chrome-stable");
   log::Capture lines;
   activator.activateBrowser(p);
   rig.main.runUntilIdle();
-  EXPECT_EQ(rig.ownWindow.minimized, 1);
+  EXPECT_EQ(ownWindow.minimized, 1);
   ASSERT_EQ(applications.calls().size(), 1u);
   EXPECT_EQ(applications.calls()[0].what, "open");
   EXPECT_TRUE(lines.contains("✅ Successfully activated Google Chrome"));
@@ -215,7 +217,7 @@ TEST_F(CurrentSpaceFixture, ABrowserShortcutBringsTheBrowserForwardOrSaysWhyNot)
   EXPECT_EQ(rig.alerts.alerts,
             (std::vector<std::string>{"Browser Path Not Found: Could not locate No Browser Selected application.",
                                       "Browser Not Found: Opera is not installed on this system."}));
-  EXPECT_EQ(rig.ownWindow.minimized, 3);
+  EXPECT_EQ(ownWindow.minimized, 3);
 }
 
 }  // namespace

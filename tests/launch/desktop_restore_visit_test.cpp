@@ -9,9 +9,10 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/notification_center.h"
+#include "base/settings.h"
 #include "launch/app_plan.h"
 #include "model/browser_type.h"
-#include "support/launcher_rig.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -48,60 +49,61 @@ std::string names(const std::vector<ApplicationInfo>& apps) {
 
 // Records each call as a short text; answers from its fields. The asynchronous steps answer on
 // the main executor, as the real ones do.
-class RecordingSteps final : public DesktopRestoreSteps {
+class RecordingSteps {
  public:
   explicit RecordingSteps(Executor& main) : main_(main) {}
 
-  void launchBrowserGroupOnCurrentSpace(const BrowserGroup& g, const BrowserProfile&, std::int64_t,
-                                        std::function<void()> done) override {
-    call("browser:" + std::string(json::enumText(g.browserType)));
-    main_.post(std::move(done));
+  DesktopRestoreVisit::Steps steps() {
+    return {
+        [this](const BrowserGroup& g, LaunchRun&, std::function<void()> done) {
+          call("browser:" + std::string(json::enumText(g.browserType)));
+          main_.post(std::move(done));
+        },
+        [this](const std::vector<BrowserGroup>& groups, LaunchRun&, bool openURLs, bool place,
+               std::function<void()> done) {
+          call("browsers:" + std::to_string(groups.size()) + (openURLs ? ":urls" : "") + (place ? ":place" : ""));
+          main_.post(std::move(done));
+        },
+        [this](const std::vector<ApplicationInfo>& apps, Seconds timeout, std::function<void()> done) {
+          call("wait:" + names(apps) + ":" + std::to_string(timeout.count()).substr(0, 3));
+          main_.post(std::move(done));
+        },
+        [this](int index, const std::vector<SpaceLayout>&, std::map<std::string, DeviceSpaceMap>&,
+               std::function<void()> done) {
+          call("spaces:" + std::to_string(index));
+          main_.post(std::move(done));
+        },
+        [this](const BrowserGroup& g, const std::vector<Rect>&,
+               double) -> std::optional<std::pair<pid_t, WindowLocation>> {
+          call("probe:" + g.profileDirectory);
+          auto it = firefox.find(g.profileDirectory);
+          if (it == firefox.end()) return std::nullopt;
+          return std::make_pair(pid_t(4242), it->second);
+        },
+        [this](const BrowserGroup& g, LaunchRun&) {
+          call("placeFirefox:" + g.profileDirectory);
+          return placeAnswer;
+        },
+        [this](const BrowserGroup& g, LaunchRun&) {
+          call("placeLaunched:" + std::string(json::enumText(g.browserType)));
+          return true;
+        },
+        [this](const ApplicationInfo& a, LaunchRun&, const AppPlanFacts&) {
+          call("plan:" + a.name);
+          return !skipInPlan.count(a.name);
+        },
+        [this](const std::vector<ApplicationInfo>& apps, int attempts, LaunchRun&, bool own, bool skip) {
+          call("frames:" + names(apps) + ":" + std::to_string(attempts) + (own ? ":own" : "") + (skip ? ":skip" : ""));
+          return notPlaced;
+        },
+        [this](const ApplicationInfo& a, LaunchRun&) {
+          bool bare = a.preferredMonitor == kAnyMonitor && a.windowArrangement == WindowArrangement::none &&
+                      !a.preferredDesktop && !a.savedWindowPosition && !a.savedWindowSize;
+          call("launch:" + a.name + (bare ? "" : ":with-placement"));
+        },
+        [this](LaunchRun&) { call("folders"); },
+    };
   }
-  void launchBrowserGroups(const std::vector<BrowserGroup>& groups, const BrowserProfile&, bool openURLs, bool place,
-                           std::int64_t, std::function<void()> done) override {
-    call("browsers:" + std::to_string(groups.size()) + (openURLs ? ":urls" : "") + (place ? ":place" : ""));
-    main_.post(std::move(done));
-  }
-  void waitForAppWindows(const std::vector<ApplicationInfo>& apps, Seconds timeout,
-                         std::function<void()> done) override {
-    call("wait:" + names(apps) + ":" + std::to_string(timeout.count()).substr(0, 3));
-    main_.post(std::move(done));
-  }
-  void restoreSpaces(int index, const std::vector<SpaceLayout>&, std::map<std::string, DeviceSpaceMap>&,
-                     std::function<void()> done) override {
-    call("spaces:" + std::to_string(index));
-    main_.post(std::move(done));
-  }
-  std::optional<std::pair<pid_t, WindowLocation>> probeFirefox(const BrowserGroup& g, const std::vector<Rect>&,
-                                                               double) override {
-    call("probe:" + g.profileDirectory);
-    auto it = firefox.find(g.profileDirectory);
-    if (it == firefox.end()) return std::nullopt;
-    return std::make_pair(pid_t(4242), it->second);
-  }
-  bool placeBrowserWindows(const BrowserGroup& g, std::int64_t) override {
-    call("placeFirefox:" + g.profileDirectory);
-    return placeAnswer;
-  }
-  bool placeLaunchedBrowserGroup(const BrowserGroup& g, std::int64_t) override {
-    call("placeLaunched:" + std::string(json::enumText(g.browserType)));
-    return true;
-  }
-  bool planAppOnCurrentSpace(const ApplicationInfo& a, std::int64_t, const AppPlanFacts&) override {
-    call("plan:" + a.name);
-    return !skipInPlan.count(a.name);
-  }
-  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int attempts, std::int64_t,
-                                             bool own, bool skip) override {
-    call("frames:" + names(apps) + ":" + std::to_string(attempts) + (own ? ":own" : "") + (skip ? ":skip" : ""));
-    return notPlaced;
-  }
-  void launchConfiguredApp(const ApplicationInfo& a, std::int64_t) override {
-    bool bare = a.preferredMonitor == kAnyMonitor && a.windowArrangement == WindowArrangement::none &&
-                !a.preferredDesktop && !a.savedWindowPosition && !a.savedWindowSize;
-    call("launch:" + a.name + (bare ? "" : ":with-placement"));
-  }
-  void openFinderFolders(const BrowserProfile&) override { call("folders"); }
 
   std::vector<std::string> calls;
   std::map<std::string, WindowLocation> firefox;
@@ -120,30 +122,39 @@ class RecordingSteps final : public DesktopRestoreSteps {
 };
 
 struct VisitRig {
-  LauncherRig rig;
+  RunRig rig;
   ManualExecutor placement{rig.clock};
   ManualExecutor global{rig.clock};
   NotificationCenter notifications;
+  std::unique_ptr<Settings> settings = Settings::inMemory();
   LaunchLineLog launchLog{nullptr, rig.main};
   RecordingSteps steps{rig.main};
   std::set<BrowserType> installed{BrowserType::chrome, BrowserType::firefox};
-  DesktopRestoreVisit visit{{rig.launcher, rig.main, placement, global, rig.hud, rig.telemetry, notifications,
-                             *rig.settings, launchLog, steps,
-                             [this](BrowserType type) { return installed.count(type) > 0; }, identityOf}};
+  DesktopRestoreVisit visit{{rig.main, placement, global, rig.hud, rig.telemetry, notifications, *settings, launchLog,
+                             steps.steps(), [this](BrowserType type) { return installed.count(type) > 0; },
+                             identityOf}};
+  // The workspace, filled before the first step makes the run.
+  BrowserProfile workspace;
   std::shared_ptr<AcrossSpacesRestore> restore = std::make_shared<AcrossSpacesRestore>();
+  std::shared_ptr<LaunchRun> launch;
   std::optional<bool> answered;
   std::optional<std::optional<HUDState>> finished;
 
   VisitRig() {
-    restore->profile.name = "Work";
-    restore->profile.id = Uuid::random();
+    workspace.name = "Work";
+    workspace.id = Uuid::random();
     restore->primarySpaceIndex = 1;
     restore->visitOrder = {1, 2, 3};
     restore->deviceMap = std::make_shared<std::map<std::string, DeviceSpaceMap>>();
-    rig.launcher.launchWorkspace(restore->profile, "manual");  // claims the slot
-    restore->generation = rig.launcher.currentGeneration();
   }
 
+  LaunchRun& run() {
+    if (!launch) {
+      launch = rig.run(workspace);
+      launch->acrossSpaces = restore;
+    }
+    return *launch;
+  }
   void settle() {
     for (int i = 0; i < 200; ++i) {
       rig.main.runUntilIdle();
@@ -159,19 +170,20 @@ struct VisitRig {
   void visitDesktop(std::size_t position) {
     restore->visitPosition = position;
     answered.reset();
-    visit.launchOnSpace(restore, [this](bool goOn) { answered = goOn; });
+    visit.launchOnSpace(run(), [this](bool goOn) { answered = goOn; });
     settle();
   }
   void sweep() {
     answered.reset();
-    visit.frameSweep(restore, [this](bool goOn) { answered = goOn; });
+    visit.frameSweep(run(), [this](bool goOn) { answered = goOn; });
     settle();
   }
   void finish() {
-    visit.returnToPrimaryAndFinish(restore, [this](std::optional<HUDState> state) { finished = state; });
+    visit.returnToPrimaryAndFinish(run(), [this](std::optional<HUDState> state) { finished = state; });
     settle();
   }
-  void supersede() { rig.launcher.cancelLaunch(restore->generation); }
+  // A newer restore takes over.
+  void supersede() { run().supersede(); }
 };
 
 TEST(DesktopRestoreVisit, BrowsersOpenOneAfterAnotherExceptOnThePrimaryDesktop) {
@@ -179,7 +191,7 @@ TEST(DesktopRestoreVisit, BrowsersOpenOneAfterAnotherExceptOnThePrimaryDesktop) 
   v.restore->browsersBySpace[1] = {browser(BrowserType::chrome, "Default")};
   v.restore->browsersBySpace[2] = {browser(BrowserType::safari), browser(BrowserType::chrome, "Default"),
                                    browser(BrowserType::firefox, "work")};
-  v.restore->profile.browsers = {v.restore->browsersBySpace[2][2]};
+  v.workspace.browsers = {v.restore->browsersBySpace[2][2]};
   v.visitDesktop(0);
   EXPECT_EQ(v.steps.calls, std::vector<std::string>{"probe:work"}) << "the primary Desktop's browsers wait";
   EXPECT_EQ(v.answered, true);
@@ -201,7 +213,7 @@ TEST(DesktopRestoreVisit, FirefoxSweepPlacesAWindowShownHereOnce) {
   auto unplaced = browser(BrowserType::firefox, "bare", false);  // no position, no arrangement
   auto arranged = browser(BrowserType::firefox, "halves", false);
   arranged.windowArrangement = WindowArrangement::leftHalf;
-  v.restore->profile.browsers = {placed, elsewhere, unplaced, arranged, browser(BrowserType::chrome, "Default")};
+  v.workspace.browsers = {placed, elsewhere, unplaced, arranged, browser(BrowserType::chrome, "Default")};
   v.steps.firefox = {
       {"here", WindowLocation::here}, {"away", WindowLocation::anotherSpace}, {"halves", WindowLocation::here}};
 
@@ -237,7 +249,7 @@ TEST(DesktopRestoreVisit, ChosenApplicationsStartTogetherBareThenAreAwaitedAndFr
             (std::vector<std::string>{"plan:Editor", "plan:Mail", "plan:Notes", "launch:Editor", "launch:Notes",
                                       "wait:Editor,Notes:4.0", "frames:Editor,Notes:4:own"}));
   EXPECT_EQ(launchesBeforeWait, 6u) << "the wait starts once both launches have returned";
-  EXPECT_EQ(v.rig.launcher.launchPhaseLog().back(), "launch-apps");
+  EXPECT_EQ(v.run().phases().back(), "launch-apps");
   EXPECT_EQ(names(v.restore->launchList), "Editor,Notes");
 
   // Nothing chosen: no phase, no launch, the (empty) wait and frame call still run.
@@ -246,7 +258,7 @@ TEST(DesktopRestoreVisit, ChosenApplicationsStartTogetherBareThenAreAwaitedAndFr
   none.steps.skipInPlan = {"Editor"};
   none.visitDesktop(1);
   EXPECT_EQ(none.steps.calls, (std::vector<std::string>{"plan:Editor", "wait::4.0", "frames::4:own"}));
-  auto phases = none.rig.launcher.launchPhaseLog();
+  auto phases = none.run().phases();
   EXPECT_EQ(std::count(phases.begin(), phases.end(), "launch-apps"), 0);
 }
 
@@ -264,15 +276,12 @@ TEST(DesktopRestoreVisit, RunningGroupThenSweepOfOtherThenUntouchedCandidates) {
   auto placedEarlier = visitApp("Music", "org.music");
   auto untouched = visitApp("Files", "org.files");
   auto fresh = visitApp("Paint", "org.paint");
-  v.restore->profile.applications = {term, launched, kept, disabled, sameName, placedEarlier, untouched, fresh};
+  v.workspace.applications = {term, launched, kept, disabled, sameName, placedEarlier, untouched, fresh};
   v.restore->appsBySpace[2] = {term, launched, kept};
   v.restore->facts.nonRelaunchedRunning = {"com.apple.Terminal", "org.editor", "org.mail", "org.files", "org.chat"};
   v.restore->launchList = {term, launched};
   v.restore->visitPosition = 1;
-  {
-    std::lock_guard lock(v.rig.launcher.unplacedLock);
-    v.rig.launcher.verdicts.placed("Music");
-  }
+  v.run().verdicts.placed(launchItem(placedEarlier));
   log::Capture lines;
   v.sweep();
   // A terminal given a command runs in its process: it is arranged as a running application.
@@ -284,7 +293,7 @@ TEST(DesktopRestoreVisit, RunningGroupThenSweepOfOtherThenUntouchedCandidates) {
 
   // No candidates: no line, no call.
   VisitRig quiet;
-  quiet.restore->profile.applications = {visitApp("Editor")};
+  quiet.workspace.applications = {visitApp("Editor")};
   quiet.restore->appsBySpace[1] = {visitApp("Editor")};
   lines.clear();
   quiet.sweep();
@@ -310,20 +319,22 @@ TEST(DesktopRestoreVisit, PreflightPrecedesMutations) {
 
 TEST(DesktopRestoreVisit, TheEndReturnsRetriesChecksOpensFoldersAndPrimaryBrowsersThenFinishes) {
   VisitRig v;
-  v.rig.launcher.recordLaunchPhase("preflight-read");
   auto chrome = browser(BrowserType::chrome, "Default");
   auto noProfile = browser(BrowserType::brave);
   auto swept = browser(BrowserType::firefox, "swept");
   auto bare = browser(BrowserType::firefox, "bare", false);
   v.restore->browsersBySpace[1] = {chrome, noProfile, swept, bare};
   v.restore->sweptFirefoxGroups = {swept.id};
-  v.restore->profile.browsers = {chrome};
-  v.restore->profile.applications = {visitApp("Editor"), visitApp("Mail")};
-  v.rig.launcher.recordUnplacedApps({"Editor", "Mail"}, UnplacedApp::Reason::noWindowFound, false);
-  v.rig.launcher.recordUnplacedApps({"Google Chrome"}, UnplacedApp::Reason::noWindowFound, true);
+  v.workspace.browsers = {chrome};
+  const auto editor = visitApp("Editor"), mail = visitApp("Mail");
+  v.workspace.applications = {editor, mail};
+  v.run().recordPhase("preflight-read");
+  v.run().verdicts.unplaced(launchItem(editor), UnplacedApp::Reason::noWindowFound);
+  v.run().verdicts.unplaced(launchItem(mail), UnplacedApp::Reason::noWindowFound);
+  v.run().verdicts.unplaced(launchItem(chrome), UnplacedApp::Reason::noWindowFound);
   v.steps.notPlaced = {"Mail"};
   std::optional<std::string> posted;
-  auto sub = v.notifications.addObserver(BrowserLauncher::browserProfilesMayHaveChanged,
+  auto sub = v.notifications.addObserver(kBrowserProfilesMayHaveChanged,
                                          [&](const json::Json& info) { posted = info.value("browserType", ""); });
 
   log::Capture lines;
@@ -338,7 +349,7 @@ TEST(DesktopRestoreVisit, TheEndReturnsRetriesChecksOpensFoldersAndPrimaryBrowse
   EXPECT_TRUE(lines.contains("🖼️ [FRAME] ✅ placed on retry: Editor"));
   // The browser was not retried, so the retry cannot have placed it: it keeps its issue.
   std::vector<std::string> left;
-  for (const auto& issue : v.rig.launcher.unplacedApps()) left.push_back(issue.name);
+  for (const auto& issue : v.run().verdicts.unplacedApps()) left.push_back(issue.name);
   EXPECT_EQ(left, (std::vector<std::string>{"Mail", "Google Chrome"}));
   EXPECT_TRUE(lines.contains("compositor nudge: ")) << ::testing::PrintToString(lines.lines());
   EXPECT_TRUE(lines.contains("🧩 [PHASE] ✅ invariant holds: preflight ran before every mutation"));
@@ -347,16 +358,16 @@ TEST(DesktopRestoreVisit, TheEndReturnsRetriesChecksOpensFoldersAndPrimaryBrowse
   EXPECT_EQ(posted, "Google Chrome");
   ASSERT_TRUE(v.finished && *v.finished);
   EXPECT_TRUE((*v.finished)->as<HUDState::Loading>() == nullptr);
-  EXPECT_FALSE(v.rig.launcher.isRestoreInFlight());
+  EXPECT_EQ(v.rig.endings, std::vector<std::string>{"1:finished"});
 }
 
 TEST(DesktopRestoreVisit, AnOrderingViolationIsReportedAndTheRestoreGoesOn) {
   VisitRig v;
-  v.rig.launcher.recordLaunchPhase("space-switch");
-  v.rig.launcher.recordLaunchPhase("preflight-read");
+  v.run().recordPhase("space-switch");
+  v.run().recordPhase("preflight-read");
   log::Capture lines;
   v.finish();
-  const auto phases = v.rig.launcher.launchPhaseLog();
+  const auto phases = v.run().phases();
   std::string listed;
   for (const auto& p : phases) listed += (listed.empty() ? "\"" : ", \"") + p + "\"";
   EXPECT_TRUE(lines.contains("🧩 [PHASE] ⛔️ INVARIANT VIOLATED — preflight did not precede every mutation: [" +
@@ -392,15 +403,16 @@ TEST(DesktopRestoreVisit, ANewerRestoreTakesOverAtEachCheck) {
     VisitRig v;
     v.restore->browsersBySpace[2] = {browser(BrowserType::chrome, "Default")};
     v.restore->browsersBySpace[1] = {browser(BrowserType::chrome, "Default")};
-    v.restore->profile.browsers = {browser(BrowserType::firefox, "work")};
-    v.restore->profile.applications = {visitApp("Editor")};
-    v.restore->appsBySpace[2] = {visitApp("Editor")};
+    v.workspace.browsers = {browser(BrowserType::firefox, "work")};
+    const auto editor = visitApp("Editor");
+    v.workspace.applications = {editor};
+    v.restore->appsBySpace[2] = {editor};
     v.steps.firefox = {{"work", WindowLocation::here}};
-    v.rig.launcher.recordUnplacedApps({"Editor"}, UnplacedApp::Reason::noWindowFound, false);
+    v.run().verdicts.unplaced(launchItem(editor), UnplacedApp::Reason::noWindowFound);
     v.steps.onCall = [&](const std::string& what) {
       if (what == c.during) v.supersede();
     };
-    auto sub = v.notifications.addObserver(BrowserLauncher::browserProfilesMayHaveChanged, [&](const json::Json&) {
+    auto sub = v.notifications.addObserver(kBrowserProfilesMayHaveChanged, [&](const json::Json&) {
       if (c.during == "notification") v.supersede();
     });
     if (c.during.empty()) v.supersede();
@@ -415,7 +427,7 @@ TEST(DesktopRestoreVisit, ANewerRestoreTakesOverAtEachCheck) {
     if (c.atEnd) {
       ASSERT_TRUE(v.finished.has_value());
       EXPECT_FALSE(*v.finished);
-      EXPECT_FALSE(lines.contains("ends without its card")) << "finishRestore never ran";
+      EXPECT_FALSE(lines.contains("ends without its card")) << "the run never reached its end";
     } else {
       EXPECT_EQ(v.answered, false);
       EXPECT_EQ(std::count_if(v.steps.calls.begin(), v.steps.calls.end(),

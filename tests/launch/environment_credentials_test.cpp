@@ -62,10 +62,14 @@ TEST(LaunchRules, DotEnvLinesAndVariableKeys) {
 struct CredentialsFixture : ::testing::Test {
   files::TemporaryDirectory dir;
   platform::FakeProcessRunner runner;
-  std::vector<std::string> failures;
-  EnvironmentCredentials credentials{
-      {runner, "/bin/sh", [this](const std::string& name, const std::string&) { failures.push_back(name); }}};
+  EnvironmentCredentials credentials{{runner, "/bin/sh"}};
   LaunchEnvironment environment;
+  // The entries refused, by name.
+  std::vector<std::string> failures() const {
+    std::vector<std::string> out;
+    for (const auto& refusal : environment.refusals()) out.push_back(refusal.first);
+    return out;
+  }
 
   CredentialsFixture() { environment.open(); }
 
@@ -106,7 +110,7 @@ TEST_F(CredentialsFixture, ValuesSecretsFilesAndFoldersBecomeTheOverlay) {
                                               {"DB_NAME", "orders"},
                                               {"GIT_CONFIG_GLOBAL", gitconfig},
                                               {"SSH_KEYS_PATH", (dir.path() / "keys").string()}}));
-    EXPECT_EQ(failures, (std::vector<std::string>{"env", "2fa"})) << "names no shell accepts are refused";
+    EXPECT_EQ(failures(), (std::vector<std::string>{"env", "2fa"})) << "names no shell accepts are refused";
     EXPECT_TRUE(lines.contains("🔐 Setting up environment credentials..."));
     EXPECT_TRUE(lines.contains("🔑 Setting secret credential: api token"));
     EXPECT_TRUE(lines.contains("🔧 Loaded env variable: DB_PASSWORD"));
@@ -158,7 +162,7 @@ TEST_F(CredentialsFixture, SetupCommandsRunInTheShellWithTheOverlaySoFar) {
 
 TEST_F(CredentialsFixture, ARealSetupCommandGetsTheOverlay) {
   platform::PosixProcessRunner posix{SystemClock::shared()};
-  EnvironmentCredentials real{{posix, std::nullopt, {}}};
+  EnvironmentCredentials real{{posix, std::nullopt}};
   auto out = dir.path() / "seen";
   real.applyEnvironmentCredentials(
       withCredentials({
@@ -172,7 +176,7 @@ TEST_F(CredentialsFixture, ARealSetupCommandGetsTheOverlay) {
 TEST_F(CredentialsFixture, ASetupCommandThatHangsIsStoppedAtTheLimitOnTheClock) {
   FakeClock clock;
   platform::PosixProcessRunner posix{clock};
-  EnvironmentCredentials real{{posix, std::nullopt, {}}};
+  EnvironmentCredentials real{{posix, std::nullopt}};
   std::atomic<bool> done = false;
   // Virtual time moves on while the command runs; the command itself would take 100 s.
   std::thread ticker([&] {

@@ -8,16 +8,17 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "base/settings.h"
 #include "capture/browser_profile_detector.h"
 #include "launch/browser_process_launcher.h"
 #include "platform/apps/linux/desktop_application_launcher.h"
 #include "platform/process/linux/posix_process_runner.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "support/firefox.h"
-#include "support/launcher_rig.h"
 #include "support/loopback_http_server.h"
 #include "support/own_processes.h"
 #include "support/process.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -52,20 +53,20 @@ TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
   platform::x11::X11WindowSystem windows;
   BrowserLocator browsers{BrowserLocator::Places::fromEnvironment(), SystemClock::shared()};
   ManualExecutor global{peers.rig.clock};
+  // Firefox's waits run on real time.
+  LaunchQueues queues{{SystemClock::shared(), peers.rig.main, global, windows}};
   testing::RecordingBrowserPlacement placement;
-  BrowserProcessLauncher launcher{{peers.rig.launcher, SystemClock::shared(), peers.rig.main, global, applications,
-                                   windows, runner, browsers, peers.urls, placement, peers.rig.alerts,
-                                   peers.rig.telemetry, BrowserProcessLauncher::Profiles{}}};
+  BrowserProcessLauncher launcher{{queues, applications, windows, runner, browsers, peers.urls, placement,
+                                   peers.rig.alerts, peers.rig.telemetry, BrowserProcessLauncher::Profiles{}}};
+  auto outside = LaunchRun::untracked(peers.rig.services, {});
 
   testing::DisplayFirefox firefox(home, name, {"about:blank"});
-  ASSERT_TRUE(testing::waitFor(
-      [&] { return launcher.waitForBrowserWindowReady(firefox.pid(), BrowserLauncher::untrackedGeneration); }, 60s))
+  ASSERT_TRUE(testing::waitFor([&] { return launcher.waitForBrowserWindowReady(firefox.pid(), *outside); }, 60s))
       << "Firefox showed no window";
 
   testing::LoopbackHttpServer page;
   log::Capture lines;
-  EXPECT_TRUE(
-      launcher.deliverFirefoxURLs({page.url("/delivered")}, name, firefox.pid(), BrowserLauncher::untrackedGeneration));
+  EXPECT_TRUE(launcher.deliverFirefoxURLs({page.url("/delivered")}, name, firefox.pid(), *outside));
   EXPECT_TRUE(lines.contains("🦊 [FIREFOX/URL] PID=" + std::to_string(firefox.pid()) + " accepted 1 URL request(s)"));
   // Firefox may open a connection ahead of its first request: wait for the page itself.
   EXPECT_TRUE(testing::waitFor(
@@ -79,7 +80,8 @@ TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
   // The delivering process has exited; the first one still holds the profile and is the only
   // Firefox on this home.
   testing::OwnProcessTable processes;
-  BrowserProfileDetector detector(*peers.rig.settings, folders, processes);
+  auto settings = Settings::inMemory();
+  BrowserProfileDetector detector(*settings, folders, processes);
   EXPECT_EQ(detector.runningFirefoxProfilesByPID(name), firefox.pid());
   EXPECT_TRUE(firefox.quit());
 }

@@ -11,7 +11,7 @@
 #include "launch/window_location.h"
 #include "model/browser_profile.h"
 #include "spaces/mock_spaces_service.h"
-#include "support/launcher_rig.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -52,12 +52,13 @@ struct MovingSpaces : MockSpacesService {
 };
 
 struct FrameFixture : ::testing::Test {
-  testing::LauncherRig rig;
+  testing::RunRig rig;
+  std::shared_ptr<LaunchRun> run = rig.run();
   MovingSpaces spaces;
   std::map<std::string, std::string> environment;
   std::vector<std::string> arranged;
   std::set<pid_t> gone;
-  PreflightSnapshots preflight{{rig.launcher, rig.windows, rig.apps, rig.displays, [](const std::string& path) {
+  PreflightSnapshots preflight{{rig.windows, rig.apps, rig.displays, [](const std::string& path) {
                                   return path == kPath ? std::optional(kApp) : std::nullopt;
                                 }}};
   std::unique_ptr<WindowFrameRestore> restore;
@@ -70,9 +71,9 @@ struct FrameFixture : ::testing::Test {
   }
   void make() {
     restore = std::make_unique<WindowFrameRestore>(WindowFrameRestore::Dependencies{
-        rig.launcher, rig.clock, rig.windows, rig.apps, rig.displays, spaces, preflight,
+        rig.queues, rig.clock, rig.windows, rig.apps, rig.displays, spaces, preflight,
         [](const std::string& path) { return path == kPath ? std::optional(kApp) : std::nullopt; },
-        [this](const ApplicationInfo& app, int attempts) {
+        [this](const ApplicationInfo& app, int attempts, const WindowFrameRestore::LaunchedWindowChooser&) {
           arranged.push_back(app.name + ":" + std::to_string(attempts));
           return true;
         },
@@ -92,13 +93,13 @@ struct FrameFixture : ::testing::Test {
     return a;
   }
   std::vector<std::string> apply(const ApplicationInfo& app, int attempts = 4, bool own = true, bool skip = false) {
-    return restore->applyWindowFrames({app}, attempts, rig.launcher.currentGeneration(), own, skip);
+    applied[app.name] = launchItem(app).key;
+    return restore->applyWindowFrames({app}, attempts, *run, own, skip);
   }
-  std::vector<UnplacedApp> issues() { return rig.launcher.unplacedApps(); }
-  bool placed(const std::string& name) {
-    std::lock_guard lock(rig.launcher.unplacedLock);
-    return rig.launcher.verdicts.placedNames().count(name) > 0;
-  }
+  std::vector<UnplacedApp> issues() { return run->verdicts.unplacedApps(); }
+  // Whether the entry last applied under that name was placed.
+  bool placed(const std::string& name) { return run->verdicts.placedKeys().count(applied[name]) > 0; }
+  std::map<std::string, std::string> applied;
 };
 
 TEST_F(FrameFixture, SavedFramesGoToTheWindowsFrontToBackAndAMissingWindowIsRecorded) {
@@ -280,7 +281,7 @@ TEST_F(FrameFixture, ReachableNowhereGetsAVerdictByWhereItsWindowIs) {
   running();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    rig.launcher.launchWorkspace(BrowserProfile{}, "manual");  // a fresh launch: no issues yet
+    run = rig.run();  // a fresh launch: no issues yet
     rig.windows.removeWindow(1);
     spaces.stubbedSpacesForWindow.clear();
     spaces.stubbedDisplaySpaces = ManagedDisplaySpaces{display("main", json::Json{{"ManagedSpaceID", 1}})};
@@ -297,23 +298,19 @@ TEST_F(FrameFixture, ReachableNowhereGetsAVerdictByWhereItsWindowIs) {
     }
     log::Capture capture;
     auto app = notes({saved});
-    auto notPlaced = restore->applyWindowFrames({app}, 1, rig.launcher.currentGeneration(), c.own, false);
+    auto notPlaced = restore->applyWindowFrames({app}, 1, *run, c.own, false);
     EXPECT_TRUE(capture.contains(c.line));
     EXPECT_EQ(notPlaced, std::vector<std::string>{"Notes"});
     if (c.issue)
       EXPECT_EQ(issues(), (std::vector<UnplacedApp>{{"Notes", *c.issue, false}}));
     else
       EXPECT_TRUE(issues().empty());
-    rig.launcher.cancelLaunch(rig.launcher.currentGeneration());
   }
 }
 
 TEST_F(FrameFixture, RelaunchedAppWithoutWindowsIsDecidedAfterTheRestore) {
   running();
-  {
-    std::lock_guard lock(rig.launcher.unplacedLock);
-    rig.launcher.relaunchedThisRestore.insert(kApp);
-  }
+  run->noteRelaunched(kApp);
   log::Capture capture;
   EXPECT_TRUE(apply(notes({{100, 100, 700, 500}}), 1).empty());
   EXPECT_TRUE(capture.contains("just relaunched and still opening windows"));
@@ -325,33 +322,36 @@ TEST_F(FrameFixture, SupersededCallStopsBeforeTheNextAppAndNoPermissionReportsEv
   window(1, {20, 20, 800, 600});
   auto first = notes({{100, 100, 640, 480}});
   auto second = first;
+  second.id = Uuid::random();  // another entry of the same application
   second.name = "Notes 2";
   // The first application's placement runs while a newer launch starts.
-  restore = std::make_unique<WindowFrameRestore>(
-      WindowFrameRestore::Dependencies{rig.launcher,
-                                       rig.clock,
-                                       rig.windows,
-                                       rig.apps,
-                                       rig.displays,
-                                       spaces,
-                                       preflight,
-                                       [this](const std::string& path) {
-                                         static int calls = 0;
-                                         if (++calls == 3) rig.launcher.launchWorkspace(BrowserProfile{}, "manual");
-                                         return path == kPath ? std::optional(kApp) : std::nullopt;
-                                       },
-                                       {},
-                                       {},
-                                       {},
-                                       {}});
+  restore = std::make_unique<WindowFrameRestore>(WindowFrameRestore::Dependencies{rig.queues,
+                                                                                  rig.clock,
+                                                                                  rig.windows,
+                                                                                  rig.apps,
+                                                                                  rig.displays,
+                                                                                  spaces,
+                                                                                  preflight,
+                                                                                  [this](const std::string& path) {
+                                                                                    static int calls = 0;
+                                                                                    if (++calls == 3) run->supersede();
+                                                                                    return path == kPath
+                                                                                               ? std::optional(kApp)
+                                                                                               : std::nullopt;
+                                                                                  },
+                                                                                  {},
+                                                                                  {},
+                                                                                  {},
+                                                                                  {}});
   log::Capture capture;
-  restore->applyWindowFrames({first, second}, 1, rig.launcher.currentGeneration(), true, false);
+  restore->applyWindowFrames({first, second}, 1, *run, true, false);
   EXPECT_TRUE(capture.contains("was superseded — stopping before 'Notes 2'"));
 
   make();
+  run = rig.run();
   rig.windows.setTrusted(false);
-  EXPECT_TRUE(restore->applyWindowFrames({}, 1, rig.launcher.currentGeneration(), true, false).empty());
-  EXPECT_EQ(restore->applyWindowFrames({first, second}, 1, rig.launcher.currentGeneration(), true, false),
+  EXPECT_TRUE(restore->applyWindowFrames({}, 1, *run, true, false).empty());
+  EXPECT_EQ(restore->applyWindowFrames({first, second}, 1, *run, true, false),
             (std::vector<std::string>{"Notes", "Notes 2"}));
   EXPECT_EQ(issues().size(), 2u);
   EXPECT_EQ(issues().front().reason, Reason::noAccessibilityPermission);
@@ -376,28 +376,25 @@ TEST_F(FrameFixture, PreflightKeepsOneEntryPerIdentityLargestFirstAndValidatesIt
   window(3, {30, 30, 150, 80});  // too small to rank
   BrowserProfile workspace;
   workspace.applications = {notes({}), notes({})};  // the same application twice
-  preflight.capturePreflightSnapshot(workspace, 7);
-  {
-    std::lock_guard lock(rig.launcher.cacheLock);
-    ASSERT_EQ(rig.launcher.preflightWindows.size(), 1u);
-    EXPECT_EQ(rig.launcher.preflightWindows.at(kApp).windows, (std::vector<platform::WindowNumber>{2, 1}));
-  }
+  auto launch = rig.run(workspace, 7);
+  preflight.capturePreflightSnapshot(*launch);
+  ASSERT_EQ(launch->preflightCount(), 1u);
+  EXPECT_EQ(launch->preflight(kApp)->windows, (std::vector<platform::WindowNumber>{2, 1}));
   log::Capture capture;
-  EXPECT_TRUE(preflight.validatePreflightEntry(kApp, kPid, -1).empty());
-  EXPECT_TRUE(capture.contains("snapshot belongs to launch 7, this is -1 — ignoring"));
-  EXPECT_EQ(preflight.validatePreflightEntry(kApp, kPid, 7), (std::vector<platform::WindowNumber>{2, 1}));
+  // Another launch keeps its own windows.
+  EXPECT_TRUE(preflight.validatePreflightEntry(*run, kApp, kPid).empty());
+  EXPECT_EQ(preflight.validatePreflightEntry(*launch, kApp, kPid), (std::vector<platform::WindowNumber>{2, 1}));
 
   rig.windows.removeWindow(1);  // one closed window spoils the whole entry
-  EXPECT_TRUE(preflight.validatePreflightEntry(kApp, kPid, 7).empty());
+  EXPECT_TRUE(preflight.validatePreflightEntry(*launch, kApp, kPid).empty());
   EXPECT_TRUE(capture.contains("a cached window no longer answers — discarding the whole entry"));
-  EXPECT_TRUE(preflight.validatePreflightEntry(kApp, kPid, 7).empty());
+  EXPECT_TRUE(preflight.validatePreflightEntry(*launch, kApp, kPid).empty());
 
   window(1, {10, 10, 300, 200});
-  preflight.capturePreflightSnapshot(workspace, 7);
-  EXPECT_TRUE(preflight.validatePreflightEntry(kApp, kPid + 1, 7).empty());
+  preflight.capturePreflightSnapshot(*launch);
+  EXPECT_TRUE(preflight.validatePreflightEntry(*launch, kApp, kPid + 1).empty());
   EXPECT_TRUE(capture.contains("snapshot was read from pid 500, now pid 501 — discarding"));
-  std::lock_guard lock(rig.launcher.cacheLock);
-  EXPECT_TRUE(rig.launcher.preflightWindows.empty());
+  EXPECT_EQ(launch->preflightCount(), 0u);
 }
 
 TEST_F(FrameFixture, PreflightOfSmallPalettesKeepsThemAllInOrder) {
@@ -405,8 +402,9 @@ TEST_F(FrameFixture, PreflightOfSmallPalettesKeepsThemAllInOrder) {
   for (platform::WindowNumber n = 1; n <= 4; ++n) window(n, {10.0 * n, 10, 150, 90});
   BrowserProfile workspace;
   workspace.applications = {notes({})};
-  preflight.capturePreflightSnapshot(workspace, 3);
-  EXPECT_EQ(preflight.validatePreflightEntry(kApp, kPid, 3), (std::vector<platform::WindowNumber>{1, 2, 3, 4}));
+  auto launch = rig.run(workspace, 3);
+  preflight.capturePreflightSnapshot(*launch);
+  EXPECT_EQ(preflight.validatePreflightEntry(*launch, kApp, kPid), (std::vector<platform::WindowNumber>{1, 2, 3, 4}));
 }
 
 // ---- Location and wait ----
@@ -447,13 +445,13 @@ TEST_F(FrameFixture, LocationCountsCredibleWindowsAndAsksTheDesktops) {
 
 TEST_F(FrameFixture, WaitEndsOnTheArrivalThatGivesEveryAppAWindowOrAtTheTimeout) {
   rig.windows.setAnnounceArrivals(true);
-  AppWindowWait wait{{rig.launcher, rig.main, rig.windows, rig.apps,
+  AppWindowWait wait{{rig.queues, rig.windows, rig.apps,
                       [](const std::string& path) { return path == kPath ? std::optional(kApp) : std::nullopt; }}};
   running();
   bool done = false;
   log::Capture capture;
   wait.waitForAppWindows({notes({}), notes({})}, Seconds(4.0), [&] { done = true; });
-  rig.launcher.placementQueue().drain();
+  rig.queues.placement().drain();
   rig.main.runUntilIdle();
   EXPECT_FALSE(done);
   window(1, {20, 20, 800, 600});  // heard as it arrives; no time passes
@@ -466,7 +464,7 @@ TEST_F(FrameFixture, WaitEndsOnTheArrivalThatGivesEveryAppAWindowOrAtTheTimeout)
   done = false;
   wait.waitForAppWindows({notes({})}, Seconds(4.0), [&] { done = true; });
   rig.main.advanceBy(Seconds(3.9));
-  rig.launcher.placementQueue().drain();
+  rig.queues.placement().drain();
   rig.main.runUntilIdle();
   EXPECT_FALSE(done);
   rig.main.advanceBy(Seconds(0.2));

@@ -6,9 +6,7 @@
 
 #include "base/log.h"
 #include "base/serial_queue.h"
-#include "base/settings.h"
-#include "hud/launch_hud.h"
-#include "launch/browser_launcher.h"
+#include "launch/launch_screens.h"
 #include "launch/preflight_snapshots.h"
 #include "launch/window_frame_restore.h"
 #include "launch/window_location.h"
@@ -18,10 +16,8 @@
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "spaces/real_spaces_service.h"
-#include "support/fake_hud_surface.h"
-#include "support/launch_fakes.h"
 #include "support/process.h"
-#include "support/telemetry_fakes.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -45,8 +41,8 @@ struct FrameRestoreX11 : ::testing::Test {
     return child;
   }
   WindowFrameRestore makeRestore(std::map<std::string, std::string> environment = {}) {
-    return WindowFrameRestore({launcher,
-                               clock,
+    return WindowFrameRestore({rig.queues,
+                               rig.clock,
                                windows,
                                apps,
                                displays,
@@ -58,8 +54,11 @@ struct FrameRestoreX11 : ::testing::Test {
                                {},
                                std::move(environment)});
   }
+  // The workspace's one terminal entry.
   static ApplicationInfo app(Rect saved) {
+    static const Uuid id = Uuid::random();
     ApplicationInfo a;
+    a.id = id;
     a.name = "XTerm";
     a.path = kPath;
     a.savedWindowFrames = std::vector<Rect>{saved};
@@ -74,17 +73,16 @@ struct FrameRestoreX11 : ::testing::Test {
   }
   // Starts an xterm the way a launch does: the windows open before it are noted first.
   std::unique_ptr<ChildProcess> launchedXterm(int x, int y, bool begin = true) {
-    if (begin) launcher.launchedWindows.beginStart(kTerminal, launcher.currentGeneration(), windows);
+    if (begin) run->launchedWindows.beginStart(key(), windows);
     auto child = xterm(x, y);
-    launcher.launchedWindows.recordSpawned(kTerminal, child->pid());
+    run->launchedWindows.recordSpawned(key(), child->pid());
     return child;
   }
   std::vector<std::string> restoreFrames(std::vector<Rect> saved) {
     auto entry = app(saved.front());
     entry.savedWindowFrames = saved;
     auto restore = makeRestore();
-    return launcher.placementQueue().sync(
-        [&] { return restore.applyWindowFrames({entry}, 2, launcher.currentGeneration(), true, false); });
+    return rig.queues.placement().sync([&] { return restore.applyWindowFrames({entry}, 2, *run, true, false); });
   }
   static bool near(const Rect& frame, double x, double y) {
     return std::fabs(frame.origin.x - x) <= 2 && std::fabs(frame.origin.y - y) <= 2;
@@ -97,22 +95,11 @@ struct FrameRestoreX11 : ::testing::Test {
   platform::x11::EwmhDesktopSystem desktops;
   RealSpacesService spaces{desktops, displays, windows};
   platform::FakeRunningApplications apps;
-  FakeClock clock;
-  ManualExecutor main{clock};
-  std::unique_ptr<Settings> settings = Settings::inMemory();
-  testing::FakeHudSurface surface;
-  testing::RecordingLaunchTelemetry telemetry;
-  testing::RecordingStallMonitor stall;
-  testing::RecordingLaunchStages stages;
-  testing::RecordingDeeplinkLauncher deeplinks;
-  testing::FakeOwnWindow ownWindow;
-  testing::RecordingErrorAlerts alerts;
-  LaunchHUD hud{{surface, main, clock, apps, {}, {}, {}}};
-  BrowserLauncher launcher{{*settings, clock, main, main, hud, apps, windows, displays, telemetry, stall, stages,
-                            deeplinks, ownWindow, alerts, [] {},
-                            [](const std::string&) -> std::optional<std::string> { return kTerminal; }}};
+  testing::RunServices rig{windows, apps};
+  std::shared_ptr<LaunchRun> run = rig.run();
+  static std::string key() { return launchItem(app({})).key; }
   PreflightSnapshots preflight{
-      {launcher, windows, apps, displays, [](const std::string&) -> std::optional<std::string> { return kTerminal; }}};
+      {windows, apps, displays, [](const std::string&) -> std::optional<std::string> { return kTerminal; }}};
   std::optional<platform::WindowNumber> window;
 };
 
@@ -124,14 +111,13 @@ TEST_F(FrameRestoreX11, SavedFrameIsRestoredAndVerified) {
   Size size = hints->fit({430, 250});  // whole cells: a size the terminal can take exactly
   Rect saved{300, primaryHeight() - 200 - size.height, size.width, size.height};  // top-left (300, 200)
   auto restore = makeRestore();
-  auto notPlaced = launcher.placementQueue().sync(
-      [&] { return restore.applyWindowFrames({app(saved)}, 4, launcher.currentGeneration(), true, false); });
+  auto notPlaced =
+      rig.queues.placement().sync([&] { return restore.applyWindowFrames({app(saved)}, 4, *run, true, false); });
   EXPECT_TRUE(notPlaced.empty());
   Rect landed = *windows.frame(*window);
   EXPECT_NEAR(landed.origin.x, 300, 2);
   EXPECT_NEAR(landed.origin.y, 200, 2);
-  std::lock_guard lock(launcher.unplacedLock);
-  EXPECT_TRUE(launcher.verdicts.placedNames().count("XTerm"));
+  EXPECT_TRUE(run->verdicts.placedKeys().count(key()));
 }
 
 TEST_F(FrameRestoreX11, WindowOnAnotherDesktopIsOnTheWrongDesktopOnItsOwnPass) {
@@ -139,7 +125,7 @@ TEST_F(FrameRestoreX11, WindowOnAnotherDesktopIsOnTheWrongDesktopOnItsOwnPass) {
   auto child = xterm(40, 40);
   ASSERT_TRUE(window);
   ASSERT_TRUE(desktops.moveWindowToDesktop(*window, 1));
-  auto snapshot = BrowserLauncher::ScreenSnapshot::capture(displays);
+  auto snapshot = LaunchScreens::capture(displays);
   EXPECT_EQ(windowLocationOfProcess(windows, spaces, child->pid(), currentSpaceIDs(spaces), snapshot.frames(),
                                     snapshot.primaryHeight),
             WindowLocation::anotherSpace);
@@ -147,11 +133,12 @@ TEST_F(FrameRestoreX11, WindowOnAnotherDesktopIsOnTheWrongDesktopOnItsOwnPass) {
   // The reading is told to see no window, so the verdict comes from where the window is.
   auto restore = makeRestore({{WindowFrameRestore::faultVariable, kTerminal}});
   log::Capture capture;
-  auto notPlaced = launcher.placementQueue().sync([&] {
-    return restore.applyWindowFrames({app({300, 300, 400, 300})}, 1, launcher.currentGeneration(), true, false);
+  auto notPlaced = rig.queues.placement().sync([&] {
+    return restore.applyWindowFrames({app({300, 300, 400, 300})}, 1, *run, true, false);
   });
   EXPECT_EQ(notPlaced, std::vector<std::string>{"XTerm"});
-  EXPECT_EQ(launcher.unplacedApps(), (std::vector<UnplacedApp>{{"XTerm", UnplacedApp::Reason::onWrongDesktop, false}}));
+  EXPECT_EQ(run->verdicts.unplacedApps(),
+            (std::vector<UnplacedApp>{{"XTerm", UnplacedApp::Reason::onWrongDesktop, false}}));
 }
 
 TEST_F(FrameRestoreX11, WindowOpenBeforeTheLaunchStaysWhileTheLaunchedOneTakesTheSavedFrame) {
@@ -168,11 +155,11 @@ TEST_F(FrameRestoreX11, WindowOpenBeforeTheLaunchStaysWhileTheLaunchedOneTakesTh
 }
 
 TEST_F(FrameRestoreX11, WindowCarryingTheStartsStartupIdIsTheStartsWhateverItsProcess) {
-  const auto startupId = launcher.launchedWindows.beginStart(kTerminal, launcher.currentGeneration(), windows);
+  const auto startupId = run->launchedWindows.beginStart(key(), windows);
   // The program started hands the window to another process, which keeps the startup id.
   ChildProcess handOver({"true"});
   ASSERT_TRUE(handOver.waitForExit(std::chrono::seconds(10)));
-  launcher.launchedWindows.recordSpawned(kTerminal, handOver.pid());
+  run->launchedWindows.recordSpawned(key(), handOver.pid());
   ChildProcess server({"xterm", "-geometry", "40x10+40+40"});
   ASSERT_TRUE(waitFor([&] {
     auto list = windows.windowsOfProcess(server.pid());
@@ -239,15 +226,16 @@ TEST_F(FrameRestoreX11, PreflightEntryIsDiscardedOnceItsWindowClosed) {
   ASSERT_TRUE(window);
   BrowserProfile workspace;
   workspace.applications = {app({0, 0, 400, 300})};
-  preflight.capturePreflightSnapshot(workspace, 4);
-  EXPECT_EQ(preflight.validatePreflightEntry(kTerminal, child->pid(), 4), std::vector<platform::WindowNumber>{*window});
+  auto launch = rig.run(workspace, 4);
+  preflight.capturePreflightSnapshot(*launch);
+  EXPECT_EQ(preflight.validatePreflightEntry(*launch, kTerminal, child->pid()),
+            std::vector<platform::WindowNumber>{*window});
   ASSERT_TRUE(windows.close(*window));
   ASSERT_TRUE(waitFor([&] { return !windows.frame(*window); }));
   log::Capture capture;
-  EXPECT_TRUE(preflight.validatePreflightEntry(kTerminal, child->pid(), 4).empty());
+  EXPECT_TRUE(preflight.validatePreflightEntry(*launch, kTerminal, child->pid()).empty());
   EXPECT_TRUE(capture.contains("a cached window no longer answers — discarding the whole entry"));
-  std::lock_guard lock(launcher.cacheLock);
-  EXPECT_TRUE(launcher.preflightWindows.empty());
+  EXPECT_EQ(launch->preflightCount(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The ledger of a launch's verdicts on virtual time: the end waits for the last verdict, an item
+// The ledger of one launch's verdicts on virtual time: the end waits for the last verdict, an item
 // that never answers is bounded by the wait, a window that shows places an item, a bad exit within the
-// wait is a named failure, a verdict after the end is announced, and a new launch starts empty.
+// wait is a named failure, a verdict after the end is announced, items are workspace entries (two of
+// one name are two), and a stopped launch answers its waiter and records nothing more.
 
 #include "launch/launch_verdicts.h"
 
@@ -8,12 +9,17 @@
 
 #include "base/executor.h"
 #include "base/log.h"
+#include "launch/launch_timings.h"
 
 namespace lw {
 namespace {
 
 using R = UnplacedApp::Reason;
-using Kind = LaunchVerdicts::Kind;
+using Kind = LaunchItem::Kind;
+
+LaunchItem item(const std::string& name, Kind kind = Kind::application, std::string key = "") {
+  return {key.empty() ? "key:" + name : std::move(key), name, kind};
+}
 
 struct VerdictsFixture : ::testing::Test {
   FakeClock clock;
@@ -21,42 +27,58 @@ struct VerdictsFixture : ::testing::Test {
   LaunchVerdicts verdicts{{clock, main}};
   int answers = 0;
 
-  void waitFor(std::int64_t generation) {
-    verdicts.whenDecided(generation, [this] { ++answers; });
+  void waitForEnd() {
+    verdicts.whenDecided([this] { ++answers; });
   }
 };
 
 TEST_F(VerdictsFixture, TheEndComesWithTheLastVerdictAndAtOnceWhenNothingIsOpen) {
-  verdicts.begin(1);
-  waitFor(1);
-  EXPECT_EQ(answers, 1) << "nothing expected: answered at once";
-
-  verdicts.begin(2);
-  verdicts.expect(2, "Mail", Kind::application);
-  verdicts.expect(2, "~/gone", Kind::folder);
-  verdicts.expect(2, "Firefox (work)", Kind::browser);
-  verdicts.expect(3, "Stale", Kind::application);  // another launch's item is not this one's
-  waitFor(2);
-  verdicts.placed("Mail");
-  verdicts.failed("~/gone", "the folder ~/gone does not exist");
+  {
+    LaunchVerdicts empty{{clock, main}};
+    empty.whenDecided([this] { ++answers; });
+    EXPECT_EQ(answers, 1) << "nothing expected: answered at once";
+  }
+  verdicts.expect(item("Mail"));
+  verdicts.expect(item("~/gone", Kind::folder));
+  verdicts.expect(item("Firefox (work)", Kind::browser));
+  waitForEnd();
+  verdicts.placed(item("Mail"));
+  verdicts.failed(item("~/gone", Kind::folder), "the folder ~/gone does not exist");
   main.runUntilIdle();
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(verdicts.undecided(), std::vector<std::string>{"Firefox (work)"});
-  verdicts.unplaced({"Firefox (work)"}, R::browserPlacementFailed, true);
+  verdicts.unplaced(item("Firefox (work)", Kind::browser), R::browserPlacementFailed);
   main.runUntilIdle();
   EXPECT_EQ(answers, 2);
   EXPECT_EQ(verdicts.failedApps(), (std::vector<FailedApp>{{"~/gone", "the folder ~/gone does not exist"}}));
-  EXPECT_EQ(verdicts.placedNames(), std::set<std::string>{"Mail"});
+  EXPECT_EQ(verdicts.placedKeys(), std::set<std::string>{"key:Mail"});
+  EXPECT_EQ(verdicts.unplacedApps(), (std::vector<UnplacedApp>{{"Firefox (work)", R::browserPlacementFailed, true}}));
+}
+
+TEST_F(VerdictsFixture, TwoEntriesOfOneNameKeepTwoVerdicts) {
+  const auto editor = item("XTerm", Kind::application, "app:1");
+  const auto server = item("XTerm", Kind::application, "app:2");
+  verdicts.expect(editor);
+  verdicts.expect(server);
+  waitForEnd();
+  verdicts.placed(editor);
+  main.runUntilIdle();
+  EXPECT_EQ(answers, 0) << "the other terminal has no verdict yet";
+  EXPECT_EQ(verdicts.undecided(), std::vector<std::string>{"XTerm"});
+  verdicts.unplaced(server, R::landedOffTarget);
+  main.runUntilIdle();
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(verdicts.placedKeys(), std::set<std::string>{"app:1"});
+  EXPECT_EQ(verdicts.unplacedKeys(), std::vector<std::string>{"app:2"});
 }
 
 TEST_F(VerdictsFixture, AnItemWithoutAVerdictGetsNoWindowWithinTheWait) {
   log::Capture lines;
-  verdicts.begin(1);
-  verdicts.expect(1, "Silent", Kind::application);
+  verdicts.expect(item("Silent"));
   main.advanceBy(Seconds(4));
-  verdicts.expect(1, "Late", Kind::application);
-  waitFor(1);
-  main.advanceBy(LaunchVerdicts::windowWait - Seconds(4.1));
+  verdicts.expect(item("Late"));
+  waitForEnd();
+  main.advanceBy(launch_timings::windowWait - Seconds(4.1));
   EXPECT_EQ(answers, 0);
   main.advanceBy(Seconds(0.2));
   EXPECT_EQ(answers, 0) << "the later item still has its wait";
@@ -69,26 +91,25 @@ TEST_F(VerdictsFixture, AnItemWithoutAVerdictGetsNoWindowWithinTheWait) {
 }
 
 TEST_F(VerdictsFixture, AShownWindowPlacesTheItemOnlyWhileItIsOpenAndWithinItsWait) {
-  verdicts.begin(1);
-  verdicts.expect(1, "Editor", Kind::application);
-  verdicts.expect(1, "Mail", Kind::application);
-  verdicts.expect(1, "Slow", Kind::application);
-  waitFor(1);
-  verdicts.windowShown(0, "Editor");  // another launch's window
-  verdicts.windowShown(1, "Editor");
+  verdicts.expect(item("Editor"));
+  verdicts.expect(item("Mail"));
+  verdicts.expect(item("Slow"));
+  waitForEnd();
+  verdicts.windowShown(item("Stranger"));  // expected by no one
+  verdicts.windowShown(item("Editor"));
   main.runUntilIdle();
-  EXPECT_EQ(verdicts.placedNames(), std::set<std::string>{"Editor"});
+  EXPECT_EQ(verdicts.placedKeys(), std::set<std::string>{"key:Editor"});
   EXPECT_EQ(answers, 0);
 
-  verdicts.unplaced({"Mail"}, R::onWrongDesktop, false);
-  verdicts.windowShown(1, "Mail");  // it already has its verdict
-  EXPECT_EQ(verdicts.placedNames(), std::set<std::string>{"Editor"});
+  verdicts.unplaced(item("Mail"), R::onWrongDesktop);
+  verdicts.windowShown(item("Mail"));  // it already has its verdict
+  EXPECT_EQ(verdicts.placedKeys(), std::set<std::string>{"key:Editor"});
 
-  main.advanceBy(LaunchVerdicts::windowWait);
-  verdicts.windowShown(1, "Slow");  // after its wait: the bound decided it
+  main.advanceBy(launch_timings::windowWait);
+  verdicts.windowShown(item("Slow"));  // after its wait: the bound decided it
   main.runUntilIdle();
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(verdicts.placedNames(), std::set<std::string>{"Editor"});
+  EXPECT_EQ(verdicts.placedKeys(), std::set<std::string>{"key:Editor"});
   EXPECT_EQ(verdicts.unplacedApps(),
             (std::vector<UnplacedApp>{{"Mail", R::onWrongDesktop, false}, {"Slow", R::noWindowFound, false}}));
 }
@@ -98,65 +119,68 @@ TEST_F(VerdictsFixture, AProcessThatEndsBadlyWithinItsWaitIsANamedFailure) {
     const char* name;
     int exitCode, signal;
     Seconds after;
-    std::int64_t generation;
     std::optional<std::string> failure;
     bool placedFirst = false;
   } cases[] = {
-      {"exit status 1", 1, 0, Seconds(1), 1, "Bar exited with status 1"},
-      {"a signal", -1, 9, Seconds(1), 1, "Bar was ended by signal 9"},
-      {"exit status 0", 0, 0, Seconds(1), 1, std::nullopt},
-      {"after the wait: the user's", 3, 0, LaunchVerdicts::windowWait + Seconds(1), 1, std::nullopt},
-      {"after its window was placed: the user's", 15, 0, Seconds(1), 1, std::nullopt, true},
-      {"of an older launch", 1, 0, Seconds(1), 0, std::nullopt},
+      {"exit status 1", 1, 0, Seconds(1), "Bar exited with status 1"},
+      {"a signal", -1, 9, Seconds(1), "Bar was ended by signal 9"},
+      {"exit status 0", 0, 0, Seconds(1), std::nullopt},
+      {"after the wait: the user's", 3, 0, launch_timings::windowWait + Seconds(1), std::nullopt},
+      {"after its window was placed: the user's", 15, 0, Seconds(1), std::nullopt, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    verdicts.begin(1);
-    verdicts.expect(1, "Bar", Kind::application);
-    auto report = verdicts.exitReport(c.generation, "Bar");
-    if (c.placedFirst) verdicts.placed("Bar");
+    LaunchVerdicts ledger{{clock, main}};
+    ledger.expect(item("Bar"));
+    auto report = ledger.exitReport(item("Bar"));
+    if (c.placedFirst) ledger.placed(item("Bar"));
     main.advanceBy(c.after);
     report(c.exitCode, c.signal);
     if (c.failure)
-      EXPECT_EQ(verdicts.failedApps(), (std::vector<FailedApp>{{"Bar", *c.failure}}));
+      EXPECT_EQ(ledger.failedApps(), (std::vector<FailedApp>{{"Bar", *c.failure}}));
     else
-      EXPECT_TRUE(verdicts.failedApps().empty());
+      EXPECT_TRUE(ledger.failedApps().empty());
   }
+  // The reaper may report after the ledger is gone.
+  std::function<void(int, int)> late;
+  {
+    LaunchVerdicts gone{{clock, main}};
+    gone.expect(item("Bar"));
+    late = gone.exitReport(item("Bar"));
+  }
+  late(1, 0);
 }
 
 TEST_F(VerdictsFixture, AVerdictAfterTheEndIsAnnouncedOnlyWhenItChangesTheIssues) {
   int late = 0;
-  verdicts.begin(1);
-  verdicts.expect(1, "Mail", Kind::application);
-  verdicts.unplaced({"Mail"}, R::noWindowFound, false);
-  verdicts.failed("Bar", "Bar is not installed");
-  waitFor(1);
+  verdicts.expect(item("Mail"));
+  verdicts.unplaced(item("Mail"), R::noWindowFound);
+  verdicts.failed(item("Bar"), "Bar is not installed");
+  waitForEnd();
   ASSERT_EQ(answers, 1);
   verdicts.announceLateVerdicts([&] { ++late; });
-  verdicts.placed("Mail");  // a slow window: the issue goes
-  verdicts.settled("Mail");
-  verdicts.failed("Baz", "Baz exited with status 2");
+  verdicts.placed(item("Mail"));  // a slow window: the issue goes
+  verdicts.settled(item("Mail"));
+  verdicts.failed(item("Baz"), "Baz exited with status 2");
   main.runUntilIdle();
   EXPECT_EQ(late, 2);
   EXPECT_TRUE(verdicts.unplacedApps().empty());
-  verdicts.begin(2);
-  verdicts.failed("Qux", "Qux is not installed");
+  verdicts.close();
+  verdicts.failed(item("Qux"), "Qux is not installed");
   main.runUntilIdle();
-  EXPECT_EQ(late, 2) << "the next launch has no final card yet";
+  EXPECT_EQ(late, 2) << "a stopped launch's card is no longer updated";
 }
 
-TEST_F(VerdictsFixture, ANewLaunchAnswersTheWaitingOneAndStartsEmpty) {
-  verdicts.begin(1);
-  verdicts.expect(1, "Mail", Kind::application);
-  verdicts.failed("Bar", "Bar is not installed");
-  waitFor(1);
-  verdicts.begin(2);
+TEST_F(VerdictsFixture, AStoppedLaunchAnswersItsWaiterAndExpectsNothingMore) {
+  verdicts.expect(item("Mail"));
+  waitForEnd();
+  verdicts.close();
   main.runUntilIdle();
-  EXPECT_EQ(answers, 1) << "the old launch's end runs and finds itself superseded";
-  EXPECT_TRUE(verdicts.failedApps().empty());
-  EXPECT_TRUE(verdicts.undecided().empty());
-  waitFor(1);
-  EXPECT_EQ(answers, 2) << "an old launch asking later is answered at once";
+  EXPECT_EQ(answers, 1) << "the end runs and finds the launch stopped";
+  verdicts.expect(item("Late"));
+  EXPECT_TRUE(verdicts.undecided() == std::vector<std::string>{"Mail"});
+  waitForEnd();
+  EXPECT_EQ(answers, 2) << "asking later is answered at once";
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include "base/log.h"
 #include "launch/browser_url_delivery.h"
 #include "launch/configured_app_launcher.h"
+#include "launch/launch_arrivals.h"
+#include "launch/launch_timings.h"
 #include "launch/launched_windows.h"
 #include "launch/terminal_launcher.h"
 #include "model/browser_profile.h"
 #include "platform/apps/fake_application_launcher.h"
 #include "platform/windows/fake_window_system.h"
-#include "support/launcher_rig.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -29,20 +31,20 @@ struct LaunchedWindowsTest : ::testing::Test {
     if (!here) elsewhere.insert(number);
   }
   PlaceableWindows place(const std::vector<pid_t>& pids) {
-    return placeableWindows(windows, launched.startOf("org.ex.term", 3), pids,
+    return placeableWindows(windows, launched.startOf("app:term"), pids,
                             [this](WindowNumber w) { return !elsewhere.count(w); });
   }
 
   platform::FakeWindowSystem windows;
-  LaunchedWindows launched;
+  LaunchedWindows launched{3};
   std::set<WindowNumber> elsewhere;
 };
 
 TEST_F(LaunchedWindowsTest, StartedWindowsComeOldestFirstAndOlderOnesNeverCount) {
   open(10, 100);  // the user's terminal, open before the launch
   open(11, 100);
-  launched.beginStart("org.ex.term", 3, windows);
-  launched.recordSpawned("org.ex.term", 200);
+  EXPECT_EQ(launched.beginStart("app:term", windows), "larchwise-3-1_TIME0");
+  launched.recordSpawned("app:term", 200);
   open(20, 200);
   open(21, 200, false);  // opened late, on another Desktop: still the start's
   open(12, 100);         // a new window handed to the older process of the same application
@@ -51,8 +53,10 @@ TEST_F(LaunchedWindowsTest, StartedWindowsComeOldestFirstAndOlderOnesNeverCount)
   EXPECT_EQ(found.source, Source::started);
   EXPECT_EQ(found.pid, 200);
   EXPECT_EQ(found.windows, (std::vector<WindowNumber>{20, 21, 12}));
-  // Another launch's start is not this one's.
-  EXPECT_FALSE(launched.startOf("org.ex.term", 4));
+  // Another entry of the same application has a start of its own, or none.
+  EXPECT_FALSE(launched.startOf("app:second-term"));
+  EXPECT_EQ(launched.beginStart("app:second-term", windows), "larchwise-3-2_TIME0");
+  EXPECT_TRUE(launched.startOf("app:second-term")->windows.spawned.empty());
 }
 
 TEST_F(LaunchedWindowsTest, BroughtForwardOrAlreadyRunningTakesThisDesktopsWindowsFrontToBack) {
@@ -62,8 +66,8 @@ TEST_F(LaunchedWindowsTest, BroughtForwardOrAlreadyRunningTakesThisDesktopsWindo
   EXPECT_EQ(place({100}).source, Source::present);
   EXPECT_EQ(place({100}).windows, (std::vector<WindowNumber>{12, 10}));
 
-  launched.beginStart("org.ex.term", 3, windows);
-  launched.recordBroughtForward("org.ex.term", 100);
+  launched.beginStart("app:term", windows);
+  launched.recordBroughtForward("app:term", 100);
   auto found = place({100});
   EXPECT_EQ(found.source, Source::broughtForward);
   EXPECT_EQ(found.windows, (std::vector<WindowNumber>{12, 10}));
@@ -71,12 +75,12 @@ TEST_F(LaunchedWindowsTest, BroughtForwardOrAlreadyRunningTakesThisDesktopsWindo
 
 TEST_F(LaunchedWindowsTest, ArrangementWaitsForTheStartsWindowAndIgnoresOlderOnes) {
   open(10, 100);
-  EXPECT_EQ(launchedWindowToArrange(windows, launched, "org.ex.term", 3, {100}, {}), std::nullopt);
-  launched.beginStart("org.ex.term", 3, windows);
-  launched.recordSpawned("org.ex.term", 200);
-  EXPECT_EQ(launchedWindowToArrange(windows, launched, "org.ex.term", 3, {100}, {}), WindowNumber{0});
+  EXPECT_EQ(launchedWindowToArrange(windows, launched, "app:term", {100}, {}), std::nullopt);
+  launched.beginStart("app:term", windows);
+  launched.recordSpawned("app:term", 200);
+  EXPECT_EQ(launchedWindowToArrange(windows, launched, "app:term", {100}, {}), WindowNumber{0});
   open(20, 200);
-  EXPECT_EQ(launchedWindowToArrange(windows, launched, "org.ex.term", 3, {100, 200}, {}), WindowNumber{20});
+  EXPECT_EQ(launchedWindowToArrange(windows, launched, "app:term", {100, 200}, {}), WindowNumber{20});
 }
 
 using platform::LaunchStart;
@@ -160,7 +164,7 @@ TEST_F(ArrivalsFixture, WithoutArrivalEventsItLooksAgainAtItsPaceWithinTheBound)
   windows.addWindow({.number = 3, .pid = 60});
   queue.runUntilIdle();
   EXPECT_EQ(ready, 0) << "unheard until the next look";
-  queue.advanceBy(LaunchArrivals::lookAgain);
+  queue.advanceBy(launch_timings::lookAgain);
   EXPECT_EQ(ready, 1);
   queue.advanceBy(Seconds(2));
   EXPECT_EQ(givenUp, 0);
@@ -182,35 +186,41 @@ struct ArrivalLaunchFixture : ::testing::Test, testing::LaunchPeers {
   ManualExecutor global{rig.clock};
   TerminalLauncher terminals{runner, {.searchPath = {tree.root() / "usr/bin"}, .shell = "/bin/sh"}};
   testing::RecordingPlacementSteps placement;
-  ConfiguredAppLauncher launcher{{rig.launcher, rig.clock, rig.main, global, applications, terminals, urls, placement,
+  LaunchQueues queues{{rig.clock, rig.main, global, rig.windows}};
+  ConfiguredAppLauncher launcher{{queues, applications, rig.apps, terminals, urls, placement,
                                   [](const std::string&) -> std::optional<std::string> { return "org.example.Notes"; },
                                   [](const std::string&) { return false; }}};
+  std::shared_ptr<LaunchRun> run;
 
   ArrivalLaunchFixture() {
     rig.windows.setAnnounceArrivals(true);
-    rig.launcher.launchWorkspace(BrowserProfile{}, "test");  // generation 1, its card up
+    run = rig.run();
+    rig.hud.show(HUDState::Loading{"Work", "Preparing", 0, 0}, {});  // its card up
     rig.main.runUntilIdle();
   }
+  ~ArrivalLaunchFixture() override { queues.stop(); }
   static ApplicationInfo notes() {
+    static const Uuid id = Uuid::random();
     ApplicationInfo a;
+    a.id = id;
     a.name = "Notes";
     a.path = "/apps/notes.desktop";
     a.savedWindowFrames = std::vector<Rect>{Rect(0, 0, 400, 300)};
     return a;
   }
   void settle() {
-    rig.launcher.placementQueue().drain();
+    queues.placement().drain();
     rig.main.runUntilIdle();
   }
   pid_t startedPid() {
-    auto start = rig.launcher.launchedWindows.startOf("org.example.Notes", 1);
+    auto start = run->launchedWindows.startOf(launchItem(notes()).key);
     return start && !start->windows.spawned.empty() ? start->windows.spawned.front() : 0;
   }
 };
 
 TEST_F(ArrivalLaunchFixture, TheStartedWindowIsPlacedOnItsArrivalAndTheCardRisesAboveIt) {
   rig.windows.addWindow({.number = 9, .pid = 4000, .frame = {0, 0, 100, 100}});  // open before the launch
-  launcher.launchConfiguredApp(notes(), 1);
+  launcher.launchConfiguredApp(notes(), *run);
   settle();
   EXPECT_TRUE(placement.calls().empty()) << "nothing to place before the window";
   const auto raisedBefore = rig.surface.count("orderFront");
@@ -225,7 +235,7 @@ TEST_F(ArrivalLaunchFixture, TheStartedWindowIsPlacedOnItsArrivalAndTheCardRises
 
 TEST_F(ArrivalLaunchFixture, AWindowThatNeverComesIsPlacedWithOneLookAtTheBound) {
   log::Capture capture;
-  launcher.launchConfiguredApp(notes(), 1);
+  launcher.launchConfiguredApp(notes(), *run);
   settle();
   rig.main.advanceBy(Seconds(3.4));
   settle();

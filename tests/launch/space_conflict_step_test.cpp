@@ -16,8 +16,9 @@ using Event = RecordingAnalytics::Event;
 struct Scene {
   AcrossSpacesRig r;
   BrowserProfile profile;
-  std::int64_t generation = 0;
+  std::shared_ptr<LaunchRun> launch;
   bool ended = false;
+  ConflictStepOutcome outcome;
 
   // Applications that want Desktop 1 of monitor A and run on Desktop 2; `clean` says whether
   // their windows could be asked and hold no unsaved work.
@@ -36,14 +37,17 @@ struct Scene {
     }
     profile = r.w.workspace();
     profile.name = "Work";
-    generation = r.claim(profile);
+    launch = r.begin(profile);
     r.analytics.events.clear();
   }
   void start() {
     ended = false;
-    r.step.resolveSpaceConflicts(profile, *profile.spaceLayouts,
-                                 std::make_shared<DeviceSpaceMaps>(*profile.spaceMapsByDisplay), generation,
-                                 [this](std::shared_ptr<SpaceConflictResolver>) { ended = true; });
+    r.step.resolveSpaceConflicts(*launch, *profile.spaceLayouts,
+                                 std::make_shared<DeviceSpaceMaps>(*profile.spaceMapsByDisplay),
+                                 [this](ConflictStepOutcome result) {
+                                   ended = true;
+                                   outcome = std::move(result);
+                                 });
     r.settle();
   }
   void resolve() {
@@ -74,12 +78,13 @@ TEST(ConflictStep, NoConflictMeansNoQuestionAndNoEvent) {
   r.w.want("Editor", "org.ex.editor", 1);
   t.profile = r.w.workspace();
   t.profile.name = "Work";
-  t.generation = r.claim(t.profile);
+  t.launch = r.begin(t.profile);
   r.analytics.events.clear();
   log::Capture lines;
   t.resolve();
   EXPECT_TRUE(lines.contains("🛠 [CONFLICT] no Space conflicts detected for 'Work'"));
-  EXPECT_EQ(r.launcher.lastConflictResolutionStats, (ConflictResolutionStats{0, 0, 0, false}));
+  EXPECT_EQ(t.outcome.stats, (ConflictResolutionStats{0, 0, 0, false}));
+  EXPECT_NE(t.outcome.resolver, nullptr);
   EXPECT_TRUE(r.analytics.events.empty());
   EXPECT_TRUE(r.presenter.questions.empty());
 }
@@ -125,7 +130,7 @@ TEST(ConflictStep, PoliciesDecideWithoutAsking) {
     t.resolve();
     EXPECT_TRUE(t.r.presenter.questions.empty()) << c.name;
     EXPECT_EQ(t.movedWindows(), c.moved) << c.name;
-    EXPECT_EQ(t.r.launcher.lastConflictResolutionStats, c.stats) << c.name;
+    EXPECT_EQ(t.outcome.stats, c.stats) << c.name;
     EXPECT_TRUE(lines.contains(c.line)) << c.name;
     ASSERT_EQ(t.r.analytics.events.size(), 2u) << c.name;
     EXPECT_EQ(t.r.analytics.events[0],
@@ -170,8 +175,8 @@ TEST(ConflictStep, TheUsersAnswerAndWhatItStores) {
     t.r.presenter.held[0](answer);
     t.r.settle();
     EXPECT_TRUE(t.ended) << c.name;
-    EXPECT_EQ(t.r.launcher.launchPhaseMetrics.userWaitMs, 2500) << c.name;
-    EXPECT_EQ(t.r.launcher.lastConflictResolutionStats, c.stats) << c.name;
+    EXPECT_EQ(t.outcome.userWaitMs, 2500) << c.name;
+    EXPECT_EQ(t.outcome.stats, c.stats) << c.name;
     EXPECT_EQ(t.storedPolicy(), c.stored) << c.name;
     ASSERT_EQ(t.r.analytics.events.size(), 2u) << c.name;
     EXPECT_EQ(std::get<std::int64_t>(t.r.analytics.events[1].properties.at("selected_count")), c.selectedCount)
@@ -190,7 +195,7 @@ TEST(ConflictStep, AStoredSkipAllMeansNoQuestionNextTime) {
   EXPECT_EQ(t.r.presenter.questions.size(), 1u);
   t.resolve();
   EXPECT_EQ(t.r.presenter.questions.size(), 1u);
-  EXPECT_EQ(t.r.launcher.lastConflictResolutionStats, (ConflictResolutionStats{1, 0, 1, false}));
+  EXPECT_EQ(t.outcome.stats, (ConflictResolutionStats{1, 0, 1, false}));
 }
 
 TEST(ConflictStep, MovesOneAfterAnotherWithTheCardAndCountsOnlyWhatMoved) {
@@ -200,13 +205,13 @@ TEST(ConflictStep, MovesOneAfterAnotherWithTheCardAndCountsOnlyWhatMoved) {
   r.w.service.refusedWindowMoves.insert(1010);  // "b" stays where it is
   log::Capture lines;
   t.resolve();
-  EXPECT_EQ(r.loadingLabels(), (std::vector<std::string>{" 0/0", "Preparing 0/0", "Moving a 1/2", "Moving b 2/2"}));
+  EXPECT_EQ(r.loadingLabels(), (std::vector<std::string>{" 0/0", "Moving a 1/2", "Moving b 2/2"}));
   EXPECT_EQ(t.movedTo(), (std::vector<SpaceID>{11, 11}));
-  EXPECT_EQ(r.launcher.lastConflictResolutionStats, (ConflictResolutionStats{2, 1, 1, false}));
+  EXPECT_EQ(t.outcome.stats, (ConflictResolutionStats{2, 1, 1, false}));
   EXPECT_TRUE(lines.contains("🛠 [CONFLICT]   ✅ a moved to Space 1"));
   EXPECT_TRUE(lines.contains("🛠 [CONFLICT] resolution done: 1 moved, 1 left in place"));
-  std::lock_guard lock(r.launcher.unplacedLock);
-  EXPECT_EQ(r.launcher.relaunchedThisRestore, (std::set<std::string>{"org.ex.a"}));
+  EXPECT_TRUE(t.launch->wasRelaunched("org.ex.a"));
+  EXPECT_FALSE(t.launch->wasRelaunched("org.ex.b"));
 }
 
 TEST(ConflictStep, ANewerLaunchDuringTheQuestionMovesNothing) {
@@ -217,17 +222,14 @@ TEST(ConflictStep, ANewerLaunchDuringTheQuestionMovesNothing) {
   ASSERT_EQ(t.r.presenter.questions.size(), 1u);
   // The question stays open past the take-over age; another workspace takes the slot over.
   t.r.w.main.advanceBy(Seconds(91));
-  BrowserProfile other;
-  other.name = "Other";
-  t.r.launcher.launchWorkspace(other, "manual");
-  ASSERT_NE(t.r.launcher.currentGeneration(), t.generation);
+  t.launch->supersede();
   SpaceConflictDecision all{Outcome::moveSelected, {}, false};
   for (const auto& c : t.r.presenter.questions[0].conflicts) all.selectedConflictIDs.insert(c.id);
   t.r.presenter.held[0](all);
   t.r.settle();
   EXPECT_TRUE(t.ended);
   EXPECT_TRUE(t.r.w.service.recordedWindowMoves.empty());
-  EXPECT_EQ(t.r.launcher.lastConflictResolutionStats, std::nullopt);
+  EXPECT_EQ(t.outcome.stats, std::nullopt);
 }
 
 }  // namespace

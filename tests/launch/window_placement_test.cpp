@@ -16,7 +16,7 @@
 #include "launch/verified_placement.h"
 #include "launch/window_frame_restore.h"
 #include "spaces/mock_spaces_service.h"
-#include "support/launcher_rig.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -117,11 +117,12 @@ constexpr platform::WindowNumber kWindow = 41;
 const std::string kPlacedApp = "org.example.Editor";
 
 struct PlacementFixture : ::testing::Test {
-  testing::LauncherRig rig;
+  testing::RunRig rig;
+  std::shared_ptr<LaunchRun> run = rig.run();
   PauseClock clock{rig.clock};
   std::vector<platform::WindowNumber> cached;
-  VerifiedWindowPlacer placer{{rig.launcher, clock, rig.windows, rig.apps, rig.displays,
-                               [this](const std::string&, pid_t, std::int64_t) { return cached; }}};
+  VerifiedWindowPlacer placer{
+      {clock, rig.windows, rig.apps, rig.displays, [this](LaunchRun&, const std::string&, pid_t) { return cached; }}};
 
   // The primary 1440 × 900 and a 1920 × 1080 monitor to its right, bottoms aligned.
   void twoScreens() {
@@ -136,11 +137,7 @@ struct PlacementFixture : ::testing::Test {
     rig.windows.addWindow({.number = number, .pid = pid, .frame = frame, .kind = kind});
   }
   Rect frameOf(platform::WindowNumber number = kWindow) { return rig.windows.window(number)->frame; }
-  PlacementRequest request() {
-    return {.bundleIdentifier = kPlacedApp,
-            .targetScreen = {0, 0, 1440, 900},
-            .generation = rig.launcher.currentGeneration()};
-  }
+  PlacementRequest request() { return {.bundleIdentifier = kPlacedApp, .targetScreen = {0, 0, 1440, 900}, .run = run}; }
 };
 
 TEST(WindowPlacementGeometry, FramesMapBetweenScreensInProportionAndShrinkToFit) {
@@ -243,11 +240,11 @@ TEST_F(PlacementFixture, WritesAndPausesFollowTheirOrder) {
   EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"unminimize 41", "size 41 800x600", "position 41 100,100",
                                                            "size 41 800x600", "position 41 100,100"}));
   EXPECT_EQ(clock.pauses(), (std::vector<double>{0.2, 0.1, 0.15, 0.15, 0.15, 0.1}));
-  EXPECT_EQ(rig.launcher.launchPhaseLog(), std::vector<std::string>{"ax-read"});
+  EXPECT_EQ(run->phases(), std::vector<std::string>{"ax-read"});
 
   // Without a size: one position write, two pauses.
   PauseClock other(rig.clock);
-  VerifiedWindowPlacer plain{{rig.launcher, other, rig.windows, rig.apps, rig.displays, {}}};
+  VerifiedWindowPlacer plain{{other, rig.windows, rig.apps, rig.displays, {}}};
   rig.windows.clearCalls();
   ASSERT_TRUE(plain.placeWindowsByAX(request()));
   EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"position 41 100,200"});
@@ -275,7 +272,7 @@ TEST_F(PlacementFixture, ReadBackWithinFivePointsAndTwoPointsVerifiesAndBeyondDo
       if (index == 4)
         rig.windows.update(kWindow, [&](auto& w) { w.frame = {100 + c.dx, 100 + c.dy, 800 + c.dw, 600 + c.dh}; });
     };
-    VerifiedWindowPlacer p{{rig.launcher, settling, rig.windows, rig.apps, rig.displays, {}}};
+    VerifiedWindowPlacer p{{settling, rig.windows, rig.apps, rig.displays, {}}};
     auto r = request();
     r.savedPosition = Point{100, 200};
     r.savedSize = Size{800, 600};
@@ -311,7 +308,7 @@ TEST_F(PlacementFixture, SizeStepsTheWindowAllowsAreExplainedNotClaimedBeyondThe
   settling.onPause = [&](std::size_t index) {
     if (index == 4) rig.windows.update(kWindow, [](auto& w) { w.frame.size = {794, 604}; });
   };
-  VerifiedWindowPlacer p{{rig.launcher, settling, rig.windows, rig.apps, rig.displays, {}}};
+  VerifiedWindowPlacer p{{settling, rig.windows, rig.apps, rig.displays, {}}};
   capture.clear();
   EXPECT_FALSE(p.placeWindowsByAX(r));
   EXPECT_TRUE(capture.contains("Size verification — OFF by (13.0, 5.0): asked 807×609, got 794×604"));
@@ -322,7 +319,7 @@ TEST_F(PlacementFixture, RefusedPositionGetsOneMoreWriteAndCountsOnlyWhenReadBac
   runningApp();
   window({10, 10, 500, 400});
   RefusingWindows refusing(rig.windows);
-  VerifiedWindowPlacer p{{rig.launcher, clock, refusing, rig.apps, rig.displays, {}}};
+  VerifiedWindowPlacer p{{clock, refusing, rig.apps, rig.displays, {}}};
   refusing.refusedPositions = 1;
   log::Capture capture;
   EXPECT_TRUE(p.placeWindowsByAX(request()));
@@ -389,14 +386,15 @@ TEST_F(PlacementFixture, SupersededOrMissingWorkTouchesNoWindow) {
   window({10, 10, 500, 400});
   log::Capture capture;
   auto stale = request();
-  stale.generation = rig.launcher.currentGeneration() + 1;
+  stale.run = rig.run({}, 7);
+  stale.run->supersede();
   EXPECT_FALSE(placer.placeWindowsByAX(stale));
-  EXPECT_TRUE(capture.contains("⏭️ [PLACE] dropping work from superseded restore 1"));
+  EXPECT_TRUE(capture.contains("⏭️ [PLACE] dropping work from superseded restore 7"));
   EXPECT_FALSE(capture.contains("Found running app"));
 
-  auto untracked = request();
-  untracked.generation = BrowserLauncher::untrackedGeneration;
-  EXPECT_TRUE(placer.placeWindowsByAX(untracked));
+  auto outside = request();
+  outside.run = nullptr;  // a placement outside any launch
+  EXPECT_TRUE(placer.placeWindowsByAX(outside));
 
   auto other = request();
   other.bundleIdentifier = "org.example.Gone";
@@ -410,17 +408,18 @@ TEST_F(PlacementFixture, SupersededOrMissingWorkTouchesNoWindow) {
 
 struct MonitorFixture : PlacementFixture {
   MockSpacesService spaces;
-  PreflightSnapshots preflight{{rig.launcher, rig.windows, rig.apps, rig.displays, {}}};
+  PreflightSnapshots preflight{{rig.windows, rig.apps, rig.displays, {}}};
   std::vector<std::string> arranged;  // written on the placement queue
   bool arrangementHolds = false;
-  std::function<bool(const ApplicationInfo&, int)> arrangement = [this](const ApplicationInfo& app, int) {
-    arranged.push_back(app.name);
-    return arrangementHolds;
-  };
+  std::function<bool(const ApplicationInfo&, int, WindowFrameRestore::LaunchedWindowChooser)> arrangement =
+      [this](const ApplicationInfo& app, int, WindowFrameRestore::LaunchedWindowChooser) {
+        arranged.push_back(app.name);
+        return arrangementHolds;
+      };
   WindowFrameRestore frames{
-      {rig.launcher, rig.clock, rig.windows, rig.apps, rig.displays, spaces, preflight, {}, arrangement, {}, {}, {}}};
+      {rig.queues, rig.clock, rig.windows, rig.apps, rig.displays, spaces, preflight, {}, arrangement, {}, {}, {}}};
   std::optional<pid_t> firefoxPid;
-  MonitorPlacement monitors{{rig.launcher, placer, rig.displays,
+  MonitorPlacement monitors{{rig.queues, placer, rig.displays,
                              [this] {
                                std::vector<DisplayInfo> out;
                                int i = 0;
@@ -438,14 +437,17 @@ struct MonitorFixture : PlacementFixture {
                              },
                              [this](const std::string&) { return firefoxPid; }, frames}};
 
+  // One entry of the workspace, whatever its monitor.
   static ApplicationInfo editor(std::string monitor) {
+    static const Uuid id = Uuid::random();
     ApplicationInfo a;
+    a.id = id;
     a.name = "Editor";
     a.path = "/apps/editor.desktop";
     a.preferredMonitor = std::move(monitor);
     return a;
   }
-  std::vector<UnplacedApp> issues() { return rig.launcher.unplacedApps(); }
+  std::vector<UnplacedApp> issues() { return run->verdicts.unplacedApps(); }
 };
 
 TEST_F(MonitorFixture, MonitorLabelsNameTheNthDisplayAndBadOnesAreReportedOnce) {
@@ -470,7 +472,7 @@ TEST_F(MonitorFixture, MonitorLabelsNameTheNthDisplayAndBadOnesAreReportedOnce) 
     auto app = editor(c.label);
     app.windowArrangement = WindowArrangement::leftHalf;  // the fixed place: 100 in, top 200 down
     log::Capture capture;
-    monitors.moveAppToMonitor(app, 0, rig.launcher.currentGeneration());
+    monitors.moveAppToMonitor(app, 0, *run);
     EXPECT_TRUE(capture.contains(c.line));
     if (c.expected) {
       Rect f = frameOf();
@@ -489,11 +491,11 @@ TEST_F(MonitorFixture, ApplicationWithoutAWindowIsRetriedFiveTimesThenReported) 
   twoScreens();
   runningApp();  // running, but its window never shows
   log::Capture capture;
-  monitors.moveAppToMonitor(editor("Monitor 2"), 0, rig.launcher.currentGeneration());
+  monitors.moveAppToMonitor(editor("Monitor 2"), 0, *run);
   for (double delay : {0.5, 0.8, 1.1, 1.4, 1.7}) {
     EXPECT_TRUE(issues().empty());
     rig.clock.advance(Seconds(delay));
-    rig.launcher.placementQueue().drain();
+    rig.queues.placement().drain();
   }
   for (const char* line : {"retrying in 0.5 seconds... (attempt 1/6)", "retrying in 0.8 seconds... (attempt 2/6)",
                            "retrying in 1.1 seconds... (attempt 3/6)", "retrying in 1.4 seconds... (attempt 4/6)",
@@ -511,18 +513,18 @@ TEST_F(MonitorFixture, SavedFramesAreRestoredDirectlyOrCarriedToTheChosenMonitor
   app.savedWindowPosition = Point{144, 360};
   app.savedWindowSize = Size{720, 450};
   log::Capture capture;
-  monitors.restoreSavedPositionDirectly(app, 0, rig.launcher.currentGeneration());
+  monitors.restoreSavedPositionDirectly(app, 0, *run);
   EXPECT_EQ(frameOf(), (Rect{144, 90, 720, 450}));
   EXPECT_TRUE(capture.contains("🖥️ Target screen: Built-in, height: 900.0"));
 
   // Assigned to the wide monitor by the user: the frame saved on the primary goes along.
   app.preferredMonitor = "Monitor 2";
   app.monitorWasUserAssigned = true;
-  monitors.moveAppToMonitor(app, 0, rig.launcher.currentGeneration());
+  monitors.moveAppToMonitor(app, 0, *run);
   EXPECT_EQ(frameOf(), (Rect{1632, 18, 720, 450}));
   // Not assigned by the user: the saved frame stands as it is.
   app.monitorWasUserAssigned = false;
-  monitors.moveAppToMonitor(app, 0, rig.launcher.currentGeneration());
+  monitors.moveAppToMonitor(app, 0, *run);
   EXPECT_EQ(frameOf(), (Rect{144, 90, 720, 450}));
   EXPECT_TRUE(issues().empty());
 }
@@ -531,22 +533,27 @@ TEST_F(MonitorFixture, TheArrangementRunsOnlyForTheCurrentLaunchAndItsResultIsTh
   auto app = editor("Monitor 1");
   app.windowArrangement = WindowArrangement::leftHalf;
   log::Capture capture;
-  monitors.applyArrangementIfCurrent(rig.launcher.currentGeneration() + 1, app);
-  EXPECT_TRUE(capture.contains("⏭️ [ARRANGE] dropping arrangement from superseded restore 1"));
+  auto replaced = rig.run({}, 2);
+  replaced->supersede();
+  monitors.applyArrangementIfCurrent(*replaced, app);
+  EXPECT_TRUE(capture.contains("⏭️ [ARRANGE] dropping arrangement from superseded restore 2"));
   // Not verified: the card must not count the application as placed.
-  monitors.applyArrangementIfCurrent(rig.launcher.currentGeneration(), app);
+  monitors.applyArrangementIfCurrent(*run, app);
   ASSERT_TRUE(rig.main.runUntil([&] { return !issues().empty(); }));
   EXPECT_EQ(issues(), (std::vector<UnplacedApp>{{"Editor", Reason::someWindowsUnverified, false}}));
   // Verified on a later launch step: placed, the issue withdrawn.
   arrangementHolds = true;
-  monitors.applyArrangementIfCurrent(rig.launcher.currentGeneration(), app);
+  monitors.applyArrangementIfCurrent(*run, app);
   ASSERT_TRUE(rig.main.runUntil([&] { return issues().empty(); }));
-  EXPECT_TRUE(rig.launcher.verdicts.placedNames().count("Editor"));
+  EXPECT_TRUE(run->verdicts.placedKeys().count(launchItem(app).key));
   EXPECT_EQ(arranged, (std::vector<std::string>{"Editor", "Editor"}));
 }
 
+// One group of the workspace per browser, whatever its monitor.
 BrowserGroup group(BrowserType type, std::string monitor = std::string(kAnyMonitor)) {
-  BrowserGroup g;
+  static std::map<BrowserType, Uuid> ids;
+  if (!ids.count(type)) ids[type] = Uuid::random();
+  BrowserGroup g(ids[type]);
   g.browserType = type;
   g.profileDirectory = type == BrowserType::firefox ? "work" : "Default";
   g.preferredMonitor = std::move(monitor);
@@ -557,7 +564,7 @@ TEST_F(MonitorFixture, BrowsersAnswerWhetherTheirWindowWasPlaced) {
   twoScreens();
   rig.apps.add({.pid = 90, .bundleIdentifier = "com.google.Chrome", .localizedName = "Chrome"});
   window({300, 300, 800, 600}, 91, 90);
-  auto g = rig.launcher.currentGeneration();
+  LaunchRun& g = *run;
 
   EXPECT_TRUE(monitors.moveBrowserToMonitor(group(BrowserType::chrome), g)) << "nothing asked";
   EXPECT_TRUE(rig.windows.calls().empty());
@@ -574,7 +581,7 @@ TEST_F(MonitorFixture, FirefoxWithoutItsProfilesInstanceIsNeverMoved) {
   twoScreens();
   rig.apps.add({.pid = 77, .bundleIdentifier = "org.mozilla.firefox", .localizedName = "Firefox"});
   window({300, 300, 800, 600}, 71, 77);  // another profile's window
-  auto g = rig.launcher.currentGeneration();
+  LaunchRun& g = *run;
   auto ff = group(BrowserType::firefox, "Monitor 2");
   log::Capture capture;
   EXPECT_FALSE(monitors.moveBrowserToMonitor(ff, g));
@@ -596,8 +603,7 @@ TEST_F(MonitorFixture, FirefoxWithoutItsProfilesInstanceIsNeverMoved) {
 struct BrowserPlacementFixture : MonitorFixture {
   std::vector<std::optional<pid_t>> arrangePids;
   bool arrangeAnswer = true;
-  RetryingBrowserPlacement browsers{{rig.launcher,
-                                     rig.main,
+  RetryingBrowserPlacement browsers{{rig.queues,
                                      rig.windows,
                                      rig.apps,
                                      monitors,
@@ -612,7 +618,7 @@ struct BrowserPlacementFixture : MonitorFixture {
   void runRetries() {
     for (int i = 0; i < 3; ++i) {
       rig.clock.advance(Seconds(0.3));
-      rig.launcher.placementQueue().drain();
+      rig.queues.placement().drain();
     }
   }
 };
@@ -631,7 +637,7 @@ TEST_F(BrowserPlacementFixture, ThreeFailedAttemptsGiveTwoRetryLinesAndOneReport
       window({300, 300, 800, 600}, 91, 90);
     }
     log::Capture capture;
-    browsers.placeBrowserWithRetry(group(BrowserType::chrome, "Monitor 3"), 0, rig.launcher.currentGeneration());
+    browsers.placeBrowserWithRetry(group(BrowserType::chrome, "Monitor 3"), 0, *run);
     runRetries();
     EXPECT_EQ(capture.count("🌐 [BROWSER] placement failed — retrying in 0.3s (attempt 2/3)"), 1u);
     EXPECT_EQ(capture.count("🌐 [BROWSER] placement failed — retrying in 0.3s (attempt 3/3)"), 1u);
@@ -644,7 +650,7 @@ TEST_F(BrowserPlacementFixture, ThreeFailedAttemptsGiveTwoRetryLinesAndOneReport
 TEST_F(BrowserPlacementFixture, PlacedGroupsAndGroupsWithNothingToPlaceEndAtOnce) {
   twoScreens();
   log::Capture capture;
-  auto g = rig.launcher.currentGeneration();
+  LaunchRun& g = *run;
   browsers.placeBrowserWithRetry(group(BrowserType::chrome), 0, g);  // Any Monitor, nothing saved
   browsers.placeBrowserWithRetry(group(BrowserType::none, "Monitor 3"), 0, g);
   runRetries();
@@ -660,7 +666,7 @@ TEST_F(BrowserPlacementFixture, FirefoxArrangementWithoutItsInstanceFailsEveryAt
   ff.windowArrangement = WindowArrangement::leftHalf;
   arrangeAnswer = false;  // as the arrangement answers for Firefox without an instance
   log::Capture capture;
-  browsers.placeBrowserWithRetry(ff, 0, rig.launcher.currentGeneration());
+  browsers.placeBrowserWithRetry(ff, 0, *run);
   runRetries();
   EXPECT_EQ(arrangePids, (std::vector<std::optional<pid_t>>(3, std::nullopt)));
   EXPECT_TRUE(capture.contains("could not place Firefox (work) after 3 attempts — no browser window found"));
@@ -668,19 +674,15 @@ TEST_F(BrowserPlacementFixture, FirefoxArrangementWithoutItsInstanceFailsEveryAt
 
 TEST_F(BrowserPlacementFixture, SupersededChainStopsWithoutAnIssue) {
   twoScreens();
-  BrowserProfile workspace;
-  workspace.name = "Work";
-  rig.launcher.launchWorkspace(workspace, "manual");
-  auto generation = rig.launcher.currentGeneration();
   log::Capture capture;
-  browsers.placeBrowserWithRetry(group(BrowserType::chrome, "Monitor 3"), 0, generation);
-  rig.launcher.cancelLaunch(generation);
+  browsers.placeBrowserWithRetry(group(BrowserType::chrome, "Monitor 3"), 0, *run);
+  run->supersede();
   runRetries();
-  EXPECT_EQ(capture.count("⏭️ [PLACE] dropping work from superseded restore " + std::to_string(generation)), 1u);
+  EXPECT_EQ(capture.count("⏭️ [PLACE] dropping work from superseded restore 1"), 1u);
   EXPECT_FALSE(capture.contains("could not place"));
   EXPECT_TRUE(issues().empty());
-  // Untracked work is never superseded.
-  browsers.placeBrowserWithRetry(group(BrowserType::chrome), 0, BrowserLauncher::untrackedGeneration);
+  // Work outside a launch is never stopped.
+  browsers.placeBrowserWithRetry(group(BrowserType::chrome), 0, *LaunchRun::untracked(rig.services, {}));
   EXPECT_EQ(capture.count("dropping work"), 1u);
 }
 

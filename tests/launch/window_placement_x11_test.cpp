@@ -8,8 +8,6 @@
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
-#include "hud/launch_hud.h"
-#include "launch/browser_launcher.h"
 #include "launch/monitor_placement.h"
 #include "launch/preflight_snapshots.h"
 #include "launch/verified_placement.h"
@@ -18,11 +16,9 @@
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "spaces/mock_spaces_service.h"
-#include "support/fake_hud_surface.h"
-#include "support/launch_fakes.h"
 #include "support/process.h"
 #include "support/randr_monitors.h"
-#include "support/telemetry_fakes.h"
+#include "support/run_rig.h"
 
 namespace lw {
 namespace {
@@ -40,7 +36,7 @@ struct PlacementX11 : ::testing::Test {
     monitors.clearUserMonitors();  // earlier tests that died halfway may have left some
     ASSERT_TRUE(monitors.add("larchwise-left", kLeft, true, true) && monitors.add("larchwise-right", kRight));
     ASSERT_TRUE(waitFor([&] { return displays.displays().size() == 2; }));
-    monitorManager = std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, apps);
+    monitorManager = std::make_unique<MonitorManager>(*settings, displays, windows, rig.main, rig.clock, apps);
   }
 
   // An xterm inside the given monitor, managed and known to the running applications.
@@ -59,8 +55,11 @@ struct PlacementX11 : ::testing::Test {
     auto list = windows.windowsOfProcess(pid);
     return list.empty() ? std::nullopt : std::optional(list.front());
   }
+  // The workspace's one terminal entry, whatever its monitor.
   static ApplicationInfo xtermApp(std::string monitor) {
+    static const Uuid id = Uuid::random();
     ApplicationInfo app;
+    app.id = id;
     app.name = "XTerm";
     app.path = "/usr/share/applications/debian-xterm.desktop";
     app.preferredMonitor = std::move(monitor);
@@ -69,33 +68,22 @@ struct PlacementX11 : ::testing::Test {
   // Placement work runs on the placement queue, as in a launch.
   template <class F>
   auto onPlacementQueue(F&& f) {
-    return launcher.placementQueue().sync(std::forward<F>(f));
+    return rig.queues.placement().sync(std::forward<F>(f));
   }
 
   testing::RandrMonitors monitors;
   platform::x11::X11WindowSystem windows;
   platform::x11::RandrDisplaySource displays;
   platform::FakeRunningApplications apps;
-  FakeClock clock;
-  ManualExecutor main{clock};
   std::unique_ptr<Settings> settings = Settings::inMemory();
-  testing::FakeHudSurface surface;
-  testing::RecordingLaunchTelemetry telemetry;
-  testing::RecordingStallMonitor stall;
-  testing::RecordingLaunchStages stages;
-  testing::RecordingDeeplinkLauncher deeplinks;
-  testing::FakeOwnWindow ownWindow;
-  testing::RecordingErrorAlerts alerts;
-  LaunchHUD hud{{surface, main, clock, apps, {}, {}, {}}};
-  BrowserLauncher launcher{{*settings, clock, main, main, hud, apps, windows, displays, telemetry, stall, stages,
-                            deeplinks, ownWindow, alerts, [] {},
-                            [](const std::string&) -> std::optional<std::string> { return kPlacedTerminal; }}};
+  testing::RunServices rig{windows, apps};
+  std::shared_ptr<LaunchRun> run = rig.run();
   std::unique_ptr<MonitorManager> monitorManager;
-  VerifiedWindowPlacer placer{{launcher, clock, windows, apps, displays, {}}};
+  VerifiedWindowPlacer placer{{rig.clock, windows, apps, displays, {}}};
   MockSpacesService spaces;
-  PreflightSnapshots preflight{{launcher, windows, apps, displays, {}}};
-  WindowFrameRestore frames{{launcher, clock, windows, apps, displays, spaces, preflight, {}, {}, {}, {}, {}}};
-  MonitorPlacement placement{{launcher, placer, displays, [this] { return monitorManager->connectedDisplays(); },
+  PreflightSnapshots preflight{{windows, apps, displays, {}}};
+  WindowFrameRestore frames{{rig.queues, rig.clock, windows, apps, displays, spaces, preflight, {}, {}, {}, {}, {}}};
+  MonitorPlacement placement{{rig.queues, placer, displays, [this] { return monitorManager->connectedDisplays(); },
                               [](const std::string&) -> std::optional<std::string> { return kPlacedTerminal; },
                               [](const std::string&) { return std::nullopt; }, frames}};
   std::optional<platform::WindowNumber> window;
@@ -117,7 +105,7 @@ TEST_F(PlacementX11, XtermMovesToMonitorTwoAtItsSavedFrameAndReadsBack) {
   app.savedWindowSize = size;
 
   log::Capture capture;
-  onPlacementQueue([&] { placement.moveAppToMonitor(app, 0, launcher.currentGeneration()); });
+  onPlacementQueue([&] { placement.moveAppToMonitor(app, 0, *run); });
   Rect landed = *windows.frame(*window);
   EXPECT_NEAR(landed.origin.x, topLeft.x, 2);
   EXPECT_NEAR(landed.origin.y, topLeft.y, 2);
@@ -127,16 +115,17 @@ TEST_F(PlacementX11, XtermMovesToMonitorTwoAtItsSavedFrameAndReadsBack) {
   EXPECT_TRUE(capture.contains("✅ Position verified - ACCURATE (within 5px tolerance)"));
   EXPECT_TRUE(capture.contains("✅ SUCCESSFULLY RESTORED TO SAVED POSITION!"));
   EXPECT_FALSE(capture.contains("retrying"));
-  EXPECT_TRUE(launcher.unplacedApps().empty());
+  EXPECT_TRUE(run->verdicts.unplacedApps().empty());
 }
 
 TEST_F(PlacementX11, LaunchedXtermGoesToMonitorTwoWhileTheOneOpenBeforeStays) {
   auto old = xtermOn(kLeft, {30, 40});
   const auto oldWindow = *window;
   const Rect oldFrame = *windows.frame(oldWindow);
-  launcher.launchedWindows.beginStart(kPlacedTerminal, launcher.currentGeneration(), windows);
+  const std::string key = launchItem(xtermApp("Monitor 2")).key;
+  run->launchedWindows.beginStart(key, windows);
   auto launched = xtermOn(kLeft, {300, 400});
-  launcher.launchedWindows.recordSpawned(kPlacedTerminal, launched->pid());
+  run->launchedWindows.recordSpawned(key, launched->pid());
   const auto newWindow = *window;
   Size size = windows.sizeHints(newWindow)->fit({430, 250});
   Point topLeft{kRight.origin.x + 60, kRight.origin.y + 120};
@@ -144,12 +133,12 @@ TEST_F(PlacementX11, LaunchedXtermGoesToMonitorTwoWhileTheOneOpenBeforeStays) {
   app.savedWindowPosition = Point{topLeft.x, kPrimaryHeight - topLeft.y - size.height};
   app.savedWindowSize = size;
 
-  onPlacementQueue([&] { placement.moveAppToMonitor(app, 0, launcher.currentGeneration()); });
+  onPlacementQueue([&] { placement.moveAppToMonitor(app, 0, *run); });
   Rect landed = *windows.frame(newWindow);
   EXPECT_NEAR(landed.origin.x, topLeft.x, 2);
   EXPECT_NEAR(landed.origin.y, topLeft.y, 2);
   EXPECT_EQ(*windows.frame(oldWindow), oldFrame);
-  EXPECT_TRUE(launcher.unplacedApps().empty());
+  EXPECT_TRUE(run->verdicts.unplacedApps().empty());
 }
 
 TEST_F(PlacementX11, RelativePlacementKeepsTheWindowsFractionOfItsMonitor) {
@@ -160,13 +149,13 @@ TEST_F(PlacementX11, RelativePlacementKeepsTheWindowsFractionOfItsMonitor) {
   double fy = (kLeft.maxY() - before.maxY()) / kLeft.height();  // from the bottom, as screens count
 
   log::Capture capture;
-  onPlacementQueue([&] { placement.moveAppToMonitor(xtermApp("Monitor 2"), 0, launcher.currentGeneration()); });
+  onPlacementQueue([&] { placement.moveAppToMonitor(xtermApp("Monitor 2"), 0, *run); });
   Rect after = *windows.frame(*window);
   EXPECT_TRUE(capture.contains("🔄 Preserving relative position (Priority 2)"));
   EXPECT_NEAR((after.origin.x - kRight.origin.x) / kRight.width(), fx, 3 / kRight.width());
   EXPECT_NEAR((kRight.maxY() - after.maxY()) / kRight.height(), fy, 3 / kRight.height());
   EXPECT_EQ(after.size, before.size);
-  EXPECT_TRUE(launcher.unplacedApps().empty());
+  EXPECT_TRUE(run->verdicts.unplacedApps().empty());
 }
 
 TEST_F(PlacementX11, SizeBetweenTheTerminalsCellsIsExplainedOrReportedNeverClaimed) {
@@ -183,7 +172,7 @@ TEST_F(PlacementX11, SizeBetweenTheTerminalsCellsIsExplainedOrReportedNeverClaim
                            .targetScreen = displays.displays().front().frame,
                            .savedPosition = Point{200, kPrimaryHeight - 150 - asked.height},
                            .savedSize = asked,
-                           .generation = launcher.currentGeneration()};
+                           .run = run};
   log::Capture capture;
   bool placed = onPlacementQueue([&] { return placer.placeWindowsByAX(request); });
   Rect landed = *windows.frame(*window);

@@ -55,5 +55,10 @@ expect fail src/capture/probe.h '#include "launch/open_tab_filter.h"' "capture i
 expect fail src/ui/main/probe.cpp '#include "onboarding/onboarding_flow.h"' "a view including the onboarding"
 expect pass src/launch/probe.cpp '#include "capture/browser_capture.h"' "launch including capture, below it"
 
+# The launch keeps its state in its run.
+expect fail src/launch/probe.h 'void place(BrowserLauncher& launcher);' "a launch step taking the launcher"
+expect fail src/launch/probe.cpp 'void place(std::int64_t generation) {}' "a launch function taking a generation"
+expect fail src/app/probe.cpp 'class LateLaunchStages {};' "a forwarding stage"
+
 [ $status -eq 0 ] && echo "check-layers: every probe answered as expected"
 exit $status

@@ -1,44 +1,40 @@
 #pragma once
 // A recording stand-in for the work of a restore on each Desktop: every call lands in `calls`
-// ("launch:S2", "sweep:S2", "finish"); the end goes through the launcher's own finishRestore.
+// ("launch:S2", "sweep:S2", "finish"); the end goes through the run's own ending.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "launch/browser_launcher.h"
 #include "launch/desktop_visit.h"
+#include "launch/launch_run.h"
 
 namespace lw::testing {
 
 class RecordingDesktopVisit final : public DesktopVisit {
  public:
-  explicit RecordingDesktopVisit(BrowserLauncher& launcher) : launcher_(launcher) {}
-
-  void launchOnSpace(const std::shared_ptr<AcrossSpacesRestore>& restore, Next next) override {
+  void launchOnSpace(LaunchRun& run, Next next) override {
+    const auto& restore = run.acrossSpaces;
     calls.push_back("launch:S" + std::to_string(restore->currentSpaceIndex()));
     restores.push_back(restore);
     if (onLaunch) onLaunch(*restore);
-    next(!launcher_.isSuperseded(restore->generation));
+    next(!run.isStopped());
   }
-  void frameSweep(const std::shared_ptr<AcrossSpacesRestore>& restore, Next next) override {
-    calls.push_back("sweep:S" + std::to_string(restore->currentSpaceIndex()));
+  void frameSweep(LaunchRun& run, Next next) override {
+    calls.push_back("sweep:S" + std::to_string(run.acrossSpaces->currentSpaceIndex()));
     next(true);
   }
-  void returnToPrimaryAndFinish(const std::shared_ptr<AcrossSpacesRestore>& restore, Finished finished) override {
+  void returnToPrimaryAndFinish(LaunchRun& run, Finished finished) override {
     calls.push_back("finish");
-    finished(
-        launcher_.finishRestore(restore->profile, restore->generation, static_cast<int>(restore->visitOrder.size())));
+    finished(run.finish(static_cast<int>(run.acrossSpaces->visitOrder.size())));
   }
 
   std::vector<std::string> calls;
   std::vector<std::shared_ptr<AcrossSpacesRestore>> restores;
   // Runs inside each visit, before it answers.
   std::function<void(AcrossSpacesRestore&)> onLaunch;
-
- private:
-  BrowserLauncher& launcher_;
 };
 
 }  // namespace lw::testing

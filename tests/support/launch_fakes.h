@@ -1,6 +1,6 @@
 #pragma once
-// Recording fakes of the launcher's neighbours: its later stages, the quick-link opener, the
-// stall monitor and the application's own window and alerts.
+// Recording fakes of the launcher's neighbours: its preparation and strategies, the quick-link
+// opener, the stall monitor, the application's own window and alerts, and the placement seams.
 
 #include <atomic>
 #include <functional>
@@ -13,6 +13,8 @@
 #include "base/main_thread_stall_monitor.h"
 #include "integrations/deeplink_launcher.h"
 #include "launch/browser_placement.h"
+#include "launch/launch_preparation.h"
+#include "launch/launch_run.h"
 #include "launch/launch_services.h"
 #include "launch/launch_stages.h"
 #include "launch/placement_steps.h"
@@ -20,30 +22,61 @@
 
 namespace lw::testing {
 
-// Every call as "name:workspace" (with the generation where one is passed), in order.
-class RecordingLaunchStages final : public LaunchStages {
+// The preparation's steps and the two ways of launching, each call as "name:workspace" (with the
+// run's number where a run is passed), in order.
+class RecordingLaunchSteps {
  public:
-  void capturePreflightSnapshot(const BrowserProfile& p, std::int64_t generation) override {
-    record("preflight", p, generation);
-    if (onPreflight) onPreflight();
-  }
-  void quitPreviousWorkspaceApps(const BrowserProfile& p) override { record("quitPrevious", p); }
-  void quitIrrelevantApps(const BrowserProfile& p) override { record("quitIrrelevant", p); }
-  void applyEnvironmentCredentials(const BrowserProfile& p) override { record("credentials", p); }
-  void launchOnCurrentSpace(const BrowserProfile& p, const std::string&, std::int64_t generation) override {
-    record("currentSpace", p, generation);
-  }
-  void runTrackedAcrossSpacesLaunch(const BrowserProfile& p, const std::vector<SpaceLayout>&, int layoutCount, int,
-                                    std::int64_t generation, const std::string&) override {
-    record("acrossSpaces" + std::to_string(layoutCount), p, generation);
+  class Strategy final : public LaunchStrategy {
+   public:
+    // `countsLayouts`: the name carries the number of the workspace's Desktop layouts.
+    Strategy(RecordingLaunchSteps& steps, std::string name, bool countsLayouts)
+        : steps_(steps), name_(std::move(name)), countsLayouts_(countsLayouts) {}
+    void launch(LaunchRun& run, const std::string&) override {
+      const auto& layouts = run.workspace().spaceLayouts;
+      const std::string count = countsLayouts_ && layouts ? std::to_string(layouts->size()) : "";
+      steps_.record(name_ + count, run.workspace(), run.number());
+      steps_.runs.push_back(run.self());
+    }
+
+   private:
+    RecordingLaunchSteps& steps_;
+    std::string name_;
+    bool countsLayouts_;
+  };
+
+  // A preparation over these recordings and the given neighbours.
+  WorkspacePreparation::Dependencies preparation(
+      LaunchQueues& queues, platform::RunningApplications& apps, OwnWindow& ownWindow,
+      std::function<void()> applyMonitorPreferences,
+      std::function<std::optional<std::string>(const std::string&)> identity) {
+    return {queues,
+            apps,
+            ownWindow,
+            [this](LaunchRun& run) {
+              record("preflight", run.workspace(), run.number());
+              if (onPreflight) onPreflight(run);
+            },
+            [this](const BrowserProfile& p) { record("quitPrevious", p); },
+            [this](const BrowserProfile& p) { record("quitIrrelevant", p); },
+            [this](LaunchRun& run) {
+              record("credentials", run.workspace());
+              if (onCredentials) onCredentials(run);
+            },
+            std::move(applyMonitorPreferences),
+            std::move(identity)};
   }
 
   std::vector<std::string> calls;
-  std::function<void()> onPreflight;
+  // The runs the strategies were handed, in order.
+  std::vector<std::shared_ptr<LaunchRun>> runs;
+  std::function<void(LaunchRun&)> onPreflight;
+  std::function<void(LaunchRun&)> onCredentials;
+  Strategy currentSpace{*this, "currentSpace", false};
+  Strategy acrossSpaces{*this, "acrossSpaces", true};
 
  private:
-  void record(const std::string& what, const BrowserProfile& p, std::optional<std::int64_t> generation = {}) {
-    calls.push_back(what + ":" + p.name + (generation ? ":" + std::to_string(*generation) : ""));
+  void record(const std::string& what, const BrowserProfile& p, std::optional<std::int64_t> number = {}) {
+    calls.push_back(what + ":" + p.name + (number ? ":" + std::to_string(*number) : ""));
   }
 };
 
@@ -109,27 +142,25 @@ class RecordingErrorAlerts final : public ErrorAlerts {
   std::vector<std::string> alerts;
 };
 
-// Every placement call as "what:app:generation", in order; nothing is moved.
+// Every placement call as "what:app:run", in order (the run's number); nothing is moved.
 class RecordingPlacementSteps final : public PlacementSteps {
  public:
-  bool isAppLeftMinimized(const ApplicationInfo& app, std::int64_t) override {
-    return leftMinimized.count(app.name) > 0;
+  bool isAppLeftMinimized(const ApplicationInfo& app, LaunchRun&) override { return leftMinimized.count(app.name) > 0; }
+  void moveAppToMonitor(const ApplicationInfo& app, int attempt, LaunchRun& run) override {
+    record("monitor:" + app.name + ":" + std::to_string(attempt), run);
   }
-  void moveAppToMonitor(const ApplicationInfo& app, int attempt, std::int64_t generation) override {
-    record("monitor:" + app.name + ":" + std::to_string(attempt), generation);
+  void restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, LaunchRun& run) override {
+    record("savedPosition:" + app.name + ":" + std::to_string(attempt), run);
   }
-  void restoreSavedPositionDirectly(const ApplicationInfo& app, int attempt, std::int64_t generation) override {
-    record("savedPosition:" + app.name + ":" + std::to_string(attempt), generation);
-  }
-  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts,
-                                             std::int64_t generation, bool, bool) override {
+  std::vector<std::string> applyWindowFrames(const std::vector<ApplicationInfo>& apps, int maxAttempts, LaunchRun& run,
+                                             bool, bool) override {
     std::string names;
     for (const auto& a : apps) names += a.name;
-    record("frames:" + names + ":" + std::to_string(maxAttempts), generation);
+    record("frames:" + names + ":" + std::to_string(maxAttempts), run);
     return {};
   }
-  void applyArrangementIfCurrent(std::int64_t generation, const ApplicationInfo& app) override {
-    record("arrange:" + app.name, generation);
+  void applyArrangementIfCurrent(LaunchRun& run, const ApplicationInfo& app) override {
+    record("arrange:" + app.name, run);
   }
 
   std::vector<std::string> calls() const {
@@ -139,9 +170,9 @@ class RecordingPlacementSteps final : public PlacementSteps {
   std::set<std::string> leftMinimized;
 
  private:
-  void record(const std::string& what, std::int64_t generation) {
+  void record(const std::string& what, const LaunchRun& run) {
     std::lock_guard lock(mutex_);
-    calls_.push_back(what + ":" + std::to_string(generation));
+    calls_.push_back(what + ":" + std::to_string(run.number()));
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
@@ -150,15 +181,15 @@ class RecordingPlacementSteps final : public PlacementSteps {
 // Every browser placement call as "what:group[:n]", in order; answers from `placeAnswer`.
 class RecordingBrowserPlacement final : public BrowserPlacement {
  public:
-  bool isBrowserLeftMinimized(const BrowserGroup&, std::int64_t, bool) override { return leftMinimized; }
-  bool placeBrowserWindows(const BrowserGroup& group, std::int64_t) override {
+  bool isBrowserLeftMinimized(const BrowserGroup&, LaunchRun&) override { return leftMinimized; }
+  bool placeBrowserWindows(const BrowserGroup& group, LaunchRun&) override {
     record("place:" + std::string(json::enumText(group.browserType)));
     return placeAnswer;
   }
-  void placeBrowserWithRetry(const BrowserGroup& group, int attempt, std::int64_t) override {
+  void placeBrowserWithRetry(const BrowserGroup& group, int attempt, LaunchRun&) override {
     record("retry:" + std::string(json::enumText(group.browserType)) + ":" + std::to_string(attempt));
   }
-  void reportBrowserPlacementFailure(const BrowserGroup& group, int attempts) override {
+  void reportBrowserPlacementFailure(const BrowserGroup& group, LaunchRun&, int attempts) override {
     record("failure:" + std::string(json::enumText(group.browserType)) + ":" + std::to_string(attempts));
     if (onFailure) onFailure(group);
   }
