@@ -150,7 +150,11 @@ TEST_F(ArrangementX11Test, ArrangementTakesTheWindowTheLaunchOpenedNotAnOlderOne
 
   EXPECT_TRUE(manager.attemptArrangement(kTerminal, WindowArrangement::rightHalf, std::nullopt, chooser));
   const Rect area = visibleOf(kLeft);
-  EXPECT_NEAR(windows.frame(*newWindow)->maxX(), area.maxX(), 2);
+  // The right half starts mid-area; its right edge falls short by what xterm's cells round off.
+  const Rect landed = *windows.frame(*newWindow);
+  EXPECT_NEAR(landed.origin.x, area.maxX() - std::floor(area.size.width * 0.5), 2);
+  EXPECT_NEAR(landed.maxX(), area.maxX(), kCell);
+  EXPECT_LE(landed.maxX(), area.maxX() + 2);
   EXPECT_EQ(*windows.frame(*oldWindow), oldFrame);
 }
 
