@@ -114,13 +114,24 @@ void ConfiguredAppLauncher::openDeeplinksLater(const std::vector<std::string>& l
 bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
                                             const std::map<std::string, std::string>& environment, bool withOptions,
                                             LaunchRun& run) {
+  const std::string key = launchItem(app).key;
+  if (startsOwnInstance(app, run)) {
+    auto pids = deps_.applications.launch(app.path, {}, environment, exitReport(app, run));
+    if (!pids) {
+      log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + pids.error().message);
+      run.verdicts.failed(launchItem(app), startFailure(app.name, pids.error()));
+      return false;
+    }
+    for (pid_t pid : pids.value()) run.launchedWindows.recordSpawned(key, pid);
+    log::line("✅ Launched " + app.name + " in a window of its own");
+    return true;
+  }
   auto opened = deps_.applications.open(app.path, environment, exitReport(app, run));
   if (!opened) {
     log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + opened.error().message);
     run.verdicts.failed(launchItem(app), startFailure(app.name, opened.error()));
     return false;
   }
-  const std::string key = launchItem(app).key;
   if (opened.value().wasRunning)
     run.launchedWindows.recordBroughtForward(key, opened.value().pid);
   else
@@ -130,6 +141,23 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
   else
     log::line(withOptions ? "✅ Successfully launched " + app.name + " with custom options" : "✅ Launched " + app.name);
   return true;
+}
+
+bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run) const {
+  const auto identity = deps_.bundleIdentifierAtPath(app.path);
+  // A terminal opens a window for the entry; the user's own terminal is never taken for it.
+  if (isTerminalApp(app, identity.value_or(""))) return true;
+  if (!identity) return false;
+  // An instance another entry of this launch started is that entry's, not one to bring forward.
+  const auto others = run.launchedWindows.heldByOthers(launchItem(app).key).spawned;
+  if (others.empty()) return false;
+  bool running = false;
+  for (const auto& process : deps_.apps.runningApplications()) {
+    if (process.bundleIdentifier != *identity) continue;
+    if (!others.count(process.pid)) return false;
+    running = true;
+  }
+  return running;
 }
 
 std::function<void(platform::ProcessExit)> ConfiguredAppLauncher::exitReport(const ApplicationInfo& app,
@@ -173,8 +201,10 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
   // Commands go through the terminal table, which says so when this application takes none.
   if (!sorted.commands.empty()) {
     TerminalCommand command{buildTerminalCommand(sorted.commands), environment};
-    switch (deps_.terminals.launchTerminalWithCommand(app, command)) {
+    pid_t terminal = 0;
+    switch (deps_.terminals.launchTerminalWithCommand(app, command, &terminal)) {
       case TerminalLaunchOutcome::launchedWithCommand:
+        if (terminal > 0) run.launchedWindows.recordSpawned(item.key, terminal);
         return;
       case TerminalLaunchOutcome::openedWithoutCommand:
         run.verdicts.failed(item,
@@ -298,7 +328,9 @@ bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, const L
       if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
     return pids;
   };
-  return standardAmong(placeableWindowsStartFirst(windows, start, applicationPids, nullptr, standardAmong).windows);
+  return standardAmong(placeableWindowsStartFirst(windows, start, applicationPids, nullptr, standardAmong,
+                                                  run.launchedWindows.heldByOthers(launchItem(app).key))
+                           .windows);
 }
 
 void ConfiguredAppLauncher::placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan,

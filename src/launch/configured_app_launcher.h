@@ -126,6 +126,10 @@ class ConfiguredAppLauncher {
   bool openApplication(const ApplicationInfo& app, const std::map<std::string, std::string>& environment,
                        bool withOptions, LaunchRun& run);
   std::function<void(platform::ProcessExit)> exitReport(const ApplicationInfo& app, LaunchRun& run);
+  // Whether the entry starts an instance of its own rather than bringing a running one forward: a
+  // terminal always, another application when every instance running was started for another
+  // entry of the launch.
+  bool startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run) const;
 
   Dependencies deps_;
   std::mutex arrivedLock_;

@@ -38,6 +38,49 @@ std::optional<LaunchedWindows::Start> LaunchedWindows::startOf(const std::string
   return it->second;
 }
 
+LaunchedWindows::Held LaunchedWindows::heldByOthers(const std::string& key) const {
+  Held held;
+  std::lock_guard guard(lock_);
+  for (const auto& [other, start] : starts_) {
+    if (other == key) continue;
+    held.spawned.insert(start.windows.spawned.begin(), start.windows.spawned.end());
+    if (!start.windows.startupId.empty()) held.startupIds.insert(start.windows.startupId);
+  }
+  for (const auto& [window, owner] : claims_)
+    if (owner != key) held.windows.insert(window);
+  return held;
+}
+
+bool LaunchedWindows::claim(const std::string& key, platform::WindowNumber window) {
+  std::lock_guard guard(lock_);
+  return claims_.try_emplace(window, key).first->second == key;
+}
+
+namespace {
+
+// Leaves out the windows another entry holds, unless a window carries the start's own startup id.
+void dropHeldByOthers(const platform::WindowSystem& windows, const std::optional<LaunchedWindows::Start>& start,
+                      const LaunchedWindows::Held& others, std::vector<platform::WindowNumber>& found) {
+  if (found.empty() || (others.spawned.empty() && others.startupIds.empty() && others.windows.empty())) return;
+  const auto ids = windows.startupIds(found);
+  std::vector<platform::WindowNumber> kept;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const auto w = found[i];
+    if (others.windows.count(w)) continue;
+    const auto& id = ids[i];
+    if (id && start && !start->windows.startupId.empty() && *id == start->windows.startupId) {
+      kept.push_back(w);
+      continue;
+    }
+    if (id && others.startupIds.count(*id)) continue;
+    if (auto pid = windows.pidOfWindow(w); pid && others.spawned.count(*pid)) continue;
+    kept.push_back(w);
+  }
+  found = std::move(kept);
+}
+
+}  // namespace
+
 const char* placeableSourceName(PlaceableWindows::Source source) {
   switch (source) {
     case PlaceableWindows::Source::started:
@@ -53,7 +96,8 @@ const char* placeableSourceName(PlaceableWindows::Source source) {
 PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
                                   const std::optional<LaunchedWindows::Start>& start,
                                   const std::vector<pid_t>& applicationPids,
-                                  const std::function<bool(platform::WindowNumber)>& onThisDesktop) {
+                                  const std::function<bool(platform::WindowNumber)>& onThisDesktop,
+                                  const LaunchedWindows::Held& others) {
   PlaceableWindows out;
   if (start && !start->broughtForward) {
     // A start whose process is not known (a terminal's own launcher) still has its new windows.
@@ -61,6 +105,7 @@ PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
     out.pid = start->windows.spawned.empty() ? (applicationPids.empty() ? 0 : applicationPids.front())
                                              : *start->windows.spawned.begin();
     out.windows = platform::windowsOfStart(windows, start->windows, applicationPids);
+    dropHeldByOthers(windows, start, others, out.windows);
     return out;
   }
   std::vector<pid_t> pids;
@@ -79,6 +124,7 @@ PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
   for (auto w : windows.stackingOrder())
     if (std::find(mine.begin(), mine.end(), w) != mine.end() && (!onThisDesktop || onThisDesktop(w)))
       out.windows.push_back(w);
+  dropHeldByOthers(windows, start, others, out.windows);
   return out;
 }
 
@@ -86,12 +132,13 @@ PlaceableWindows placeableWindowsStartFirst(
     const platform::WindowSystem& windows, const std::optional<LaunchedWindows::Start>& start,
     const std::function<std::vector<pid_t>()>& applicationPids,
     const std::function<bool(platform::WindowNumber)>& onThisDesktop,
-    const std::function<bool(const std::vector<platform::WindowNumber>&)>& enough) {
+    const std::function<bool(const std::vector<platform::WindowNumber>&)>& enough,
+    const LaunchedWindows::Held& others) {
   if (start && !start->broughtForward) {
-    auto own = placeableWindows(windows, start, {}, onThisDesktop);
+    auto own = placeableWindows(windows, start, {}, onThisDesktop, others);
     if (enough(own.windows)) return own;
   }
-  return placeableWindows(windows, start, applicationPids(), onThisDesktop);
+  return placeableWindows(windows, start, applicationPids(), onThisDesktop, others);
 }
 
 std::optional<platform::WindowNumber> launchedWindowToArrange(
@@ -99,7 +146,7 @@ std::optional<platform::WindowNumber> launchedWindowToArrange(
     const std::vector<pid_t>& applicationPids, const std::function<bool(platform::WindowNumber)>& onThisDesktop) {
   auto start = launched.startOf(key);
   if (!start) return std::nullopt;
-  for (auto w : placeableWindows(windows, start, applicationPids, onThisDesktop).windows)
+  for (auto w : placeableWindows(windows, start, applicationPids, onThisDesktop, launched.heldByOthers(key)).windows)
     if (windows.kind(w) == platform::WindowKind::standard) return w;
   return platform::WindowNumber{0};
 }

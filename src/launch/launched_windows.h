@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,24 @@ class LaunchedWindows {
   // The entry's start, if it had one.
   std::optional<Start> startOf(const std::string& key) const;
 
+  // What the launch's other entries hold: the processes their starts spawned, the startup ids their
+  // starts handed out, the windows given to them. None of it is the entry's, whatever application
+  // it belongs to: three terminal entries get three windows, never one window three times.
+  struct Held {
+    std::set<pid_t> spawned;
+    std::set<std::string> startupIds;
+    std::set<platform::WindowNumber> windows;
+  };
+  Held heldByOthers(const std::string& key) const;
+  // The window goes to the entry: no other entry takes it any more. False when another one has it.
+  bool claim(const std::string& key, platform::WindowNumber window);
+
  private:
   const std::int64_t runNumber_;
   mutable std::mutex lock_;
   std::uint64_t startCount_ = 0;
-  std::map<std::string, Start> starts_;  // by entry key
+  std::map<std::string, Start> starts_;                   // by entry key
+  std::map<platform::WindowNumber, std::string> claims_;  // window -> entry key
 };
 
 // The windows a placement of one application may move, in the order its saved frames go to them.
@@ -63,18 +77,21 @@ const char* placeableSourceName(PlaceableWindows::Source source);
 
 // `applicationPids`: the processes running under the application's identity. `onThisDesktop`
 // answers whether a window shows on the Desktop in front (sticky ones included); windows already
-// there are taken front to back.
+// there are taken front to back. What `others` holds is left out (a window carrying the start's own
+// startup id stays).
 PlaceableWindows placeableWindows(const platform::WindowSystem& windows,
                                   const std::optional<LaunchedWindows::Start>& start,
                                   const std::vector<pid_t>& applicationPids,
-                                  const std::function<bool(platform::WindowNumber)>& onThisDesktop);
+                                  const std::function<bool(platform::WindowNumber)>& onThisDesktop,
+                                  const LaunchedWindows::Held& others = {});
 // `placeableWindows` that asks for the application's processes (a read of every window and
 // process) only when the windows of the start's own processes and startup id are not `enough`.
 PlaceableWindows placeableWindowsStartFirst(
     const platform::WindowSystem& windows, const std::optional<LaunchedWindows::Start>& start,
     const std::function<std::vector<pid_t>()>& applicationPids,
     const std::function<bool(platform::WindowNumber)>& onThisDesktop,
-    const std::function<bool(const std::vector<platform::WindowNumber>&)>& enough);
+    const std::function<bool(const std::vector<platform::WindowNumber>&)>& enough,
+    const LaunchedWindows::Held& others = {});
 
 // The window an arrangement of the entry takes in this launch: the first standard window of
 // `placeableWindows`; none when the launch started nothing for the entry, 0 while its window has

@@ -89,7 +89,7 @@ std::optional<std::vector<std::string>> TerminalLauncher::terminalArgv(const fs:
 }
 
 TerminalLaunchOutcome TerminalLauncher::launchTerminalWithCommand(const ApplicationInfo& application,
-                                                                  const TerminalCommand& command) {
+                                                                  const TerminalCommand& command, pid_t* started) {
   const std::string& name = application.name;
   std::vector<std::string> names;
   for (const auto& [variable, value] : command.environment) {
@@ -119,6 +119,7 @@ TerminalLaunchOutcome TerminalLauncher::launchTerminalWithCommand(const Applicat
     log::line("❌ Failed to launch " + name + ": " + pid.error().message);
     return TerminalLaunchOutcome::failed;
   }
+  if (started) *started = static_cast<pid_t>(pid.value());
   log::line("✅ Successfully launched " + name + " with command");
   return TerminalLaunchOutcome::launchedWithCommand;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/application_info.h"
+#include "platform/process_id.h"
 
 namespace lw {
 
@@ -39,7 +40,9 @@ class TerminalLauncher {
 
   TerminalLauncher(platform::ProcessRunner& runner, Environment environment);
 
-  TerminalLaunchOutcome launchTerminalWithCommand(const ApplicationInfo& application, const TerminalCommand& command);
+  // `started` gets the terminal's process when it was started.
+  TerminalLaunchOutcome launchTerminalWithCommand(const ApplicationInfo& application, const TerminalCommand& command,
+                                                  pid_t* started = nullptr);
 
   // The program the application starts: its desktop file's Exec program, or the path itself;
   // x-terminal-emulator is followed to the terminal it stands for.

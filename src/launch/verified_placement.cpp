@@ -155,7 +155,9 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
   } else if (r.processIdentifier) {
     windows = deps_.windows.windowsOfProcess(pid);
   } else {
-    found = placeableWindows(deps_.windows, start, identityPids, deps_.onThisDesktop);
+    found = placeableWindows(
+        deps_.windows, start, identityPids, deps_.onThisDesktop,
+        run && !r.entryKey.empty() ? run->launchedWindows.heldByOthers(r.entryKey) : LaunchedWindows::Held{});
     windows = found.windows;
     if (!windows.empty()) log::line("🔍 Window(s) " + std::string(placeableSourceName(found.source)));
     if (found.source == PlaceableWindows::Source::broughtForward)

@@ -355,11 +355,14 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
                 " is permanent — not retrying");
       break;
     }
+    // Another entry's windows are never this one's, even of the same application.
+    const auto others = run.launchedWindows.heldByOthers(item.key);
     if (j == 1)
-      found = placeableWindowsStartFirst(deps_.windows, start, runningPids, onThisDesktop,
-                                         [&](const auto& own) { return own.size() >= saved.size(); });
+      found = placeableWindowsStartFirst(
+          deps_.windows, start, runningPids, onThisDesktop, [&](const auto& own) { return own.size() >= saved.size(); },
+          others);
     else
-      found = placeableWindows(deps_.windows, start, readRunningPids(), onThisDesktop);
+      found = placeableWindows(deps_.windows, start, readRunningPids(), onThisDesktop, others);
     windows = found.windows;
     if (windows.size() >= saved.size() || (!windows.empty() && found.source != PlaceableWindows::Source::started)) {
       if (j >= 2) frameLine("  ⏳ got AX windows on attempt " + std::to_string(j));
@@ -389,7 +392,8 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     windows.clear();
   } else if (windows.empty() && found.source != PlaceableWindows::Source::started) {
     windows = deps_.preflight.validatePreflightEntry(run, *identity, *pid);
-    std::erase_if(windows, [&](WindowNumber w) { return !onThisDesktop(w); });
+    const auto taken = run.launchedWindows.heldByOthers(item.key).windows;
+    std::erase_if(windows, [&](WindowNumber w) { return !onThisDesktop(w) || taken.count(w); });
     if (!windows.empty())
       frameLine("  live AX read empty — using " + std::to_string(windows.size()) + " preflight window(s) for " +
                 *identity);
@@ -420,6 +424,11 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   frameLine("  screens: " + call.snapshot.logDescription());
 
   auto pinned = pinnedMonitorFrame(app, call.snapshot);
+  // Each saved frame gets one window, and the window is this entry's alone from now on.
+  std::vector<WindowNumber> claimed;
+  for (WindowNumber w : ranked)
+    if (claimed.size() < saved.size() && run.launchedWindows.claim(item.key, w)) claimed.push_back(w);
+  ranked = std::move(claimed);
   const std::size_t pairs = std::min(saved.size(), ranked.size());
   std::size_t verified = 0;
   for (std::size_t i = 0; i < pairs; ++i)

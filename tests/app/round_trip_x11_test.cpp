@@ -68,6 +68,8 @@ constexpr auto kNote = OpenWindow::note;
 
 const Row kRows[] = {
     {"OneTerminal", {{kCommand, 0}}},
+    // Two "XTerm" entries, each with its command and its frame.
+    {"TwoTerminalsWithCommands", {{kCommand, 0}, {kCommand, 6}}},
     {"ThreeTerminals", {{kCommand, 0}, {kShell, 1}, {kCommand, 5}}},
     {"EightTerminals",
      {{kCommand, 0}, {kShell, 1}, {kCommand, 2}, {kShell, 3}, {kCommand, 4}, {kShell, 5}, {kCommand, 6}, {kShell, 7}}},
@@ -237,16 +239,9 @@ struct RoundTrip : ::testing::TestWithParam<Row> {
   }
 };
 
-// Disabled until the launch pairs saved windows with new ones per workspace entry. Each captured
-// xterm is an "XTerm" entry of its own with one frame; every window manager brings back only the
-// row with one terminal. The launch keeps one start per application identity (a later start of
-// the same identity replaces the earlier one), so each entry's frame restore finds all the new
-// XTerm windows as "started by this launch" and moves window[0] of them: one window is moved once
-// per entry, the others stay where the manager put them. An entry that finds another entry's xterm
-// already mapped brings it forward instead of opening its own (on another Desktop that fails, or
-// leaves it on the wrong Desktop). The per-Desktop wait is per application, so one XTerm window
-// satisfies every XTerm entry, and the verdicts are per name, so the card says "success".
-TEST_P(RoundTrip, DISABLED_EveryWindowComesBackAtItsFrameOnItsDesktop) {
+// Each captured window is an entry of its own ("XTerm" several times over): every one must get a
+// window of its own, never another entry's, and the card may say "success" only when all landed.
+TEST_P(RoundTrip, EveryWindowComesBackAtItsFrameOnItsDesktop) {
   const Row& row = GetParam();
   for (const auto& w : row.windows)
     if (w.desktop > 0) {

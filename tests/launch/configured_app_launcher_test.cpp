@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "launch/browser_url_delivery.h"
+#include "launch/launch_items.h"
 #include "launch/terminal_launcher.h"
 #include "model/browser_profile.h"
 #include "platform/apps/fake_application_launcher.h"
@@ -245,8 +246,30 @@ TEST_F(ConfiguredAppFixture, ATerminalThatFailsToStartWithItsCommandsOpensPlainl
   ASSERT_EQ(runner.calls().size(), 1u);
   EXPECT_EQ(runner.calls()[0].argv.front(), konsole.string());
   ASSERT_EQ(applications.calls().size(), 1u);
-  EXPECT_EQ(applications.calls()[0].what, "open");
+  EXPECT_EQ(applications.calls()[0].what, "launch");
   EXPECT_EQ(failedNames(), std::vector<std::string>{"Konsole"});
+}
+
+TEST_F(ConfiguredAppFixture, ATerminalEntryOpensAWindowOfItsOwnAndNeverBringsTheUsersForward) {
+  auto xterm = tree.writeExecutable("/usr/bin/xterm");
+  applications.running.insert(xterm.string());  // the user's own terminal
+  // Two entries of one name, as a capture of two terminals makes them.
+  auto plain = configuredApp("XTerm", xterm.string());
+  auto withCommand = configuredApp("XTerm", xterm.string(), {option("", AppOptionType::terminalCommand, "make")});
+  for (const auto& app : {plain, withCommand}) {
+    run->launchedWindows.beginStart(launchItem(app).key, rig.windows);
+    launchApp(app);
+  }
+  ASSERT_EQ(applications.calls().size(), 1u);
+  EXPECT_EQ(applications.calls()[0].what, "launch");
+  ASSERT_EQ(runner.calls().size(), 1u);
+  // Each entry's start knows the process it started, so each finds its own window.
+  auto plainStart = run->launchedWindows.startOf(launchItem(plain).key);
+  auto commandStart = run->launchedWindows.startOf(launchItem(withCommand).key);
+  ASSERT_TRUE(plainStart && commandStart);
+  EXPECT_FALSE(plainStart->broughtForward);
+  EXPECT_EQ(plainStart->windows.spawned, applications.startedPids());
+  EXPECT_EQ(commandStart->windows.spawned.size(), 1u);
 }
 
 TEST_F(ConfiguredAppFixture, WindowsThatArriveWhileAPlacementRunsAreFramedInOnePass) {

@@ -59,6 +59,37 @@ TEST_F(LaunchedWindowsTest, StartedWindowsComeOldestFirstAndOlderOnesNeverCount)
   EXPECT_TRUE(launched.startOf("app:second-term")->windows.spawned.empty());
 }
 
+TEST_F(LaunchedWindowsTest, EntriesOfOneApplicationNeverTakeEachOthersWindows) {
+  // Three terminal entries started together, their windows arriving after all three starts.
+  for (const char* key : {"app:a", "app:b", "app:c"}) launched.beginStart(key, windows);
+  launched.recordSpawned("app:a", 200);
+  launched.recordSpawned("app:b", 201);
+  open(20, 200);
+  open(21, 201);
+  open(22, 300);  // the window of c, opened by a terminal's server: new, of the application
+  // b's startup id on a window of a's process: b's window.
+  windows.addWindow({.number = 23, .pid = 200, .startupId = launched.startOf("app:b")->windows.startupId});
+  auto of = [&](const std::string& key) {
+    return placeableWindows(windows, launched.startOf(key), {200, 201, 300}, nullptr, launched.heldByOthers(key))
+        .windows;
+  };
+  EXPECT_EQ(of("app:a"), (std::vector<WindowNumber>{20}));
+  EXPECT_EQ(of("app:b"), (std::vector<WindowNumber>{21, 23}));
+  EXPECT_EQ(of("app:c"), (std::vector<WindowNumber>{22}));
+
+  // A window given to one entry is no other's, whatever the start says.
+  EXPECT_TRUE(launched.claim("app:c", 22));
+  EXPECT_TRUE(launched.claim("app:c", 22));
+  EXPECT_FALSE(launched.claim("app:b", 22));
+  launched.beginStart("app:d", windows);  // a second start that knows no process of its own
+  windows.addWindow({.number = 24, .pid = 300});
+  EXPECT_EQ(of("app:d"), (std::vector<WindowNumber>{24}));
+  // An entry the launch started nothing for takes only what no entry holds.
+  open(10, 400);
+  EXPECT_TRUE(launched.claim("app:a", 10));
+  EXPECT_TRUE(placeableWindows(windows, std::nullopt, {400}, nullptr, launched.heldByOthers("app:e")).windows.empty());
+}
+
 TEST_F(LaunchedWindowsTest, BroughtForwardOrAlreadyRunningTakesThisDesktopsWindowsFrontToBack) {
   open(10, 100);
   open(11, 100, false);
