@@ -73,14 +73,17 @@ TEST_F(LaunchedWindowsTest, EntriesOfOneApplicationNeverTakeEachOthersWindows) {
     return placeableWindows(windows, launched.startOf(key), {200, 201, 300}, nullptr, launched.heldByOthers(key))
         .windows;
   };
-  EXPECT_EQ(of("app:a"), (std::vector<WindowNumber>{20}));
-  EXPECT_EQ(of("app:b"), (std::vector<WindowNumber>{21, 23}));
+  // The server's window could be any start's until one entry takes it; each start's own come first.
+  EXPECT_EQ(of("app:a"), (std::vector<WindowNumber>{20, 22}));
+  EXPECT_EQ(of("app:b"), (std::vector<WindowNumber>{21, 23, 22}));
   EXPECT_EQ(of("app:c"), (std::vector<WindowNumber>{22}));
 
   // A window given to one entry is no other's, whatever the start says.
   EXPECT_TRUE(launched.claim("app:c", 22));
   EXPECT_TRUE(launched.claim("app:c", 22));
   EXPECT_FALSE(launched.claim("app:b", 22));
+  EXPECT_EQ(of("app:a"), (std::vector<WindowNumber>{20}));
+  EXPECT_EQ(of("app:b"), (std::vector<WindowNumber>{21, 23}));
   launched.beginStart("app:d", windows);  // a second start that knows no process of its own
   windows.addWindow({.number = 24, .pid = 300});
   EXPECT_EQ(of("app:d"), (std::vector<WindowNumber>{24}));
