@@ -85,8 +85,11 @@ struct FrameFixture : ::testing::Test {
   void window(platform::WindowNumber n, Rect frame, pid_t pid = kPid) {
     rig.windows.addWindow({.number = n, .pid = pid, .frame = frame, .kind = WindowKind::standard});
   }
+  // One entry, framed again and again: a window it takes stays its own within the run.
   static ApplicationInfo notes(std::vector<Rect> frames) {
+    static const Uuid entry = Uuid::random();
     ApplicationInfo a;
+    a.id = entry;
     a.name = "Notes";
     a.path = kPath;
     a.savedWindowFrames = std::move(frames);
