@@ -197,6 +197,8 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, Lau
     if (placeAfterLaunch) scheduleBrowserPlacement(group, run, launch_timings::browserPlacementBound);
   };
 
+  // A cancelled or replaced launch starts nothing more.
+  if (run.isStopped()) return finish();
   if (run.isTracked() && deps_.placement.isBrowserLeftMinimized(group, run)) return finish();
 
   log::event("🌐", "BROWSER",

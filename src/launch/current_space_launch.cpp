@@ -43,7 +43,7 @@ void CurrentSpaceLaunch::launch(LaunchRun& run, const std::string& source) {
   group->enter();
   started->enter();
   deps_.queues.global().post([this, group, started, run = run.self()] {
-    if (deps_.openFolders) deps_.openFolders(*run);
+    if (deps_.openFolders && !run->isStopped()) deps_.openFolders(*run);
     group->leave();
     started->leave();
   });

@@ -26,8 +26,10 @@ const char* stateName(const HUDState& state) {
       return "partialPlacement";
     case 4:
       return "needsBrowserProfile";
-    default:
+    case 5:
       return "totalError";
+    default:
+      return "cancelled";
   }
 }
 
@@ -85,6 +87,7 @@ void LaunchRun::supersede() {
 void LaunchRun::cancel() {
   if (!tracked_ || ended_.exchange(true)) return;
   stopped_ = true;
+  cancelled_ = true;
   verdicts.close();
   {
     std::lock_guard lock(mutex_);
@@ -94,8 +97,24 @@ void LaunchRun::cancel() {
   if (ended_hook_) ended_hook_(*this, true);
   log::event("⏹️", "LAUNCH", "'" + workspace_.name + "' cancelled — restore " + std::to_string(number_) + " stops");
   reportStall();
-  services_.hud.updateState(HUDState::TotalError{workspace_.name, "Opening cancelled"});
+  const HUDState state{HUDState::Cancelled{workspace_.name}};
+  logOutcome(state, result(std::nullopt, std::nullopt));
+  services_.hud.updateState(state);
+  auto takeBacks = std::move(takeBacks_);
+  takeBacks_.clear();
+  for (auto& [registration, takeBack] : takeBacks) takeBack();
 }
+
+std::uint64_t LaunchRun::whenCancelled(std::function<void()> takeBack) {
+  if (cancelled_) {
+    takeBack();
+    return 0;
+  }
+  takeBacks_.emplace(++nextTakeBack_, std::move(takeBack));
+  return nextTakeBack_;
+}
+
+void LaunchRun::dropWhenCancelled(std::uint64_t registration) { takeBacks_.erase(registration); }
 
 // ---- credentials ----
 
@@ -220,8 +239,9 @@ void LaunchRun::reportStall() {
   }
 }
 
-void LaunchRun::logOutcome(const ProfileOpenResult& result) {
-  HUDState state = HUDState::fromOpenResult(result);
+void LaunchRun::logOutcome(const ProfileOpenResult& result) { logOutcome(HUDState::fromOpenResult(result), result); }
+
+void LaunchRun::logOutcome(const HUDState& state, const ProfileOpenResult& result) {
   std::string severity = "-";
   if (auto placement = state.as<HUDState::PartialPlacement>())
     severity = containsWarning(placement->unplaced) ? "warning" : "information";

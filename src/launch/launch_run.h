@@ -87,8 +87,15 @@ class LaunchRun : public std::enable_shared_from_this<LaunchRun> {
   // A newer launch began: the run stops quietly and its card belongs to the newer one.
   void supersede();
   // Main thread. The user cancelled (the card's question, the conflict dialog): the run ends now,
-  // its slot is free at once and the card says "Opening cancelled".
+  // cancelled in the log and on the card, its slot is free at once, and what it was waiting on the
+  // user for is taken back.
   void cancel();
+  // Main thread. `takeBack` runs once if the run is cancelled while it is registered (a question
+  // on screen goes); at once when the run is already cancelled. Answers the registration, to drop
+  // once the wait is over.
+  std::uint64_t whenCancelled(std::function<void()> takeBack);
+  void dropWhenCancelled(std::uint64_t registration);
+  bool wasCancelled() const { return cancelled_; }
 
   // How each item ended, and which windows each start opened.
   LaunchVerdicts verdicts;
@@ -147,6 +154,7 @@ class LaunchRun : public std::enable_shared_from_this<LaunchRun> {
 
   // "terminal=<state> severity=… unplaced=[…] failed=[…]"
   static void logOutcome(const ProfileOpenResult& result);
+  static void logOutcome(const HUDState& state, const ProfileOpenResult& result);
 
  private:
   LaunchRun(LaunchRunServices& services, BrowserProfile workspace, std::int64_t number, bool tracked, Ended ended);
@@ -163,6 +171,9 @@ class LaunchRun : public std::enable_shared_from_this<LaunchRun> {
   std::atomic<bool> stopped_ = false;
   std::atomic<bool> ended_ = false;
   std::atomic<bool> linksFired_ = false;
+  std::atomic<bool> cancelled_ = false;
+  std::uint64_t nextTakeBack_ = 0;                         // main thread
+  std::map<std::uint64_t, std::function<void()>> takeBacks_;  // main thread
   LaunchEnvironment environment_;
 
   mutable std::mutex mutex_;

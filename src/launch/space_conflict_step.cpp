@@ -184,9 +184,17 @@ void SpaceConflictStep::scan(const std::shared_ptr<Resolution>& run) {
     return;
   }
 
+  // A launch cancelled meanwhile asks nothing; one cancelled while the question is up takes it back.
+  if (run->launch->isStopped()) {
+    run->end();
+    return;
+  }
+  const std::uint64_t takeBack = run->launch->whenCancelled([this] { deps_.presenter.withdraw(); });
   Date asked = deps_.clock.now();
   deps_.presenter.present(
-      name, run->needing, static_cast<int>(run->safe.size()), [this, run, asked](SpaceConflictDecision decision) {
+      name, run->needing, static_cast<int>(run->safe.size()),
+      [this, run, asked, takeBack](SpaceConflictDecision decision) {
+        run->launch->dropWhenCancelled(takeBack);
         using Outcome = SpaceConflictDecision::Outcome;
         double waited = deps_.clock.now().secondsSince(asked);
         run->userWaitMs = static_cast<std::int64_t>(std::max(0.0, waited) * 1000);

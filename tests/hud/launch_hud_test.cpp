@@ -193,7 +193,7 @@ TEST_F(LaunchHUDTest, ConfirmedCancelThatNoLaunchAnswersClosesTheCard) {
 }
 
 TEST_F(LaunchHUDTest, AResultReplacesTheCancelQuestion) {
-  cancel = [this] { hud().updateState(HUDState::TotalError{"Work", "Opening cancelled"}); };
+  cancel = [this] { hud().updateState(HUDState::Cancelled{"Work"}); };
   hud().show(kLoading, {});
   hud().handleKeyDown(HudKey::escape);
   hud().updateState(kSuccess4s);
@@ -204,7 +204,7 @@ TEST_F(LaunchHUDTest, AResultReplacesTheCancelQuestion) {
   hud().updateState(kLoading);
   hud().handleKeyDown(HudKey::escape);
   hud().handleKeyDown(HudKey::y);
-  EXPECT_EQ(surface.content, (HUDState{HUDState::TotalError{"Work", "Opening cancelled"}}));
+  EXPECT_EQ(surface.content, (HUDState{HUDState::Cancelled{"Work"}}));
   EXPECT_TRUE(surface.dimmed);
 }
 

@@ -187,7 +187,7 @@ TEST(AcrossSpacesLaunchTest, ACancelledQuestionEndsTheLaunch) {
   EXPECT_TRUE(t.r.w.service.recordedSpaceSwitches.empty());
   EXPECT_EQ(t.r.endings, std::vector<std::string>{"1:cancelled"});
   ASSERT_FALSE(t.r.surface.contents.empty());
-  EXPECT_EQ(t.r.surface.contents.back(), HUDState(HUDState::TotalError{"Work", "Opening cancelled"}));
+  EXPECT_EQ(t.r.surface.contents.back(), HUDState(HUDState::Cancelled{"Work"}));
   EXPECT_EQ(t.outcome(), "cancelled");
   EXPECT_FALSE(t.succeeded());
   EXPECT_TRUE(t.r.store->deviceOverlays().count(t.profile.id));

@@ -131,14 +131,25 @@ TEST(LaunchRunTest, ACancelEndsTheRunOnceWithItsCardAndDropsItsCredentials) {
   bool answered = false;
   run->verdicts.expect(namedItem("Mail"));
   run->verdicts.whenDecided([&] { answered = true; });
+  // A question on screen is taken back once; one answered before the cancel is left alone.
+  int takenBack = 0, answeredQuestionTakenBack = 0;
+  run->whenCancelled([&] { ++takenBack; });
+  run->dropWhenCancelled(run->whenCancelled([&] { ++answeredQuestionTakenBack; }));
+  log::Capture lines;
   run->cancel();
   run->cancel();
   rig.main.runUntilIdle();
+  EXPECT_EQ(takenBack, 1);
+  EXPECT_EQ(answeredQuestionTakenBack, 0);
+  run->whenCancelled([&] { ++takenBack; });
+  EXPECT_EQ(takenBack, 2) << "a question asked after the cancel goes at once";
+  EXPECT_EQ(lines.count("terminal=cancelled"), 1u);
+  EXPECT_EQ(lines.count("terminal=success"), 0u);
   EXPECT_TRUE(run->isStopped());
   EXPECT_TRUE(answered) << "the end that waited finds the run stopped";
   EXPECT_EQ(run->environment(), LaunchEnvironment::Overlay{});
   EXPECT_EQ(rig.endings, std::vector<std::string>{"1:cancelled"});
-  EXPECT_EQ(rig.surface.content, (HUDState{HUDState::TotalError{"W", "Opening cancelled"}}));
+  EXPECT_EQ(rig.surface.content, (HUDState{HUDState::Cancelled{"W"}}));
   EXPECT_FALSE(run->finish(1)) << "a step that ends late keeps the final card";
   EXPECT_EQ(rig.endings.size(), 1u);
 }

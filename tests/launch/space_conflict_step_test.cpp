@@ -232,5 +232,31 @@ TEST(ConflictStep, ANewerLaunchDuringTheQuestionMovesNothing) {
   EXPECT_EQ(t.outcome.stats, std::nullopt);
 }
 
+// The card's cancel while the question is up takes the question back: it is answered as cancel,
+// once, and nothing moves; a launch cancelled before the question asks nothing.
+TEST(ConflictStep, ACancelledLaunchTakesItsQuestionBack) {
+  Scene t;
+  t.conflicts({{"a", false}});
+  t.r.presenter.holdAnswers = true;
+  t.start();
+  ASSERT_EQ(t.r.presenter.questions.size(), 1u);
+  t.launch->cancel();
+  t.r.settle();
+  EXPECT_EQ(t.r.presenter.withdrawals, 1);
+  EXPECT_TRUE(t.r.presenter.held.empty());
+  EXPECT_TRUE(t.ended);
+  EXPECT_TRUE(t.r.w.service.recordedWindowMoves.empty());
+  ASSERT_TRUE(t.outcome.stats);
+  EXPECT_TRUE(t.outcome.stats->userCancelled);
+
+  Scene before;
+  before.conflicts({{"a", false}});
+  before.r.presenter.holdAnswers = true;
+  before.launch->cancel();
+  before.start();
+  EXPECT_TRUE(before.ended);
+  EXPECT_TRUE(before.r.presenter.questions.empty());
+}
+
 }  // namespace
 }  // namespace lw

@@ -30,6 +30,8 @@ class CardWindow final : public LaunchHUDAnimationHostView {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_Hover);
+    // Named for screen readers and window lists; the card itself shows no title.
+    setWindowTitle(QStringLiteral("Launch card"));
   }
 
  protected:
