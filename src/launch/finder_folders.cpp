@@ -88,9 +88,9 @@ std::string FinderFolders::displayPath(const std::string& path) const {
   return path;
 }
 
-std::vector<FinderFolders::Failure> FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
+std::vector<FinderFolders::FolderVerdict> FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
   std::vector<const FolderItem*> candidates;
-  std::vector<Failure> failures;
+  std::vector<FolderVerdict> verdicts;
   for (const auto& folder : workspace.folders) {
     if (!folder.isEnabled || !folder.openInFinder) continue;
     // A relative text could be taken for an option by the program that opens it.
@@ -105,12 +105,23 @@ std::vector<FinderFolders::Failure> FinderFolders::openFinderFolders(const Brows
       why = shown + " is not a folder";
     if (why) {
       log::line("⚠️ Folder skipped: " + *why);
-      failures.push_back({shown, *why});
+      verdicts.push_back({shown, FolderVerdict::Kind::failed, *why});
       continue;
     }
     candidates.push_back(&folder);
   }
-  if (candidates.empty()) return failures;
+  if (candidates.empty()) return verdicts;
+  const auto frameVerdict = [](FrameResult result) {
+    switch (result) {
+      case FrameResult::restored:
+        return FolderVerdict::Kind::placed;
+      case FrameResult::offTarget:
+        return FolderVerdict::Kind::offTarget;
+      case FrameResult::noWindow:
+        break;
+    }
+    return FolderVerdict::Kind::noWindow;
+  };
 
   std::vector<std::string> paths;
   for (const auto* folder : candidates) paths.push_back(folder->path);
@@ -135,19 +146,28 @@ std::vector<FinderFolders::Failure> FinderFolders::openFinderFolders(const Brows
       const auto window = windows[windowIndex];
       log::line("📁 Already open in the file manager: '" + folder.name + "'" +
                 (window ? "" : " (its window is not known here)"));
-      if (window && folder.savedWindowFrame) applyFinderWindowFrame(*window, folder.name, *folder.savedWindowFrame);
+      auto kind = FolderVerdict::Kind::alreadyOpen;
+      if (folder.savedWindowFrame)
+        kind = !window ? FolderVerdict::Kind::noWindow
+               : applyFinderWindowFrame(*window, folder.name, *folder.savedWindowFrame)
+                   ? FolderVerdict::Kind::placed
+                   : FolderVerdict::Kind::offTarget;
+      verdicts.push_back({displayPath(folder.path), kind, {}});
     }
   }
 
   for (std::size_t index : match.toOpen) {
     const FolderItem& folder = *candidates[index];
     deps_.fileManager.showFolders({fs::path(folder.path)});
+    log::line("📁 Asked the file manager to open '" + folder.name + "'");
+    auto kind = FolderVerdict::Kind::opened;
     if (folder.savedWindowFrame) {
       deps_.clock.sleepFor(kSettleAfterOpen);
-      restoreFrontFinderWindowFrame(folder, *folder.savedWindowFrame);
+      kind = frameVerdict(restoreFrontFinderWindowFrame(folder, *folder.savedWindowFrame));
     }
+    verdicts.push_back({displayPath(folder.path), kind, {}});
   }
-  return failures;
+  return verdicts;
 }
 
 std::set<pid_t> FinderFolders::fileManagerOwners() const {
@@ -165,7 +185,8 @@ std::optional<std::pair<std::string, platform::WindowNumber>> FinderFolders::tit
   return std::make_pair(deps_.windows.title(window).value_or(""), window);
 }
 
-void FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder, const Rect& savedFrame) {
+FinderFolders::FrameResult FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder,
+                                                                        const Rect& savedFrame) {
   const std::string title = folderTitle(folder.path);
   const std::string& name = folder.name;
   bool fileManagerRunning = false;
@@ -177,10 +198,9 @@ void FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder, cons
     for (const auto& entry : deps_.windows.windowList(false)) {
       if (!owners.contains(entry.ownerPid)) continue;
       auto titled = titledAXWindow(entry.windowNumber);
-      if (titled && equalIgnoringCase(titled->first, title)) {
-        applyFinderWindowFrame(titled->second, name, savedFrame);
-        return;
-      }
+      if (titled && equalIgnoringCase(titled->first, title))
+        return applyFinderWindowFrame(titled->second, name, savedFrame) ? FrameResult::restored
+                                                                        : FrameResult::offTarget;
     }
     if (waited >= kWindowWait) break;
     deps_.clock.sleepFor(kPollInterval);
@@ -191,9 +211,10 @@ void FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder, cons
   } else {
     log::line("📁 [FRAME] No Finder window titled '" + title + "' — cannot restore frame for '" + name + "'");
   }
+  return FrameResult::noWindow;
 }
 
-void FinderFolders::applyFinderWindowFrame(platform::WindowNumber window, const std::string& name,
+bool FinderFolders::applyFinderWindowFrame(platform::WindowNumber window, const std::string& name,
                                            const Rect& savedFrame) {
   const double height = deps_.primaryScreenHeight();
   const Rect target(savedFrame.origin.x, height - savedFrame.origin.y - savedFrame.size.height, savedFrame.size.width,
@@ -213,6 +234,7 @@ void FinderFolders::applyFinderWindowFrame(platform::WindowNumber window, const 
                      " Finder window '" + name + "' → NS=" + rectLogDescription(savedFrame);
   if (!restored) line += " (landed AX " + (landed ? rectLogDescription(*landed) : std::string("unreadable")) + ")";
   log::line(line);
+  return restored;
 }
 
 }  // namespace lw

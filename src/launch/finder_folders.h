@@ -45,18 +45,28 @@ class FinderFolders {
     std::filesystem::path home;
   };
 
-  // A folder the launch could not open, and why, as the user reads it.
-  struct Failure {
+  // What became of one folder of the launch.
+  struct FolderVerdict {
+    enum class Kind {
+      opened,       // the file manager was asked to show it; no frame to give its window
+      alreadyOpen,  // its window was on screen already; no frame to give it
+      placed,     // its window has its saved frame
+      noWindow,   // no window of it was found to give the saved frame
+      offTarget,  // its window did not take the saved frame
+      failed,     // it could not be opened: `sentence` says why
+    };
     std::string name;  // the folder's path, "~/…" under the home folder
+    Kind kind = Kind::opened;
     std::string sentence;
-    bool operator==(const Failure&) const = default;
+    bool operator==(const FolderVerdict&) const = default;
   };
+  enum class FrameResult { restored, offTarget, noWindow };
 
   explicit FinderFolders(Dependencies deps);
 
   // Blocks its (worker) thread while windows appear: at most about 4 s per folder with a saved frame.
-  // Not for two threads at once. Answers the folders it could not open.
-  std::vector<Failure> openFinderFolders(const BrowserProfile& workspace);
+  // Not for two threads at once. Answers a verdict for each enabled folder, in the workspace's order.
+  std::vector<FolderVerdict> openFinderFolders(const BrowserProfile& workspace);
   // The path with the home folder written "~".
   std::string displayPath(const std::string& path) const;
 
@@ -73,9 +83,9 @@ class FinderFolders {
   std::optional<std::pair<std::string, platform::WindowNumber>> titledAXWindow(platform::WindowNumber window) const;
 
   // Waits for the file manager's window titled like the folder and gives it the saved frame.
-  void restoreFrontFinderWindowFrame(const FolderItem& folder, const Rect& savedFrame);
-  // `savedFrame` is in screen coordinates (bottom-left origin); logs whether it landed.
-  void applyFinderWindowFrame(platform::WindowNumber window, const std::string& name, const Rect& savedFrame);
+  FrameResult restoreFrontFinderWindowFrame(const FolderItem& folder, const Rect& savedFrame);
+  // `savedFrame` is in screen coordinates (bottom-left origin); logs and answers whether it landed.
+  bool applyFinderWindowFrame(platform::WindowNumber window, const std::string& name, const Rect& savedFrame);
 
  private:
   // The processes whose windows are the file manager's.

@@ -14,6 +14,10 @@ using R = UnplacedApp::Reason;
 
 void verdictLine(const std::string& emoji, const std::string& text) { log::event(emoji, "VERDICT", text); }
 
+void finishedLine(const LaunchItem& item) {
+  verdictLine("✅", "'" + item.name + "' finished with status 0 and has no window to place: done");
+}
+
 bool isPlacementProblem(R r) {
   return r == R::noWindowFound || r == R::noAccessibilityPermission || r == R::landedOffTarget ||
          r == R::someWindowsUnverified || r == R::browserPlacementFailed || r == R::browserURLFailed;
@@ -66,8 +70,41 @@ void LaunchVerdicts::windowShown(const LaunchItem& item) {
   placed(item);
 }
 
+bool LaunchVerdicts::settleFinishedLocked(Item& item) {
+  if (closed_ || item.decided || !item.nothingToPlace || !item.exitedCleanly) return false;
+  item.decided = true;
+  return true;
+}
+
+void LaunchVerdicts::nothingToPlace(const LaunchItem& item) {
+  bool finished = false;
+  {
+    std::lock_guard lock(lock_);
+    if (Item* open = findLocked(item.key)) {
+      open->nothingToPlace = true;
+      finished = settleFinishedLocked(*open);
+    }
+  }
+  if (!finished) return;
+  finishedLine(item);
+  afterChange(false);
+}
+
 void LaunchVerdicts::exited(const LaunchItem& item, int exitCode, int signal) {
-  if (signal == 0 && exitCode == 0) return;
+  if (signal == 0 && exitCode == 0) {
+    bool finished = false;
+    {
+      std::lock_guard lock(lock_);
+      Item* started = findLocked(item.key);
+      if (closed_ || !started || started->decided || deps_.clock.monotonicNow() > started->deadline) return;
+      started->exitedCleanly = true;
+      finished = settleFinishedLocked(*started);
+    }
+    if (!finished) return;
+    finishedLine(item);
+    afterChange(false);
+    return;
+  }
   {
     std::lock_guard lock(lock_);
     if (closed_) return;

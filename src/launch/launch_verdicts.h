@@ -43,6 +43,10 @@ class LaunchVerdicts {
   // For an item with nothing to place: its window showed (the launch's arrival watch tells), so it
   // is placed, unless it already has a verdict or its wait is over.
   void windowShown(const LaunchItem& item);
+  // The item has no window to place (no frame, monitor, arrangement or Desktop): its process
+  // ending with status 0 within its wait (a script that does its work without a window) is its
+  // verdict, done, whichever of the two is heard first.
+  void nothingToPlace(const LaunchItem& item);
   // The item's process ended. A failure when it did not exit with 0 before its window was placed
   // and within its wait.
   void exited(const LaunchItem& item, int exitCode, int signal);
@@ -80,7 +84,11 @@ class LaunchVerdicts {
     LaunchItem item;
     bool decided = false;
     Instant deadline;
+    bool nothingToPlace = false;
+    bool exitedCleanly = false;  // its process ended with status 0 within the wait
   };
+  // Settles an open item that has nothing to place and whose process ended well; lock held.
+  bool settleFinishedLocked(Item& item);
   struct Unplaced {
     LaunchItem item;
     UnplacedApp::Reason reason;

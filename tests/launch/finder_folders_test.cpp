@@ -75,15 +75,18 @@ TEST_F(FoldersFixture, OpensEveryEnabledFolderOnceAndNamesTheMissingOnes) {
   workspace.folders.back().openInFinder = false;
 
   log::Capture logs;
-  const auto failures = folders.openFinderFolders(workspace);
+  const auto verdicts = folders.openFinderFolders(workspace);
   EXPECT_THAT(fileManager.shown, ElementsAre(fs::path(work)));
   // Each one the user reads about, the home folder written "~"; disabled folders are silent.
-  EXPECT_EQ(failures,
-            (std::vector<FinderFolders::Failure>{
-                {"~/file.txt", "~/file.txt is not a folder"},
-                {"Work", "the folder Work is not a full path"},
-                {"~/gone", "the folder ~/gone does not exist"},
-                {"/nonexistent-larchwise-folder", "the folder /nonexistent-larchwise-folder does not exist"}}));
+  using Kind = FinderFolders::FolderVerdict::Kind;
+  EXPECT_EQ(verdicts,
+            (std::vector<FinderFolders::FolderVerdict>{
+                {"~/file.txt", Kind::failed, "~/file.txt is not a folder"},
+                {"Work", Kind::failed, "the folder Work is not a full path"},
+                {"~/gone", Kind::failed, "the folder ~/gone does not exist"},
+                {"/nonexistent-larchwise-folder", Kind::failed,
+                 "the folder /nonexistent-larchwise-folder does not exist"},
+                {"~/Work", Kind::opened, ""}}));
   EXPECT_TRUE(logs.contains("⚠️ Folder skipped: the folder ~/gone does not exist"));
   EXPECT_EQ(logs.count("Folder skipped"), 4u);
   EXPECT_TRUE(logs.contains("📁 Opening 1 saved folder(s) in the file manager"));
@@ -105,7 +108,9 @@ TEST_F(FoldersFixture, AFolderAlreadyOpenIsMovedInsteadOfOpenedAgain) {
   workspace.folders = {folder("Projects", projects.string() + "/", Rect(100, 200, 640, 480)),
                        folder("New", (dir.path() / "New").string())};
   log::Capture logs;
-  folders.openFinderFolders(workspace);
+  using Kind = FinderFolders::FolderVerdict::Kind;
+  EXPECT_EQ(folders.openFinderFolders(workspace), (std::vector<FinderFolders::FolderVerdict>{
+                                                      {"~/Projects", Kind::placed, ""}, {"~/New", Kind::opened, ""}}));
   EXPECT_THAT(fileManager.shown, ElementsAre(dir.path() / "New"));
   EXPECT_EQ(windows.window(4)->frame, Rect(100, 320, 640, 480));
   EXPECT_TRUE(logs.contains("📁 Already open in the file manager: 'Projects'"));
@@ -127,7 +132,8 @@ TEST_F(FoldersFixture, TheFileManagersWindowTitledLikeTheFolderGetsTheFrame) {
 
 TEST_F(FoldersFixture, NothingMatchingIsLoggedAfterTheWait) {
   log::Capture logs;
-  folders.restoreFrontFinderWindowFrame(folder("Docs", "/home/u/Docs"), Rect(0, 0, 10, 10));
+  EXPECT_EQ(folders.restoreFrontFinderWindowFrame(folder("Docs", "/home/u/Docs"), Rect(0, 0, 10, 10)),
+            FinderFolders::FrameResult::noWindow);
   EXPECT_TRUE(logs.contains("📁 [FRAME] Finder not running — cannot restore frame for 'Docs'"));
   EXPECT_GE(clock.elapsed().count(), 3.0);
 
@@ -142,7 +148,7 @@ TEST_F(FoldersFixture, AFrameThatDoesNotLandIsReportedWithWhereItLanded) {
   windows.addWindow({.number = 7, .pid = 50, .title = "Docs", .frame = Rect(5, 5, 300, 300)});
   windows.setApplyWrites(false);
   log::Capture logs;
-  folders.applyFinderWindowFrame(7, "Docs", Rect(100, 200, 640, 480));
+  EXPECT_FALSE(folders.applyFinderWindowFrame(7, "Docs", Rect(100, 200, 640, 480)));
   EXPECT_THAT(logs.lines(),
               ElementsAre("📁 [FRAME] ⚠️ Off-target for Finder window 'Docs' → NS=(100,200) 640×480 "
                           "(landed AX (5,5) 300×300)"));

@@ -151,6 +151,39 @@ TEST_F(VerdictsFixture, AProcessThatEndsBadlyWithinItsWaitIsANamedFailure) {
   late(1, 0);
 }
 
+// A program with nothing to place that ends well within its wait is done, whichever is heard
+// first; one with a window to place, or ending after its wait, is not.
+TEST_F(VerdictsFixture, AnItemWithNothingToPlaceIsDoneWhenItsProcessEndsWell) {
+  struct Case {
+    const char* name;
+    bool nothingToPlace, exitFirst;
+    Seconds after;
+    int ended;  // the end heard
+    bool noWindow;
+  } cases[] = {
+      {"marked, then exits", true, false, Seconds(0.2), 1, false},
+      {"exits before it is marked", true, true, Seconds(0.2), 1, false},
+      {"has a window to place", false, false, Seconds(0.2), 0, false},
+      {"exits after its wait", true, false, launch_timings::windowWait + Seconds(1), 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaunchVerdicts ledger{{clock, main}};
+    int ended = 0;
+    ledger.expect(item("mount"));
+    ledger.whenDecided([&] { ++ended; });
+    auto report = ledger.exitReport(item("mount"));
+    main.advanceBy(c.after);
+    if (c.exitFirst) report(0, 0);
+    if (c.nothingToPlace) ledger.nothingToPlace(item("mount"));
+    if (!c.exitFirst) report(0, 0);
+    main.runUntilIdle();
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_TRUE(ledger.failedApps().empty());
+    EXPECT_EQ(ledger.unplacedApps().empty(), !c.noWindow);
+  }
+}
+
 TEST_F(VerdictsFixture, AVerdictAfterTheEndIsAnnouncedOnlyWhenItChangesTheIssues) {
   int late = 0;
   verdicts.expect(item("Mail"));
