@@ -406,7 +406,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       *s.stallMonitor,
       *s.deeplinks,
       s.notifications,
-      [this] { s_->monitors->applyMonitorPreferencesToRunningApps(); },
+      [this](const std::string& identity) { return s_->monitors->displayConfiguration().preferredMonitorOf(identity); },
       folders.executableSearchPath,
       shell == s.environment.end() ? std::nullopt : std::optional<std::string>(shell->second),
       ::getpid(),

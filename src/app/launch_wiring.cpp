@@ -52,11 +52,36 @@ namespace {
 
 std::optional<std::string> bundleAtPath(const std::string& path) { return apps::bundleIdentifierAtPath(path); }
 
-// Opens a workspace's folders; one that could not be opened is the run's failure.
+// Opens a workspace's folders, each with its verdict in the run.
 std::function<void(LaunchRun&)> folderOpener(FinderFolders& folders) {
   return [&folders](LaunchRun& run) {
-    for (const auto& failure : folders.openFinderFolders(run.workspace()))
-      run.verdicts.failed(folderItem(failure.name), failure.sentence);
+    using Kind = FinderFolders::FolderVerdict::Kind;
+    for (const auto& verdict : folders.openFinderFolders(run.workspace())) {
+      const LaunchItem item = folderItem(verdict.name);
+      run.verdicts.expect(item);
+      switch (verdict.kind) {
+        case Kind::opened:
+          log::event("📁", "VERDICT", "'" + verdict.name + "' opened in the file manager");
+          run.verdicts.settled(item);
+          break;
+        case Kind::alreadyOpen:
+          log::event("📁", "VERDICT", "'" + verdict.name + "' was open in the file manager already");
+          run.verdicts.settled(item);
+          break;
+        case Kind::placed:
+          run.verdicts.placed(item);
+          break;
+        case Kind::noWindow:
+          run.verdicts.unplaced(item, UnplacedApp::Reason::noWindowFound);
+          break;
+        case Kind::offTarget:
+          run.verdicts.unplaced(item, UnplacedApp::Reason::landedOffTarget);
+          break;
+        case Kind::failed:
+          run.verdicts.failed(item, verdict.sentence);
+          break;
+      }
+    }
   };
 }
 
@@ -162,7 +187,8 @@ void LaunchWiring::Parts::build() {
       },
       [this](const BrowserGroup& group, LaunchRun& run) { return frames->isBrowserLeftMinimized(group, run); }});
   appLauncher = std::make_unique<ConfiguredAppLauncher>(
-      ConfiguredAppLauncher::Dependencies{queues, d.applications, d.apps, terminals, urls, *placementSteps, {}, {}});
+      ConfiguredAppLauncher::Dependencies{queues,          d.applications, d.apps, terminals, urls, *placementSteps, {},
+                                          {},              d.monitorPreference});
   BrowserProcessLauncher::Profiles browserProfiles{
       runningFirefox,
       [&detector = profiles](const std::string& directory) {
@@ -205,7 +231,7 @@ void LaunchWiring::Parts::build() {
       [this](const BrowserProfile& workspace) { quitter.quitPreviousWorkspaceApps(workspace); },
       [this](const BrowserProfile& workspace) { quitter.quitIrrelevantApps(workspace); },
       [this](LaunchRun& run) { credentials.applyEnvironmentCredentials(run.workspace(), run.credentials()); },
-      d.applyMonitorPreferences, bundleAtPath});
+      bundleAtPath});
   launcher = std::make_unique<BrowserLauncher>(
       BrowserLauncher::Dependencies{d.settings, queues, d.hud, d.telemetry, d.stallMonitor, d.deeplinks, d.alerts,
                                     *preparation, *currentSpace, bundleAtPath});

@@ -86,8 +86,9 @@ class LaunchWiring {
     // Fires the workspace's auto-run links.
     DeeplinkLauncher& deeplinks;
     NotificationCenter& notifications;
-    // Moves running applications to their preferred monitors (the monitor manager's).
-    std::function<void()> applyMonitorPreferences;
+    // The user's monitor for an application identity ("Monitor N", the monitor manager's
+    // preferences); none for any monitor. It applies only to the windows a start opens.
+    std::function<std::optional<std::string>(const std::string& identity)> monitorPreference;
     std::vector<std::filesystem::path> executableSearchPath;  // $PATH
     std::optional<std::string> shell;                         // $SHELL
     pid_t ownPid = 0;

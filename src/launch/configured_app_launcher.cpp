@@ -274,6 +274,11 @@ std::optional<std::pair<std::string, platform::WindowNumber>> ConfiguredAppLaunc
 
 void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, LaunchRun& run) {
   const std::string& name = app.name;
+  // A cancelled or replaced launch starts nothing more.
+  if (run.isStopped()) {
+    log::event("⏭️", "LAUNCH", "'" + name + "' not started: restore " + std::to_string(run.number()) + " stopped");
+    return;
+  }
   log::line("\n🚀 ========== LAUNCHING APP: " + name + " ==========");
   log::line("📋 App configuration:");
   log::line("   - Preferred Monitor: " + app.preferredMonitor);
@@ -294,11 +299,23 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
   }
   // The windows open now are not this start's: its placement must never take one of them.
   std::string startupId;
-  if (deps_.bundleIdentifierAtPath(app.path))
-    startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows());
+  const auto identity = deps_.bundleIdentifierAtPath(app.path);
+  if (identity) startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows());
+  // The user's monitor for the application places the windows this start opens or brings forward,
+  // as the entry's own monitor would; an entry with a place of its own keeps it.
+  ApplicationInfo placed = app;
+  if (identity && deps_.monitorPreference && !placementPlan(app).initialDelay()) {
+    if (auto monitor = deps_.monitorPreference(*identity)) {
+      log::line("🖥️ " + name + ": the monitor preference for " + *identity + " (" + *monitor +
+                ") places the window this start opens");
+      placed.preferredMonitor = *monitor;
+    }
+  }
+  auto plan = placementPlan(placed);
+  // Before the start: a program that does its work without a window may end at once.
+  if (!plan.initialDelay()) run.verdicts.nothingToPlace(item);
   launchApp(app, run, startupId);
 
-  auto plan = placementPlan(app);
   auto flag = [](bool b) { return b ? "true" : "false"; };
   log::line("📊 Position restoration plan:");
   log::line(std::string("   - Needs monitor placement: ") + flag(plan.needsMonitorPlacement));
@@ -308,7 +325,7 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
   log::line(std::string("   - Has saved multi-window frames: ") + flag(plan.hasSavedFrames));
   if (!plan.initialDelay())
     log::line("📱 App " + name + " has no monitor/window/space preferences - using natural size and position");
-  placeWhenWindowArrives(app, plan, run);
+  placeWhenWindowArrives(placed, plan, run);
   log::line("========================================\n");
 }
 

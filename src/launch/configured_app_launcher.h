@@ -51,6 +51,9 @@ class ConfiguredAppLauncher {
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
     // Whether a file or folder exists at a path (the file system by default).
     std::function<bool(const std::string& path)> pathExists;
+    // The user's monitor for an application identity ("Monitor N"); none for any monitor. It
+    // places only the windows a start of the launch opened or brought forward.
+    std::function<std::optional<std::string>(const std::string& identity)> monitorPreference;
   };
 
   // What the enabled options with a value contribute, in option order.

@@ -84,21 +84,9 @@ void WorkspacePreparation::afterUnminimize(LaunchRun& run, std::function<void(bo
 
   const BrowserProfile& workspace = run.workspace();
   auto group = std::make_shared<DispatchGroup>();
-  bool needsMonitors = !workspace.browsers.empty() && workspace.browsers.front().preferredMonitor != kAnyMonitor;
-  for (const auto& app : workspace.applications)
-    needsMonitors = needsMonitors || (app.isEnabled && app.preferredMonitor != kAnyMonitor);
   Executor& global = deps_.queues.global();
-  if (needsMonitors) {
-    log::line("🔍 DEBUG: Profile needs monitor management, applying MonitorManager preferences");
-    group->enter();
-    global.post([this, group] {
-      if (deps_.applyMonitorPreferences) deps_.applyMonitorPreferences();
-      group->leave();
-    });
-  } else {
-    log::line("✅ DEBUG: Profile doesn't need monitor management, SKIPPING MonitorManager preferences");
-  }
-
+  // The monitor preferences of applications apply to the windows each start opens, in its
+  // placement; nothing here moves a window that is already open.
   const bool appsWereQuit = workspace.quitAppsBeforeSwitching || workspace.quitIrrelevantApps;
   if (appsWereQuit) {
     // Quitting waits for the applications to go, so it runs beside the main thread.

@@ -41,8 +41,6 @@ class WorkspacePreparation final : public LaunchPreparation {
     std::function<void(const BrowserProfile& workspace)> quitIrrelevantApps;
     // Fills the run's credentials; on a worker queue. What it refuses becomes the run's failure.
     std::function<void(LaunchRun& run)> applyCredentials;
-    // Moves running applications to their preferred monitors (the monitor manager's).
-    std::function<void()> applyMonitorPreferences;
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
   };
 

@@ -117,6 +117,17 @@ void DisplayConfiguration::updateAppMonitorPreference(const AppMonitorPreference
   saveAppMonitorPreferences();
 }
 
+std::optional<std::string> DisplayConfiguration::preferredMonitorOf(const std::string& bundleIdentifier) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& preference : appMonitorPreferences_) {
+    if (preference.appBundleIdentifier != bundleIdentifier || !preference.autoAdjust) continue;
+    auto number = preferredMonitorNumber(preference.preferredMonitor);
+    if (!number || *number < 1) return std::nullopt;
+    return "Monitor " + std::to_string(*number);
+  }
+  return std::nullopt;
+}
+
 // ---- MonitorManager ----
 
 MonitorManager::MonitorManager(Settings& settings, platform::DisplaySource& displays, platform::WindowSystem& windows,

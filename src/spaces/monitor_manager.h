@@ -102,6 +102,9 @@ class DisplayConfiguration {
   void saveAppMonitorPreferences();
   // Replaces the entry with the same id and saves; never appends.
   void updateAppMonitorPreference(const AppMonitorPreference& preference);
+  // "Monitor N" for the application's preference while it adjusts and names a monitor; none
+  // otherwise ("Any available", switched off, no preference). Any thread.
+  std::optional<std::string> preferredMonitorOf(const std::string& bundleIdentifier) const;
 
   [[nodiscard]] Subscription observe(std::function<void()> callback) { return changed_.add(std::move(callback)); }
 

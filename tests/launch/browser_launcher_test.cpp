@@ -81,11 +81,9 @@ class BrowserLauncherTest : public ::testing::Test {
   testing::RecordingDeeplinkLauncher deeplinks;
   testing::FakeOwnWindow ownWindow;
   testing::RecordingErrorAlerts alerts;
-  int monitorPreferenceRuns = 0;
   LaunchHUD hud{{surface, main, clock, apps, {}, {}, {}}};
   LaunchQueues queues{{clock, main, main, windows}};
-  WorkspacePreparation preparation{steps.preparation(
-      queues, apps, ownWindow, [this] { ++monitorPreferenceRuns; }, identity)};
+  WorkspacePreparation preparation{steps.preparation(queues, apps, ownWindow, identity)};
   BrowserLauncher launcher{
       {*settings, queues, hud, telemetry, stall, deeplinks, alerts, preparation, steps.currentSpace, identity}};
 };
@@ -252,8 +250,6 @@ TEST_F(BrowserLauncherTest, PreparationInOrder) {
   EXPECT_EQ(run->phases(), (std::vector<std::string>{"preflight-read", "prepare-launch"}));
   EXPECT_EQ(steps.calls, (std::vector<std::string>{"preflight:W:" + n, "credentials:W", "currentSpace:W:" + n}));
   EXPECT_EQ(steps.runs, std::vector<std::shared_ptr<LaunchRun>>{run});
-  EXPECT_EQ(monitorPreferenceRuns, 0);  // the only monitor preference belongs to a disabled app
-  EXPECT_TRUE(lines.contains("SKIPPING MonitorManager preferences"));
   EXPECT_TRUE(lines.contains("needs an X11 session with an EWMH window manager"));
   EXPECT_TRUE(lines.contains("🚀 Starting profile launch: W"));
   EXPECT_EQ(settings->string("lastLaunchedWorkspaceID"), p.id.str());
@@ -277,7 +273,6 @@ TEST_F(BrowserLauncherTest, MinimisedWindowsAreRestoredAndReadAfterAPause) {
   EXPECT_EQ(run->phases(),
             (std::vector<std::string>{"deminiaturize", "preflight-read", "miniaturize-self", "prepare-launch"}));
   EXPECT_EQ(ownWindow.minimized, 1);
-  EXPECT_EQ(monitorPreferenceRuns, 1);
 }
 
 TEST_F(BrowserLauncherTest, LeaveMinimizedSkipsThePassAndThePause) {
@@ -352,13 +347,13 @@ TEST_F(BrowserLauncherTest, CancelStopsTheLaunch) {
   EXPECT_FALSE(launcher.isRestoreInFlight());
   EXPECT_TRUE(run->isStopped());
   EXPECT_TRUE(lines.contains("⏹️ [LAUNCH] 'W' cancelled — restore " + std::to_string(run->number()) + " stops"));
-  EXPECT_EQ(surface.content, (HUDState{HUDState::TotalError{"W", "Opening cancelled"}}));
+  EXPECT_EQ(surface.content, (HUDState{HUDState::Cancelled{"W"}}));
   EXPECT_FALSE(stall.running);
 
   main.advanceBy(Seconds(1));
   for (const auto& call : steps.calls) EXPECT_EQ(call.rfind("currentSpace", 0), std::string::npos);
   EXPECT_FALSE(run->finish(1));  // a step that ends late keeps the final card
-  EXPECT_EQ(surface.content, (HUDState{HUDState::TotalError{"W", "Opening cancelled"}}));
+  EXPECT_EQ(surface.content, (HUDState{HUDState::Cancelled{"W"}}));
 
   launcher.cancelLaunch();  // nothing in flight: changes nothing
   EXPECT_EQ(lines.count("cancelled — restore"), 1u);
@@ -372,7 +367,7 @@ TEST_F(BrowserLauncherTest, CancelBeforeTheCardCameUpKeepsTheFinalCard) {
   launch(workspace("W"));
   launcher.cancelLaunch();
   settle();
-  EXPECT_EQ(surface.content, (HUDState{HUDState::TotalError{"W", "Opening cancelled"}}));
+  EXPECT_EQ(surface.content, (HUDState{HUDState::Cancelled{"W"}}));
   EXPECT_TRUE(steps.calls.empty() || steps.calls.back().rfind("currentSpace", 0) == std::string::npos);
 }
 

@@ -344,6 +344,14 @@ TEST_F(ConfiguredAppFixture, NoPreferencesOrLeftMinimizedSchedulesNothing) {
   EXPECT_TRUE(placement.calls().empty());
 }
 
+TEST_F(ConfiguredAppFixture, ACancelledLaunchStartsNothingMore) {
+  run->cancel();
+  launcher.launchConfiguredApp(configuredApp("Late", "/apps/late.desktop"), *run);
+  rig.main.advanceBy(Seconds(5));
+  EXPECT_TRUE(applications.calls().empty());
+  EXPECT_TRUE(placement.calls().empty());
+}
+
 TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCompletionComesWhenEachStarted) {
   SerialQueue worker("test.global", rig.clock);
   LaunchQueues workerQueues{{rig.clock, rig.main, worker, rig.windows}};

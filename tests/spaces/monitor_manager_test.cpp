@@ -58,6 +58,27 @@ TEST(AppMonitorPreferenceTest, JsonRoundTripGetsFreshIds) {
   EXPECT_EQ(back, p);
 }
 
+// The monitor a launch gives the window a start of the application opens.
+TEST(DisplayConfigurationTest, ThePreferredMonitorOfAnApplicationIsANumberedMonitorItAdjustsTo) {
+  auto settings = Settings::inMemory();
+  DisplayConfiguration config(*settings);
+  auto preference = [](std::string id, std::string monitor, bool adjust = true) {
+    AppMonitorPreference p;
+    p.appName = id;
+    p.appBundleIdentifier = std::move(id);
+    p.preferredMonitor = std::move(monitor);
+    p.autoAdjust = adjust;
+    return p;
+  };
+  config.setAppMonitorPreferences({preference("two", "Monitor 2"), preference("main", "Monitor 1 (Main)"),
+                                   preference("any", "Any available"), preference("off", "Monitor 2", false)});
+  EXPECT_EQ(config.preferredMonitorOf("two"), "Monitor 2");
+  EXPECT_EQ(config.preferredMonitorOf("main"), "Monitor 1");
+  EXPECT_EQ(config.preferredMonitorOf("any"), std::nullopt);
+  EXPECT_EQ(config.preferredMonitorOf("off"), std::nullopt);
+  EXPECT_EQ(config.preferredMonitorOf("none"), std::nullopt);
+}
+
 TEST(DisplayConfigurationTest, StoredListOrNothing) {
   auto settings = Settings::inMemory();
   DisplayConfiguration first(*settings);  // nothing stored: no preference at all, saved

@@ -47,7 +47,6 @@ class RecordingLaunchSteps {
   // A preparation over these recordings and the given neighbours.
   WorkspacePreparation::Dependencies preparation(
       LaunchQueues& queues, platform::RunningApplications& apps, OwnWindow& ownWindow,
-      std::function<void()> applyMonitorPreferences,
       std::function<std::optional<std::string>(const std::string&)> identity) {
     return {queues,
             apps,
@@ -62,7 +61,6 @@ class RecordingLaunchSteps {
               record("credentials", run.workspace());
               if (onCredentials) onCredentials(run);
             },
-            std::move(applyMonitorPreferences),
             std::move(identity)};
   }
 
