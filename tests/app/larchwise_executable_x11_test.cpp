@@ -30,6 +30,7 @@
 #include "support/qt_application.h"
 #include "support/x11_desktops.h"
 #include "support/x_keyboard.h"
+#include "support/x_pointer.h"
 
 namespace lw::testing {
 namespace {
@@ -633,19 +634,69 @@ TEST_F(RestoredTerminals, ForeignWindowsStayPutAcrossLaunchesWithPinnedItems) {
   EXPECT_TRUE(first->terminate());
 }
 
-// The Desktop question takes the keyboard while it is up: Escape and Return answer it, and the
-// launch card behind it hears neither.
-TEST_F(RestoredTerminals, EscapeAndReturnInTheDesktopQuestionAnswerTheQuestion) {
-  LW_REQUIRE_DESKTOPS(desktops, 2u);
-  const std::string display = displayIdentity();
-  ASSERT_FALSE(display.empty());
-  XKeyboard keyboard;
-  ASSERT_TRUE(keyboard.ok());
-  // The workspace wants its terminal on the second Desktop, and it runs on the first; it once failed
-  // to move, so the launch asks before moving it.
-  ASSERT_TRUE(files::writeAtomically(defaults,
-                                     R"({"hasCompletedOnboarding": true, "SpaceMoveFailedBundleIDs": ["lw-term-r"]})"));
-  auto askingWorkspace = [&](const std::string& name) {
+// The user's own monitor preferences (not the list earlier versions seeded): the one of an
+// application the workspace starts places the window that start opens; the one of an application
+// the workspace does not hold (the Firefox-like window) moves nothing, pinned items or not.
+TEST_F(RestoredTerminals, AMonitorPreferencePlacesOnlyTheWindowsTheLaunchOpens) {
+  const std::string preferences =
+      R"([{"id":"5A0E0C55-0000-4000-8000-0000000000A1","appName":"Firefox","appBundleIdentifier":"org.mozilla.firefox","preferredMonitor":"Monitor 1","autoAdjust":true},)"
+      R"({"id":"5A0E0C55-0000-4000-8000-0000000000A2","appName":"lw-term-m","appBundleIdentifier":"lw-term-m","preferredMonitor":"Monitor 1","autoAdjust":true}])";
+  ASSERT_TRUE(files::writeAtomically(
+      defaults, R"({"hasCompletedOnboarding": true, "appMonitorPreferences": {"$data": ")" +
+                    base64::encode(preferences) + R"("}})"));
+  ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/firefox.desktop",
+                                     "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/bin/xterm -class "
+                                     "LwFox\nStartupWMClass=LwFox\n"));
+  ChildProcess fox({"/usr/bin/xterm", "-class", "LwFox", "-T", "lw-foreign-fox", "-geometry", "40x10+620+330"});
+  std::optional<Rect> before;
+  ASSERT_TRUE(waitFor([&] {
+    if (auto w = windowTitled("lw-foreign-fox")) before = windows.frame(*w);
+    return before.has_value();
+  }));
+
+  BrowserProfile work = workspaceNamed("Preferred");
+  work.applications = {terminal("lw-term-p", {80, 90}), terminal("lw-term-m", {0, 0})};
+  work.applications[0].preferredMonitor = "Monitor 1";
+  work.applications[1].savedWindowFrames.reset();  // no place of its own: the preference gives it one
+  writeWorkspaces({work});
+  auto app = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  ASSERT_TRUE(waitFor([&] { return read(output).find(kFinalCard) != std::string::npos; }, std::chrono::seconds(60)))
+      << read(output);
+  const std::string log = read(output);
+  EXPECT_NE(log.find("the monitor preference for lw-term-m (Monitor 1) places the window this start opens"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("'lw-term-m' placed"), std::string::npos) << log;
+  EXPECT_NE(log.find("terminal=success"), std::string::npos) << log;
+  EXPECT_EQ(log.find("MonitorManager: Found running app"), std::string::npos) << log;
+  auto w = windowTitled("lw-foreign-fox");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(windows.frame(*w), before) << log;
+  stopTerminals();
+  EXPECT_TRUE(app->terminate());
+}
+
+// A workspace that wants the running "lw-term-r" on the second Desktop; the terminal once failed to
+// move, so the launch asks before moving it.
+struct AskingWorkspaces : RestoredTerminals {
+  std::string display;
+  std::unique_ptr<ChildProcess> running;
+  platform::WindowNumber term = 0;
+
+  void SetUp() override {
+    RestoredTerminals::SetUp();
+    if (HasFatalFailure()) return;
+    LW_REQUIRE_DESKTOPS(desktops, 2u);
+    display = displayIdentity();
+    ASSERT_FALSE(display.empty());
+    ASSERT_TRUE(files::writeAtomically(
+        defaults, R"({"hasCompletedOnboarding": true, "SpaceMoveFailedBundleIDs": ["lw-term-r"]})"));
+    running = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/xterm", "-class", "LwTermr", "-T", "lw-term-r", "-geometry", "40x10+300+300"});
+    ASSERT_TRUE(waitFor([&] { return onScreen(windows, "lw-term-r"); }));
+    term = *windowTitled("lw-term-r");
+  }
+  BrowserProfile askingWorkspace(const std::string& name) {
     BrowserProfile work = workspaceNamed(name);
     work.applications = {terminal("lw-term-r", {60, 80})};
     work.applications[0].preferredDesktop = 2;
@@ -657,12 +708,27 @@ TEST_F(RestoredTerminals, EscapeAndReturnInTheDesktopQuestionAnswerTheQuestion) 
         *work.spaceLayouts, SpaceTargetResolver::parseLiveSpaces(*spaces.copyManagedDisplaySpaces()),
         SystemClock::shared().now());
     return work;
-  };
+  }
+  // Qt adds the application's name to the title.
+  std::optional<platform::WindowNumber> titledFrom(const std::string& prefix) {
+    for (const auto& w : windows.windowList(false))
+      if (w.title && w.title->starts_with(prefix)) return w.windowNumber;
+    return std::nullopt;
+  }
+  std::optional<platform::WindowNumber> question() { return titledFrom("Move 1 app to its Desktop?"); }
+  // Waits until the question is up and has the keyboard.
+  bool asked() {
+    return waitFor([&] { return question() && windows.activeWindow() == question(); }, std::chrono::seconds(60));
+  }
+};
+
+// The Desktop question takes the keyboard while it is up: Escape and Return answer it, and the
+// launch card behind it hears neither.
+TEST_F(AskingWorkspaces, EscapeAndReturnInTheDesktopQuestionAnswerTheQuestion) {
+  XKeyboard keyboard;
+  ASSERT_TRUE(keyboard.ok());
   const BrowserProfile escaped = askingWorkspace("Asked Escape"), returned = askingWorkspace("Asked Return");
   writeWorkspaces({escaped, returned});
-  ChildProcess running({"/usr/bin/xterm", "-class", "LwTermr", "-T", "lw-term-r", "-geometry", "40x10+300+300"});
-  ASSERT_TRUE(waitFor([&] { return onScreen(windows, "lw-term-r"); }));
-  const platform::WindowNumber term = *windowTitled("lw-term-r");
 
   // The question's Cancel stops the launch; Move (the row ticked with Space first) lets it go on to
   // its final card.
@@ -672,8 +738,8 @@ TEST_F(RestoredTerminals, EscapeAndReturnInTheDesktopQuestionAnswerTheQuestion) 
     const char* outcome;
     std::string ended;
   };
-  const Case cases[] = {{escaped, {0xff1b}, "outcome=cancel", "'Asked Escape' cancelled"},
-                        {returned, {0x20, 0xff0d}, "outcome=moveSelected", kFinalCard}};
+  const Case cases[] = {{escaped, {0xff1b}, "outcome=cancel", "terminal=cancelled"},
+                        {returned, {0x20, 0xff0d}, "outcome=moveSelected", "terminal=success"}};
   std::unique_ptr<ChildProcess> app;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.workspace.name);
@@ -685,31 +751,75 @@ TEST_F(RestoredTerminals, EscapeAndReturnInTheDesktopQuestionAnswerTheQuestion) 
       auto next = start({url}, tmp.path() / "next.log");
       ASSERT_TRUE(next->waitForExit(std::chrono::seconds(20)));
     }
-    // Qt adds the application's name to the title.
-    const auto asking = [&]() -> std::optional<platform::WindowNumber> {
-      for (const auto& w : windows.windowList(false))
-        if (w.title && w.title->starts_with("Move 1 app to its Desktop?")) return w.windowNumber;
-      return std::nullopt;
-    };
-    std::optional<platform::WindowNumber> question;
-    ASSERT_TRUE(waitFor(
-        [&] {
-          question = asking();
-          return question && windows.activeWindow() == question;
-        },
-        std::chrono::seconds(60)))
-        << (question ? "the question does not have the keyboard\n" : "no question\n") << read(output);
+    ASSERT_TRUE(asked()) << (question() ? "the question does not have the keyboard\n" : "no question\n")
+                         << read(output);
     for (std::uint32_t key : c.keys) keyboard.chord({key});
     EXPECT_TRUE(waitFor([&] {
       return read(output).find(std::string("dialog returned: ") + c.outcome) != std::string::npos;
     })) << read(output);
-    EXPECT_TRUE(waitFor([&] { return !asking(); })) << "the question stays up";
+    EXPECT_TRUE(waitFor([&] { return !question(); })) << "the question stays up";
     ASSERT_TRUE(waitFor([&] { return read(output).find(c.ended) != std::string::npos; }, std::chrono::seconds(60)))
         << read(output);
   }
   const std::string log = read(output);
   EXPECT_EQ(log.find("asks whether to cancel opening"), std::string::npos) << "the card heard a key\n" << log;
+  EXPECT_EQ(occurrences(log, kFinalCard), 2u) << log;
   EXPECT_EQ(desktops.desktopOfWindow(term), 1u) << "Return moved the terminal";
+  stopTerminals();
+  EXPECT_TRUE(app->terminate());
+}
+
+// The card's own cancel while the Desktop question is up: clicked, the card takes the keyboard and
+// asks; Return confirms. The launch ends cancelled in the log and on the card, its question goes, and
+// the workspace's other terminal is never started.
+TEST_F(AskingWorkspaces, ACancelConfirmedOnTheCardEndsTheLaunchCancelledAndTakesItsQuestionBack) {
+  XKeyboard keyboard;
+  XPointer pointer;
+  ASSERT_TRUE(keyboard.ok());
+  ASSERT_TRUE(pointer.ok());
+  BrowserProfile work = askingWorkspace("Cancelled");
+  work.applications.push_back(terminal("lw-term-s", {400, 80}));
+  writeWorkspaces({work});
+  auto app = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  ASSERT_TRUE(asked()) << read(output);
+
+  std::optional<Rect> card;
+  ASSERT_TRUE(waitFor([&] {
+    auto w = titledFrom("Launch card");
+    card = w ? windows.frame(*w) : std::nullopt;
+    return card && card->width() > 0;
+  })) << "no card\n"
+      << read(output);
+  // The user drags the question off the card, then clicks the card, which gives it the keyboard (a
+  // click on its Cancel asks at once).
+  auto questionFrame = windows.frame(*question());
+  ASSERT_TRUE(questionFrame);
+  const Rect aside(0, card->maxY() + 40, questionFrame->width(), questionFrame->height());
+  windows.setFrame(*question(), aside);
+  ASSERT_TRUE(waitFor([&] {
+    questionFrame = question() ? windows.frame(*question()) : std::nullopt;
+    return questionFrame && !questionFrame->intersects(*card);
+  })) << "the question stays on the card";
+  pointer.moveTo(static_cast<int>(card->midX()), static_cast<int>(card->midY()));
+  pointer.press();
+  pointer.release();
+  ASSERT_TRUE(waitFor([&] { return windows.activeWindow() == titledFrom("Launch card"); })) << read(output);
+  const std::string asks = "asks whether to cancel opening \"Cancelled\"";
+  if (read(output).find(asks) == std::string::npos) keyboard.chord({0xff1b});  // Escape
+  ASSERT_TRUE(waitFor([&] { return read(output).find(asks) != std::string::npos; })) << read(output);
+  keyboard.chord({0xff0d});  // Return
+
+  ASSERT_TRUE(waitFor([&] { return read(output).find(kFinalCard) != std::string::npos; }, std::chrono::seconds(30)))
+      << read(output);
+  EXPECT_TRUE(waitFor([&] { return !question(); })) << "the question stays up\n" << read(output);
+  EXPECT_TRUE(waitFor([&] { return read(output).find("dialog returned: outcome=cancel") != std::string::npos; }))
+      << read(output);
+  const std::string log = read(output);
+  EXPECT_NE(log.find("terminal=cancelled"), std::string::npos) << log;
+  EXPECT_EQ(occurrences(log, kFinalCard), 1u) << log;
+  EXPECT_EQ(log.find("Launched lw-term-s"), std::string::npos) << log;
+  EXPECT_FALSE(windowTitled("lw-term-s")) << "a terminal of the cancelled launch started";
+  EXPECT_EQ(desktops.desktopOfWindow(term), 0u) << "the cancelled launch moved the terminal";
   stopTerminals();
   EXPECT_TRUE(app->terminate());
 }
@@ -792,6 +902,8 @@ TEST_F(LarchwiseExecutable, AFolderWhoseWindowWasJustClosedIsOpenedAgain) {
   ASSERT_TRUE(waitWithEvents([&] { return occurrences(read(output), kFinalCard) == 1; }, std::chrono::seconds(60)))
       << read(output);
   EXPECT_EQ(service.showFoldersCalls.load(), 0) << read(output);
+  EXPECT_NE(read(output).find("'~/Projects' was open in the file manager already"), std::string::npos)
+      << read(output);
 
   window.hide();  // closed; the file manager still lists it
   ASSERT_TRUE(waitWithEvents([&] { return !listed(); }));
@@ -800,6 +912,30 @@ TEST_F(LarchwiseExecutable, AFolderWhoseWindowWasJustClosedIsOpenedAgain) {
       << read(output);
   EXPECT_TRUE(waitWithEvents([&] { return service.showFoldersCalls.load() == 1; })) << read(output);
   EXPECT_NE(read(output).find("no window on screen shows " + projects.string()), std::string::npos) << read(output);
+  // Each launch gives the folder its verdict.
+  EXPECT_NE(read(output).find("'~/Projects' opened in the file manager"), std::string::npos) << read(output);
+  EXPECT_TRUE(app->terminate());
+}
+
+// A program that does its work without a window (a mount script) and ends with status 0 is done:
+// the launch's card says success without waiting out the window wait.
+TEST_F(LarchwiseExecutable, AProgramWithNoWindowThatEndsWellIsDone) {
+  const fs::path entry = home / ".local/share/applications/lw-mount.desktop";
+  ASSERT_TRUE(files::writeAtomically(entry, "[Desktop Entry]\nType=Application\nName=lw-mount\nExec=/bin/sh -c "
+                                            "\"exit 0\"\n"));
+  ApplicationInfo mount;
+  mount.name = "lw-mount";
+  mount.path = entry.string();
+  BrowserProfile work = workspaceNamed("Mount");
+  work.applications = {mount};
+  writeWorkspaces({work});
+  auto app = start({"larchwise://activate?id=" + work.id.str() + "&source=test"}, output);
+  ASSERT_TRUE(waitFor([&] { return read(output).find(kFinalCard) != std::string::npos; }, std::chrono::seconds(30)))
+      << read(output);
+  const std::string log = read(output);
+  EXPECT_NE(log.find("'lw-mount' finished with status 0 and has no window to place: done"), std::string::npos) << log;
+  EXPECT_NE(log.find("terminal=success"), std::string::npos) << log;
+  EXPECT_EQ(log.find("showed no window within"), std::string::npos) << log;
   EXPECT_TRUE(app->terminate());
 }
 

@@ -276,7 +276,7 @@ Run restore(int count, Size size) {
                        stall,
                        deeplinks,
                        notifications,
-                       [] {},
+                       {},
                        folders.executableSearchPath,
                        std::nullopt,
                        ::getpid(),

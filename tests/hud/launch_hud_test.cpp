@@ -205,7 +205,7 @@ TEST_F(LaunchHUDTest, AResultReplacesTheCancelQuestion) {
   hud().handleKeyDown(HudKey::escape);
   hud().handleKeyDown(HudKey::y);
   EXPECT_EQ(surface.content, (HUDState{HUDState::Cancelled{"Work"}}));
-  EXPECT_TRUE(surface.dimmed);
+  EXPECT_FALSE(surface.dimmed) << "the screens are given back with the cancelled card";
 }
 
 TEST_F(LaunchHUDTest, Clicks) {
