@@ -50,10 +50,10 @@ class FinderFolders {
     enum class Kind {
       opened,       // the file manager was asked to show it; no frame to give its window
       alreadyOpen,  // its window was on screen already; no frame to give it
-      placed,     // its window has its saved frame
-      noWindow,   // no window of it was found to give the saved frame
-      offTarget,  // its window did not take the saved frame
-      failed,     // it could not be opened: `sentence` says why
+      placed,       // its window has its saved frame
+      noWindow,     // no window of it was found to give the saved frame
+      offTarget,    // its window did not take the saved frame
+      failed,       // it could not be opened: `sentence` says why
     };
     std::string name;  // the folder's path, "~/…" under the home folder
     Kind kind = Kind::opened;

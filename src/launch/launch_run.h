@@ -172,7 +172,7 @@ class LaunchRun : public std::enable_shared_from_this<LaunchRun> {
   std::atomic<bool> ended_ = false;
   std::atomic<bool> linksFired_ = false;
   std::atomic<bool> cancelled_ = false;
-  std::uint64_t nextTakeBack_ = 0;                         // main thread
+  std::uint64_t nextTakeBack_ = 0;                            // main thread
   std::map<std::uint64_t, std::function<void()>> takeBacks_;  // main thread
   LaunchEnvironment environment_;
 

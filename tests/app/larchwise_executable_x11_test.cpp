@@ -641,9 +641,9 @@ TEST_F(RestoredTerminals, AMonitorPreferencePlacesOnlyTheWindowsTheLaunchOpens) 
   const std::string preferences =
       R"([{"id":"5A0E0C55-0000-4000-8000-0000000000A1","appName":"Firefox","appBundleIdentifier":"org.mozilla.firefox","preferredMonitor":"Monitor 1","autoAdjust":true},)"
       R"({"id":"5A0E0C55-0000-4000-8000-0000000000A2","appName":"lw-term-m","appBundleIdentifier":"lw-term-m","preferredMonitor":"Monitor 1","autoAdjust":true}])";
-  ASSERT_TRUE(files::writeAtomically(
-      defaults, R"({"hasCompletedOnboarding": true, "appMonitorPreferences": {"$data": ")" +
-                    base64::encode(preferences) + R"("}})"));
+  ASSERT_TRUE(
+      files::writeAtomically(defaults, R"({"hasCompletedOnboarding": true, "appMonitorPreferences": {"$data": ")" +
+                                           base64::encode(preferences) + R"("}})"));
   ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/firefox.desktop",
                                      "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/bin/xterm -class "
                                      "LwFox\nStartupWMClass=LwFox\n"));
@@ -691,8 +691,8 @@ struct AskingWorkspaces : RestoredTerminals {
     ASSERT_FALSE(display.empty());
     ASSERT_TRUE(files::writeAtomically(
         defaults, R"({"hasCompletedOnboarding": true, "SpaceMoveFailedBundleIDs": ["lw-term-r"]})"));
-    running = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/xterm", "-class", "LwTermr", "-T", "lw-term-r", "-geometry", "40x10+300+300"});
+    running = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/xterm", "-class", "LwTermr", "-T",
+                                                                      "lw-term-r", "-geometry", "40x10+300+300"});
     ASSERT_TRUE(waitFor([&] { return onScreen(windows, "lw-term-r"); }));
     term = *windowTitled("lw-term-r");
   }
@@ -902,8 +902,7 @@ TEST_F(LarchwiseExecutable, AFolderWhoseWindowWasJustClosedIsOpenedAgain) {
   ASSERT_TRUE(waitWithEvents([&] { return occurrences(read(output), kFinalCard) == 1; }, std::chrono::seconds(60)))
       << read(output);
   EXPECT_EQ(service.showFoldersCalls.load(), 0) << read(output);
-  EXPECT_NE(read(output).find("'~/Projects' was open in the file manager already"), std::string::npos)
-      << read(output);
+  EXPECT_NE(read(output).find("'~/Projects' was open in the file manager already"), std::string::npos) << read(output);
 
   window.hide();  // closed; the file manager still lists it
   ASSERT_TRUE(waitWithEvents([&] { return !listed(); }));
@@ -921,8 +920,9 @@ TEST_F(LarchwiseExecutable, AFolderWhoseWindowWasJustClosedIsOpenedAgain) {
 // the launch's card says success without waiting out the window wait.
 TEST_F(LarchwiseExecutable, AProgramWithNoWindowThatEndsWellIsDone) {
   const fs::path entry = home / ".local/share/applications/lw-mount.desktop";
-  ASSERT_TRUE(files::writeAtomically(entry, "[Desktop Entry]\nType=Application\nName=lw-mount\nExec=/bin/sh -c "
-                                            "\"exit 0\"\n"));
+  ASSERT_TRUE(files::writeAtomically(entry,
+                                     "[Desktop Entry]\nType=Application\nName=lw-mount\nExec=/bin/sh -c "
+                                     "\"exit 0\"\n"));
   ApplicationInfo mount;
   mount.name = "lw-mount";
   mount.path = entry.string();

@@ -80,13 +80,12 @@ TEST_F(FoldersFixture, OpensEveryEnabledFolderOnceAndNamesTheMissingOnes) {
   // Each one the user reads about, the home folder written "~"; disabled folders are silent.
   using Kind = FinderFolders::FolderVerdict::Kind;
   EXPECT_EQ(verdicts,
-            (std::vector<FinderFolders::FolderVerdict>{
-                {"~/file.txt", Kind::failed, "~/file.txt is not a folder"},
-                {"Work", Kind::failed, "the folder Work is not a full path"},
-                {"~/gone", Kind::failed, "the folder ~/gone does not exist"},
-                {"/nonexistent-larchwise-folder", Kind::failed,
-                 "the folder /nonexistent-larchwise-folder does not exist"},
-                {"~/Work", Kind::opened, ""}}));
+            (std::vector<FinderFolders::FolderVerdict>{{"~/file.txt", Kind::failed, "~/file.txt is not a folder"},
+                                                       {"Work", Kind::failed, "the folder Work is not a full path"},
+                                                       {"~/gone", Kind::failed, "the folder ~/gone does not exist"},
+                                                       {"/nonexistent-larchwise-folder", Kind::failed,
+                                                        "the folder /nonexistent-larchwise-folder does not exist"},
+                                                       {"~/Work", Kind::opened, ""}}));
   EXPECT_TRUE(logs.contains("⚠️ Folder skipped: the folder ~/gone does not exist"));
   EXPECT_EQ(logs.count("Folder skipped"), 4u);
   EXPECT_TRUE(logs.contains("📁 Opening 1 saved folder(s) in the file manager"));
@@ -109,8 +108,8 @@ TEST_F(FoldersFixture, AFolderAlreadyOpenIsMovedInsteadOfOpenedAgain) {
                        folder("New", (dir.path() / "New").string())};
   log::Capture logs;
   using Kind = FinderFolders::FolderVerdict::Kind;
-  EXPECT_EQ(folders.openFinderFolders(workspace), (std::vector<FinderFolders::FolderVerdict>{
-                                                      {"~/Projects", Kind::placed, ""}, {"~/New", Kind::opened, ""}}));
+  EXPECT_EQ(folders.openFinderFolders(workspace),
+            (std::vector<FinderFolders::FolderVerdict>{{"~/Projects", Kind::placed, ""}, {"~/New", Kind::opened, ""}}));
   EXPECT_THAT(fileManager.shown, ElementsAre(dir.path() / "New"));
   EXPECT_EQ(windows.window(4)->frame, Rect(100, 320, 640, 480));
   EXPECT_TRUE(logs.contains("📁 Already open in the file manager: 'Projects'"));
