@@ -2,22 +2,38 @@
 // decoded and merged, as at every start) against a plain parse of the same two files with the JSON
 // library: wall time and the peak resident memory each adds, beside the files' size. Each
 // measurement runs in a new process of this program, so that no peak hides another.
+// Then the real application on the display: from its start to its mapped main window with 10,000
+// workspaces (and the memory that holds, above a start with none), and, with 1,000, the longest
+// the main thread does not answer a window-manager ping while the selection switches every 30 ms,
+// with its memory after 20 and after 200 switches.
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/executor.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/settings.h"
+#include "platform/windows/x11/x11_window_system.h"
+#include "platform/windows/x11/xcb_connection.h"
 #include "store/profile_manager.h"
+#include "support/process.h"
 #include "support/store_service_fakes.h"
 
 namespace lw {
@@ -180,6 +196,228 @@ Figures measured(const std::string& kind, const fs::path& dataHome) {
   return f;
 }
 
+// ---- the real application
+
+double millisecondsSince(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+double residentMB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// The application with a scratch home holding `count` workspaces; a returning user, so a start
+// shows the main window.
+struct RunningApp {
+  files::TemporaryDirectory root{"larchwise-store-bench-app"};
+  fs::path home = root.path() / "home";
+  fs::path runtime = root.path() / "runtime";
+  std::vector<Uuid> ids;
+  std::unique_ptr<testing::ChildProcess> process;
+  Steady::time_point started;
+
+  explicit RunningApp(int count) {
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    (void)files::writeAtomically(home / ".config/larchwise/defaults.json",
+                                 R"({"hasCompletedOnboarding": true, "analytics_prompt_shown": true})");
+    files::XdgDirs dirs;
+    dirs.home = home;
+    dirs.dataHome = home / ".local/share";
+    const fs::path folder = ProfileStorePaths::fromXdg(dirs).appDataDirectory();
+    writeFiles(folder, count);
+    for (const auto& record : json::decodeText<std::vector<SyncableProfile>>(
+             files::readWholeFile(folder / kSyncableProfilesFileName).valueOr("[]")))
+      ids.push_back(record.id);
+  }
+
+  void start() {
+    std::vector<std::string> argv = {"/usr/bin/env",
+                                     "-u",
+                                     "XDG_CURRENT_DESKTOP",
+                                     "-u",
+                                     "DESKTOP_SESSION",
+                                     "HOME=" + home.string(),
+                                     "XDG_RUNTIME_DIR=" + runtime.string(),
+                                     "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                     "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                     "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                                     "XDG_STATE_HOME=" + (home / ".local/state").string(),
+                                     "/bin/sh",
+                                     "-c",
+                                     "exec \"$0\" >/dev/null 2>&1",
+                                     LARCHWISE_APP_PATH};
+    started = Steady::now();
+    process = std::make_unique<testing::ChildProcess>(argv);
+  }
+
+  // The main window once it is mapped.
+  std::optional<platform::WindowNumber> waitForWindow(const platform::x11::X11WindowSystem& windows) {
+    const auto deadline = Steady::now() + std::chrono::seconds(120);
+    while (Steady::now() < deadline) {
+      for (const auto& w : windows.windowList(true))
+        if (w.title == std::string("Larchwise") && w.ownerPid == process->pid()) return w.windowNumber;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+  }
+
+  // Hands one URL to the running application as a later start would.
+  bool send(const std::string& url) const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (runtime / "larchwise" / "instance").string();
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const std::string line = url + "\n";
+    sent = sent && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    return sent;
+  }
+};
+
+struct StartFigures {
+  double milliseconds = 0;
+  double residentMB = 0;
+  bool shown = false;
+};
+
+StartFigures startToWindow(int count, const platform::x11::X11WindowSystem& windows) {
+  RunningApp app(count);
+  app.start();
+  StartFigures f;
+  f.shown = app.waitForWindow(windows).has_value();
+  f.milliseconds = millisecondsSince(app.started);
+  f.residentMB = residentMB(app.process->pid());
+  app.process->terminate(std::chrono::seconds(20));
+  return f;
+}
+
+// Pings the window as a window manager would, at most one ping in flight: the longest wait for an
+// answer is the longest the main thread was busy.
+class Pinger {
+ public:
+  Pinger(platform::x11::XcbConnection& x, xcb_window_t window) : x_(x), window_(window) {
+    protocols_ = x.atom("WM_PROTOCOLS");
+    ping_ = x.atom("_NET_WM_PING");
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.conn(), x.root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x.conn());
+  }
+
+  // Pings every 5 ms for `duration` while `work` is called each turn; the longest answer in ms.
+  double longestAnswer(std::chrono::milliseconds duration, const std::function<void()>& work) {
+    double longest = 0;
+    const auto end = Steady::now() + duration;
+    bool waiting = false;  // for the answer to the ping sent at `sentAt`
+    Steady::time_point sentAt = Steady::now(), nextPing = sentAt;
+    while (Steady::now() < end || waiting) {
+      work();
+      if (!waiting && Steady::now() >= nextPing) {
+        sendPing();
+        sentAt = Steady::now();
+        waiting = true;
+      }
+      pollfd fd{xcb_get_file_descriptor(x_.conn()), POLLIN, 0};
+      ::poll(&fd, 1, 1);
+      while (xcb_generic_event_t* event = xcb_poll_for_event(x_.conn())) {
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+          auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+          if (waiting && message->type == protocols_ && message->data.data32[0] == ping_ &&
+              message->data.data32[1] == sequence_) {
+            longest = std::max(longest, millisecondsSince(sentAt));
+            waiting = false;
+            nextPing = Steady::now() + std::chrono::milliseconds(5);
+          }
+        }
+        std::free(event);
+      }
+    }
+    return longest;
+  }
+
+ private:
+  void sendPing() {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window_;
+    event.type = protocols_;
+    event.data.data32[0] = ping_;
+    event.data.data32[1] = ++sequence_;
+    event.data.data32[2] = window_;
+    xcb_send_event(x_.conn(), 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(x_.conn());
+  }
+
+  platform::x11::XcbConnection& x_;
+  xcb_window_t window_;
+  xcb_atom_t protocols_ = 0, ping_ = 0;
+  std::uint32_t sequence_ = 0;
+};
+
+void realStart(int count, double plainMilliseconds, double fileMB) {
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  if (!connection->ok()) {
+    std::printf("no display: the application start is not measured\n");
+    return;
+  }
+  platform::x11::X11WindowSystem windows(connection);
+  const StartFigures empty = startToWindow(0, windows);
+  const StartFigures full = startToWindow(count, windows);
+  if (!empty.shown || !full.shown) {
+    std::printf("the application showed no main window\n");
+    return;
+  }
+  std::printf(
+      "%6d workspaces, application start to its mapped window %7.0f ms (%.2fx the plain parse; %.0f ms with "
+      "none) | resident +%6.1f MB (%.2fx the files)\n",
+      count, full.milliseconds, full.milliseconds / plainMilliseconds, empty.milliseconds,
+      full.residentMB - empty.residentMB, (full.residentMB - empty.residentMB) / fileMB);
+}
+
+void switches(int count) {
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  if (!connection->ok()) return;
+  platform::x11::X11WindowSystem windows(connection);
+  RunningApp app(count);
+  app.start();
+  const auto window = app.waitForWindow(windows);
+  if (!window) {
+    std::printf("the application showed no main window\n");
+    return;
+  }
+  platform::x11::XcbConnection x;
+  Pinger pinger(x, static_cast<xcb_window_t>(*window));
+  // Settled: the first ping answered.
+  (void)pinger.longestAnswer(std::chrono::milliseconds(500), [] {});
+  int sent = 0;
+  Steady::time_point next = Steady::now();
+  auto switchEvery30ms = [&](int upTo) {
+    return [&, upTo] {
+      if (sent >= upTo || Steady::now() < next) return;
+      app.send("larchwise://edit?profileId=" + app.ids[static_cast<std::size_t>(sent) % app.ids.size()].str());
+      ++sent;
+      next = Steady::now() + std::chrono::milliseconds(30);
+    };
+  };
+  const double first20 = pinger.longestAnswer(std::chrono::milliseconds(20 * 30 + 300), switchEvery30ms(20));
+  const double after20 = residentMB(app.process->pid());
+  const double to100 = pinger.longestAnswer(std::chrono::milliseconds(80 * 30 + 300), switchEvery30ms(100));
+  (void)pinger.longestAnswer(std::chrono::milliseconds(100 * 30 + 300), switchEvery30ms(200));
+  const double after200 = residentMB(app.process->pid());
+  std::printf(
+      "%6d workspaces, 100 switches 30 ms apart: longest main-thread stall %5.0f ms | resident after 20 "
+      "switches %6.1f MB, after 200 %6.1f MB (%+.1f MB)\n",
+      count, std::max(first20, to100), after20, after200, after200 - after20);
+  app.process->terminate(std::chrono::seconds(20));
+}
+
 void benchmark(int count) {
   files::TemporaryDirectory tmp("larchwise-store-bench");
   const ProfileStorePaths paths{tmp.path() / "share", std::nullopt};
@@ -197,6 +435,7 @@ void benchmark(int count) {
       count, fileMB, plain.milliseconds, plain.peakMB - none.peakMB, store.milliseconds,
       store.milliseconds / plain.milliseconds, store.peakMB - none.peakMB, (store.peakMB - none.peakMB) / fileMB,
       store.loaded);
+  if (count == 10000) realStart(count, plain.milliseconds, fileMB);
 }
 
 }  // namespace
@@ -213,5 +452,6 @@ int main(int argc, char** argv) {
   }
   std::printf("peak = the process's peak resident memory above that of the program doing nothing\n");
   for (int count : {1000, 10000}) lw::benchmark(count);
+  lw::switches(1000);
   return 0;
 }
