@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "base/build_info.h"
 #include "base/clock.h"
 #include "base/executor.h"
 #include "base/files.h"
@@ -33,6 +34,7 @@
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "store/profile_manager.h"
+#include "support/larchwise_app.h"
 #include "support/process.h"
 #include "support/store_service_fakes.h"
 
@@ -223,8 +225,12 @@ struct RunningApp {
   explicit RunningApp(int count) {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    // Nothing that a returning user has already seen: no one-time migration, no What's New.
     (void)files::writeAtomically(home / ".config/larchwise/defaults.json",
-                                 R"({"hasCompletedOnboarding": true, "analytics_prompt_shown": true})");
+                                 json::dumpCompact(json::Json{{"hasCompletedOnboarding", true},
+                                                              {"analytics_prompt_shown", true},
+                                                              {"migration_envvars_to_environment_v1_completed", true},
+                                                              {"whatsnew_last_seen_version", build::appVersion()}}));
     files::XdgDirs dirs;
     dirs.home = home;
     dirs.dataHome = home / ".local/share";
@@ -236,23 +242,8 @@ struct RunningApp {
   }
 
   void start() {
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "-u",
-                                     "XDG_CURRENT_DESKTOP",
-                                     "-u",
-                                     "DESKTOP_SESSION",
-                                     "HOME=" + home.string(),
-                                     "XDG_RUNTIME_DIR=" + runtime.string(),
-                                     "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                     "XDG_DATA_HOME=" + (home / ".local/share").string(),
-                                     "XDG_CACHE_HOME=" + (home / ".cache").string(),
-                                     "XDG_STATE_HOME=" + (home / ".local/state").string(),
-                                     "/bin/sh",
-                                     "-c",
-                                     "exec \"$0\" >/dev/null 2>&1",
-                                     LARCHWISE_APP_PATH};
     started = Steady::now();
-    process = std::make_unique<testing::ChildProcess>(argv);
+    process = testing::startLarchwise(LARCHWISE_APP_PATH, home, runtime, {}, root.path() / "output.log");
   }
 
   // The main window once it is mapped.
@@ -305,18 +296,21 @@ class Pinger {
   Pinger(platform::x11::XcbConnection& x, xcb_window_t window) : x_(x), window_(window) {
     protocols_ = x.atom("WM_PROTOCOLS");
     ping_ = x.atom("_NET_WM_PING");
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Qt sends its answer to the root for structure (not substructure) notify and redirect.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x.conn(), x.root(), XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x.conn());
   }
 
-  // Pings every 5 ms for `duration` while `work` is called each turn; the longest answer in ms.
-  double longestAnswer(std::chrono::milliseconds duration, const std::function<void()>& work) {
+  // Pings every 5 ms for `duration` while `work` is called each turn; the longest answer in ms, or
+  // nothing when a ping went unanswered for a minute.
+  std::optional<double> longestAnswer(std::chrono::milliseconds duration, const std::function<void()>& work) {
     double longest = 0;
     const auto end = Steady::now() + duration;
     bool waiting = false;  // for the answer to the ping sent at `sentAt`
     Steady::time_point sentAt = Steady::now(), nextPing = sentAt;
     while (Steady::now() < end || waiting) {
+      if (waiting && Steady::now() - sentAt > std::chrono::minutes(1)) return std::nullopt;
       work();
       if (!waiting && Steady::now() >= nextPing) {
         sendPing();
@@ -395,7 +389,11 @@ void switches(int count) {
   platform::x11::XcbConnection x;
   Pinger pinger(x, static_cast<xcb_window_t>(*window));
   // Settled: the first ping answered.
-  (void)pinger.longestAnswer(std::chrono::milliseconds(500), [] {});
+  if (!pinger.longestAnswer(std::chrono::milliseconds(500), [] {})) {
+    std::printf("the application answered no ping\n");
+    app.process->terminate(std::chrono::seconds(20));
+    return;
+  }
   int sent = 0;
   Steady::time_point next = Steady::now();
   auto switchEvery30ms = [&](int upTo) {
@@ -406,19 +404,22 @@ void switches(int count) {
       next = Steady::now() + std::chrono::milliseconds(30);
     };
   };
-  const double first20 = pinger.longestAnswer(std::chrono::milliseconds(20 * 30 + 300), switchEvery30ms(20));
+  const auto first20 = pinger.longestAnswer(std::chrono::milliseconds(20 * 30 + 300), switchEvery30ms(20));
   const double after20 = residentMB(app.process->pid());
-  const double to100 = pinger.longestAnswer(std::chrono::milliseconds(80 * 30 + 300), switchEvery30ms(100));
-  (void)pinger.longestAnswer(std::chrono::milliseconds(100 * 30 + 300), switchEvery30ms(200));
+  const auto to100 = pinger.longestAnswer(std::chrono::milliseconds(80 * 30 + 300), switchEvery30ms(100));
+  const auto to200 = pinger.longestAnswer(std::chrono::milliseconds(100 * 30 + 300), switchEvery30ms(200));
   const double after200 = residentMB(app.process->pid());
-  std::printf(
-      "%6d workspaces, 100 switches 30 ms apart: longest main-thread stall %5.0f ms | resident after 20 "
-      "switches %6.1f MB, after 200 %6.1f MB (%+.1f MB)\n",
-      count, std::max(first20, to100), after20, after200, after200 - after20);
+  if (!first20 || !to100 || !to200)
+    std::printf("the application stopped answering pings while switching\n");
+  else
+    std::printf(
+        "%6d workspaces, 100 switches 30 ms apart: longest main-thread stall %5.0f ms | resident after 20 "
+        "switches %6.1f MB, after 200 %6.1f MB (%+.1f MB)\n",
+        count, std::max(*first20, *to100), after20, after200, after200 - after20);
   app.process->terminate(std::chrono::seconds(20));
 }
 
-void benchmark(int count) {
+void benchmark(int count, bool withRealStart) {
   files::TemporaryDirectory tmp("larchwise-store-bench");
   const ProfileStorePaths paths{tmp.path() / "share", std::nullopt};
   writeFiles(paths.appDataDirectory(), count);
@@ -435,7 +436,7 @@ void benchmark(int count) {
       count, fileMB, plain.milliseconds, plain.peakMB - none.peakMB, store.milliseconds,
       store.milliseconds / plain.milliseconds, store.peakMB - none.peakMB, (store.peakMB - none.peakMB) / fileMB,
       store.loaded);
-  if (count == 10000) realStart(count, plain.milliseconds, fileMB);
+  if (withRealStart) realStart(count, plain.milliseconds, fileMB);
 }
 
 }  // namespace
@@ -450,8 +451,14 @@ int main(int argc, char** argv) {
     std::printf("\nRESULT %.3f %zu %ld\n", ms, loaded, peakKB);
     return 0;
   }
+  // With no argument every part runs; "load", "start" or "switches" name the parts to run.
+  auto wanted = [&](const char* part) {
+    return argc == 1 || std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::string(a) == part; }) !=
+                            argv + argc;
+  };
   std::printf("peak = the process's peak resident memory above that of the program doing nothing\n");
-  for (int count : {1000, 10000}) lw::benchmark(count);
-  lw::switches(1000);
+  if (wanted("load")) lw::benchmark(1000, false);
+  if (wanted("load") || wanted("start")) lw::benchmark(10000, wanted("start"));
+  if (wanted("switches")) lw::switches(1000);
   return 0;
 }
