@@ -453,8 +453,8 @@ int main(int argc, char** argv) {
   }
   // With no argument every part runs; "load", "start" or "switches" name the parts to run.
   auto wanted = [&](const char* part) {
-    return argc == 1 || std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::string(a) == part; }) !=
-                            argv + argc;
+    return argc == 1 ||
+           std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::string(a) == part; }) != argv + argc;
   };
   std::printf("peak = the process's peak resident memory above that of the program doing nothing\n");
   if (wanted("load")) lw::benchmark(1000, false);
