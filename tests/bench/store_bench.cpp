@@ -302,16 +302,15 @@ class Pinger {
     xcb_flush(x.conn());
   }
 
-  // Pings every 5 ms for `duration` while `work` is called each turn; the longest answer in ms, or
-  // nothing when a ping went unanswered for a minute.
-  std::optional<double> longestAnswer(std::chrono::milliseconds duration, const std::function<void()>& work) {
+  // Pings every 5 ms while `work`, called each turn, says it is not done; the longest answer in ms,
+  // or nothing when a ping went unanswered for a minute.
+  std::optional<double> longestAnswer(const std::function<bool()>& work) {
     double longest = 0;
-    const auto end = Steady::now() + duration;
     bool waiting = false;  // for the answer to the ping sent at `sentAt`
     Steady::time_point sentAt = Steady::now(), nextPing = sentAt;
-    while (Steady::now() < end || waiting) {
+    for (bool done = false; !done || waiting;) {
       if (waiting && Steady::now() - sentAt > std::chrono::minutes(1)) return std::nullopt;
-      work();
+      done = done || work();
       if (!waiting && Steady::now() >= nextPing) {
         sendPing();
         sentAt = Steady::now();
@@ -389,25 +388,34 @@ void switches(int count) {
   platform::x11::XcbConnection x;
   Pinger pinger(x, static_cast<xcb_window_t>(*window));
   // Settled: the first ping answered.
-  if (!pinger.longestAnswer(std::chrono::milliseconds(500), [] {})) {
+  const auto settled = Steady::now() + std::chrono::milliseconds(500);
+  if (!pinger.longestAnswer([&] { return Steady::now() > settled; })) {
     std::printf("the application answered no ping\n");
     app.process->terminate(std::chrono::seconds(20));
     return;
   }
+  // One switch every 30 ms up to `upTo`; done once the application has stored the last one as its
+  // selection (it handles them in order).
   int sent = 0;
   Steady::time_point next = Steady::now();
-  auto switchEvery30ms = [&](int upTo) {
+  const fs::path defaults = app.home / ".config/larchwise/defaults.json";
+  auto switchesUpTo = [&](int upTo) {
     return [&, upTo] {
-      if (sent >= upTo || Steady::now() < next) return;
-      app.send("larchwise://edit?profileId=" + app.ids[static_cast<std::size_t>(sent) % app.ids.size()].str());
+      const std::string last = app.ids[static_cast<std::size_t>(upTo - 1) % app.ids.size()].str();
+      if (sent >= upTo)
+        return testing::readText(defaults).find("\"SelectedProfileId\": \"" + last + "\"") != std::string::npos;
+      if (Steady::now() < next) return false;
+      if (!app.send("larchwise://edit?profileId=" + app.ids[static_cast<std::size_t>(sent) % app.ids.size()].str()))
+        std::printf("switch %d was not handed over\n", sent);
       ++sent;
       next = Steady::now() + std::chrono::milliseconds(30);
+      return false;
     };
   };
-  const auto first20 = pinger.longestAnswer(std::chrono::milliseconds(20 * 30 + 300), switchEvery30ms(20));
+  const auto first20 = pinger.longestAnswer(switchesUpTo(20));
   const double after20 = residentMB(app.process->pid());
-  const auto to100 = pinger.longestAnswer(std::chrono::milliseconds(80 * 30 + 300), switchEvery30ms(100));
-  const auto to200 = pinger.longestAnswer(std::chrono::milliseconds(100 * 30 + 300), switchEvery30ms(200));
+  const auto to100 = pinger.longestAnswer(switchesUpTo(100));
+  const auto to200 = pinger.longestAnswer(switchesUpTo(200));
   const double after200 = residentMB(app.process->pid());
   if (!first20 || !to100 || !to200)
     std::printf("the application stopped answering pings while switching\n");
