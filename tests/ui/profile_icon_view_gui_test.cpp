@@ -26,6 +26,15 @@ TEST(ProfileIconView, EmojiAsTextKnownSymbolAsImageAnythingElseEmpty) {
   EXPECT_EQ(ProfileIconView("no.such.symbol", 20, Qt::red).content(), ProfileIconView::Content::empty);
 }
 
+// Qt caches an icon's drawings per icon: a new icon for every row that shows a symbol kept a new
+// copy of the same drawing in the pixmap cache at every workspace switch.
+TEST(SymbolCatalogue, ASymbolIsOneIconHoweverOftenItIsAskedFor) {
+  ensureApplication();
+  EXPECT_EQ(symbolIcon("folder").cacheKey(), symbolIcon("folder").cacheKey());
+  EXPECT_NE(symbolIcon("folder").cacheKey(), symbolIcon("app").cacheKey());
+  EXPECT_TRUE(symbolIcon("no.such.symbol").isNull());
+}
+
 TEST(SymbolCatalogue, EveryEntryDrawsInTheAskedColourWithoutATheme) {
   ensureApplication();
   for (const auto& entry : symbolCatalogue()) {

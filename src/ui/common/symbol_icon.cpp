@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QString>
+#include <unordered_map>
 
 #include "ui/common/symbol_catalogue.h"
 
@@ -21,7 +22,13 @@ QIcon symbolIcon(std::string_view name) {
   (void)registered;
   const SymbolEntry* entry = findSymbol(name);
   if (!entry) return {};
-  return QIcon::fromTheme(qtext(entry->themeIcon), QIcon(qtext(entry->resource)));
+  // One icon per symbol: each new icon is a new engine whose drawings Qt caches apart, so making
+  // one per call filled the pixmap cache with copies of the same few symbols. A themed icon follows
+  // a change of theme by itself.
+  static std::unordered_map<const SymbolEntry*, QIcon> icons;
+  auto [it, added] = icons.try_emplace(entry);
+  if (added) it->second = QIcon::fromTheme(qtext(entry->themeIcon), QIcon(qtext(entry->resource)));
+  return it->second;
 }
 
 QPixmap tintedSymbol(std::string_view name, int size, const QColor& color, qreal devicePixelRatio) {
