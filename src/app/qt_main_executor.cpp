@@ -12,8 +12,16 @@ QtMainExecutor::QtMainExecutor() = default;
 QtMainExecutor::~QtMainExecutor() = default;
 
 void QtMainExecutor::post(Task task) {
+  // The task is freed where it runs, on the main thread. Qt lets go of the posted functor on either
+  // thread, whichever is last; what a task holds (an answer holding the last owner of a request
+  // queue) must not be freed on the posting thread, which may be that queue's own.
   QMetaObject::invokeMethod(
-      &context_, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+      &context_,
+      [task = std::move(task)]() mutable {
+        Task run = std::move(task);
+        run();
+      },
+      Qt::QueuedConnection);
 }
 
 void QtMainExecutor::postAfter(Seconds delay, Task task) {
