@@ -51,10 +51,15 @@ std::size_t WorkspaceDesktopEntries::update(const std::vector<BrowserProfile>& w
     kept.insert(name);
     const std::string text = entryFor(workspace);
     const auto path = applicationsFolder / name;
+    // An entry names the workspace: private to the user, like the workspaces themselves. One an older
+    // version left open to others is written again.
+    std::error_code ec;
+    const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
     if (auto existing = files::readWholeFile(path, 64 * 1024, files::Symlinks::refuse);
-        existing && existing.value() == text)
+        existing && existing.value() == text &&
+        (std::filesystem::symlink_status(path, ec).permissions() & others) == std::filesystem::perms::none)
       continue;
-    if (auto written = files::writeAtomically(path, text); !written) {
+    if (auto written = files::writeAtomically(path, text, {.mode = files::kPrivateMode}); !written) {
       log::line("❌ Launcher entries: could not write " + name + ": " + written.error().message);
       continue;
     }

@@ -301,6 +301,12 @@ TEST_F(ExporterTest, LauncherEntriesFollowTheWorkspacesAndTheSwitchAndPassTheVal
       << text;
   const std::string other = files::readWholeFile(applications / quiet).value();
   EXPECT_NE(other.find("\nIcon=larchwise\n"), std::string::npos) << "an emoji has no icon file";
+  // Private to the user, also an entry an older version left open to others.
+  const auto others = fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(applications / work).permissions() & others, fs::perms::none);
+  fs::permissions(applications / quiet, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  exporter->exportIndex(list, false);
+  EXPECT_EQ(fs::status(applications / quiet).permissions() & others, fs::perms::none);
   if (fs::exists("/usr/bin/desktop-file-validate")) {
     for (const auto& name : {work, quiet}) EXPECT_EQ(validatorComplaints(applications / name, dir.path()), "") << name;
   } else {
