@@ -6,6 +6,7 @@
 #   share/metainfo/                       the software centre's description
 #   share/larchwise/                      the companion, the release notes' media, licence texts
 #   lib/mozilla/native-messaging-hosts/   Firefox's system-wide manifest naming the installed host
+#   share/larchwise/sync-server-setup     the sync server's setup script, with sync-schema.sql
 # The package installs to /usr, where Firefox reads /usr/lib/mozilla/native-messaging-hosts.
 
 include(GNUInstallDirs)
@@ -21,6 +22,20 @@ foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/larchwise-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME larchwise.png)
 endforeach()
+
+# The sync server's administrator prepares a database with the setup script, which reads the schema
+# beside it: the same text the application carries, taken from its header when the tree is configured.
+file(READ ${PROJECT_SOURCE_DIR}/src/platform/cloud/postgres/postgres_schema.h larchwise_schema_header)
+string(REGEX MATCH "R\"sql\\((.*)\\)sql\"" larchwise_schema_match "${larchwise_schema_header}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "cannot read the sync schema from postgres_schema.h")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/sync-schema.sql "${CMAKE_MATCH_1}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/cloud/postgres/postgres_schema.h)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/sync-server-setup DESTINATION ${CMAKE_INSTALL_DATADIR}/larchwise
+  COMPONENT sync-server)
+install(FILES ${CMAKE_BINARY_DIR}/sync-schema.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/larchwise COMPONENT sync-server)
 
 # Native-messaging manifests in the browsers' system folders, each naming the host installed in
 # bin/. They are written at install time, since only then is the prefix known (cmake --install
@@ -77,5 +92,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 # The release notes' videos play through GStreamer; workspace icons use colour emoji.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-noto-color-emoji")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firefox-esr | firefox")
+# The sync server's setup script runs psql.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firefox-esr | firefox, postgresql-client")
 include(CPack)

@@ -7,5 +7,8 @@
 namespace lw {
 
 std::filesystem::path applicationResourcesFolder();
+// The sync server's setup script: <prefix>/share/larchwise/sync-server-setup beside an installed
+// program, else the source tree's scripts/sync-server-setup.
+std::filesystem::path syncServerSetupScript();
 
 }  // namespace lw

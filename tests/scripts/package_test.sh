@@ -43,6 +43,8 @@ required=(
   usr/share/applications/larchwise.desktop
   usr/share/metainfo/app.larchwise.larchwise.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/larchwise.svg
+  usr/share/larchwise/sync-server-setup
+  usr/share/larchwise/sync-schema.sql
 )
 for size in 16 22 24 32 48 64 128 256; do
   required+=("usr/share/icons/hicolor/${size}x${size}/apps/larchwise.png")
@@ -59,7 +61,7 @@ grep -q '^lib/mozilla/native-messaging-hosts/' "$build/native-messaging-manifest
 for f in "${required[@]}"; do
   [ -f "$root/$f" ] || fail "missing from the package: /$f"
 done
-for f in usr/bin/larchwise usr/bin/larchwise-firefox-host; do
+for f in usr/bin/larchwise usr/bin/larchwise-firefox-host usr/share/larchwise/sync-server-setup; do
   [ -x "$root/$f" ] || fail "/$f is not executable"
 done
 compgen -G "$root/usr/share/larchwise/licenses/*.txt" >/dev/null || fail "no licence texts in /usr/share/larchwise/licenses"
