@@ -470,9 +470,9 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
                                    },
                                    stickyOnAllDesktops(*s.desktops, s.worker, s.clock)});
   s.launchWiring->attachAcrossSpaces({*s.store, *s.analytics, *s.monitors, *s.conflictPresenter, *s.syncLog});
-  s.containerFactory = std::make_unique<PostgresSyncContainerFactory>(
-      PostgresSyncDependencies{*s.settings, s.clock, s.main, s.dirs.configHome / "larchwise",
-                               s.store->paths().appDataDirectory(), std::chrono::seconds(30), &s.syncPassphrase});
+  s.containerFactory = std::make_unique<PostgresSyncContainerFactory>(PostgresSyncDependencies{
+      *s.settings, s.clock, s.main, s.dirs.configHome / "larchwise", s.store->paths().appDataDirectory(),
+      std::chrono::seconds(30), &s.syncPassphrase, SyncKeyWrap::kCost, syncServerSetupScript()});
   s.wake = std::make_unique<platform::linux_power::LogindWakeNotifier>();
   s.engine = std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{
       *s.settings, s.clock, s.main, *s.store, *s.containerFactory, *s.syncLog, *s.analytics,

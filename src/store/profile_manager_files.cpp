@@ -18,7 +18,6 @@
 namespace lw {
 
 namespace fs = std::filesystem;
-using profile_store::kCloudKitSyncEnabledKey;
 
 namespace {
 
@@ -275,7 +274,7 @@ SaveResult ProfileManager::save(const Snapshot* before) {
   if (!deps_.hotkeys.isRecordingShortcut()) deps_.hotkeys.refreshHotkeys(profiles_);
   // Nothing is uploaded that this computer did not keep.
   if (!result || isApplyingRemoteChange_) return result;
-  if (!deps_.settings.boolValue(kCloudKitSyncEnabledKey)) return result;
+  // Also with sync off: the engine notes when each edit was made, which decides its conflicts later.
   std::weak_ptr<int> alive = alive_;
   deps_.mainExecutor.post([this, alive, list = profiles_] {
     if (alive.expired()) return;

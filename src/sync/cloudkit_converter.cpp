@@ -2,6 +2,7 @@
 
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "base/clock.h"
@@ -25,6 +26,10 @@ ConverterError ConverterError::schemaTooNew(std::int64_t version) {
 
 ConverterError ConverterError::missingPayload() {
   return ConverterError(Case::missingPayload, 0, "CKRecord is missing payload field");
+}
+
+ConverterError ConverterError::foreignVersion(const std::string& why) {
+  return ConverterError(Case::foreignVersion, 0, "The record's sealed version does not belong to it (" + why + ")");
 }
 
 std::string CloudKitConverter::sha256Hex(const std::array<std::uint8_t, 32>& digest) {
@@ -61,18 +66,68 @@ CloudKitConverter::Converted CloudKitConverter::toRecord(const SyncableProfile& 
   return {std::move(record), std::move(hash)};
 }
 
+void CloudKitConverter::setVersion(SyncRecord& record, const SyncRecordVersion& version) {
+  std::string payload = record.encryptedValue("encryptedPayload").value_or("");
+  json::Json claim = json::Json::object();
+  claim["record"] = record.recordID().recordName;
+  claim["number"] = version.number;
+  claim["base"] = version.base;
+  claim["editedAt"] = version.editedAt.referenceSeconds();
+  claim["device"] = version.device;
+  claim["payload"] = sha256Hex(sha256(payload));
+  claim["schemaVersion"] = record.intField("schemaVersion").value_or(kSchemaVersion);
+  record.setEncryptedValue(kVersionKey, json::dumpSortedKeys(claim));
+  record.setField("modifiedAt", version.editedAt);
+  record.setField("deviceName", version.device);
+}
+
+namespace {
+
+// The sealed claim, checked against the record it came with; the payload's own digest.
+SyncRecordVersion readVersion(const SyncRecord& record, const std::string& claimText, const std::string& digest,
+                              std::int64_t* schemaVersion) {
+  using ConverterError = CloudKitConverter::ConverterError;
+  json::Json claim = json::Json::parse(claimText, nullptr, false);
+  auto isText = [&](const char* key) { return claim.contains(key) && claim[key].is_string(); };
+  auto isCount = [&](const char* key) { return claim.contains(key) && claim[key].is_number_integer(); };
+  if (!claim.is_object() || !isText("record") || !isCount("number") || !isCount("base") || !isText("device") ||
+      !isText("payload") || !isCount("schemaVersion") || !claim.contains("editedAt") || !claim["editedAt"].is_number())
+    throw ConverterError::foreignVersion("unreadable");
+  if (claim["record"].get<std::string>() != record.recordID().recordName)
+    throw ConverterError::foreignVersion("another record");
+  if (claim["payload"].get<std::string>() != digest) throw ConverterError::foreignVersion("another payload");
+  double editedAt = claim["editedAt"].get<double>();
+  std::int64_t number = claim["number"].get<std::int64_t>();
+  if (!std::isfinite(editedAt) || number < 1) throw ConverterError::foreignVersion("unreadable");
+  *schemaVersion = claim["schemaVersion"].get<std::int64_t>();
+  return {number, claim["base"].get<std::int64_t>(), Date::fromReferenceSeconds(editedAt),
+          claim["device"].get<std::string>()};
+}
+
+}  // namespace
+
 CloudKitConverter::Read CloudKitConverter::fromRecord(const SyncRecord& record, const Clock& clock) {
   // Only the sealed payload counts: a plain one is content that no key authenticated.
   auto payload = record.encryptedValue("encryptedPayload");
   if (!payload || payload->empty()) throw ConverterError::missingPayload();
+  std::string digest = sha256Hex(sha256(*payload));
 
-  if (auto version = record.intField("schemaVersion"); version && *version > kSchemaVersion)
-    throw ConverterError::schemaTooNew(*version);
-
-  SyncableProfile profile = json::decodeText<SyncableProfile>(*payload);
-  Date modifiedAt = record.dateField("modifiedAt").value_or(clock.now());
-  std::string hash = record.stringField("payloadHash").value_or(sha256Hex(sha256(*payload)));
-  return {std::move(profile), modifiedAt, std::move(hash)};
+  Read read{SyncableProfile{}, clock.now(), digest, {}, false};
+  std::optional<std::int64_t> schemaVersion = record.intField("schemaVersion");
+  if (auto claim = record.encryptedValue(kVersionKey)) {
+    std::int64_t sealedSchema = 0;
+    read.version = readVersion(record, *claim, digest, &sealedSchema);
+    read.sealedVersion = true;
+    read.modifiedAt = read.version.editedAt;
+    schemaVersion = sealedSchema;
+  } else {
+    if (auto modified = record.dateField("modifiedAt")) read.modifiedAt = *modified;
+    read.payloadHash = record.stringField("payloadHash").value_or(digest);
+    read.version = {0, 0, read.modifiedAt, record.stringField("deviceName").value_or("")};
+  }
+  if (schemaVersion && *schemaVersion > kSchemaVersion) throw ConverterError::schemaTooNew(*schemaVersion);
+  read.profile = json::decodeText<SyncableProfile>(*payload);
+  return read;
 }
 
 std::string localHostName(const std::optional<std::string>& rawHostName) {

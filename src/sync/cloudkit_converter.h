@@ -2,6 +2,9 @@
 // One synced workspace as one "Profile" record and back, and the content hash by which the engine
 // tells whether a workspace changed since it was last synced. The payload travels only as the
 // encrypted value "encryptedPayload": workspaces carry credentials, so it is never a plain field.
+// What a version claims (its number, the edit time and computer) travels sealed beside it as the
+// encrypted value "version", bound to the record's name and the payload's digest: the server can
+// neither change it nor pair it with another payload.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +21,17 @@ namespace lw {
 
 class Clock;
 
+// What one version of a record claims. Numbers count the versions of one record; a record from before
+// versions were sealed is number 0 and carries only its plain time and device.
+struct SyncRecordVersion {
+  std::int64_t number = 0;
+  std::int64_t base = 0;  // the number the edit was made on (a concurrent winner's base is older)
+  Date editedAt;
+  std::string device;
+
+  bool operator==(const SyncRecordVersion&) const = default;
+};
+
 class CloudKitConverter {
  public:
   static constexpr std::string_view kRecordType = "Profile";
@@ -26,11 +40,13 @@ class CloudKitConverter {
 
   class ConverterError : public std::runtime_error {
    public:
-    enum class Case { payloadTooLarge, schemaTooNew, missingPayload };
+    enum class Case { payloadTooLarge, schemaTooNew, missingPayload, foreignVersion };
 
     static ConverterError payloadTooLarge(std::int64_t size);
     static ConverterError schemaTooNew(std::int64_t version);
     static ConverterError missingPayload();
+    // The sealed version names another record or another payload, or cannot be read.
+    static ConverterError foreignVersion(const std::string& why);
 
     Case kind() const { return case_; }
     // The payload size or the schema version; 0 for missingPayload.
@@ -51,15 +67,23 @@ class CloudKitConverter {
 
   struct Read {
     SyncableProfile profile;
-    Date modifiedAt;
+    Date modifiedAt;  // the sealed edit time; a record without a sealed version, its plain one
     std::string payloadHash;
+    SyncRecordVersion version;
+    bool sealedVersion = false;
   };
+
+  static constexpr const char* kVersionKey = "version";
 
   // A new record (no change tag) named by the workspace id, "modifiedAt" the clock's now.
   // Throws ConverterError::payloadTooLarge past kMaxPayloadBytes.
   static Converted toRecord(const SyncableProfile& profile, const SyncRecordZoneID& zoneID,
                             const std::string& deviceName, const std::string& appVersion, const Clock& clock);
-  // Throws ConverterError or the JSON decoder's error.
+  // Seals what the version claims into the record, with the payload's digest, and sets the plain
+  // "modifiedAt" and "deviceName" to the same (others read those).
+  static void setVersion(SyncRecord& record, const SyncRecordVersion& version);
+  // Throws ConverterError or the JSON decoder's error. A sealed version decides the time, the device,
+  // the content hash and the schema version.
   static Read fromRecord(const SyncRecord& record, const Clock& clock);
   // Equal to the "payloadHash" that toRecord writes for the same workspace.
   static std::string contentHash(const SyncableProfile& profile);

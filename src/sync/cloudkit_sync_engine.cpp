@@ -13,6 +13,8 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "model/browser_profile.h"
+#include "platform/cloud/sync_key_file.h"
+#include "platform/cloud/sync_record_cipher.h"
 #include "platform/cloud/sync_server_settings.h"
 #include "store/profile_load_status.h"
 #include "sync/cloudkit_converter.h"
@@ -35,6 +37,16 @@ constexpr double kDistantPastReferenceSeconds = -63114076800.0;
 constexpr double kSyncDateLimitUnixSeconds = 253402300800.0;  // 10000-01-01
 
 std::string plural(int count, const std::string& noun) { return noun + (count == 1 ? "" : "s"); }
+
+// A notice with the workspace's name and the file in place of its two "%s".
+std::string filledNotice(std::string_view pattern, const std::string& name, const std::string& file) {
+  std::string out(pattern);
+  for (const std::string* value : {&name, &file}) {
+    auto at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, *value);
+  }
+  return out;
+}
 
 std::int64_t millisecondsSince(Instant start, Instant now) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
@@ -96,6 +108,7 @@ CloudKitSyncEngine::CloudKitSyncEngine(Dependencies deps) : deps_(std::move(deps
   stateURL_ = deps_.dataFolder / SyncState::kFileName;
   state_ = SyncState::load(stateURL_);
   lastSyncedAt_ = state_.lastSyncedAt;
+  if (!state_.hashesKeyed) keyStoredHashes();
 }
 
 CloudKitSyncEngine::~CloudKitSyncEngine() = default;
@@ -126,6 +139,105 @@ void CloudKitSyncEngine::logError(std::string message) { deps_.log.append(std::m
 
 void CloudKitSyncEngine::saveState() { state_.save(stateURL_); }
 
+std::string CloudKitSyncEngine::keyed(const std::string& contentHash) {
+  if (!hashKey_) {
+    auto key = SyncKeyFile::loadOrCreate(deps_.dataFolder, kStateKeyFile);
+    if (key) {
+      hashKey_ = key.value();
+    } else {
+      // Hashes kept with this run's key read as changed next time: everything goes up again.
+      logError("The sync state's key is refused: " + key.error().message);
+      hashKey_ = SyncRecordCipher::randomKey();
+    }
+  }
+  return SyncRecordCipher(*hashKey_).derive(contentHash);
+}
+
+void CloudKitSyncEngine::keyStoredHashes() {
+  state_.hashesKeyed = true;
+  if (state_.lastSyncedHashes.empty() && state_.pendingEdits.empty()) return;
+  for (auto& [id, hash] : state_.lastSyncedHashes) hash = keyed(hash);
+  for (auto& [id, edit] : state_.pendingEdits) edit.hash = keyed(edit.hash);
+  saveState();
+}
+
+void CloudKitSyncEngine::addNotice(std::string line) {
+  notices_.push_back(std::move(line));
+  changed_.notify();
+}
+
+void CloudKitSyncEngine::dismissNotices() {
+  if (notices_.empty()) return;
+  notices_.clear();
+  changed_.notify();
+}
+
+std::string CloudKitSyncEngine::workspaceName(const Uuid& id, const std::string& fallback) const {
+  for (const auto& profile : deps_.profileStore.profiles())
+    if (profile.id == id) return profile.name;
+  return fallback;
+}
+
+Date CloudKitSyncEngine::believableTime(Date claimed, const std::string& name) {
+  Date now = deps_.clock.now();
+  if (claimed.secondsSince(now) <= kFutureAllowance) return claimed;
+  logWarning("The edit of '" + name + "' claims a time in the future (" + syncDateText(claimed) +
+             "); it counts as made now");
+  return now;
+}
+
+void CloudKitSyncEngine::refuse(const std::string& key, const std::string& name, const std::string& why) {
+  logError("Refused what the sync server sent for '" + name + "': " + why);
+  refused_[key] = "'" + name + "' (" + why + ")";
+}
+
+bool CloudKitSyncEngine::acceptVersion(const Uuid& id, const SyncRecordVersion& version, const std::string& name) {
+  auto seen = state_.versions.find(id);
+  if (seen == state_.versions.end()) return true;
+  const SeenSyncVersion& known = seen->second;
+  if (version.number < known.number) {
+    refuse(id.str(), name,
+           "an older version than this computer has seen (version " + std::to_string(version.number) + ", seen " +
+               std::to_string(known.number) + ")");
+    return false;
+  }
+  if (known.deleted && version.number <= known.number) {
+    refuse(id.str(), name, "a version from before it was deleted (version " + std::to_string(version.number) + ")");
+    return false;
+  }
+  return true;
+}
+
+void CloudKitSyncEngine::noteSeen(const Uuid& id, const SyncRecordVersion& version, bool mine) {
+  auto seen = state_.versions.find(id);
+  if (seen != state_.versions.end()) {
+    if (version.number < seen->second.number) return;
+    // This computer's own version, read back: it stays its own.
+    if (version.number == seen->second.number && seen->second.mine && !mine) return;
+  }
+  state_.versions[id] = SeenSyncVersion{version.number, version.editedAt, mine, false};
+}
+
+std::int64_t CloudKitSyncEngine::nextNumber(const Uuid& id) const {
+  auto seen = state_.versions.find(id);
+  return (seen == state_.versions.end() ? 0 : seen->second.number) + 1;
+}
+
+std::string CloudKitSyncEngine::problemsText() const {
+  std::vector<std::string> parts;
+  if (unsavedChange_) parts.push_back("Changes from other computers were not saved. " + *unsavedChange_);
+  if (!refused_.empty()) {
+    std::vector<std::string> names;
+    for (const auto& [key, text] : refused_) names.push_back(text);
+    parts.push_back("Refused from the sync server: " + joined(names, "; "));
+  }
+  if (!skippedRecords_.empty())
+    parts.push_back("Skipped " + std::to_string(skippedRecords_.size()) +
+                    plural(static_cast<int>(skippedRecords_.size()), " unreadable record") + ": " +
+                    joined(skippedRecords_, ", "));
+  return joined(parts, ". ");
+}
+
 void CloudKitSyncEngine::markSynced() {
   Date now = deps_.clock.now();
   lastSyncedAt_ = now;
@@ -148,6 +260,8 @@ int CloudKitSyncEngine::waitingChanges() const {
 }
 
 void CloudKitSyncEngine::setSettledStatus() {
+  // What was refused or could not be read stays named until a later version replaces it.
+  if (std::string problems = problemsText(); !problems.empty()) return setStatus(SyncStatus::error(problems));
   int waiting = waitingChanges();
   setStatus(waiting > 0 ? SyncStatus::waiting(waiting) : SyncStatus::idle());
 }
@@ -164,16 +278,18 @@ void CloudKitSyncEngine::adoptAccount() {
   std::string account = syncAccountText(SyncServerSettings::read(deps_.settings));
   if (state_.account == account) return;
   if (state_.account) {
-    // What the old server held says nothing about the new one: every workspace goes up again.
-    // Edits and deletions still owed stay owed.
-    logInfo("Sync server or account changed \u2014 sending every workspace again");
-    state_.lastSyncedHashes.clear();
+    // It may be the same server under another name, or another one. What this computer knows of
+    // its workspaces stays (their versions and edit times, what is owed); the new server's
+    // records are read first, and only what is newer here goes up to it.
+    logInfo("Sync server or account changed \u2014 reading it before sending anything");
     state_.changeTags.clear();
     state_.zoneChangeToken.reset();
     state_.databaseChangeToken.reset();
     state_.lastSyncedAt.reset();
+    state_.fetchFirst = true;
     lastSyncedAt_.reset();
     zoneReady_ = false;
+    refused_.clear();
     ++accountGeneration_;
   }
   state_.account = account;
@@ -188,21 +304,26 @@ std::vector<CloudKitSyncEngine::UploadEntry> CloudKitSyncEngine::notePendingEdit
     SyncableProfile synced = profile.splitForSync().first;
     if (state_.pendingDeletes.count(synced.id)) continue;  // its deletion is what goes up
     try {
-      std::string hash = CloudKitConverter::contentHash(synced);
+      std::string hash = keyed(CloudKitConverter::contentHash(synced));
       auto known = state_.lastSyncedHashes.find(synced.id);
       if (known != state_.lastSyncedHashes.end() && known->second == hash) continue;
       // An edit keeps the time it was first seen here until its content changes again: a
       // conflict is decided by when the edits were made, not by when they reached the server.
       auto previous = state_.pendingEdits.find(synced.id);
-      PendingSyncEdit edit = previous != state_.pendingEdits.end() && previous->second.hash == hash
-                                 ? previous->second
-                                 : PendingSyncEdit{hash, deps_.clock.now()};
+      std::int64_t seen = nextNumber(synced.id) - 1;
+      // It stays made on the version its first unsent change was made on.
+      PendingSyncEdit edit =
+          previous == state_.pendingEdits.end()
+              ? PendingSyncEdit{hash, deps_.clock.now(), seen}
+              : (previous->second.hash == hash ? previous->second
+                                               : PendingSyncEdit{hash, deps_.clock.now(), previous->second.base});
       owed[synced.id] = edit;
       auto converted = CloudKitConverter::toRecord(synced, zoneID_, localHostName(), deps_.appVersion, deps_.clock);
-      converted.record.setField("modifiedAt", edit.editedAt);
+      SyncRecordVersion version{seen + 1, edit.base.value_or(seen), edit.editedAt, localHostName()};
+      CloudKitConverter::setVersion(converted.record, version);
       if (auto tag = state_.changeTags.find(synced.id); tag != state_.changeTags.end())
         converted.record.setChangeTag(tag->second);
-      entries.push_back({std::move(converted.record), synced.id, std::move(hash)});
+      entries.push_back({std::move(converted.record), synced.id, std::move(hash), version});
     } catch (const std::exception& error) {
       logError("Failed to prepare upload for '" + synced.name + "': " + error.what());
     }
@@ -215,7 +336,7 @@ std::vector<CloudKitSyncEngine::UploadEntry> CloudKitSyncEngine::notePendingEdit
 }
 
 void CloudKitSyncEngine::keepLosingVersion(const Uuid& id, const std::string& name, const std::string& payload,
-                                           const std::string& keptSide) {
+                                           const std::string& keptSide, const std::string& notice) {
   std::string stamp = syncDateText(deps_.clock.now());
   std::string compact;
   for (char c : stamp.substr(0, 19))
@@ -231,36 +352,59 @@ void CloudKitSyncEngine::keepLosingVersion(const Uuid& id, const std::string& na
     return;
   }
   logWarning("Conflict on '" + name + "' \u2014 kept " + keptSide + "; the other version is saved in " + file.string());
+  addNotice(filledNotice(notice, name, file.string()));
 }
 
-bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote, const std::string& remoteHash) {
+bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote, const CloudKitConverter::Read& read) {
   const BrowserProfile* local = nullptr;
   for (const auto& profile : deps_.profileStore.profiles())
     if (profile.id == id) local = &profile;
   if (!local) return false;
   SyncableProfile synced = local->splitForSync().first;
-  std::string hash = CloudKitConverter::contentHash(synced);
+  std::string plainHash = CloudKitConverter::contentHash(synced);
+  if (plainHash == read.payloadHash) return false;
+  std::string hash = keyed(plainHash);
   auto known = state_.lastSyncedHashes.find(id);
-  if ((known != state_.lastSyncedHashes.end() && known->second == hash) || hash == remoteHash) return false;
+  auto seen = state_.versions.find(id);
+  if (known != state_.lastSyncedHashes.end() && known->second == hash) {
+    // No edit here since the last sync. A version that replaces this computer's own without having
+    // seen it won a conflict elsewhere: the user's edit is kept here too.
+    if (seen != state_.versions.end() && seen->second.mine && read.sealedVersion &&
+        read.version.base < seen->second.number && read.version.number > seen->second.number)
+      keepLosingVersion(id, synced.name, synced.sortedKeysJson(), "the edit from " + read.version.device);
+    // A new server that holds an older version than this computer's: this one goes up with its own time.
+    if (state_.fetchFirst && seen != state_.versions.end() && seen->second.editedAt > read.modifiedAt) {
+      state_.lastSyncedHashes.erase(id);
+      state_.pendingEdits[id] = PendingSyncEdit{hash, seen->second.editedAt, seen->second.number};
+      if (remote.changeTag()) state_.changeTags[id] = *remote.changeTag();
+      noteSeen(id, read.version, false);
+      saveState();
+      return true;
+    }
+    return false;
+  }
 
-  // The version this computer last synced (its own upload coming back, say): the local edit is
-  // simply newer than it, no conflict.
-  if (auto tag = state_.changeTags.find(id);
-      tag != state_.changeTags.end() && remote.changeTag() && *remote.changeTag() == tag->second) {
+  // The version this computer last synced (its own upload coming back, say, or found again on a new
+  // server): the local edit is simply newer than it, no conflict.
+  auto tag = state_.changeTags.find(id);
+  bool sameTag = tag != state_.changeTags.end() && remote.changeTag() && *remote.changeTag() == tag->second;
+  if (sameTag || (known != state_.lastSyncedHashes.end() && known->second == keyed(read.payloadHash))) {
+    if (remote.changeTag()) state_.changeTags[id] = *remote.changeTag();
+    noteSeen(id, read.version, false);
+    saveState();
     uploadRequested_ = deps_.profileStore.profiles();
     return true;
   }
   auto pending = state_.pendingEdits.find(id);
-  Date localTime = pending != state_.pendingEdits.end() && pending->second.hash == hash ? pending->second.editedAt
-                                                                                        : deps_.clock.now();
-  Date remoteTime = remote.dateField("modifiedAt").value_or(Date::fromReferenceSeconds(kDistantPastReferenceSeconds));
-  std::string remoteDevice = remote.stringField("deviceName").value_or("another computer");
-  if (localTime > remoteTime) {
+  bool owed = pending != state_.pendingEdits.end() && pending->second.hash == hash;
+  Date localTime = owed ? pending->second.editedAt : deps_.clock.now();
+  std::string remoteDevice = read.version.device.empty() ? "another computer" : read.version.device;
+  if (localTime > read.modifiedAt) {
     keepLosingVersion(id, synced.name, remote.encryptedValue("encryptedPayload").value_or(""), "this computer's edit");
-    // The next upload writes over the version just read.
+    // The next upload writes over the version just read, with a number past it.
     if (remote.changeTag()) state_.changeTags[id] = *remote.changeTag();
-    if (pending == state_.pendingEdits.end() || pending->second.hash != hash)
-      state_.pendingEdits[id] = PendingSyncEdit{hash, localTime};
+    if (!owed) state_.pendingEdits[id] = PendingSyncEdit{hash, localTime, nextNumber(id) - 1};
+    noteSeen(id, read.version, false);
     saveState();
     uploadRequested_ = deps_.profileStore.profiles();
     return true;
@@ -407,10 +551,12 @@ void CloudKitSyncEngine::performSync() {
 }
 
 void CloudKitSyncEngine::requestSync(const std::vector<BrowserProfile>& profiles) {
-  if (!enabled() || deps_.profileStore.isApplyingRemoteChange()) return;
-  if (!isStarted_) {
-    // Sync is on but not running (no server yet): the edit keeps its time until it can go up.
-    if (deps_.profileStore.lastLoadStatus().isSuccess()) (void)notePendingEdits(profiles);
+  if (deps_.profileStore.isApplyingRemoteChange()) return;
+  if (!enabled() || !isStarted_) {
+    // Sync is off, or on but not running (no server yet): an edit keeps the time it was made until
+    // it can go up, once this computer has synced at all.
+    if ((enabled() || state_.account) && deps_.profileStore.lastLoadStatus().isSuccess())
+      (void)notePendingEdits(profiles);
     return;
   }
   if (!isLocalDataSafe()) return;
@@ -423,6 +569,8 @@ void CloudKitSyncEngine::recordLocalDeletion(const Uuid& id) {
   state_.lastSyncedHashes.erase(id);
   state_.changeTags.erase(id);
   state_.pendingEdits.erase(id);
+  // The versions before the deletion stay refused.
+  if (auto seen = state_.versions.find(id); seen != state_.versions.end()) seen->second.deleted = true;
   saveState();
   if (!isStarted_ || !enabled()) return;
   flushRequested_ = true;
@@ -518,6 +666,42 @@ void CloudKitSyncEngine::runCycle(Done done) {
       return done();
     }
     flushPendingDeletes([this, done] {
+      if (state_.fetchFirst) {
+        // A new server or account: everything there is read (and meets the edits owed here as
+        // conflicts), then only what it lacks or holds older goes up.
+        skippedRecords_.clear();
+        unsavedChange_.reset();
+        onServer_.clear();
+        return fetchRemoteChanges([this, done](std::optional<SyncEngineFailure> failure, int, int) {
+          if (failure) {
+            handleError(*failure);
+            return done();
+          }
+          for (const auto& profile : deps_.profileStore.profiles()) {
+            const std::string name = profile.id.str();
+            if ((onServer_.count(name) && !refused_.count(name)) || state_.pendingDeletes.count(profile.id)) continue;
+            // Not there, or only older than here: it goes up as the version this computer has, with
+            // that version's time.
+            state_.lastSyncedHashes.erase(profile.id);
+            auto seen = state_.versions.find(profile.id);
+            if (seen != state_.versions.end() && !state_.pendingEdits.count(profile.id))
+              state_.pendingEdits[profile.id] =
+                  PendingSyncEdit{keyed(CloudKitConverter::contentHash(profile.splitForSync().first)),
+                                  seen->second.editedAt, seen->second.number};
+          }
+          state_.fetchFirst = false;
+          onServer_.clear();
+          saveState();
+          uploadRequested_.reset();
+          uploadChanges(deps_.profileStore.profiles(), [this, done](bool unreachable) {
+            if (!unreachable) {
+              markSynced();
+              setSettledStatus();
+            }
+            done();
+          });
+        });
+      }
       // What is owed goes up first: a fetch must meet unsent edits as conflicts, not replace them.
       uploadRequested_.reset();
       uploadChanges(deps_.profileStore.profiles(), [this, done](bool unreachable) {
@@ -540,18 +724,10 @@ void CloudKitSyncEngine::runCycle(Done done) {
                                      {"duration_ms", millisecondsSince(start, deps_.clock.monotonicNow())}});
           }
           auto kind = status_.kind();
+          // The rest applied; what could not be read or was refused is named until replaced.
           if (kind == SyncStatus::Kind::syncing || kind == SyncStatus::Kind::offline ||
-              kind == SyncStatus::Kind::error || kind == SyncStatus::Kind::waiting || kind == SyncStatus::Kind::idle) {
-            // The rest applied; what could not be read is named until a later cycle reads it.
-            if (unsavedChange_)
-              setStatus(SyncStatus::error("Changes from other computers were not saved. " + *unsavedChange_));
-            else if (!skippedRecords_.empty())
-              setStatus(SyncStatus::error("Skipped " + std::to_string(skippedRecords_.size()) +
-                                          plural(static_cast<int>(skippedRecords_.size()), " unreadable record") +
-                                          ": " + joined(skippedRecords_, ", ")));
-            else
-              setSettledStatus();
-          }
+              kind == SyncStatus::Kind::error || kind == SyncStatus::Kind::waiting || kind == SyncStatus::Kind::idle)
+            setSettledStatus();
           done();
         });
       });
@@ -623,28 +799,22 @@ void CloudKitSyncEngine::fetchRemoteChanges(
         int deleted = 0;
         bool incomplete = false;
         for (const auto& record : changes.changedRecords) {
+          onServer_.insert(record.recordID().recordName);
           Applied applied = applyRemoteRecord(record);
           if (applied == Applied::changed) ++changed;
           if (applied == Applied::failed) incomplete = true;
         }
         for (const auto& [id, error] : changes.unreadableRecords) {
+          onServer_.insert(id.recordName);
           logError("Failed to apply remote record " + id.recordName + ": " + error.fullText());
           skippedRecords_.push_back(id.recordName);
           incomplete = true;
         }
         for (const auto& id : changes.deletedRecordIDs) {
-          auto uuid = Uuid::parse(id.recordName);
-          if (!uuid) continue;
-          // A deletion that could not be written comes again with the next fetch.
-          if (SaveResult saved = deps_.profileStore.applyRemoteDeletion(*uuid); !saved) {
-            logError("Failed to apply remote deletion " + id.recordName + ": " + saved.message());
-            unsavedChange_ = saved.message();
-            incomplete = true;
-            continue;
-          }
-          state_.lastSyncedHashes.erase(*uuid);
-          saveState();
-          ++deleted;
+          onServer_.insert(id.recordName);
+          auto when = changes.deletionTimes.find(id);
+          applyRemoteDeletion(id, when == changes.deletionTimes.end() ? std::nullopt : std::optional(when->second),
+                              &deleted, &incomplete);
         }
         // A record that could not be read is fetched again next time: the token
         // stays before it.
@@ -659,7 +829,7 @@ void CloudKitSyncEngine::fetchRemoteChanges(
 }
 
 CloudKitSyncEngine::Applied CloudKitSyncEngine::applyRemoteRecord(const SyncRecord& record) {
-  noteRemoteDevice(record);
+  const std::string& recordName = record.recordID().recordName;
   std::optional<CloudKitConverter::Read> read;
   try {
     read = CloudKitConverter::fromRecord(record, deps_.clock);
@@ -668,36 +838,93 @@ CloudKitSyncEngine::Applied CloudKitSyncEngine::applyRemoteRecord(const SyncReco
       logWarning("Skipped record with schema v" + std::to_string(error.value()) + " \u2014 please update Larchwise");
       return Applied::skipped;
     }
-    logError("Failed to apply remote record " + record.recordID().recordName + ": " + error.what());
+    if (error.kind() == CloudKitConverter::ConverterError::Case::foreignVersion) {
+      auto uuid = Uuid::parse(recordName);
+      refuse(recordName, uuid ? workspaceName(*uuid, recordName) : recordName, error.what());
+      return Applied::refused;
+    }
+    logError("Failed to apply remote record " + recordName + ": " + error.what());
     return Applied::failed;
   } catch (const std::exception& error) {
-    logError("Failed to apply remote record " + record.recordID().recordName + ": " + describeApplyError(error));
+    logError("Failed to apply remote record " + recordName + ": " + describeApplyError(error));
     return Applied::failed;
   }
   const Uuid id = read->profile.id;
-  if (localEditWins(id, record, read->payloadHash)) return Applied::unchanged;
+  const std::string name = workspaceName(id, read->profile.name);
+  if (id.str() != recordName) {
+    refuse(recordName, name, "the workspace of another record");
+    return Applied::refused;
+  }
+  read->modifiedAt = read->version.editedAt = believableTime(read->modifiedAt, name);
+  if (!acceptVersion(id, read->version, name)) return Applied::refused;
+  refused_.erase(recordName);
+  noteRemoteDevice(read->version.device);
+  if (localEditWins(id, record, *read)) return Applied::unchanged;
+  std::string hash = keyed(read->payloadHash);
   auto known = state_.lastSyncedHashes.find(id);
-  bool isNew = known == state_.lastSyncedHashes.end() || known->second != read->payloadHash;
+  bool isNew = known == state_.lastSyncedHashes.end() || known->second != hash;
   // A change that could not be written is not recorded as synced: it comes again with the next fetch.
   if (SaveResult saved = deps_.profileStore.applyRemoteProfile(read->profile); !saved) {
-    logError("Failed to apply remote record " + record.recordID().recordName + ": " + saved.message());
+    logError("Failed to apply remote record " + recordName + ": " + saved.message());
     unsavedChange_ = saved.message();
     return Applied::failed;
   }
-  state_.lastSyncedHashes[id] = read->payloadHash;
+  state_.lastSyncedHashes[id] = hash;
   if (record.changeTag())
     state_.changeTags[id] = *record.changeTag();
   else
     state_.changeTags.erase(id);
   state_.pendingEdits.erase(id);
+  noteSeen(id, read->version, false);
   saveState();
   return isNew ? Applied::changed : Applied::unchanged;
 }
 
-void CloudKitSyncEngine::noteRemoteDevice(const SyncRecord& record) {
-  auto name = record.stringField("deviceName");
-  if (!name || name->empty() || *name == localHostName()) return;
-  if (!deps_.rememberDeviceName || !deps_.rememberDeviceName(*name)) return;
+void CloudKitSyncEngine::applyRemoteDeletion(const SyncRecordID& id, std::optional<Date> deletedAt, int* deleted,
+                                             bool* incomplete) {
+  auto uuid = Uuid::parse(id.recordName);
+  if (!uuid) return;
+  refused_.erase(id.recordName);
+  const BrowserProfile* local = nullptr;
+  for (const auto& profile : deps_.profileStore.profiles())
+    if (profile.id == *uuid) local = &profile;
+  auto pending = state_.pendingEdits.find(*uuid);
+  if (local && pending != state_.pendingEdits.end()) {
+    SyncableProfile synced = local->splitForSync().first;
+    std::optional<Date> when = deletedAt ? std::optional(believableTime(*deletedAt, synced.name)) : std::nullopt;
+    if (!when || pending->second.editedAt > *when) {
+      // An edit made here after the deletion brings the workspace back.
+      logInfo("'" + synced.name + "' was deleted on another computer before its latest edit here; the edit keeps it");
+      state_.changeTags.erase(*uuid);
+      state_.lastSyncedHashes.erase(*uuid);
+      if (auto seen = state_.versions.find(*uuid); seen != state_.versions.end()) seen->second.deleted = true;
+      saveState();
+      uploadRequested_ = deps_.profileStore.profiles();
+      return;
+    }
+    keepLosingVersion(*uuid, synced.name, synced.sortedKeysJson(), "the deletion from another computer",
+                      kDeletedNotice);
+  }
+  if (local) {
+    // A deletion that could not be written comes again with the next fetch.
+    if (SaveResult saved = deps_.profileStore.applyRemoteDeletion(*uuid); !saved) {
+      logError("Failed to apply remote deletion " + id.recordName + ": " + saved.message());
+      unsavedChange_ = saved.message();
+      *incomplete = true;
+      return;
+    }
+    ++*deleted;
+  }
+  state_.lastSyncedHashes.erase(*uuid);
+  state_.pendingEdits.erase(*uuid);
+  state_.changeTags.erase(*uuid);
+  if (auto seen = state_.versions.find(*uuid); seen != state_.versions.end()) seen->second.deleted = true;
+  saveState();
+}
+
+void CloudKitSyncEngine::noteRemoteDevice(const std::string& name) {
+  if (name.empty() || name == localHostName()) return;
+  if (!deps_.rememberDeviceName || !deps_.rememberDeviceName(name)) return;
   Date now = deps_.clock.now();
   Date first = now;
   if (auto stored = deps_.settings.object("firstLaunchDate"); stored && stored->is_number())
@@ -713,6 +940,11 @@ void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Upl
   adoptAccount();
   std::vector<UploadEntry> entries = notePendingEdits(profiles);
   if (entries.empty()) return done(false);
+  if (state_.fetchFirst) {
+    // Nothing goes to a new server before it has been read: the next cycle reads, then sends.
+    cycleRequested_ = true;
+    return done(false);
+  }
 
   setStatus(SyncStatus::syncing());
   Instant start = deps_.clock.monotonicNow();
@@ -722,8 +954,12 @@ void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Upl
       return done(true);
     }
     std::vector<SyncRecord> records;
-    for (const auto& entry : entries) records.push_back(entry.record);
-    uploadRecords(std::move(records), 0, std::make_shared<UploadOutcome>(),
+    auto outcome = std::make_shared<UploadOutcome>();
+    for (const auto& entry : entries) {
+      records.push_back(entry.record);
+      outcome->sent[entry.record.recordID()] = entry.version;
+    }
+    uploadRecords(std::move(records), 0, outcome,
                   [this, entries, start, done, account = accountGeneration_](std::shared_ptr<UploadOutcome> outcome) {
                     // Answered by the server this computer used before: it says nothing of the new one.
                     if (account != accountGeneration_) return done(true);
@@ -735,12 +971,22 @@ void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Upl
                     int accepted = 0;
                     for (const auto& entry : entries) {
                       const SyncRecordID& id = entry.record.recordID();
+                      if (outcome->deletedOnServer.count(id)) {
+                        // Deleted there since this computer last synced it: the next fetch brings the
+                        // deletion, and the edit goes up again only if it is the newer.
+                        state_.changeTags.erase(entry.id);
+                        cycleRequested_ = true;
+                        continue;
+                      }
                       if (!outcome->accepted.count(id)) continue;
                       state_.lastSyncedHashes[entry.id] = entry.hash;
                       if (auto tag = outcome->acceptedTags.find(id); tag != outcome->acceptedTags.end())
                         state_.changeTags[entry.id] = tag->second;
                       else
                         state_.changeTags.erase(entry.id);
+                      if (auto sent = outcome->sent.find(id); sent != outcome->sent.end())
+                        noteSeen(entry.id, sent->second, true);
+                      refused_.erase(id.recordName);
                       // An edit made while the request was out stays owed.
                       if (auto owed = state_.pendingEdits.find(entry.id);
                           owed != state_.pendingEdits.end() && owed->second.hash == entry.hash)
@@ -795,8 +1041,13 @@ void CloudKitSyncEngine::uploadRecords(std::vector<SyncRecord> records, int atte
                           outcome->failures.erase(id);
                           return;
                         }
+                        if (error->code() == Code::unknownItem) {
+                          outcome->deletedOnServer.insert(id);
+                          outcome->failures.erase(id);
+                          return;
+                        }
                         bool failed = false;
-                        auto resend = resolveConflict(id, *error, records, &failed);
+                        auto resend = resolveConflict(id, *error, records, *outcome, &failed);
                         if (resend && attempt < 2) {
                           again.push_back(std::move(*resend));
                         } else if (failed || resend) {
@@ -830,7 +1081,7 @@ void CloudKitSyncEngine::uploadRecords(std::vector<SyncRecord> records, int atte
 
 std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID& id, const SyncDatabaseError& error,
                                                               const std::vector<SyncRecord>& attemptRecords,
-                                                              bool* failed) {
+                                                              UploadOutcome& outcome, bool* failed) {
   *failed = true;
   if (error.code() != Code::serverRecordChanged) {
     logError("Upload error for " + id.recordName + ": " + error.fullText());
@@ -844,11 +1095,29 @@ std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID
       break;
     }
   if (!local) return std::nullopt;
+  auto uuid = Uuid::parse(id.recordName);
+  if (!uuid) return std::nullopt;
 
   SyncRecord server = *error.serverRecord();
-  std::optional<Date> serverTime = server.dateField("modifiedAt");
-  std::optional<Date> localTime = local->dateField("modifiedAt");
   std::string name = local->stringField("name").value_or(id.recordName);
+  // What the server's version claims, as far as it holds: a version this computer cannot believe
+  // (older than one seen here, or sealed for another record) loses to the local one.
+  std::optional<CloudKitConverter::Read> theirs;
+  bool believed = false;
+  try {
+    theirs = CloudKitConverter::fromRecord(server, deps_.clock);
+    theirs->modifiedAt = theirs->version.editedAt = believableTime(theirs->modifiedAt, name);
+    believed = acceptVersion(*uuid, theirs->version, name);
+  } catch (const CloudKitConverter::ConverterError& refusal) {
+    if (refusal.kind() != CloudKitConverter::ConverterError::Case::foreignVersion) return std::nullopt;
+    refuse(id.recordName, name, refusal.what());
+  } catch (const std::exception&) {
+    // Unreadable here (another key, say): never written over; the record stays owed.
+    return std::nullopt;
+  }
+  SyncRecordVersion mine = outcome.sent.count(id) ? outcome.sent.at(id) : SyncRecordVersion{};
+  std::optional<Date> serverTime = believed ? std::optional(theirs->modifiedAt) : std::nullopt;
+  std::optional<Date> localTime = mine.number > 0 ? std::optional(mine.editedAt) : local->dateField("modifiedAt");
   std::string localText = syncDateText(localTime);
   std::string serverText = syncDateText(serverTime);
   logWarning("Conflict on '" + name + "' \u2014 local=" + localText + " server=" + serverText);
@@ -859,24 +1128,29 @@ std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID
       });
 
   double distantPast = kDistantPastReferenceSeconds;
-  if (localTime.value_or(Date::fromReferenceSeconds(distantPast)) >
-      serverTime.value_or(Date::fromReferenceSeconds(distantPast))) {
+  if (!believed || localTime.value_or(Date::fromReferenceSeconds(distantPast)) >
+                       serverTime.value_or(Date::fromReferenceSeconds(distantPast))) {
     // The server's version loses: kept unless it holds the same content.
-    if (auto theirs = server.encryptedValue("encryptedPayload");
-        theirs && !theirs->empty() && server.stringField("payloadHash") != local->stringField("payloadHash"))
-      if (auto uuid = Uuid::parse(id.recordName)) keepLosingVersion(*uuid, name, *theirs, "this computer's edit");
+    if (believed && theirs->payloadHash !=
+                        CloudKitConverter::sha256Hex(sha256(local->encryptedValue("encryptedPayload").value_or(""))))
+      keepLosingVersion(*uuid, name, *server.encryptedValue("encryptedPayload"), "this computer's edit");
+    if (believed) noteSeen(*uuid, theirs->version, false);
     for (const char* field : kConflictFields) {
       const SyncFieldValue* value = local->field(field);
       server.setField(field, value ? std::optional<SyncFieldValue>(*value) : std::nullopt);
     }
     server.setEncryptedValue("encryptedPayload", local->encryptedValue("encryptedPayload"));
+    // Numbered past the version it replaces; still made on the version the edit started from.
+    SyncRecordVersion next{nextNumber(*uuid), mine.base, localTime.value_or(deps_.clock.now()), localHostName()};
+    CloudKitConverter::setVersion(server, next);
+    outcome.sent[id] = next;
     track("sync_conflict_resolved", {{"resolution", std::string("local_won")}});
     *failed = false;
     return server;
   }
   Applied applied = applyRemoteRecord(server);
   track("sync_conflict_resolved", {{"resolution", std::string("server_won")}});
-  *failed = applied == Applied::failed || applied == Applied::skipped;
+  *failed = applied == Applied::failed || applied == Applied::skipped || applied == Applied::refused;
   return std::nullopt;
 }
 
@@ -959,6 +1233,8 @@ void CloudKitSyncEngine::resetSyncData() {
                             return;
                           }
                           state_ = SyncState{};
+                          state_.hashesKeyed = true;
+                          refused_.clear();
                           saveState();
                           zoneReady_ = false;
                           deps_.settings.setBool(kEnabledKey, false);

@@ -2,9 +2,15 @@
 // CloudKitSyncEngine keeps the synced half of every workspace in step between the user's machines
 // through one record zone on the sync server. It uploads what changed here, applies what changed
 // elsewhere, resolves conflicts by the later edit and maps the server's errors to a status. An edit
-// made here stays owed to the server until it accepts it: every cycle sends what is owed before it
-// fetches, and a fetched version never silently replaces an unsent edit. The version that loses a
-// conflict is logged and kept in a file of the data folder.
+// made here stays owed to the server from the moment it is made (also while sync is off) until the
+// server accepts it: every cycle sends what is owed before it fetches, and a fetched version never
+// silently replaces an unsent edit. The version that loses a conflict is logged, kept in a file of
+// the data folder and named in a notice, on the computer where it was made too.
+//
+// The server is not trusted with what a version claims: the number, edit time and computer are
+// sealed with it (CloudKitConverter). A version older than one seen here is refused and named, the
+// sealed edit time decides conflicts, and one in the future is taken as now. A new server or
+// account is read first; only what is newer there by the edit times goes up.
 //
 // Everything runs on the main executor, as continuations of the database's completions; nothing
 // blocks. One operation (a cycle, an upload or a flush of deletions) runs at a time: triggers that
@@ -24,6 +30,7 @@
 #include "base/observers.h"
 #include "platform/cloud/sync_database.h"
 #include "store/store_services.h"
+#include "sync/cloudkit_converter.h"
 #include "sync/sync_state.h"
 #include "sync/sync_status.h"
 #include "telemetry/analytics_event.h"
@@ -58,8 +65,16 @@ class CloudKitSyncEngine final : public SyncEngineService {
   static constexpr double kPollingInterval = 300;
   static constexpr double kErrorReportCooldown = 1800;
   static constexpr const char* kUnavailableText = "Sync server unavailable on this system";
+  // The notices: the workspace's name, then where the other version is kept.
+  static constexpr const char* kTwoEditsNotice = "'%s' was changed on two computers; the other version is kept in %s";
+  static constexpr const char* kDeletedNotice =
+      "'%s' was deleted on another computer after it was changed here; the changed version is kept in %s";
   // Versions that lost a conflict, one file each, in the data folder.
   static constexpr const char* kConflictFolder = "sync_conflicts";
+  // The secret that keys the content hashes of the state file, in the data folder.
+  static constexpr const char* kStateKeyFile = "sync_state_key";
+  // How far an edit time may lie ahead of this computer's clock before it counts as now.
+  static constexpr double kFutureAllowance = 300;
 
   // A source of events (wake, activation): registers a callback, which runs on the main thread.
   using EventSource = std::function<Subscription(std::function<void()>)>;
@@ -90,7 +105,11 @@ class CloudKitSyncEngine final : public SyncEngineService {
   // ---- published ----
   const SyncStatus& status() const { return status_; }
   const std::optional<Date>& lastSyncedAt() const { return lastSyncedAt_; }
-  // After every assignment of status or lastSyncedAt.
+  // Lines telling the user what sync did to a workspace ("'Falcon' was changed on two computers; the
+  // other version is kept in …"), oldest first, until dismissed.
+  const std::vector<std::string>& notices() const { return notices_; }
+  void dismissNotices();
+  // After every assignment of status or lastSyncedAt, and every change of the notices.
   [[nodiscard]] Subscription observeChanges(std::function<void()> callback) {
     return changed_.add(std::move(callback));
   }
@@ -113,17 +132,20 @@ class CloudKitSyncEngine final : public SyncEngineService {
   bool shouldReportError(SyncErrorType type);
 
  private:
-  enum class Applied { changed, unchanged, skipped, failed };
+  enum class Applied { changed, unchanged, skipped, failed, refused };
   struct UploadEntry {
     SyncRecord record;
     Uuid id;
-    std::string hash;
+    std::string hash;  // keyed
+    SyncRecordVersion version;
   };
   struct UploadOutcome {
     std::optional<SyncEngineFailure> requestFailure;
     std::set<SyncRecordID> accepted;
     std::map<SyncRecordID, std::string> acceptedTags;
     std::map<SyncRecordID, SyncDatabaseError> failures;  // still pending afterwards
+    std::map<SyncRecordID, SyncRecordVersion> sent;      // what each record's last attempt claimed
+    std::set<SyncRecordID> deletedOnServer;              // saved over a deletion: the next fetch decides
   };
   using Done = std::function<void()>;
   using FailureDone = std::function<void(std::optional<SyncEngineFailure>)>;
@@ -143,11 +165,25 @@ class CloudKitSyncEngine final : public SyncEngineService {
   std::vector<UploadEntry> notePendingEdits(const std::vector<BrowserProfile>& profiles);
   int waitingChanges() const;
   void setSettledStatus();
-  // A new server or account: forget what the old one held, so everything goes up again.
+  // A new server or account: what it holds is read before anything goes up to it.
   void adoptAccount();
-  // Writes the losing version of a conflict to a file and logs where it is.
+  // Writes the losing version of a conflict to a file, logs where it is and tells the user.
   void keepLosingVersion(const Uuid& id, const std::string& name, const std::string& payload,
-                         const std::string& keptSide);
+                         const std::string& keptSide, const std::string& notice = kTwoEditsNotice);
+  void addNotice(std::string line);
+  // The content hash as the state keeps it: keyed with this computer's secret.
+  std::string keyed(const std::string& contentHash);
+  void keyStoredHashes();
+  std::string workspaceName(const Uuid& id, const std::string& fallback) const;
+  // A remote edit time past now and the allowance counts as now (logged).
+  Date believableTime(Date claimed, const std::string& name);
+  // False, after logging and naming it, for a version older than one seen here.
+  bool acceptVersion(const Uuid& id, const SyncRecordVersion& version, const std::string& name);
+  void refuse(const std::string& key, const std::string& name, const std::string& why);
+  void noteSeen(const Uuid& id, const SyncRecordVersion& version, bool mine);
+  std::int64_t nextNumber(const Uuid& id) const;
+  // The status after a cycle or upload: what was refused or skipped, else waiting or idle.
+  std::string problemsText() const;
 
   std::shared_ptr<SyncContainer> makeContainer();
   // The database, or none after setting the error status and stopping (logged).
@@ -167,14 +203,17 @@ class CloudKitSyncEngine final : public SyncEngineService {
   Applied applyRemoteRecord(const SyncRecord& record);
   // True when the workspace has an unsent edit that is later than the remote version (the remote
   // one is then kept in a file and the edit goes up); a remote version that wins keeps the edit.
-  bool localEditWins(const Uuid& id, const SyncRecord& remote, const std::string& remoteHash);
-  void noteRemoteDevice(const SyncRecord& record);
+  bool localEditWins(const Uuid& id, const SyncRecord& remote, const CloudKitConverter::Read& read);
+  // A deletion the store could not write sets *incomplete: it comes again with the next fetch.
+  void applyRemoteDeletion(const SyncRecordID& id, std::optional<Date> deletedAt, int* deleted, bool* incomplete);
+  void noteRemoteDevice(const std::string& deviceName);
   void uploadChanges(std::vector<BrowserProfile> profiles, UploadDone done);
   void uploadRecords(std::vector<SyncRecord> records, int attempt, std::shared_ptr<UploadOutcome> outcome,
                      std::function<void(std::shared_ptr<UploadOutcome>)> done);
   // The record to send again, or none; a failure that leaves the record pending goes to *failed.
   std::optional<SyncRecord> resolveConflict(const SyncRecordID& id, const SyncDatabaseError& error,
-                                            const std::vector<SyncRecord>& attemptRecords, bool* failed);
+                                            const std::vector<SyncRecord>& attemptRecords, UploadOutcome& outcome,
+                                            bool* failed);
   void handleError(const SyncEngineFailure& failure);
   void track(const std::string& event, AnalyticsProperties properties);
 
@@ -198,9 +237,13 @@ class CloudKitSyncEngine final : public SyncEngineService {
   std::vector<Subscription> observers_;
   Subscription pushes_;
 
-  std::vector<std::string> skippedRecords_;   // by the last fetch
-  std::optional<std::string> unsavedChange_;  // why the last fetch's changes could not all be kept
-  std::uint64_t accountGeneration_ = 0;       // moves on when the server or account changes
+  std::vector<std::string> skippedRecords_;     // by the last fetch
+  std::optional<std::string> unsavedChange_;    // why the last fetch's changes could not all be kept
+  std::map<std::string, std::string> refused_;  // record name → why, until a newer version comes
+  std::set<std::string> onServer_;              // records the fetch of a new server found there
+  std::vector<std::string> notices_;
+  std::optional<std::string> hashKey_;
+  std::uint64_t accountGeneration_ = 0;  // moves on when the server or account changes
   bool busy_ = false;
   bool cycleRequested_ = false;
   std::vector<Done> afterCycle_;

@@ -23,13 +23,29 @@ std::optional<std::string> decodeBytes(const json::Reader& reader, std::string_v
 
 PendingSyncEdit PendingSyncEdit::fromJson(const json::Json& j, const std::string& path) {
   json::Reader r(j, path);
-  return {r.required<std::string>("hash"), r.required<Date>("editedAt")};
+  return {r.required<std::string>("hash"), r.required<Date>("editedAt"), r.optional<std::int64_t>("base")};
 }
 
 json::Json PendingSyncEdit::toJson() const {
   json::Writer w;
   w.set("hash", hash);
   w.set("editedAt", editedAt);
+  w.setOptional("base", base);
+  return w.take();
+}
+
+SeenSyncVersion SeenSyncVersion::fromJson(const json::Json& j, const std::string& path) {
+  json::Reader r(j, path);
+  return {r.required<std::int64_t>("number"), r.required<Date>("editedAt"), r.optional<bool>("mine").value_or(false),
+          r.optional<bool>("deleted").value_or(false)};
+}
+
+json::Json SeenSyncVersion::toJson() const {
+  json::Writer w;
+  w.set("number", number);
+  w.set("editedAt", editedAt);
+  if (mine) w.set("mine", true);
+  if (deleted) w.set("deleted", true);
   return w.take();
 }
 
@@ -46,6 +62,9 @@ SyncState SyncState::fromJson(const json::Json& j, const std::string& path) {
   state.pendingEdits =
       r.optional<std::map<Uuid, PendingSyncEdit>>("pendingEdits").value_or(std::map<Uuid, PendingSyncEdit>{});
   state.account = r.optional<std::string>("account");
+  state.versions = r.optional<std::map<Uuid, SeenSyncVersion>>("versions").value_or(std::map<Uuid, SeenSyncVersion>{});
+  state.hashesKeyed = r.optional<bool>("hashesKeyed").value_or(false);
+  state.fetchFirst = r.optional<bool>("fetchFirst").value_or(false);
   return state;
 }
 
@@ -60,6 +79,9 @@ json::Json SyncState::toJson() const {
   if (!changeTags.empty()) w.set("changeTags", changeTags);
   if (!pendingEdits.empty()) w.set("pendingEdits", pendingEdits);
   w.setOptional("account", account);
+  if (!versions.empty()) w.set("versions", versions);
+  if (hashesKeyed) w.set("hashesKeyed", true);
+  if (fetchFirst) w.set("fetchFirst", true);
   return w.take();
 }
 
@@ -80,7 +102,8 @@ SyncState SyncState::load(const std::filesystem::path& file) {
 }
 
 void SyncState::save(const std::filesystem::path& file) const {
-  auto written = files::writeAtomically(file, json::dumpCompact(toJson()));
+  // Record ids, the account and content hashes: private to the user, like the workspaces.
+  auto written = files::writeAtomically(file, json::dumpCompact(toJson()), {.mode = files::kPrivateMode});
   if (!written) log::event("\u274C", "Sync", "Failed to save sync state: " + written.error().message);
 }
 

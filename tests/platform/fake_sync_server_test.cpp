@@ -93,11 +93,18 @@ TEST_F(FakeSyncServerTest, SaveDeleteAndFetchSemantics) {
          return itemCode(modify(db, {makeRecord("D")}), "D");
        },
        Code::serverRecordChanged},
-      {"save over a tombstone",
+      {"tagged save over a tombstone",
        [&] {
          SyncRecord saved = modify(db, {makeRecord("E")}).value().saveResults.at({"E", kZone}).value();
          EXPECT_FALSE(itemCode(modify(db, {}, {saved.recordID()}), "E").has_value());
          return itemCode(modify(db, {saved}), "E");
+       },
+       Code::unknownItem},
+      {"tag-less save over a tombstone",
+       [&] {
+         SyncRecord saved = modify(db, {makeRecord("E2")}).value().saveResults.at({"E2", kZone}).value();
+         EXPECT_FALSE(itemCode(modify(db, {}, {saved.recordID()}), "E2").has_value());
+         return itemCode(modify(db, {makeRecord("E2")}), "E2");
        },
        std::nullopt},
       {"delete of a missing record",

@@ -7,15 +7,21 @@
 namespace lw {
 namespace {
 
+// The application's cost takes a second a try; these tests seal cheaply.
+constexpr SyncKeyWrap::Cost kCheap{1u << 10, 8, 1};
+
 TEST(SyncKeyWrap, OpensOnlyWithItsPassphraseAndRefusesDamagedOrCostlyForms) {
   const std::string key(32, 'k');
-  std::string stored = SyncKeyWrap::wrap(key, "right");
+  std::string stored = SyncKeyWrap::wrap(key, "right", kCheap);
   EXPECT_TRUE(SyncKeyWrap::isWrapped(stored));
   EXPECT_EQ(stored.find(key), std::string::npos);
   EXPECT_EQ(SyncKeyWrap::unwrap(stored, "right"), key);
   EXPECT_EQ(SyncKeyWrap::unwrap(stored, "wrong"), std::nullopt);
   EXPECT_EQ(SyncKeyWrap::unwrap(stored, ""), std::nullopt);
-  EXPECT_NE(SyncKeyWrap::wrap(key, "right"), stored) << "a fresh salt each time";
+  EXPECT_NE(SyncKeyWrap::wrap(key, "right", kCheap), stored) << "a fresh salt each time";
+  EXPECT_EQ(SyncKeyWrap::costOf(stored), kCheap);
+  // What the first version sealed still opens.
+  EXPECT_EQ(SyncKeyWrap::unwrap(SyncKeyWrap::wrap(key, "right", SyncKeyWrap::kFirstCost), "right"), key);
 
   struct Case {
     const char* what;
@@ -36,6 +42,20 @@ TEST(SyncKeyWrap, OpensOnlyWithItsPassphraseAndRefusesDamagedOrCostlyForms) {
   for (const char* notWrapped : {"", "{}", "[1,2]", "not json", R"({"kdf":"argon2"})"})
     EXPECT_FALSE(SyncKeyWrap::isWrapped(notWrapped)) << notWrapped;
   EXPECT_FALSE(SyncKeyWrap::isWrapped(key));
+}
+
+TEST(SyncKeyWrap, APassphraseNeedsTwelveCharacters) {
+  struct Case {
+    const char* passphrase;
+    bool enough;
+  } cases[] = {
+      {"x", false},
+      {"elevenchars", false},
+      {"   elevenchars   ", false},  // spaces around do not count
+      {"twelve chars", true},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", false},  // 11 characters, 22 bytes
+      {"correct horse battery staple", true}};
+  for (const auto& c : cases) EXPECT_EQ(SyncKeyWrap::isLongEnough(c.passphrase), c.enough) << c.passphrase;
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST_F(ProfileManagerLoad, SaveRefreshesHotkeysAndHandsToSyncOnlyWhenItShould) {
   const SaveCase cases[] = {
       {"plain save with sync on", false, true, false, true, true},
       {"recording a shortcut", true, true, false, false, true},
-      {"sync off", false, false, false, true, false},
+      {"sync off (the engine notes the edit's time)", false, false, false, true, true},
       {"applying a remote change", false, true, true, true, false},
   };
   for (const auto& c : cases) {

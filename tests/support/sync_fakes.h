@@ -49,10 +49,23 @@ class FakeSyncProfileStore final : public SyncProfileStore {
   std::optional<SaveResult> refusedWrite;
 };
 
-// The record another machine named `device` would upload for `profile` at `clock`'s time.
+// The record another machine named `device` would upload for `profile` at `clock`'s time, as version
+// `number` of the record made on the one before it.
 inline SyncRecord recordFromOtherMachine(const BrowserProfile& profile, const std::string& device, const Clock& clock,
-                                         const SyncRecordZoneID& zone = SyncRecordZoneID{"ProfilesZone"}) {
-  return CloudKitConverter::toRecord(profile.splitForSync().first, zone, device, "9.9", clock).record;
+                                         const SyncRecordZoneID& zone = SyncRecordZoneID{"ProfilesZone"},
+                                         std::int64_t number = 1) {
+  SyncRecord record = CloudKitConverter::toRecord(profile.splitForSync().first, zone, device, "9.9", clock).record;
+  CloudKitConverter::setVersion(record, {number, number - 1, clock.now(), device});
+  return record;
+}
+
+// The number of the record's version the server holds (0 when none), as a machine with `key` reads it.
+inline std::int64_t storedVersion(const FakeSyncServer& server, const std::string& user, const std::string& key,
+                                  const SyncRecordID& id, const Clock& clock) {
+  auto stored = server.storedRecord(user, id);
+  if (!stored) return 0;
+  auto opened = SyncRecordCipher(key).openRecord(*stored);
+  return opened ? CloudKitConverter::fromRecord(*opened, clock).version.number : 0;
 }
 
 inline BrowserProfile namedProfile(const std::string& name) {

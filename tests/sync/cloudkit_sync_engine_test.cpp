@@ -84,9 +84,10 @@ class SyncEngineTest : public ::testing::Test {
   void writeRemotely(const std::vector<BrowserProfile>& profiles, const std::string& device = "other-desk") {
     std::vector<SyncRecord> records;
     for (const auto& profile : profiles) {
-      records.push_back(recordFromOtherMachine(profile, device, clock));
-      if (auto stored = server.storedRecord("user", records.back().recordID()))
-        records.back().setChangeTag(stored->changeTag());
+      SyncRecordID id{profile.id.str(), kEngineZone};
+      records.push_back(recordFromOtherMachine(profile, device, clock, kEngineZone,
+                                               testing::storedVersion(server, "user", kKey, id, clock) + 1));
+      if (auto stored = server.storedRecord("user", id)) records.back().setChangeTag(stored->changeTag());
     }
     remote->privateDatabase()->modifyRecords(records, {}, [](auto r) { ASSERT_TRUE(r.ok()); });
     main.runUntilIdle();
@@ -408,6 +409,7 @@ TEST_F(SyncEngineTest, RecordsThatCannotBeAppliedAreSkippedOrFetchedAgain) {
   // A newer schema: warned, skipped and not fetched again.
   SyncRecord newer = recordFromOtherMachine(namedProfile("Future"), "other-desk", clock);
   newer.setField("schemaVersion", std::int64_t{4});
+  CloudKitConverter::setVersion(newer, {1, 0, clock.now(), "other-desk"});  // sealed with its schema
   remote->privateDatabase()->modifyRecords({newer}, {}, [](auto) {});
   main.runUntilIdle();
   engine->performSync();
@@ -636,6 +638,68 @@ TEST_F(SyncEngineTest, ConflictsGoToTheNewerRecord) {
   }
 }
 
+TEST_F(SyncEngineTest, TheSealedEditTimeDecidesAndOneInTheFutureCountsAsNow) {
+  startAndSettle();
+  BrowserProfile shared = namedProfile("Shared");
+  writeRemotely(shared);
+  const SyncRecordID id{shared.id.str(), kEngineZone};
+  auto writeVersion = [&](const std::string& name, Date sealedTime, std::optional<Date> plainTime) {
+    BrowserProfile theirs = shared;
+    theirs.name = name;
+    SyncRecord record = recordFromOtherMachine(theirs, "other-desk", FakeClock(sealedTime), kEngineZone,
+                                               testing::storedVersion(server, "user", kKey, id, clock) + 1);
+    if (plainTime) record.setField("modifiedAt", *plainTime);
+    record.setChangeTag(server.storedRecord("user", id)->changeTag());
+    remote->privateDatabase()->modifyRecords({record}, {}, [](auto r) { ASSERT_TRUE(r.ok()); });
+    main.runUntilIdle();
+  };
+
+  // Edited here while the server does not answer; the other computer's version was made before it,
+  // though its plain time says the year 2200.
+  main.advanceBy(Seconds(60));
+  store.list = {shared};
+  store.list[0].name = "Mine";
+  container->failNextRequest(Request::modifyRecords, {Code::networkFailure, "down"});
+  engine->requestSync(store.list);
+  main.runUntilIdle();
+  const Date farAhead = Date::fromUnixSeconds(7258118400);  // 2200-01-01
+  writeVersion("Theirs", clock.now().adding(-30), farAhead);
+  EXPECT_EQ(store.list[0].name, "Mine");
+  EXPECT_EQ(server.storedRecord("user", id)->stringField("name"), "Mine");
+
+  // A version sealed in the year 2200 counts as made now, and the log says so.
+  writeVersion("Far ahead", farAhead, std::nullopt);
+  EXPECT_EQ(store.list[0].name, "Far ahead");
+  EXPECT_EQ(loggedStartingWith("The edit of 'Mine' claims a time in the future (2200-01-01 00:00:00 +0000)"), 1u)
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(engine->state().versions.at(shared.id).editedAt, clock.now());
+}
+
+TEST_F(SyncEngineTest, TheStateFileKeepsContentHashesOnlyKeyed) {
+  BrowserProfile a = namedProfile("A");
+  store.list = {a};
+  startAndSettle();
+  const std::string plain = CloudKitConverter::contentHash(a.splitForSync().first);
+  auto stateText = [&] { return files::readWholeFile(engine->stateURL()).value(); };
+  ASSERT_EQ(engine->state().lastSyncedHashes.count(a.id), 1u);
+  EXPECT_EQ(stateText().find(plain), std::string::npos);
+  const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+  EXPECT_EQ(std::filesystem::status(dir.path() / CloudKitSyncEngine::kStateKeyFile).permissions() & others,
+            std::filesystem::perms::none);
+
+  // A state an older version wrote with plain hashes is keyed when read, and sends nothing again.
+  engine.reset();
+  SyncState older = SyncState::load(dir.path() / SyncState::kFileName);
+  older.hashesKeyed = false;
+  older.lastSyncedHashes[a.id] = plain;
+  older.save(dir.path() / SyncState::kFileName);
+  const auto uploads = requests(Request::modifyRecords);
+  engine = makeEngine();
+  startAndSettle();
+  EXPECT_EQ(requests(Request::modifyRecords), uploads);
+  EXPECT_EQ(stateText().find(plain), std::string::npos);
+}
+
 // ---- errors ----
 
 TEST_F(SyncEngineTest, ErrorMappingAndReportCooldown) {
@@ -743,7 +807,7 @@ TEST_F(SyncEngineTest, ResetDeletesTheZoneAndStartsFresh) {
   EXPECT_TRUE(logged("Sync data reset successfully"));
   auto written = files::readWholeFile(engine->stateURL());
   ASSERT_TRUE(written.ok());
-  EXPECT_EQ(written.value(), R"({"lastSyncedHashes":[],"pendingDeletes":[],"schemaVersion":3})");
+  EXPECT_EQ(written.value(), R"({"lastSyncedHashes":[],"pendingDeletes":[],"schemaVersion":3,"hashesKeyed":true})");
 }
 
 TEST_F(SyncEngineTest, LateCompletionsDoNothingOnceTheEngineIsGone) {

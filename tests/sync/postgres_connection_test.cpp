@@ -95,12 +95,12 @@ TEST(SyncErrorMapping, SqlStatesAndConnectionFailuresMapToCodes) {
       {{Kind::certificate, ""}, Code::other, SyncAccountStatus::couldNotDetermine},
   };
   for (const auto& c : failures) {
-    SyncDatabaseError error = syncConnectError(c.failure, "fetchZoneChanges");
+    SyncDatabaseError error = syncConnectError(c.failure);
     EXPECT_EQ(error.code(), c.code) << c.failure.sqlState;
-    EXPECT_NE(error.localizedDescription().find("fetchZoneChanges"), std::string::npos);
     EXPECT_EQ(syncAccountStatusFor(c.failure), c.status) << c.failure.sqlState;
   }
-  EXPECT_NE(syncConnectError({Kind::busy, "53300"}, "op").localizedDescription().find("53300"), std::string::npos);
+  EXPECT_NE(syncConnectError({Kind::busy, "53300"}).localizedDescription().find("53300"), std::string::npos);
+  EXPECT_EQ(syncConnectError({Kind::certificate, ""}).localizedDescription(), kUntrustedCertificateText);
 }
 
 TEST(SyncErrorMapping, TheStateIsReadFromAVerboseMessageOnly) {

@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/executor.h"
 #include "base/files.h"
+#include "base/json.h"
 #include "base/settings.h"
 #include "platform/cloud/postgres/postgres_sync_container.h"
 #include "platform/cloud/sync_key_file.h"
@@ -32,21 +33,34 @@ namespace {
 using Code = SyncDatabaseError::Code;
 
 constexpr const char* kPassphrase = "correct horse battery staple";
+// Sealing the key at the application's cost takes a second a computer; the tests seal cheaply.
+constexpr SyncKeyWrap::Cost kTestKeyCost{1u << 10, 8, 1};
 
-// Prepares a database as its administrator would: with the setup script, as the superuser.
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The setup script as the package lays it out: cmake --install of the sync server's part, once.
+std::filesystem::path installedSetupScript() {
+  static files::TemporaryDirectory prefix;
+  static const bool installed = [] {
+    std::string command = "cmake --install " + shellQuoted(LARCHWISE_BUILD_DIR) + " --component sync-server --prefix " +
+                          shellQuoted(prefix.path().string()) + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+  }();
+  EXPECT_TRUE(installed);
+  return prefix.path() / "share" / "larchwise" / "sync-server-setup";
+}
+
+// Prepares a database as its administrator would: with the installed setup script, as the superuser.
 void runSetupScript(const testing::PgTestDatabase& database, const std::vector<std::string>& users) {
   SyncServerSettings admin = database.serverFor(database.superuser());
-  auto script =
-      std::filesystem::path(LARCHWISE_TEST_FIXTURES).parent_path().parent_path() / "scripts" / "sync-server-setup";
-  auto quoted = [](const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-  };
-  std::string command = "bash " + quoted(script.string()) + " -h " + quoted(admin.host);
+  std::string command = "bash " + shellQuoted(installedSetupScript().string()) + " -h " + shellQuoted(admin.host);
   if (admin.port > 0) command += " -p " + std::to_string(admin.port);
-  command += " -U " + quoted(admin.user) + " -- " + quoted(admin.database);
-  for (const auto& user : users) command += " " + quoted(user);
+  command += " -U " + shellQuoted(admin.user) + " -- " + shellQuoted(admin.database);
+  for (const auto& user : users) command += " " + shellQuoted(user);
   command += " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
@@ -63,10 +77,11 @@ SyncResult<T> await(ManualExecutor& main, Call call) {
 
 struct Computer {
   Computer(const SyncServerSettings& server, FakeClock& clock, ManualExecutor& main,
-           std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30))
+           std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30),
+           SyncKeyWrap::Cost keyCost = kTestKeyCost)
       : log(clock),
         factory(PostgresSyncDependencies{*settings, clock, main, dir.path() / "config", dir.path() / "data",
-                                         requestTimeLimit, &passphrase}) {
+                                         requestTimeLimit, &passphrase, keyCost}) {
     passphrase.set(kPassphrase);
     settings->setBool("migration_envvars_to_environment_v1_completed", true);
     settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
@@ -139,8 +154,9 @@ class PostgresSyncTest : public ::testing::Test {
   }
 
   std::unique_ptr<Computer> computer(const std::string& role,
-                                     std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30)) {
-    return std::make_unique<Computer>(db.serverFor(role), clock, main, requestTimeLimit);
+                                     std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30),
+                                     SyncKeyWrap::Cost keyCost = kTestKeyCost) {
+    return std::make_unique<Computer>(db.serverFor(role), clock, main, requestTimeLimit, keyCost);
   }
 
   // The request connection of the role's computer (not its push connection), skipping `others`.
@@ -178,6 +194,35 @@ class PostgresSyncTest : public ::testing::Test {
       auto n = db.exec("SELECT count(*) FROM pg_stat_activity WHERE usename = $1 AND query LIKE 'LISTEN%'", {role});
       return std::stoi(n.text(0, 0)) >= listeners;
     }));
+  }
+
+  // The record's change number on the server.
+  std::string changeNumber(const Uuid& id) {
+    return db.exec("SELECT change_number::text FROM larchwise.records WHERE record_name = $1", {id.str()}).text(0, 0);
+  }
+
+  // As the superuser: the record's row takes these fields and sealed values as the zone's newest
+  // change, so every computer fetches it.
+  void putRow(const Uuid& id, const std::string& fields, const std::string& sealed) {
+    db.exec(
+        "WITH n AS (UPDATE larchwise.zones SET change_counter = change_counter + 1 "
+        "WHERE owner = (SELECT owner FROM larchwise.records WHERE record_name = $3) RETURNING change_counter) "
+        "UPDATE larchwise.records SET fields = $1::jsonb, sealed_values = $2::jsonb, "
+        "change_tag = gen_random_uuid()::text, change_number = (SELECT change_counter FROM n) WHERE record_name = $3",
+        {fields, sealed, id.str()});
+  }
+  std::pair<std::string, std::string> rowOf(const Uuid& id) {
+    auto row =
+        db.exec("SELECT fields::text, sealed_values::text FROM larchwise.records WHERE record_name = $1", {id.str()});
+    return {row.text(0, 0), row.text(0, 1)};
+  }
+
+  // The notice that names the workspace, and the file it says the other version is in.
+  static std::optional<std::filesystem::path> noticeFile(const Computer& c, const std::string& name) {
+    const std::string start = "'" + name + "' was changed on two computers; the other version is kept in ";
+    for (const auto& line : c.engine->notices())
+      if (line.rfind(start, 0) == 0) return std::filesystem::path(line.substr(start.size()));
+    return std::nullopt;
   }
 
   BrowserProfile add(Computer& c, const std::string& name) {
@@ -424,6 +469,34 @@ TEST_F(PostgresSyncTest, AStoppedServerBackendIsOfflineWithinTheBoundAndQuitting
   EXPECT_LT(quitting, std::chrono::seconds(30));
 }
 
+TEST_F(PostgresSyncTest, QuittingDoesNotWaitForThePushConnectionStuckAfterAReconnect) {
+  auto one = computer(alice, std::chrono::minutes(5));
+  start(*one, alice, 1);
+  // The superuser holds the subscriptions: the push connection's first statement after it
+  // reconnects waits for them.
+  auto holder = db.connect(db.superuser());
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(holder->exec("BEGIN").ok());
+  ASSERT_TRUE(holder->exec("LOCK TABLE larchwise.subscriptions IN ACCESS EXCLUSIVE MODE").ok());
+  db.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = $1 AND query LIKE 'LISTEN%'",
+          {alice});
+  auto waitingOnTheLock = [&] {
+    auto n = db.exec("SELECT count(*) FROM pg_stat_activity WHERE usename = $1 AND wait_event_type = 'Lock'", {alice});
+    return std::stoi(n.text(0, 0)) > 0;
+  };
+  // The reconnection waits a second of the injected clock.
+  ASSERT_TRUE(main.runUntil([&] {
+    clock.advance(Seconds(1));
+    return waitingOnTheLock();
+  }));
+  auto before = std::chrono::steady_clock::now();
+  one.reset();
+  auto quitting = std::chrono::steady_clock::now() - before;
+  holder.reset();
+  // Far short of the statement's bound: the quit gave the statement up.
+  EXPECT_LT(quitting, std::chrono::seconds(30));
+}
+
 TEST_F(PostgresSyncTest, PointingAComputerAtAnotherServerSendsEveryWorkspaceThere) {
   auto one = computer(alice);
   start(*one, alice, 1);
@@ -502,14 +575,20 @@ TEST_F(PostgresSyncTest, TheDatabaseAloneOpensNothingAndAWrongPassphraseMakesNoN
   EXPECT_FALSE(SyncKeyWrap::unwrap(stored.text(0, 0), "guess"));
   EXPECT_EQ(SyncKeyWrap::unwrap(stored.text(0, 0), kPassphrase), key);
 
-  // A computer without the key file: no passphrase, or a wrong one, is a clear message and no new key.
-  for (const char* typed : {"", "wrong passphrase"}) {
+  // A computer without the key file: no passphrase, a wrong one or one too short to be safe is a
+  // clear message and no new key.
+  struct Typed {
+    const char* passphrase;
+    const char* refusal;
+  } typedOnes[] = {{"", PostgresSyncContainer::kPassphraseNeededText},
+                   {"wrong passphrase", PostgresSyncContainer::kWrongPassphraseText},
+                   {"x", SyncKeyWrap::kShortPassphraseText}};
+  for (const auto& [typed, refusal] : typedOnes) {
     auto two = computer(alice);
     two->passphrase.set(typed);
     two->engine->start();
     ASSERT_TRUE(main.runUntil([&] { return two->engine->status().kind() == SyncStatus::Kind::error; })) << typed;
-    EXPECT_EQ(two->engine->status().errorText(),
-              *typed ? PostgresSyncContainer::kWrongPassphraseText : PostgresSyncContainer::kPassphraseNeededText);
+    EXPECT_EQ(two->engine->status().errorText(), refusal);
     EXPECT_EQ(two->find(work.id), nullptr);
     EXPECT_FALSE(SyncKeyFile::load(two->dir.path() / "data").value().has_value());
     EXPECT_EQ(db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice}).text(0, 0),
@@ -523,6 +602,216 @@ TEST_F(PostgresSyncTest, TheDatabaseAloneOpensNothingAndAWrongPassphraseMakesNoN
   EXPECT_EQ(three->find(work.id)->environmentCredentials.at(0).value, "ENV-SECRET-VALUE-7731");
 }
 
+TEST_F(PostgresSyncTest, TheServerNeverGetsAKeyThatAGuessOrItsAdministratorCouldOpen) {
+  // A one-character passphrase is refused before anything is sealed with it.
+  auto bobs = computer(bob);
+  bobs->passphrase.set("x");
+  bobs->engine->start();
+  ASSERT_TRUE(main.runUntil([&] { return bobs->engine->status().kind() == SyncStatus::Kind::error; }));
+  EXPECT_EQ(bobs->engine->status().errorText(), SyncKeyWrap::kShortPassphraseText);
+  EXPECT_EQ(db.exec("SELECT count(*) FROM larchwise.sync_keys WHERE owner = $1", {bob}).text(0, 0), "0");
+
+  // The superuser plants a key of 32 raw bytes for Alice before her first computer signs in.
+  const std::string planted = std::string(64, 'a');
+  db.exec("INSERT INTO larchwise.sync_keys (owner, key) VALUES ($1, decode($2, 'hex'))", {alice, planted});
+  auto one = computer(alice);
+  one->engine->start();
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->status().kind() == SyncStatus::Kind::error; }));
+  EXPECT_EQ(one->engine->status().errorText(), PostgresSyncContainer::kUnsealedKeyText);
+  add(*one, "Never sealed with a planted key");
+  main.runUntilIdle();
+  EXPECT_FALSE(SyncKeyFile::load(one->dir.path() / "data").value().has_value());
+  EXPECT_EQ(db.exec("SELECT count(*) FROM larchwise.records WHERE owner = $1", {alice}).text(0, 0), "0");
+  EXPECT_EQ(db.exec("SELECT encode(key, 'hex') FROM larchwise.sync_keys WHERE owner = $1", {alice}).text(0, 0),
+            planted);
+}
+
+TEST_F(PostgresSyncTest, AKeySealedAtAnOlderCostStillOpensAndIsSealedAgainAtTheNextSignIn) {
+  constexpr SyncKeyWrap::Cost older{1u << 9, 8, 1};
+  auto first = computer(alice, std::chrono::seconds(30), older);
+  start(*first, alice, 1);
+  BrowserProfile work = add(*first, "Kept across the new cost");
+  ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id).has_value(); }));
+  auto storedKey = [&] {
+    return db.exec("SELECT convert_from(key, 'UTF8') FROM larchwise.sync_keys WHERE owner = $1", {alice}).text(0, 0);
+  };
+  EXPECT_EQ(SyncKeyWrap::costOf(storedKey()), older);
+
+  auto second = computer(alice);
+  start(*second, alice, 2);
+  ASSERT_TRUE(main.runUntil([&] { return second->find(work.id) != nullptr; }));
+  EXPECT_EQ(SyncKeyWrap::costOf(storedKey()), kTestKeyCost);
+  EXPECT_EQ(SyncKeyWrap::unwrap(storedKey(), kPassphrase), SyncKeyFile::load(first->dir.path() / "data").value());
+}
+
+TEST_F(PostgresSyncTest, AReplayedOldRowAndASwappedVersionAreRefusedAndNamedOnBothComputers) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile falcon = add(*one, "Falcon");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(falcon.id) != nullptr; }));
+  auto old = rowOf(falcon.id);
+  clock.advance(Seconds(60));
+  one->store->renameProfile(falcon.id, "Falcon, renamed");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(falcon.id)->name == "Falcon, renamed"; }));
+  auto current = rowOf(falcon.id);
+
+  // The superuser puts the old row back; then the newest version's seal beside the old payload.
+  json::Json swapped = json::parse(current.second);
+  swapped["encryptedPayload"] = json::parse(old.second)["encryptedPayload"];
+  struct Forgery {
+    const char* what;
+    std::string fields;
+    std::string sealed;
+    const char* why;
+  } forgeries[] = {{"a replayed old row", old.first, old.second, "an older version than this computer has seen"},
+                   {"a swapped version", current.first, swapped.dump(), "does not belong to it (another payload)"}};
+  for (const auto& forgery : forgeries) {
+    SCOPED_TRACE(forgery.what);
+    putRow(falcon.id, forgery.fields, forgery.sealed);
+    for (Computer* c : {one.get(), two.get()}) {
+      c->engine->performSync();
+      ASSERT_TRUE(main.runUntil([&] { return c->engine->status().errorText().find(forgery.why) != std::string::npos; }))
+          << c->engine->status().label();
+      EXPECT_NE(c->engine->status().errorText().find("'Falcon, renamed'"), std::string::npos);
+      EXPECT_TRUE(c->logged("Refused what the sync server sent for 'Falcon, renamed': "));
+      EXPECT_EQ(c->find(falcon.id)->name, "Falcon, renamed");
+    }
+  }
+
+  // The next real edit replaces the forgery everywhere, and the status lets go of it.
+  one->store->renameProfile(falcon.id, "Falcon, third");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(falcon.id)->name == "Falcon, third"; }));
+  EXPECT_TRUE(main.runUntil([&] {
+    return one->engine->status() == SyncStatus::idle() && two->engine->status() == SyncStatus::idle();
+  })) << one->engine->status().label()
+      << " / " << two->engine->status().label();
+}
+
+TEST_F(PostgresSyncTest, AYear2999TimeFromTheServerDoesNotWinAConflict) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile work = add(*one, "Work");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
+
+  two->engine->stop();  // sync stays on: its edit keeps the time it is made
+  clock.advance(Seconds(60));
+  one->store->renameProfile(work.id, "Renamed on one");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->state().pendingEdits.empty(); }));
+  // The superuser dates one's version in the year 2999.
+  db.exec(
+      "UPDATE larchwise.records SET fields = jsonb_set(fields, '{modifiedAt}', '[\"d\", 31494484800]') "
+      "WHERE record_name = $1",
+      {work.id.str()});
+  clock.advance(Seconds(60));
+  two->store->renameProfile(work.id, "Renamed later on two");
+  main.runUntilIdle();
+  two->engine->start();
+  ASSERT_TRUE(main.runUntil([&] {
+    return one->find(work.id)->name == "Renamed later on two" && two->find(work.id)->name == "Renamed later on two";
+  }));
+}
+
+TEST_F(PostgresSyncTest, AnEditMadeWhileSyncIsOffKeepsItsTimeAndItsComputerKeepsItWhenItLoses) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile work = add(*one, "Work");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
+
+  two->settings->setBool(CloudKitSyncEngine::kEnabledKey, false);
+  two->engine->stop();
+  clock.advance(Seconds(60));
+  two->store->renameProfile(work.id, "Edited while off on two");
+  main.runUntilIdle();
+  clock.advance(Seconds(60));
+  one->store->renameProfile(work.id, "Edited later on one");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->state().pendingEdits.empty(); }));
+
+  // Switched on later still, two's edit counts from when it was made: it loses, and two keeps it.
+  clock.advance(Seconds(60));
+  two->settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  two->engine->start();
+  ASSERT_TRUE(main.runUntil([&] { return two->find(work.id)->name == "Edited later on one"; }));
+  main.runUntilIdle();
+  EXPECT_EQ(one->find(work.id)->name, "Edited later on one");
+  auto kept = noticeFile(*two, "Edited while off on two");
+  ASSERT_TRUE(kept) << ::testing::PrintToString(two->engine->notices());
+  EXPECT_NE(files::readWholeFile(*kept).value().find("Edited while off on two"), std::string::npos);
+}
+
+TEST_F(PostgresSyncTest, AnEditThatLostOnAnotherComputerIsKeptAndNamedOnItsOwn) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile falcon = add(*one, "Falcon");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(falcon.id) != nullptr; }));
+
+  // One's edit reaches the server; two's later edit, made before two saw it, wins there.
+  two->engine->stop();
+  clock.advance(Seconds(60));
+  one->store->renameProfile(falcon.id, "Falcon by one");
+  ASSERT_TRUE(main.runUntil([&] { return one->engine->state().pendingEdits.empty(); }));
+  clock.advance(Seconds(60));
+  two->store->renameProfile(falcon.id, "Falcon by two");
+  main.runUntilIdle();
+  two->engine->start();
+  ASSERT_TRUE(main.runUntil([&] { return one->find(falcon.id)->name == "Falcon by two"; }));
+
+  // Both say so; the computer whose edit lost holds it.
+  auto kept = noticeFile(*one, "Falcon by one");
+  ASSERT_TRUE(kept) << ::testing::PrintToString(one->engine->notices());
+  EXPECT_NE(files::readWholeFile(*kept).value().find("Falcon by one"), std::string::npos);
+  ASSERT_TRUE(noticeFile(*two, "Falcon by two")) << ::testing::PrintToString(two->engine->notices());
+  EXPECT_EQ(two->find(falcon.id)->name, "Falcon by two");
+}
+
+TEST_F(PostgresSyncTest, AnAddressChangeRevertsNoEditAndBringsBackNoDeletion) {
+  auto one = computer(alice);
+  auto two = computer(alice);
+  start(*one, alice, 1);
+  start(*two, alice, 2);
+  BrowserProfile a = add(*one, "A");
+  BrowserProfile b = add(*one, "B");
+  BrowserProfile c = add(*one, "C");
+  BrowserProfile d = add(*one, "D");
+  ASSERT_TRUE(main.runUntil([&] { return two->find(d.id) != nullptr; }));
+
+  // While one is paused, two edits A and deletes B; then one edits C.
+  one->engine->stop();
+  clock.advance(Seconds(60));
+  two->store->renameProfile(a.id, "A by two");
+  two->store->deleteProfile(*two->find(b.id));
+  ASSERT_TRUE(main.runUntil([&] { return two->engine->state().pendingDeletes.empty() && serverRow(b.id)->second; }));
+  clock.advance(Seconds(60));
+  one->store->renameProfile(c.id, "C by one");
+  main.runUntilIdle();
+  const std::string aNumber = changeNumber(a.id);
+  const std::string dNumber = changeNumber(d.id);
+
+  // One reaches the same server under another name.
+  SyncServerSettings alias = db.serverFor(alice);
+  std::filesystem::create_directory_symlink(alias.host, one->dir.path() / "alias");
+  alias.host = (one->dir.path() / "alias").string();
+  alias.write(*one->settings);
+  one->engine->start();
+  ASSERT_TRUE(main.runUntil([&] { return two->find(c.id)->name == "C by one"; }));
+  main.runUntil([&] { return one->engine->status() == SyncStatus::idle(); });
+  EXPECT_EQ(one->engine->status(), SyncStatus::idle()) << one->engine->status().label();
+  EXPECT_EQ(one->find(a.id)->name, "A by two");
+  EXPECT_EQ(one->find(b.id), nullptr);
+  EXPECT_TRUE(serverRow(b.id)->second) << "the deletion stays";
+  EXPECT_EQ(changeNumber(a.id), aNumber) << "nothing went up over two's edit";
+  EXPECT_EQ(changeNumber(d.id), dNumber) << "nothing unchanged went up again";
+  EXPECT_EQ(two->find(a.id)->name, "A by two");
+  EXPECT_TRUE(one->engine->notices().empty()) << ::testing::PrintToString(one->engine->notices());
+}
+
 // The database alone, below the engine.
 class PostgresDatabaseTest : public PostgresSyncTest {
  protected:
@@ -533,7 +822,7 @@ class PostgresDatabaseTest : public PostgresSyncTest {
     db.serverFor(alice).write(*settings);
     passphrase.set(kPassphrase);
     container = std::make_shared<PostgresSyncContainer>(PostgresSyncDependencies{
-        *settings, clock, main, dir.path(), dir.path(), std::chrono::seconds(30), &passphrase});
+        *settings, clock, main, dir.path(), dir.path(), std::chrono::seconds(30), &passphrase, kTestKeyCost});
     database = container->privateDatabase();
   }
 
@@ -572,7 +861,8 @@ TEST_F(PostgresDatabaseTest, AnOrdinaryAccountNeverPreparesTheDatabaseItself) {
   PostgresSyncContainer probe({*own, clock, main, dir.path(), dir.path()});
   auto status = await<SyncAccountStatus>(main, [&](auto done) { probe.accountStatus(done); });
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().localizedDescription(), PostgresSyncContainer::kNotPreparedText);
+  EXPECT_EQ(status.error().localizedDescription(),
+            PostgresSyncContainer::notPreparedText("/usr/share/larchwise/sync-server-setup"));
   EXPECT_EQ(bare.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'larchwise'").text(0, 0), "0");
 }
 

@@ -26,6 +26,12 @@ TEST_F(SyncStateTest, MissingFileGivesAFreshStateWhoseFirstSaveHasOnlyTheRequire
 
   state.save(file);
   EXPECT_EQ(written(), json::parse(R"({"lastSyncedHashes":[],"pendingDeletes":[],"schemaVersion":3})"));
+  // It names the account and the workspaces: only the user reads it, also after an older version's file.
+  const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+  EXPECT_EQ(std::filesystem::status(file).permissions() & others, std::filesystem::perms::none);
+  std::filesystem::permissions(file, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+  state.save(file);
+  EXPECT_EQ(std::filesystem::status(file).permissions() & others, std::filesystem::perms::none);
 }
 
 TEST_F(SyncStateTest, EveryFieldSurvivesASaveAndALoad) {

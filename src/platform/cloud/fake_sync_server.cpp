@@ -63,6 +63,7 @@ void FakeSyncServer::pruneTombstones(const std::string& user, const SyncRecordZo
   auto z = zones.find(zoneID);
   if (z == zones.end()) return;
   z->second.tombstones.clear();
+  z->second.deletedAt.clear();
   z->second.prunedThrough = z->second.changeNumber + 1;
 }
 
@@ -84,6 +85,11 @@ SyncResult<SyncModifyRecordsResult> FakeSyncServer::modifyRecords(FakeSyncContai
       continue;
     }
     Zone& zone = db.zones[id.zoneID];
+    if (zone.tombstones.count(id.recordName) && record.changeTag()) {
+      result.saveResults.insert_or_assign(
+          id, SyncDatabaseError(SyncDatabaseError::Code::unknownItem, "Record was deleted"));
+      continue;
+    }
     auto live = zone.records.find(id.recordName);
     if (live != zone.records.end() && live->second.sealed.changeTag() != record.changeTag()) {
       SyncDatabaseError conflict(SyncDatabaseError::Code::serverRecordChanged, "Server record changed");
@@ -101,6 +107,7 @@ SyncResult<SyncModifyRecordsResult> FakeSyncServer::modifyRecords(FakeSyncContai
     }
     record.setChangeTag("tag-" + std::to_string(nextTag_++));
     zone.tombstones.erase(id.recordName);
+    zone.deletedAt.erase(id.recordName);
     zone.records.insert_or_assign(id.recordName, StoredRecord{from.cipher().sealRecord(record), ++zone.changeNumber});
     result.saveResults.insert_or_assign(id, std::move(record));
     changedZones.push_back(id.zoneID);
@@ -117,6 +124,7 @@ SyncResult<SyncModifyRecordsResult> FakeSyncServer::modifyRecords(FakeSyncContai
       continue;
     }
     zone.tombstones[id.recordName] = ++zone.changeNumber;
+    if (clock_) zone.deletedAt[id.recordName] = clock_->now();
     result.deleteResults.insert_or_assign(id, SyncNothing{});
     changedZones.push_back(id.zoneID);
   }
@@ -202,7 +210,11 @@ SyncResult<SyncZoneChanges> FakeSyncServer::fetchZoneChanges(FakeSyncContainer& 
   for (const auto& [name, number] : zone.tombstones)
     if (number > since) deleted.emplace_back(number, name);
   std::sort(deleted.begin(), deleted.end());
-  for (const auto& [number, name] : deleted) changes.deletedRecordIDs.push_back(SyncRecordID{name, zoneID});
+  for (const auto& [number, name] : deleted) {
+    changes.deletedRecordIDs.push_back(SyncRecordID{name, zoneID});
+    if (auto when = zone.deletedAt.find(name); when != zone.deletedAt.end())
+      changes.deletionTimes.emplace(SyncRecordID{name, zoneID}, when->second);
+  }
   changes.newToken = platform::writeChangeToken(kFakeTokenPrefix, static_cast<std::int64_t>(zone.incarnation),
                                                 static_cast<std::int64_t>(zone.changeNumber));
   return changes;

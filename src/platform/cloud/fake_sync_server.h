@@ -2,7 +2,8 @@
 // An in-memory sync server for tests: each user has one private database; each machine talks to it
 // through its own FakeSyncContainer, which seals encrypted values with that machine's copy of the
 // user's key. Semantics kept: change tags (a stale or tag-less save over a live record fails with
-// serverRecordChanged and the server's record; a save over a tombstone re-creates), non-atomic
+// serverRecordChanged and the server's record; a tagged save over a tombstone fails with
+// unknownItem, a tag-less one re-creates), deletion times (with a clock), non-atomic
 // batches, tombstones, change tokens (zone incarnation and change number) that expire when
 // tombstones are pruned or the zone is made anew, zoneNotFound, and pushes to the user's other
 // machines. Every completion is posted to the container's main executor.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/executor.h"
 #include "platform/cloud/sync_database.h"
 #include "platform/cloud/sync_record_cipher.h"
@@ -26,7 +28,8 @@ class FakeSyncContainer;
 
 class FakeSyncServer {
  public:
-  FakeSyncServer() = default;
+  // With a clock, deletions carry their time.
+  explicit FakeSyncServer(const Clock* clock = nullptr) : clock_(clock) {}
   FakeSyncServer(const FakeSyncServer&) = delete;
   FakeSyncServer& operator=(const FakeSyncServer&) = delete;
 
@@ -55,6 +58,7 @@ class FakeSyncServer {
     std::uint64_t prunedThrough = 0;
     std::map<std::string, StoredRecord> records;
     std::map<std::string, std::uint64_t> tombstones;
+    std::map<std::string, Date> deletedAt;
   };
   struct UserDatabase {
     std::map<SyncRecordZoneID, Zone> zones;
@@ -72,6 +76,7 @@ class FakeSyncServer {
                                                const std::optional<std::string>& token);
   void notifyOthers(const FakeSyncContainer& from, const SyncRecordZoneID& zoneID);
 
+  const Clock* clock_;
   std::map<std::string, UserDatabase> users_;
   std::vector<std::weak_ptr<FakeSyncContainer>> containers_;
   std::uint64_t nextIncarnation_ = 1;

@@ -37,6 +37,8 @@ struct SyncModifySubscriptionsResult {
 struct SyncZoneChanges {
   std::vector<SyncRecord> changedRecords;  // in the server's order
   std::vector<SyncRecordID> deletedRecordIDs;
+  // When each deletion was made, where the server knows it (the deleting machine's clock, unsealed).
+  std::map<SyncRecordID, Date> deletionTimes;
   std::optional<std::string> newToken;  // opaque bytes for the next fetch
   // Records that changed but could not be read here (for example sealed with another key).
   std::vector<std::pair<SyncRecordID, SyncDatabaseError>> unreadableRecords;
@@ -50,7 +52,8 @@ class SyncDatabase {
   virtual ~SyncDatabase() = default;
 
   // Saves only over the version the record's change tag names; a record the server changed since
-  // fails alone with serverRecordChanged carrying the server's record.
+  // fails alone with serverRecordChanged carrying the server's record, and one deleted since fails
+  // alone with unknownItem. A record without a tag is new: it may take a deleted one's place.
   virtual void modifyRecords(std::vector<SyncRecord> toSave, std::vector<SyncRecordID> toDelete,
                              SyncCompletion<SyncModifyRecordsResult> completion) = 0;
   virtual void modifyRecordZones(std::vector<SyncRecordZoneID> toSave, std::vector<SyncRecordZoneID> toDelete,

@@ -14,16 +14,32 @@ namespace lw {
 
 class SyncKeyWrap {
  public:
-  static constexpr std::uint64_t kCostN = 1u << 15;
-  static constexpr std::uint64_t kCostR = 8;
-  static constexpr std::uint64_t kCostP = 1;
+  struct Cost {
+    std::uint64_t n;
+    std::uint64_t r;
+    std::uint64_t p;
 
+    bool operator==(const Cost&) const = default;
+  };
+  // About a second and 256 MiB on a desktop, once per sign-in: a guess costs an attacker as much.
+  static constexpr Cost kCost{1u << 18, 8, 1};
+  // What the first version wrapped with (a tenth of a second); still opened, and sealed again at kCost.
+  static constexpr Cost kFirstCost{1u << 15, 8, 1};
+  // Shorter passphrases are refused: the server's copy of the key must not yield to guessing.
+  static constexpr std::size_t kMinimumPassphraseLength = 12;
+  static constexpr const char* kShortPassphraseText =
+      "The sync passphrase is too short: use at least 12 characters (four or more words are easy to remember)";
+
+  // True when the passphrase is long enough to wrap or open a key (counted in characters, not bytes).
+  static bool isLongEnough(const std::string& passphrase);
   // The stored form of `key` (32 bytes) under `passphrase`; a fresh salt each time.
-  static std::string wrap(const std::string& key, const std::string& passphrase);
+  static std::string wrap(const std::string& key, const std::string& passphrase, Cost cost = kCost);
   // The key; none for a wrong passphrase or a value that is not a wrapped key.
   static std::optional<std::string> unwrap(const std::string& stored, const std::string& passphrase);
   // True when `stored` is in the wrapped form (whether or not a passphrase opens it).
   static bool isWrapped(const std::string& stored);
+  // The cost a wrapped key was sealed with; none when `stored` is not a wrapped key.
+  static std::optional<Cost> costOf(const std::string& stored);
 };
 
 }  // namespace lw

@@ -31,6 +31,13 @@ SyncRecordCipher::SyncRecordCipher(std::string key) : key_(std::move(key)) {
   if (key_.size() != kKeySize) throw std::invalid_argument("a sync key has 32 bytes");
 }
 
+std::string SyncRecordCipher::randomKey() {
+  std::string key(kKeySize, '\0');
+  if (RAND_bytes(bytesOf(key), static_cast<int>(key.size())) != 1)
+    throw std::runtime_error("no random bytes for a key");
+  return key;
+}
+
 std::string SyncRecordCipher::seal(std::string_view plaintext, std::string_view recordName) const {
   std::string nonce(kNonceSize, '\0');
   if (RAND_bytes(bytesOf(nonce), static_cast<int>(nonce.size())) != 1)

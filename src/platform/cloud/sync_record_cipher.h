@@ -20,6 +20,8 @@ class SyncRecordCipher {
 
   // `key` must be kKeySize bytes.
   explicit SyncRecordCipher(std::string key);
+  // kKeySize random bytes.
+  static std::string randomKey();
 
   std::string seal(std::string_view plaintext, std::string_view recordName) const;
   // None for a wrong key, another record name, a damaged or truncated envelope or an unknown version.

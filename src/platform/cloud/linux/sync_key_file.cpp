@@ -85,8 +85,8 @@ int createExclusive(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<std::string> SyncKeyFile::loadOrCreate(const std::filesystem::path& dataFolder) {
-  std::filesystem::path path = dataFolder / kFileName;
+Result<std::string> SyncKeyFile::loadOrCreate(const std::filesystem::path& dataFolder, const char* fileName) {
+  std::filesystem::path path = dataFolder / fileName;
   if (auto made = files::createDirectories(dataFolder); !made) return made.error();
 
   int fd = createExclusive(path);

@@ -46,6 +46,8 @@ ConnectFailure classify(pg_conn* connection) {
 
 }  // namespace
 
+int libraryVersion() { return PQlibVersion(); }
+
 std::string sqlStateInMessage(std::string_view message) {
   // Verbose messages read "SEVERITY:  SQLSTATE: text"; the severity word may be translated.
   for (std::size_t at = message.find(":  "); at != std::string_view::npos; at = message.find(":  ", at + 1)) {

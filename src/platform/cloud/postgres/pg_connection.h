@@ -107,6 +107,9 @@ class Connection {
   bool gaveUp_ = false;
 };
 
+// libpq's version in use, as PQlibVersion gives it (150018 for 15.18).
+int libraryVersion();
+
 // The SQLSTATE in a verbose libpq message ("FATAL:  28P01:  ..."); empty when there is none.
 std::string sqlStateInMessage(std::string_view message);
 

@@ -86,25 +86,34 @@ SyncAccountStatus syncAccountStatusFor(const pg::ConnectFailure& failure) {
   return SyncAccountStatus::couldNotDetermine;
 }
 
-SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure, std::string_view operation) {
-  std::string op(operation);
+SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure) {
+  // Said the same way for every request: users read these on the sync page and in the status.
   std::string state = failure.sqlState.empty() ? "" : " (SQLSTATE " + failure.sqlState + ")";
   switch (failure.kind) {
     case pg::ConnectFailure::Kind::unreachable:
-      return {Code::networkUnavailable, "The sync server cannot be reached" +
-                                            (failure.reason.empty() ? std::string() : ": " + failure.reason) + " (" +
-                                            op + ")"};
+      return {Code::networkUnavailable,
+              "The sync server cannot be reached" + (failure.reason.empty() ? std::string() : ": " + failure.reason)};
     case pg::ConnectFailure::Kind::refused:
       return {failure.sqlState.rfind("28", 0) == 0 || failure.sqlState.empty() ? Code::notAuthenticated : Code::other,
-              "The sync server refused the login" + state + " (" + op + ")"};
+              "The sync server refused the login" + state};
     case pg::ConnectFailure::Kind::busy:
-      return {Code::accountTemporarilyUnavailable, "The sync server is busy" + state + " (" + op + ")"};
+      return {Code::accountTemporarilyUnavailable, "The sync server is busy" + state};
     case pg::ConnectFailure::Kind::certificate:
-      return {Code::other, "The sync server's certificate could not be verified (" + op + ")"};
+      return {Code::other, kUntrustedCertificateText};
     case pg::ConnectFailure::Kind::other:
       break;
   }
-  return {syncErrorCodeForSqlState(failure.sqlState), "The sync server connection failed" + state + " (" + op + ")"};
+  return {syncErrorCodeForSqlState(failure.sqlState), "The sync server connection failed" + state};
+}
+
+std::string blankCaCertificateMeaning(const std::optional<std::string>& rootCertificateVariable) {
+  // libpq's own default: PGSSLROOTCERT, else the user's ~/.postgresql/root.crt. Since version 16
+  // it also takes "system" for the system's certificates.
+  std::string text = rootCertificateVariable && !rootCertificateVariable->empty()
+                         ? "Blank: " + *rootCertificateVariable + " (PGSSLROOTCERT)"
+                         : std::string("Blank: ~/.postgresql/root.crt");
+  if (pg::libraryVersion() >= 160000) text += "; \"system\": the system's certificates";
+  return text;
 }
 
 namespace {
@@ -382,7 +391,7 @@ class PostgresSyncContainer::Session {
 
   // Connects, then brings the schema up to date when it is behind and the role may.
   std::optional<SyncDatabaseError> ready(const std::string& operation) {
-    if (auto failure = connect()) return syncConnectError(*failure, operation);
+    if (auto failure = connect()) return syncConnectError(*failure);
     if (!schemaReady_) prepareSchema(operation);
     return std::nullopt;
   }
@@ -399,7 +408,8 @@ class PostgresSyncContainer::Session {
     if (version < kSchemaVersion) {
       // Row-level security binds no one who owns the tables: an ordinary account never makes them.
       auto super = exec(operation, "SELECT rolsuper FROM pg_roles WHERE rolname = current_user");
-      if (super.rows() == 0 || super.text(0, 0) != "t") throw StatementFailed{{Code::other, kNotPreparedText}};
+      if (super.rows() == 0 || super.text(0, 0) != "t")
+        throw StatementFailed{{Code::other, notPreparedText(deps_.serverSetupScript)}};
       exec(operation, "BEGIN");
       try {
         // One migration at a time, whoever else connects now.
@@ -430,7 +440,8 @@ class PostgresSyncContainer::Session {
 
   // The user's key. The server holds it only sealed with the passphrase; a computer that has the
   // key file needs no passphrase, one that has none opens the server's with it. A wrong passphrase
-  // is an error, never a new key that would split the data.
+  // is an error, never a new key that would split the data; an unsealed key on the server is never
+  // taken, since anyone who can write the database could have put it there.
   const SyncRecordCipher& cipher(const std::string& operation) {
     if (cipher_) return *cipher_;
     auto file = SyncKeyFile::load(deps_.dataFolder);
@@ -450,40 +461,54 @@ class PostgresSyncContainer::Session {
     };
     auto needPassphrase = [&]() -> const std::string& {
       if (!passphrase) throw StatementFailed{{Code::other, kPassphraseNeededText}};
+      if (!SyncKeyWrap::isLongEnough(*passphrase))
+        throw StatementFailed{{Code::other, SyncKeyWrap::kShortPassphraseText}};
       return *passphrase;
     };
     auto keep = [&](const std::string& key) {
       if (auto stored = SyncKeyFile::store(deps_.dataFolder, key); !stored)
         throw StatementFailed{{Code::other, "The sync key could not be saved on this computer"}};
     };
+    // A copy sealed at a lower cost than today's is sealed again while the passphrase is at hand.
+    auto weaker = [&](const std::string& stored) {
+      auto cost = SyncKeyWrap::costOf(stored);
+      const auto& target = deps_.keyCost;
+      return cost && cost->n * cost->r * cost->p < target.n * target.r * target.p;
+    };
+    auto sealAgain = [&](const std::string& key, const std::string& typed) {
+      writeRow(SyncKeyWrap::wrap(key, typed, deps_.keyCost), true);
+      log::event("🔑", "Sync", "The sync server's copy of the sync key was sealed again at today's cost");
+    };
 
     std::optional<std::string> row = readRow();
     bool sealed = row && SyncKeyWrap::isWrapped(*row);
-    // A key stored in the clear (by an older version) is legacy: it is sealed in its place.
-    std::optional<std::string> clear = row && !sealed && row->size() == SyncRecordCipher::kKeySize ? row : std::nullopt;
     std::string key;
-    if (file.value()) {
+    if (row && !sealed) {
+      if (!file.value()) throw StatementFailed{{Code::other, kUnsealedKeyText}};
+      // This computer's own key replaces it, sealed.
+      log::event("⚠️", "Sync", "The sync server held an unsealed sync key for this account; it was refused");
       key = *file.value();
-      if (!sealed) writeRow(SyncKeyWrap::wrap(key, needPassphrase()), true);
-      if (clear && *clear != key)
-        log::event("\u26A0\uFE0F", "Sync",
-                   "This computer's sync key differs from the sync server's: records sealed with the other key "
-                   "cannot be read here");
+      writeRow(SyncKeyWrap::wrap(key, needPassphrase(), deps_.keyCost), true);
+    } else if (file.value()) {
+      key = *file.value();
+      if (!sealed) {
+        writeRow(SyncKeyWrap::wrap(key, needPassphrase(), deps_.keyCost), true);
+      } else if (passphrase && SyncKeyWrap::isLongEnough(*passphrase) && weaker(*row)) {
+        if (auto opened = SyncKeyWrap::unwrap(*row, *passphrase); opened && *opened == key) sealAgain(key, *passphrase);
+      }
     } else if (sealed) {
-      auto opened = SyncKeyWrap::unwrap(*row, needPassphrase());
+      const std::string& typed = needPassphrase();
+      auto opened = SyncKeyWrap::unwrap(*row, typed);
       if (!opened) throw StatementFailed{{Code::other, kWrongPassphraseText}};
       key = *opened;
       keep(key);
-    } else if (clear) {
-      key = *clear;
-      writeRow(SyncKeyWrap::wrap(key, needPassphrase()), true);
-      keep(key);
+      if (weaker(*row)) sealAgain(key, typed);
     } else {
       const std::string& typed = needPassphrase();
       std::string fresh(SyncRecordCipher::kKeySize, '\0');
       if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), static_cast<int>(fresh.size())) != 1)
         throw StatementFailed{{Code::other, "No random bytes for a sync key"}};
-      writeRow(SyncKeyWrap::wrap(fresh, typed), false);
+      writeRow(SyncKeyWrap::wrap(fresh, typed, deps_.keyCost), false);
       // Another computer may have won the race: its key is the account's.
       row = readRow();
       auto opened = row ? SyncKeyWrap::unwrap(*row, typed) : std::nullopt;
@@ -659,11 +684,18 @@ class PostgresSyncDatabase final : public SyncDatabase {
       const SyncRecordID& id = record.recordID();
       s.exec(op, "SAVEPOINT item");
       auto live = s.exec(op,
-                         "SELECT record_type, change_tag, fields, sealed_values FROM larchwise.records "
-                         "WHERE owner = current_user AND zone_name = $1 AND record_name = $2 AND NOT tombstone "
-                         "FOR UPDATE",
+                         "SELECT record_type, change_tag, fields, sealed_values, tombstone FROM larchwise.records "
+                         "WHERE owner = current_user AND zone_name = $1 AND record_name = $2 FOR UPDATE",
                          {id.zoneID.zoneName, id.recordName});
-      if (live.rows() > 0 && std::optional<std::string>(live.text(0, 1)) != record.changeTag()) {
+      bool deleted = live.rows() > 0 && live.text(0, 4) == "t";
+      // A save over the version it names, whose record was deleted since: the saver learns of it
+      // before anything is written over the deletion.
+      if (deleted && record.changeTag()) {
+        result.saveResults.insert_or_assign(id, SyncDatabaseError(Code::unknownItem, "Record was deleted"));
+        s.exec(op, "RELEASE SAVEPOINT item");
+        continue;
+      }
+      if (live.rows() > 0 && !deleted && std::optional<std::string>(live.text(0, 1)) != record.changeTag()) {
         SyncRecord server = recordFromRow(live, 0, id, 0, 1, 2, 3);
         if (auto opened = cipher.openRecord(server))
           server = withTextFieldsShown(std::move(*opened));
@@ -677,7 +709,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
       }
       std::string number = nextChangeNumber(s, op, id.zoneID.zoneName);
       SyncRecord wire = withTextFieldsSealed(record);
-      // Over a tombstone too: a record saved again after a deletion comes back.
+      // Without a tag over a tombstone too: a record its saver knows to be newer than the deletion comes back.
       auto saved = s.attempt(
           op,
           "INSERT INTO larchwise.records (zone_name, record_name, record_type, change_tag, fields, sealed_values, "
@@ -763,10 +795,8 @@ class PostgresSyncDatabase final : public SyncDatabase {
     std::int64_t counter = std::stoll(zone.text(0, 1));
     std::int64_t prunedThrough = std::stoll(zone.text(0, 2));
     std::int64_t since = 0;
-    bool fromStart = true;
     // A token this server cannot read fetches from the start.
     if (auto read = token ? platform::readChangeToken(kTokenPrefix, *token) : std::nullopt) {
-      fromStart = false;
       if (read->incarnation != incarnation || read->changeNumber < prunedThrough) {
         s.rollback();
         return SyncDatabaseError(Code::changeTokenExpired, "Change token expired");
@@ -774,7 +804,7 @@ class PostgresSyncDatabase final : public SyncDatabase {
       since = read->changeNumber;
     }
     auto rows = s.exec(op,
-                       "SELECT record_name, record_type, change_tag, fields, sealed_values, tombstone "
+                       "SELECT record_name, record_type, change_tag, fields, sealed_values, tombstone, deleted_at "
                        "FROM larchwise.records WHERE owner = current_user AND zone_name = $1 "
                        "AND change_number > $2::bigint ORDER BY change_number",
                        {zoneID.zoneName, std::to_string(since)});
@@ -784,8 +814,14 @@ class PostgresSyncDatabase final : public SyncDatabase {
     for (int i = 0; i < rows.rows(); ++i) {
       SyncRecordID id{rows.text(i, 0), zoneID};
       if (rows.text(i, 5) == "t") {
-        // A record made and deleted since the token was never seen there: no need to report it.
-        if (!fromStart) changes.deletedRecordIDs.push_back(id);
+        // Also from the start: a computer that holds the workspace (under another address of the
+        // server, say) learns that it was deleted.
+        changes.deletedRecordIDs.push_back(id);
+        if (!rows.isNull(i, 6)) {
+          double seconds = std::strtod(rows.text(i, 6).c_str(), nullptr);
+          if (seconds >= kEarliestSyncDate && seconds <= kLatestSyncDate)
+            changes.deletionTimes.emplace(id, Date::fromReferenceSeconds(seconds));
+        }
         continue;
       }
       std::optional<SyncRecord> read;
@@ -857,6 +893,11 @@ class PostgresSyncContainer::Listener {
     if (server.configured()) {
       auto made = pg::Connection::open(syncConnectionParameters(server, readPassword(deps_.configFolder)), wake_[0]);
       if (auto* connection = std::get_if<0>(&made)) opened = std::move(*connection);
+    }
+    if (opened) {
+      // Its statements are bounded like the requests', and quitting gives them up at once.
+      opened->setTimeLimit(deps_.requestTimeLimit);
+      opened->setInterrupt(wake_[0]);
     }
     if (opened && listen(*opened)) {
       connection_ = std::move(opened);
@@ -978,6 +1019,11 @@ class PostgresSyncContainer::Listener {
 
 // ---- container and factory ----
 
+std::string PostgresSyncContainer::notPreparedText(const std::filesystem::path& setupScript) {
+  return "The sync server's database is not prepared for this version of larchwise: its administrator runs " +
+         setupScript.string() + " (installed with larchwise)";
+}
+
 PostgresSyncContainer::PostgresSyncContainer(PostgresSyncDependencies deps)
     : session_(std::make_shared<Session>(deps)),
       database_(std::make_shared<PostgresSyncDatabase>(session_)),
@@ -994,7 +1040,7 @@ void PostgresSyncContainer::accountStatus(SyncCompletion<SyncAccountStatus> comp
         if (auto failure = s.connect()) {
           using Kind = pg::ConnectFailure::Kind;
           if (failure->kind == Kind::unreachable || failure->kind == Kind::certificate)
-            return syncConnectError(*failure, "accountStatus");
+            return syncConnectError(*failure);
           return syncAccountStatusFor(*failure);
         }
         s.prepareSchema("accountStatus");

@@ -13,6 +13,7 @@
 
 #include "platform/cloud/postgres/pg_connection.h"
 #include "platform/cloud/sync_database.h"
+#include "platform/cloud/sync_key_wrap.h"
 #include "platform/cloud/sync_server_settings.h"
 
 namespace lw {
@@ -32,6 +33,10 @@ struct PostgresSyncDependencies {
   std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(30);
   // What the user typed to open the sync key the server holds sealed; may be absent.
   const SyncPassphrase* passphrase = nullptr;
+  // What a new or weaker sealed copy of the key is sealed with.
+  SyncKeyWrap::Cost keyCost = SyncKeyWrap::kCost;
+  // The administrator's script that prepares a database, as installed with the package.
+  std::filesystem::path serverSetupScript = "/usr/share/larchwise/sync-server-setup";
 };
 
 // ---- pure parts, tested on their own ----
@@ -43,7 +48,12 @@ bool isLoopbackSyncHost(std::string_view host);
 pg::Parameters syncConnectionParameters(const SyncServerSettings& server, const std::optional<std::string>& password);
 SyncDatabaseError::Code syncErrorCodeForSqlState(std::string_view sqlState);
 SyncAccountStatus syncAccountStatusFor(const pg::ConnectFailure& failure);
-SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure, std::string_view operation);
+SyncDatabaseError syncConnectError(const pg::ConnectFailure& failure);
+inline constexpr const char* kUntrustedCertificateText =
+    "The server's certificate is not trusted \u2014 choose the CA certificate in Sync Server Settings";
+// What a blank CA certificate file means on the libpq in use, for the settings' placeholder;
+// `rootCertificateVariable` is the environment's PGSSLROOTCERT.
+std::string blankCaCertificateMeaning(const std::optional<std::string>& rootCertificateVariable);
 
 class PostgresSyncContainer final : public SyncContainer {
  public:
@@ -54,10 +64,12 @@ class PostgresSyncContainer final : public SyncContainer {
   static constexpr double kPruneInterval = 86400.0;
   static constexpr const char* kPassphraseNeededText =
       "Sync needs the sync passphrase on this computer: type it in Sync Server Settings";
-  static constexpr const char* kNotPreparedText =
-      "The sync server's database is not prepared for this version of larchwise: its administrator runs "
-      "scripts/sync-server-setup";
   static constexpr const char* kWrongPassphraseText = "The sync passphrase does not open this account's sync key";
+  static constexpr const char* kUnsealedKeyText =
+      "The sync server holds a sync key for this account that is not sealed with a passphrase. larchwise never "
+      "stores one, so it is refused: the server's administrator removes it";
+  // Names the script the administrator runs, as installed.
+  static std::string notPreparedText(const std::filesystem::path& setupScript);
 
   explicit PostgresSyncContainer(PostgresSyncDependencies deps);
   ~PostgresSyncContainer() override;
