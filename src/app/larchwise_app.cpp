@@ -646,6 +646,7 @@ void LarchwiseApp::buildWindows() {
       commands);
   installWhatsNewMenuCommand(*s.mainWindow->menuBar(), *s.whatsNew, s.strings);
   s.mainWindow->setWindowIcon(applicationIcon());
+  s.mainWindow->setBanner(new SyncNoticeBanner(*s.engine));
   followTaskbarSetting(*s.mainWindow, *s.settings, *s.windows, s.x11, s.worker, s.main, s.clock);
   s.checkForUpdatesCommand =
       bindCheckForUpdatesAction(*s.mainWindow->checkForUpdatesAction(), s.settingsWiring->updates());

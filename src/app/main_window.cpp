@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 #include "base/settings.h"
 #include "store/profile_manager.h"
@@ -20,6 +21,11 @@ MainWindow::MainWindow(MainWindowServices services, Commands commands)
   if (auto saved = services_.settings.data(kGeometryKey))
     restoreGeometry(QByteArray(saved->data(), static_cast<qsizetype>(saved->size())));
   buildMenus();
+  root_ = new QWidget(this);
+  auto* column = new QVBoxLayout(root_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  setCentralWidget(root_);
   rebuildContent();
   storeChanges_ = services_.store.observeDidChange([this](ProfileManager::Property property) {
     if (property == ProfileManager::Property::lastLoadStatus) rebuildContent();
@@ -40,7 +46,20 @@ void MainWindow::hideEvent(QHideEvent* event) {
 }
 
 // The old content is deleted later: a button of it may be what changed the load status.
-void MainWindow::rebuildContent() { setCentralWidget(makeMainWindowContent(services_).release()); }
+void MainWindow::rebuildContent() {
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = makeMainWindowContent(services_).release();
+  content_->setParent(root_);
+  root_->layout()->addWidget(content_);
+}
+
+void MainWindow::setBanner(QWidget* banner) {
+  banner->setParent(root_);
+  static_cast<QVBoxLayout*>(root_->layout())->insertWidget(0, banner);
+}
 
 void MainWindow::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));

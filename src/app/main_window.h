@@ -36,6 +36,9 @@ class MainWindow final : public QMainWindow {
   // hotkeys keep it useful in the background; empty never quits.
   void setQuitOnClose(std::function<bool()> quit) { quitOnClose_ = std::move(quit); }
   void rebuildContent();
+  // A strip above the content that stays while the content is rebuilt (the sync notice); the window
+  // takes it.
+  void setBanner(QWidget* banner);
 
   QAction* newProfileAction() const { return newProfile_; }
   QAction* captureAction() const { return capture_; }
@@ -53,6 +56,8 @@ class MainWindow final : public QMainWindow {
   MainWindowServices services_;
   Commands commands_;
   std::function<bool()> quitOnClose_;
+  QWidget* root_ = nullptr;  // the central widget: the banner, then the content
+  QWidget* content_ = nullptr;
   Subscription storeChanges_;
   QAction* newProfile_ = nullptr;
   QAction* capture_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "platform/cloud/sync_database.h"
+#include "platform/cloud/sync_key_wrap.h"
 #include "platform/cloud/sync_passphrase.h"
 #include "platform/cloud/sync_password_file.h"
 #include "store/store_services.h"
@@ -105,15 +106,19 @@ void SyncSettingsViewModel::checkAccount() {
   made->accountStatus([this, alive, made](SyncResult<SyncAccountStatus> answer) {
     if (alive.expired() || container_ != made) return;  // gone, or a newer check took over
     container_.reset();
+    accountProblem_.reset();
     if (!answer.ok()) {
       deps_.log.append("Failed to check sync account status: " + answer.error().fullText(), Level::error);
       accountAvailable_ = false;
+      accountProblem_ = answer.error().localizedDescription();
     } else if (answer.value() == SyncAccountStatus::available) {
       deps_.log.append("Sync account is available", Level::info);
       accountAvailable_ = true;
     } else {
       deps_.log.append("Sync account status: " + std::to_string(static_cast<int>(answer.value())), Level::warning);
       accountAvailable_ = false;
+      if (answer.value() == SyncAccountStatus::noAccount) accountProblem_ = kLoginRefusedText;
+      if (answer.value() == SyncAccountStatus::temporarilyUnavailable) accountProblem_ = kServerBusyText;
     }
     changed();
   });
@@ -124,6 +129,7 @@ void SyncSettingsViewModel::retry() {
   initError_.reset();
   notConfigured_ = false;
   accountAvailable_.reset();
+  accountProblem_.reset();
   container_.reset();
   changed();
   checkAccount();
@@ -150,9 +156,15 @@ void SyncSettingsViewModel::resetSyncData() { deps_.engine.resetSyncData(); }
 
 SyncServerSettings SyncSettingsViewModel::serverSettings() const { return SyncServerSettings::read(deps_.settings); }
 
+bool SyncSettingsViewModel::hasStoredPassword() const {
+  auto stored = SyncPasswordFile::read(deps_.configFolder);
+  return !stored || stored.value().has_value();
+}
+
 Result<void> SyncSettingsViewModel::saveServerSettings(const SyncServerSettings& server,
                                                        const std::optional<std::string>& password,
                                                        const std::optional<std::string>& syncPassphrase) {
+  if (syncPassphrase && !SyncKeyWrap::isLongEnough(*syncPassphrase)) return Error{SyncKeyWrap::kShortPassphraseText};
   if (password) {
     if (auto written = SyncPasswordFile::write(deps_.configFolder, *password); !written) return written.error();
   }

@@ -36,6 +36,9 @@ class SyncSettingsViewModel {
       "Sync is unavailable because the sync server settings cannot be read. Check them and try again.";
   static constexpr const char* kContainerFailedText =
       "Unable to initialize sync. Please restart the app and try again.";
+  static constexpr const char* kLoginRefusedText =
+      "The sync server turned the login down: check the user, database and password in Sync Server Settings";
+  static constexpr const char* kServerBusyText = "The sync server is busy; it is asked again on the next visit";
 
   struct Dependencies {
     Settings& settings;
@@ -67,8 +70,12 @@ class SyncSettingsViewModel {
   bool noticeOffersRetry() const;
   bool noticeOffersServerSettings() const { return notConfigured_; }
   std::string accountText() const;
+  // Why the account is not available, when the check learned it ("The server's certificate is not
+  // trusted …"); none while checking or when it is available.
+  const std::optional<std::string>& accountProblem() const { return accountProblem_; }
   bool accountOffersServerSettings() const { return accountAvailable_ != true; }
-  bool switchEnabled() const { return accountAvailable_ == true; }
+  // Sync can always be switched off; on only with the account available.
+  bool switchEnabled() const { return accountAvailable_ == true || syncEnabled(); }
   std::string statusLabel() const;
   DotColor statusColor() const;
   // "Last synced … ago", "Not synced yet" or nothing.
@@ -85,9 +92,12 @@ class SyncSettingsViewModel {
   void resetSyncData();
 
   SyncServerSettings serverSettings() const;
+  // A password is kept in its file.
+  bool hasStoredPassword() const;
   // Stores the address in the user defaults and the password (when given) only in its own file,
   // then checks the account again. An empty password removes the stored one. A sync passphrase
-  // (when given) is kept in memory only and the next cycle uses it.
+  // (when given) is kept in memory only and the next cycle uses it; one too short is refused and
+  // nothing is saved.
   Result<void> saveServerSettings(const SyncServerSettings& server, const std::optional<std::string>& password,
                                   const std::optional<std::string>& syncPassphrase = std::nullopt);
 
@@ -99,6 +109,7 @@ class SyncSettingsViewModel {
   Dependencies deps_;
   std::optional<bool> accountAvailable_;
   std::optional<std::string> initError_;
+  std::optional<std::string> accountProblem_;
   bool notConfigured_ = false;
   std::shared_ptr<SyncContainer> container_;  // the page's own, alive while its answer is awaited
   Subscription engineChanges_;

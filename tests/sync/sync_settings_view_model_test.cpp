@@ -81,7 +81,7 @@ TEST_F(SyncSettingsViewModelTest, AnAvailableAccountEnablesTheSwitch) {
   EXPECT_TRUE(logged("Sync account is available"));
 }
 
-TEST_F(SyncSettingsViewModelTest, ARefusedOrFailedAccountKeepsTheSwitchDisabled) {
+TEST_F(SyncSettingsViewModelTest, ARefusedOrFailedAccountSaysWhyAndTheSwitchOnlyTurnsOff) {
   settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
   container->setAccountStatus(SyncAccountStatus::noAccount);
   auto model = makeModel();
@@ -89,9 +89,12 @@ TEST_F(SyncSettingsViewModelTest, ARefusedOrFailedAccountKeepsTheSwitchDisabled)
   main.runUntilIdle();
   EXPECT_EQ(model->accountAvailable(), false);
   EXPECT_EQ(model->accountText(), "Not signed in to the sync server");
-  EXPECT_FALSE(model->switchEnabled());
+  EXPECT_EQ(model->accountProblem(), SyncSettingsViewModel::kLoginRefusedText);
   EXPECT_TRUE(model->accountOffersServerSettings());
   EXPECT_TRUE(model->showsSyncNow());  // it follows the setting only
+  EXPECT_TRUE(model->switchEnabled()) << "sync that is on can be switched off";
+  model->setSyncEnabled(false);
+  EXPECT_FALSE(model->switchEnabled());
   EXPECT_FALSE(model->initError());
   EXPECT_TRUE(logged("Sync account status: 3"));
 
@@ -100,6 +103,7 @@ TEST_F(SyncSettingsViewModelTest, ARefusedOrFailedAccountKeepsTheSwitchDisabled)
   model->retry();
   main.runUntilIdle();
   EXPECT_EQ(model->accountAvailable(), false);
+  EXPECT_EQ(model->accountProblem(), "offline");
   EXPECT_FALSE(model->initError());
 }
 

@@ -17,7 +17,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 #include "base/clock.h"
+#include "platform/cloud/postgres/postgres_sync_container.h"
+#include "sync/cloudkit_sync_engine.h"
 #include "sync/sync_log_buffer.h"
 #include "ui/common/relative_date_text.h"
 #include "ui/common/symbol_icon.h"
@@ -135,6 +139,34 @@ void SyncLogSheet::copyLog() {
   clipboard->setText(q(text));
 }
 
+// ---- the notice ----
+
+SyncNoticeBanner::SyncNoticeBanner(CloudKitSyncEngine& engine, QWidget* parent) : QFrame(parent), engine_(engine) {
+  setObjectName("syncNotice");
+  setStyleSheet("#syncNotice { background: rgba(255, 149, 0, 26); border-radius: 8px; }");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 8, 10, 8);
+  row->addWidget(symbolLabel("exclamationmark.triangle.fill", QColor(255, 149, 0), 16, this), 0, Qt::AlignTop);
+  text_ = new QLabel(this);
+  text_->setObjectName("syncNoticeText");
+  text_->setWordWrap(true);
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  row->addWidget(text_, 1);
+  auto* dismiss = new QPushButton(tr("Dismiss"), this);
+  dismiss->setObjectName("dismissSyncNotice");
+  connect(dismiss, &QPushButton::clicked, this, [this] { engine_.dismissNotices(); });
+  row->addWidget(dismiss, 0, Qt::AlignTop);
+  changes_ = engine_.observeChanges([this] { refresh(); });
+  refresh();
+}
+
+void SyncNoticeBanner::refresh() {
+  QStringList lines;
+  for (const auto& line : engine_.notices()) lines << q(line);
+  text_->setText(lines.join('\n'));
+  setVisible(!lines.isEmpty());
+}
+
 // ---- the page ----
 
 SyncSettingsView::SyncSettingsView(Dependencies deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
@@ -205,6 +237,10 @@ QWidget* SyncSettingsView::buildContent() {
   accountText_ = secondary({}, content_);
   accountText_->setObjectName("accountText");
   accountColumn->addWidget(accountText_);
+  accountProblem_ = secondary({}, content_);
+  accountProblem_->setObjectName("accountProblem");
+  accountProblem_->setForegroundRole(QPalette::WindowText);
+  accountColumn->addWidget(accountProblem_);
   accountColumn->addWidget(secondary(tr("Uses the account set in Sync Server Settings. All computers must sign in "
                                         "to the same sync server account to sync."),
                                      content_, true));
@@ -238,6 +274,7 @@ QWidget* SyncSettingsView::buildContent() {
   lastSynced_ = secondary({}, statusBox, true);
   lastSynced_->setObjectName("lastSynced");
   statusColumn->addWidget(lastSynced_);
+  statusColumn->addWidget(new SyncNoticeBanner(deps_.engine, statusBox));
   status->addLayout(statusColumn, 1);
   syncNow_ = new QPushButton(tr("Sync Now"), statusBox);
   syncNow_->setObjectName("syncNow");
@@ -341,6 +378,9 @@ void SyncSettingsView::refresh() {
       tintedSymbol(available ? "person.crop.circle.badge.checkmark" : "person.crop.circle.badge.exclamationmark", 22,
                    available ? QColor(52, 199, 89) : QColor(255, 149, 0), devicePixelRatioF()));
   accountText_->setText(q(model_->accountText()));
+  const auto& problem = model_->accountProblem();
+  accountProblem_->setText(problem ? q(*problem) : QString());
+  accountProblem_->setVisible(problem.has_value());
   accountServerSettings_->setVisible(model_->accountOffersServerSettings());
   syncSwitch_->setChecked(model_->syncEnabled());
   syncSwitch_->setEnabled(model_->switchEnabled());
@@ -399,17 +439,28 @@ void SyncSettingsView::showServerSettings() {
   user->setObjectName("user");
   auto* caCertificate = new QLineEdit(q(current.caCertificate), dialog);
   caCertificate->setObjectName("caCertificate");
-  caCertificate->setPlaceholderText(tr("The system's certificates"));
+  // What libpq takes when it is left blank, which depends on its version and the environment.
+  const char* rootCertificate = std::getenv("PGSSLROOTCERT");
+  caCertificate->setPlaceholderText(
+      q(blankCaCertificateMeaning(rootCertificate ? std::optional<std::string>(rootCertificate) : std::nullopt)));
   auto* password = new QLineEdit(dialog);
   password->setObjectName("password");
   password->setEchoMode(QLineEdit::Password);
-  password->setPlaceholderText(tr("Unchanged"));
+  password->setPlaceholderText(model_->hasStoredPassword() ? tr("Unchanged") : tr("None stored"));
+  auto* forgetPassword = new QCheckBox(tr("Forget the stored password"), dialog);
+  forgetPassword->setObjectName("forgetPassword");
+  forgetPassword->setVisible(model_->hasStoredPassword());
+  connect(forgetPassword, &QCheckBox::toggled, password, [password](bool forget) {
+    password->setEnabled(!forget);
+    if (forget) password->clear();
+  });
   form->addRow(tr("Host:"), host);
   form->addRow(tr("Port:"), port);
   form->addRow(tr("Database:"), database);
   form->addRow(tr("User:"), user);
   form->addRow(tr("CA certificate file:"), caCertificate);
   form->addRow(tr("Password:"), password);
+  form->addRow(QString(), forgetPassword);
   auto* passphrase = new QLineEdit(dialog);
   passphrase->setObjectName("syncPassphrase");
   passphrase->setEchoMode(QLineEdit::Password);
@@ -436,6 +487,7 @@ void SyncSettingsView::showServerSettings() {
     server.caCertificate = caCertificate->text().trimmed().toStdString();
     std::optional<std::string> secret;
     if (!password->text().isEmpty()) secret = password->text().toStdString();
+    if (forgetPassword->isChecked()) secret = std::string();  // removes the file
     std::optional<std::string> typed;
     if (!passphrase->text().isEmpty()) typed = passphrase->text().toStdString();
     auto saved = model_->saveServerSettings(server, secret, typed);

@@ -3,6 +3,7 @@
 // the sync log. The page checks the account each time it comes on screen.
 
 #include <QDialog>
+#include <QFrame>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,23 @@ class SyncLogSheet : public QDialog {
   QLabel* empty_ = nullptr;
   QListWidget* list_ = nullptr;
   Subscription entries_;
+};
+
+// What sync did to the user's workspaces ("'Falcon' was changed on two computers; the other
+// version is kept in …"), with a button that dismisses it; hidden while there is nothing to say.
+// The sync page's status shows it, and so does the main window.
+class SyncNoticeBanner : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit SyncNoticeBanner(CloudKitSyncEngine& engine, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+
+  CloudKitSyncEngine& engine_;
+  QLabel* text_ = nullptr;
+  Subscription changes_;
 };
 
 class SyncSettingsView : public QWidget {
@@ -83,6 +101,7 @@ class SyncSettingsView : public QWidget {
   QWidget* content_ = nullptr;
   QLabel* accountIcon_ = nullptr;
   QLabel* accountText_ = nullptr;
+  QLabel* accountProblem_ = nullptr;
   QPushButton* accountServerSettings_ = nullptr;
   QCheckBox* syncSwitch_ = nullptr;
   QLabel* statusDot_ = nullptr;
