@@ -376,8 +376,10 @@ TEST_F(SyncEngineTest, RemoteChangesAreAppliedAndCounted) {
 TEST_F(SyncEngineTest, ChangesThatCannotBeWrittenAreNotSyncedAreToldAndComeAgain) {
   startAndSettle();
   BrowserProfile a = namedProfile("A");
+  BrowserProfile b = namedProfile("B");
   writeRemotely(a);
-  ASSERT_EQ(store.list.size(), 1u);
+  writeRemotely(b);
+  ASSERT_EQ(store.list.size(), 2u);
   const auto syncedHash = engine->state().lastSyncedHashes.at(a.id);
 
   const SaveResult refused = SaveResult::failed("/data", "Read-only file system");
@@ -388,11 +390,10 @@ TEST_F(SyncEngineTest, ChangesThatCannotBeWrittenAreNotSyncedAreToldAndComeAgain
   EXPECT_EQ(engine->state().lastSyncedHashes.at(a.id), syncedHash) << "not marked synced";
   EXPECT_EQ(engine->status(), told);
   EXPECT_EQ(loggedStartingWith("Failed to apply remote record " + a.id.str() + ": Could not write to /data"), 1u);
-  BrowserProfile b = namedProfile("B");
-  writeRemotely(b);
   deleteRemotely(b.id);
-  EXPECT_EQ(store.applied.size(), 1u);
+  EXPECT_EQ(store.applied.size(), 2u);
   EXPECT_TRUE(store.deleted.empty());
+  EXPECT_EQ(store.list.size(), 2u);
 
   store.refusedWrite.reset();
   engine->performSync();
