@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/notification_center.h"
 #include "platform/apps/fake_running_applications.h"
+#include "platform/cloud/fake_sync_server.h"
 #include "platform/desktops/desktop_system.h"
 #include "platform/displays/display_source.h"
 #include "platform/filemanager/file_manager.h"
@@ -27,11 +28,16 @@
 #include "store/store_fixture.h"
 #include "support/launch_fakes.h"
 #include "support/qt_application.h"
+#include "support/sync_fakes.h"
+#include "support/telemetry_fakes.h"
+#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_log_buffer.h"
 #include "ui/common/symbol_catalogue.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_load_recovery_view.h"
 #include "ui/main/whats_new_manager.h"
 #include "ui/settings/shortcuts_settings_view.h"
+#include "ui/settings/sync_settings_view.h"
 #include "ui/settings/update_manager.h"
 #include "ui/settings/update_offer_window.h"
 
@@ -173,6 +179,79 @@ TEST_F(ShellWindows, AFailedLoadShowsTheRecoveryScreenUntilStartingEmpty) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window->findChildren<ProfileLoadRecoveryView*>().size(), 0);
   EXPECT_EQ(window->findChildren<ContentView*>().size(), 1);
+}
+
+// The computer whose edit lost a conflict says so above the workspaces, also over the recovery screen
+// and the list that replaces it, until the user dismisses it.
+TEST_F(ShellWindows, ASyncConflictIsNamedAboveWhateverTheWindowShows) {
+  settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  SyncLogBuffer log{clock};
+  RecordingCrashReporter crashes;
+  FakeSyncProfileStore synced;
+  FakeSyncServer server;
+  auto container = server.makeContainer("user", std::string(32, 'k'), mainThread);
+  FakeSyncContainerFactory factory{container};
+  CloudKitSyncEngine engine{CloudKitSyncEngine::Dependencies{*settings,
+                                                             clock,
+                                                             mainThread,
+                                                             synced,
+                                                             factory,
+                                                             log,
+                                                             analytics,
+                                                             [](const std::string&) { return false; },
+                                                             crashes,
+                                                             tmp.path() / "sync",
+                                                             "1.0",
+                                                             {},
+                                                             {}}};
+  write(syncableFile(), "{ not json");
+  auto window = makeWindow();
+  window->setBanner(new SyncNoticeBanner(engine));
+  window->show();
+  QApplication::processEvents();
+  auto* notice = window->findChild<QLabel*>("syncNoticeText");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->isVisibleTo(window.get())) << "nothing to say yet";
+
+  // Renamed here while the server does not answer; a later edit from another computer wins.
+  BrowserProfile falcon = namedProfile("Falcon");
+  synced.list = {falcon};
+  engine.start();
+  mainThread.runUntilIdle();
+  synced.list[0].name = "Falcon here";
+  container->failNextRequest(FakeSyncContainer::Request::modifyRecords,
+                             {SyncDatabaseError::Code::networkFailure, "down"});
+  engine.requestSync(synced.list);
+  mainThread.runUntilIdle();
+  clock.advance(Seconds(60));
+  BrowserProfile theirs = falcon;
+  theirs.name = "Falcon there";
+  SyncRecord record = recordFromOtherMachine(theirs, "other-desk", clock, SyncRecordZoneID{"ProfilesZone"}, 2);
+  record.setChangeTag(server.storedRecord("user", record.recordID())->changeTag());
+  server.makeContainer("user", std::string(32, 'k'), mainThread)
+      ->privateDatabase()
+      ->modifyRecords({record}, {}, [](auto) {});
+  mainThread.runUntilIdle();
+  QApplication::processEvents();
+  const QString line = "'Falcon here' was changed on two computers; the other version is kept in ";
+  ASSERT_TRUE(notice->isVisibleTo(window.get()));
+  EXPECT_TRUE(notice->text().startsWith(line)) << notice->text().toStdString();
+  auto* recovery = window->findChild<ProfileLoadRecoveryView*>();
+  ASSERT_NE(recovery, nullptr);
+  EXPECT_LT(notice->mapTo(window.get(), QPoint()).y(), recovery->mapTo(window.get(), QPoint()).y());
+
+  store->startWithEmptyProfiles();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  auto* content = window->findChild<ContentView*>();
+  ASSERT_NE(content, nullptr);
+  EXPECT_TRUE(notice->isVisibleTo(window.get()));
+  EXPECT_LT(notice->mapTo(window.get(), QPoint()).y(), content->mapTo(window.get(), QPoint()).y());
+
+  window->findChild<QAbstractButton*>("dismissSyncNotice")->click();
+  EXPECT_FALSE(notice->isVisibleTo(window.get()));
+  EXPECT_TRUE(engine.notices().empty());
+  engine.stop();
 }
 
 TEST_F(ShellWindows, TheWorkspaceListLaunchesAndCapturesThroughTheShellsServices) {
