@@ -14,6 +14,9 @@ struct X11WindowArrivalWatcher::Impl {
   // The state below is touched on the event thread only.
   XcbConnection* x = nullptr;
   std::set<xcb_window_t> managed;
+  // Managed windows seen mapped. A manager unmaps a window it moves to another Desktop or
+  // minimises, often right after changing its properties: it stays here while managed, so that
+  // change is still reported.
   std::set<xcb_window_t> mapped;
   std::vector<xcb_window_t> due;  // to report after this batch, in the order heard
   std::set<xcb_atom_t> identifying;
@@ -88,11 +91,6 @@ struct X11WindowArrivalWatcher::Impl {
         mapped.insert(m.window);
         dueOnce(m.window);
         return true;
-      }
-      case XCB_UNMAP_NOTIFY: {
-        const auto& u = reinterpret_cast<const xcb_unmap_notify_event_t&>(ev);
-        if (u.event == u.window) mapped.erase(u.window);
-        return false;
       }
       case XCB_DESTROY_NOTIFY: {
         const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev);

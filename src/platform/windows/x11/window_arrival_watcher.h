@@ -1,8 +1,9 @@
 #pragma once
 // Window arrivals on X11, heard on a connection and a thread of its own: the root's
 // _NET_CLIENT_LIST names the windows the manager took in; each new one is watched for its
-// MapNotify and for changes of WM_CLASS, _NET_WM_PID, _NET_STARTUP_ID and _NET_WM_DESKTOP. The
-// windows mapped when it starts listening come as its first batch.
+// MapNotify and, once mapped, for changes of WM_CLASS, _NET_WM_PID, _NET_STARTUP_ID and
+// _NET_WM_DESKTOP while it stays managed (also while the manager keeps it unmapped on another
+// Desktop). The windows mapped when it starts listening come as its first batch.
 
 #include <memory>
 
