@@ -867,7 +867,7 @@ TEST_F(RestoredTerminals, ARestoreInFlightSkipsItsRepeatAndTurnsAwayAnotherWorks
 // folder whose window is on screen is not opened a second time.
 TEST_F(LarchwiseExecutable, AFolderWhoseWindowWasJustClosedIsOpenedAgain) {
   ensureApplication();
-  PrivateSessionBus bus;  // the application's session bus too: it inherits the address
+  FileManagerBus bus;  // the application's session bus too: it inherits the address
   ASSERT_TRUE(bus.ready());
   TestFileManagerService service;
   ASSERT_TRUE(bus.offer(service));

@@ -49,7 +49,7 @@ void runBesideTheEventLoop(Fn work) {
 
 TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   ensureApplication();
-  testing::PrivateSessionBus bus;
+  testing::FileManagerBus bus;
   ASSERT_TRUE(bus.ready());
   testing::TestFileManagerService service;
   ASSERT_TRUE(bus.offer(service));

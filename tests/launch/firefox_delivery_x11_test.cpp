@@ -19,6 +19,7 @@
 #include "support/own_processes.h"
 #include "support/process.h"
 #include "support/run_rig.h"
+#include "support/session_bus.h"
 
 namespace lw {
 namespace {
@@ -41,10 +42,9 @@ TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
                                      "[Profile0]\nName=" + name + "\nIsRelative=1\nPath=d1.deliver\n"));
 
   // A session of our own: Firefox's remote requests travel over the session bus.
-  fs::path bus = dir.path() / "bus";
-  testing::ChildProcess busDaemon({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string()});
-  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(bus); })) << "no session bus";
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus.string()).c_str(), 1);
+  testing::PrivateSessionBus bus;
+  ASSERT_TRUE(bus.ready()) << "no session bus";
+  bus.useAsSessionBus();
   ::setenv("HOME", home.c_str(), 1);
 
   testing::LaunchPeers peers;
@@ -75,7 +75,12 @@ TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
         return std::any_of(seen.begin(), seen.end(), [](const auto& r) { return r.target == "/delivered"; });
       },
       60s))
-      << "the running Firefox never opened the URL";
+      << "the running Firefox never opened the URL; the display's windows:" << [&] {
+           std::string titles;
+           for (const auto& entry : windows.windowList(false))
+             titles += "\n  pid " + std::to_string(entry.ownerPid) + ": " + entry.title.value_or("");
+           return titles;
+         }();
   EXPECT_TRUE(peers.rig.alerts.alerts.empty());
   // The delivering process has exited; the first one still holds the profile and is the only
   // Firefox on this home.

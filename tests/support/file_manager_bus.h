@@ -11,12 +11,8 @@
 #include <QMap>
 #include <QStringList>
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
-#include "base/files.h"
-#include "support/process.h"
+#include "support/session_bus.h"
 
 namespace lw::testing {
 
@@ -50,57 +46,25 @@ class TestFileManagerService final : public QDBusVirtualObject {
   }
 };
 
-// The bus address is the process's (and its children's) while the object lives. The bus can start
-// no service: whatever the machine has installed, only what the test offers is on it.
-struct PrivateSessionBus {
-  files::TemporaryDirectory dir;
-  std::string address = "unix:path=" + (dir.path() / "bus").string();
-  std::string config = writeConfig(dir.path());
-  ChildProcess daemon{{"dbus-daemon", "--config-file=" + config, "--nofork"}};
-  std::string previous = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+// A private session bus (support/session_bus.h), the process's (and its children's) while the
+// object lives, on which the test offers its file manager service. Whatever the machine has
+// installed, only what the test offers is on it.
+struct FileManagerBus {
+  PrivateSessionBus bus;
 
-  PrivateSessionBus() { ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1); }
-  ~PrivateSessionBus() {
-    QDBusConnection::disconnectFromBus(kConnectionName);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
-  }
-  bool ready() {
-    return waitFor([&] { return std::filesystem::exists(dir.path() / "bus"); }, std::chrono::seconds(10));
-  }
+  FileManagerBus() { bus.useAsSessionBus(); }
+  ~FileManagerBus() { QDBusConnection::disconnectFromBus(kConnectionName); }
+  bool ready() { return bus.ready(); }
   // Connects and offers the service under the file manager's name; false when that fails.
   bool offer(TestFileManagerService& service) {
     qDBusRegisterMetaType<FolderMap>();
-    connection = QDBusConnection::connectToBus(QString::fromStdString(address), kConnectionName);
+    connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), kConnectionName);
     return connection.isConnected() && connection.registerVirtualObject("/org/freedesktop/FileManager1", &service) &&
            connection.registerService("org.freedesktop.FileManager1");
   }
 
   static constexpr const char* kConnectionName = "larchwise-test-files";
   QDBusConnection connection{QString()};
-
- private:
-  // A session bus whose only service folder is empty.
-  static std::string writeConfig(const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir / "services");
-    const auto file = dir / "session.conf";
-    (void)files::writeAtomically(file,
-                                 R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=)" + (dir / "bus").string() +
-                                     R"(</listen>
-  <servicedir>)" + (dir / "services").string() +
-                                     R"(</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-    return file.string();
-  }
 };
 
 }  // namespace lw::testing

@@ -6,8 +6,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <functional>
+
+#include "support/session_bus.h"
 
 namespace lw::platform::linux_power {
 namespace {
@@ -34,12 +35,9 @@ TEST(LogindWakeNotifier, OnlyLogindsEndOfSleepWakes) {
   char* argv[] = {name};
   QCoreApplication app(argc, argv);
 
-  QProcess daemon;
-  daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-  ASSERT_TRUE(daemon.waitForStarted());
-  ASSERT_TRUE(pumpUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(50); }));
-  std::string address = daemon.readLine().trimmed().toStdString();
-  ASSERT_FALSE(address.empty());
+  lw::testing::PrivateSessionBus bus;
+  ASSERT_TRUE(bus.ready());
+  const std::string address = bus.address();
 
   {
     LogindWakeNotifier notifier(address);
@@ -60,8 +58,6 @@ TEST(LogindWakeNotifier, OnlyLogindsEndOfSleepWakes) {
   }
   QDBusConnection::disconnectFromBus("impostor");
   QDBusConnection::disconnectFromBus("logind");
-  daemon.kill();
-  daemon.waitForFinished();
 }
 
 TEST(LogindWakeNotifier, WithoutABusItSaysSoAndNeverWakes) {
