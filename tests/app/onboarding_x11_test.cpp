@@ -2,16 +2,20 @@
 // manager running, Start saves, selects and launches a workspace holding xterm. Against a display
 // without a window manager, the permissions step keeps Continue disabled and says why.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/capture_services.h"
 #include "app/onboarding_shell.h"
 #include "app/qt_main_executor.h"
+#include "base/files.h"
 #include "base/serial_queue.h"
 #include "base/string_table.h"
 #include "capture/current_setup_capture.h"
@@ -155,23 +159,26 @@ TEST_F(OnboardingOnX11, StartSavesSelectsAndLaunchesAWorkspaceHoldingTheOpenTerm
   EXPECT_TRUE(waitUntil([&] { return !shell->isOpen() && mainWindowShown == 1; }));
 }
 
-// A display of our own with no window manager on it.
+// A display of our own with no window manager on it. Xvfb picks a free number itself and writes it
+// to the file: test runs on other displays at the same time never collide.
 struct BareDisplay {
-  int number = 0;
+  files::TemporaryDirectory dir;
   std::unique_ptr<ChildProcess> server;
+  std::string number;
 
   BareDisplay() {
-    for (number = 180; number < 260; ++number) {
-      const std::string n = std::to_string(number);
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock")) break;
-    }
-    const std::string name = ":" + std::to_string(number);
-    server = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    const auto file = dir.path() / "display";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
+    server = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "Xvfb", "-displayfd", std::to_string(fd), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    ::close(fd);
   }
-  std::string name() const { return ":" + std::to_string(number); }
-  bool ready() const {
-    return waitFor([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)); });
+  std::string name() const { return ":" + number; }
+  bool ready() {
+    return waitFor([&] {
+      std::ifstream in(dir.path() / "display");
+      return static_cast<bool>(std::getline(in, number)) && !number.empty();
+    });
   }
 };
 
