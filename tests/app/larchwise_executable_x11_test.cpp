@@ -172,7 +172,16 @@ TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkey
   };
   ASSERT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(20))) << read(output);
 
-  // The default quick switch (Super+;) and capture (Alt+Super+C) are held by the application.
+  // The default quick switch (Super+;) and capture (Alt+Super+C) are held by the application, once
+  // it says it took them.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto lines = read(output);
+        return lines.find("Registered global quick switch hotkey") != std::string::npos &&
+               lines.find("Registered global capture setup hotkey") != std::string::npos;
+      },
+      std::chrono::seconds(20)))
+      << read(output);
   FakeClock clock;
   ManualExecutor main{clock};
   XcbHotkeyBackend probe(main, {});
