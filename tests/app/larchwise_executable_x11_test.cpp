@@ -28,6 +28,7 @@
 #include "support/larchwise_app.h"
 #include "support/process.h"
 #include "support/qt_application.h"
+#include "support/window_manager.h"
 #include "support/x11_desktops.h"
 #include "support/x_keyboard.h"
 #include "support/x_pointer.h"
@@ -158,9 +159,11 @@ TEST_F(LarchwiseExecutable, StartsItsWindowAndTakesOverALaterStartsURL) {
   EXPECT_TRUE(first->terminate());
 }
 
-// No tray on the test display: closing the window leaves the application running for its hotkeys,
-// which are grabbed from the start (no settings page opened), and a later start brings it back.
-TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkeysAndAStartShowsItAgain) {
+// Closing the window leaves the application running for its hotkeys, which are grabbed from the
+// start (no settings page opened), and a later start brings it back. Without a tray (openbox,
+// xfwm4, metacity, marco) a notice says so; icewm's and fluxbox's task bars hold a tray, where the
+// application stays without a word.
+TEST_F(LarchwiseExecutable, ClosingKeepsItRunningForItsDefaultHotkeysAndAStartShowsItAgain) {
   auto first = start({}, output);
   auto connection = std::make_shared<platform::x11::XcbConnection>();
   ASSERT_TRUE(connection->ok());
@@ -191,19 +194,26 @@ TEST_F(LarchwiseExecutable, WithoutATrayClosingKeepsItRunningForItsDefaultHotkey
   EXPECT_EQ(probe.registerHotkey('c', hotkey_modifier::alt | hotkey_modifier::super, {fourCharCode("PRBE"), 2}),
             HotkeyRegistration::alreadyTaken);
 
-  ASSERT_TRUE(windows.close(*mainWindow()));
-  ASSERT_TRUE(waitFor([&] { return !mainWindow().has_value(); }, std::chrono::seconds(10)));
-  ASSERT_TRUE(waitFor([&] {
+  const auto noticeShown = [&] {
     for (const auto& title : titlesOnScreen(windows))
       if (title.rfind("Larchwise keeps running", 0) == 0) return true;
     return false;
-  })) << read(output);
+  };
+  const bool tray = displayHasTray(connection->conn());
+  ASSERT_TRUE(windows.close(*mainWindow()));
+  ASSERT_TRUE(waitFor([&] { return !mainWindow().has_value(); }, std::chrono::seconds(10)));
+  if (!tray) {
+    ASSERT_TRUE(waitFor(noticeShown)) << read(output);
+  }
   EXPECT_TRUE(first->running());
 
   auto second = start({}, tmp.path() / "second.log");
   ASSERT_TRUE(second->waitForExit(std::chrono::seconds(20)));
   EXPECT_TRUE(waitFor([&] { return mainWindow().has_value(); }, std::chrono::seconds(30))) << read(output);
   EXPECT_TRUE(first->running());
+  if (tray) {
+    EXPECT_FALSE(noticeShown()) << "a tray holds the application: no notice";
+  }
   EXPECT_TRUE(first->terminate());
 }
 
