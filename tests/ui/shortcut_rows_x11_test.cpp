@@ -15,6 +15,7 @@
 #include "support/browser_activation_fake.h"
 #include "support/qt_application.h"
 #include "support/store_service_fakes.h"
+#include "support/window_manager.h"
 #include "ui/settings/shortcuts_settings_model.h"
 #include "ui/settings/shortcuts_settings_view.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
@@ -53,8 +54,11 @@ TEST_F(ShortcutRowsOnX11, AnAppWideShortcutHeldElsewhereIsNamedAtItsRowAndClears
   GlobalHotKeyManager manager(ours, *settings, main);
   manager.registerQuickSwitchHotkey([] {});
   manager.registerWorkspaceSwitcherHotkey([] {});
+  // fluxbox's own keys hold the switcher's default, Ctrl+Super+Right (TakeToNextWorkspace): there
+  // its row names the grab as another program's too.
+  const bool switcherHeldByTheManager = testWindowManager() == "fluxbox";
   EXPECT_FALSE(manager.isRegistered(GlobalHotKeyManager::quickSwitch));
-  EXPECT_TRUE(manager.isRegistered(GlobalHotKeyManager::workspaceSwitcher));
+  EXPECT_EQ(manager.isRegistered(GlobalHotKeyManager::workspaceSwitcher), !switcherHeldByTheManager);
 
   ComprehensiveShortcutsSettings page(*settings, main, &manager);
   page.show();
@@ -63,7 +67,7 @@ TEST_F(ShortcutRowsOnX11, AnAppWideShortcutHeldElsewhereIsNamedAtItsRowAndClears
   ASSERT_EQ(ShortcutsSettingsModel::rows()[0].key, "quickSwitch");
   EXPECT_TRUE(quick->isVisible());
   EXPECT_EQ(quick->text(), "Used by another application");
-  EXPECT_FALSE(page.problem(1)->isVisible()) << "the switcher's own grab succeeded";
+  EXPECT_EQ(page.problem(1)->isVisible(), switcherHeldByTheManager) << "the switcher's own grab succeeds elsewhere";
 
   // Once the other program lets go, a new registration round takes it and the row says nothing.
   ASSERT_TRUE(otherClient.unregisterHotkey({fourCharCode("OTHR"), 1}));
