@@ -39,8 +39,14 @@ TEST(CredentialRowOnX11, AMiddleClickPastesAThreeLineSelectionWhole) {
   ASSERT_TRUE(selection.ok());
   XPointer pointer;
   ASSERT_TRUE(pointer.ok());
-  const QPoint at = field->mapToGlobal(field->rect().center());
-  pointer.moveTo(at.x(), at.y());
+  // The manager may still move the window after it shows (fluxbox does): the pointer goes to the
+  // field again until the field says the pointer entered it.
+  ASSERT_TRUE(waitFor([&] {
+    const QPoint at = field->mapToGlobal(field->rect().center());
+    pointer.moveTo(at.x(), at.y());
+    QApplication::processEvents();
+    return field->underMouse();
+  }));
   pointer.press(2);
   pointer.release(2);
 
