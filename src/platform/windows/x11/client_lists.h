@@ -21,6 +21,11 @@ struct ClientLists {
   std::vector<xcb_window_t> managed() const;
   // Bottom to top: the stacking list, then any window only the client list has (newest, so on top).
   std::vector<xcb_window_t> stacked() const;
+  // Bottom to top as the server stacks them: `stacked()` ordered by where each window's frame (its
+  // ancestor among the root's children) lies. fluxbox never reorders its stacking list when it
+  // raises a window; the server's own order is right under every manager. Windows sharing a frame,
+  // and any whose frame cannot be read, keep the lists' order.
+  std::vector<xcb_window_t> stackedByTheServer(XcbConnection& x) const;
 };
 
 }  // namespace lw::platform::x11

@@ -453,9 +453,8 @@ WindowControlStatus X11WindowSystem::windowControlStatus() const {
 }
 
 std::vector<WindowListEntry> X11WindowSystem::windowList(bool onScreenOnly) const {
-  auto lists = ClientLists::read(*impl_->x);
-  auto stacked = lists.stacked();
-  // Front to back for callers; the stacking list runs bottom to top.
+  auto stacked = ClientLists::read(*impl_->x).stackedByTheServer(*impl_->x);
+  // Front to back for callers; the stacking runs bottom to top.
   std::reverse(stacked.begin(), stacked.end());
   auto out = describeWindows(stacked);
   if (onScreenOnly) std::erase_if(out, [](const WindowListEntry& e) { return !e.isOnscreen; });
@@ -525,7 +524,7 @@ std::vector<WindowListEntry> X11WindowSystem::describeWindows(const std::vector<
 }
 
 std::vector<WindowNumber> X11WindowSystem::stackingOrder() const {
-  auto stacked = ClientLists::read(*impl_->x).stacked();
+  auto stacked = ClientLists::read(*impl_->x).stackedByTheServer(*impl_->x);
   return {stacked.rbegin(), stacked.rend()};
 }
 
