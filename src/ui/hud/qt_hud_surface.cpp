@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <cmath>
 
 #include "base/log.h"
@@ -27,7 +28,9 @@ class CardWindow final : public LaunchHUDAnimationHostView {
  public:
   explicit CardWindow(QtHudSurface::Handlers* handlers) : handlers_(handlers) {
     // Shown without the focus, but a click may take it: the keys reach the card only while it has it.
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    // Some managers (icewm, fluxbox) focus a new window whatever its user time says, so the card
+    // comes up refusing the focus and accepts it only from a click.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_Hover);
     // Named for screen readers and window lists; the card itself shows no title.
@@ -35,6 +38,11 @@ class CardWindow final : public LaunchHUDAnimationHostView {
   }
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    if (clickedFocusable_ && windowHandle()) windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    clickedFocusable_ = false;
+    LaunchHUDAnimationHostView::showEvent(e);
+  }
   void enterEvent(QEnterEvent*) override {
     if (handlers_->pointerEntered) handlers_->pointerEntered();
   }
@@ -43,6 +51,8 @@ class CardWindow final : public LaunchHUDAnimationHostView {
   }
   void mousePressEvent(QMouseEvent* e) override {
     e->accept();
+    if (!clickedFocusable_ && windowHandle()) windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    clickedFocusable_ = true;
     activateWindow();
     // At rest the content lies exactly on the window; its buttons answer as their keys do.
     auto control = contentSubview() ? contentSubview()->controlAt(e->position()) : std::nullopt;
@@ -55,6 +65,7 @@ class CardWindow final : public LaunchHUDAnimationHostView {
 
  private:
   QtHudSurface::Handlers* handlers_;
+  bool clickedFocusable_ = false;  // a click let the card take the focus until it shows again
 };
 
 std::optional<HudKey> hudKey(const QKeyEvent& e) {
