@@ -100,13 +100,13 @@ void GlobalHotKeyManager::registerHotkey(Id id, Action action) {
 void GlobalHotKeyManager::grab(Id id, Action action) {
   const Names& n = kNames[id - 1];
   callbacks_[id - 1] = std::move(action);
-  // A hotkey registered again first lets go of its earlier grab, which nothing could release later.
-  if (registered_[id - 1]) {
-    backend_.unregisterHotkey({kSignature, id});
-    registered_[id - 1] = false;
-  }
-  problems_[id - 1].clear();
   auto shortcut = readShortcut(n.key);
+  // A grab of the same keys stays: letting go and taking them again would leave a moment in which
+  // another program could take them.
+  if (registered_[id - 1] && shortcut && held_[id - 1] == shortcut) return;
+  // A hotkey registered again first lets go of its earlier grab, which nothing could release later.
+  if (registered_[id - 1]) release(id);
+  problems_[id - 1].clear();
   if (!shortcut) {
     log::line("⚠️ No " + std::string(n.lower) + " hotkey configured in UserDefaults");
     return;
@@ -120,6 +120,7 @@ void GlobalHotKeyManager::grab(Id id, Action action) {
   auto result = backend_.registerHotkey(shortcut->keyCode, carbonModifiers(shortcut->modifierFlags), {kSignature, id});
   if (result == HotkeyRegistration::registered) {
     registered_[id - 1] = true;
+    held_[id - 1] = shortcut;
     log::line("✅ Registered global " + std::string(n.lower) + " hotkey: " + shortcut->displayText());
   } else {
     log::line("❌ Failed to register " + std::string(n.lower) + " hotkey: " + std::string(describe(result)));
@@ -152,16 +153,23 @@ std::string GlobalHotKeyManager::problem(std::string_view key) const {
   return {};
 }
 
+void GlobalHotKeyManager::release(Id id) {
+  backend_.unregisterHotkey({kSignature, id});
+  registered_[id - 1] = false;
+  held_[id - 1].reset();
+}
+
 void GlobalHotKeyManager::unregisterAllHotkeys() {
-  for (std::uint32_t id = 1; id <= 7; ++id) {
-    if (!registered_[id - 1]) continue;
-    backend_.unregisterHotkey({kSignature, id});
-    registered_[id - 1] = false;
-  }
+  for (std::uint32_t id = 1; id <= 7; ++id)
+    if (registered_[id - 1]) release(static_cast<Id>(id));
 }
 
 void GlobalHotKeyManager::registerAllHotkeys() {
-  unregisterAllHotkeys();
+  // Grabs whose keys changed (or whose hotkey is gone) go first, so that keys moving from one
+  // hotkey to another are free for it; unchanged grabs are kept.
+  for (std::uint32_t id = 1; id <= 7; ++id)
+    if (registered_[id - 1] && (!callbacks_[id - 1] || readShortcut(kNames[id - 1].key) != held_[id - 1]))
+      release(static_cast<Id>(id));
   for (Id id : kRegistrationOrder)
     if (callbacks_[id - 1]) registerHotkey(id, callbacks_[id - 1]);
 }

@@ -105,12 +105,14 @@ class GlobalHotKeyManager {
  private:
   void registerHotkey(Id id, Action action);
   void grab(Id id, Action action);
+  void release(Id id);
 
   HotkeyBackend& backend_;
   Settings& settings_;
   Executor& main_;
   std::array<Action, 7> callbacks_;
   std::array<bool, 7> registered_{};
+  std::array<std::optional<AppShortcut>, 7> held_{};  // the keys of each grab held
   std::array<std::string, 7> problems_{};
   ObserverList<> registrationObservers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

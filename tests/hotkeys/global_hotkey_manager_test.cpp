@@ -60,7 +60,7 @@ class GlobalHotKeyManagerTest : public ::testing::Test {
   G manager{backend, *settings, main};
 };
 
-TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndAgainOnEveryChange) {
+TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndTakesOnlyAChangedShortcutAgain) {
   log::Capture logs;
   int quickSwitches = 0;
   manager.registerQuickSwitchHotkey([&] { ++quickSwitches; });
@@ -78,7 +78,7 @@ TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndAgainOnEveryChange) {
   settings->remove("quickSwitch");
   EXPECT_TRUE(backend.grabs.empty());
 
-  // Every one of the seven with an action is registered again on a change.
+  // All seven with an action are registered.
   std::vector<G::Id> ids = {
       G::openSettings, G::quickSwitch, G::workspaceSwitcher, G::captureCurrentSetup, G::newProfile,
       G::hideApp,      G::quitApp};
@@ -91,11 +91,18 @@ TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndAgainOnEveryChange) {
   manager.registerHideAppHotkey([] {});
   manager.registerQuitAppHotkey([] {});
   EXPECT_EQ(backend.grabs.size(), 7u);
+  // A change elsewhere keeps every grab: letting go and taking the keys again would leave a moment
+  // in which another program could take them.
   backend.attempts.clear();
   settings->setBool("somethingElse", true);
-  EXPECT_EQ(backend.attempts.size(), 7u);
+  EXPECT_TRUE(backend.attempts.empty());
   EXPECT_EQ(backend.grabs.size(), 7u);
+  // A changed shortcut is taken again; the others stay as they are.
+  settings->setJson("quickSwitch", stored('k', flag::command));
+  ASSERT_EQ(backend.attempts.size(), 1u);
   EXPECT_EQ(backend.attempts.front().first, (HotkeyId{0, G::quickSwitch}));
+  EXPECT_EQ(backend.grabs.at({0, G::quickSwitch}), (FakeHotkeyBackend::Grab{'k', mod::super}));
+  EXPECT_EQ(backend.grabs.size(), 7u);
 }
 
 TEST_F(GlobalHotKeyManagerTest, DefaultsAreStoredWhereNothingIsAndFailuresAreNamedPerKey) {
