@@ -190,9 +190,11 @@ TEST_F(LarchwiseExecutable, ClosingKeepsItRunningForItsDefaultHotkeysAndAStartSh
   XcbHotkeyBackend probe(main, {});
   ASSERT_TRUE(probe.available());
   EXPECT_EQ(probe.registerHotkey(0x3b, hotkey_modifier::super, {fourCharCode("PRBE"), 1}),
-            HotkeyRegistration::alreadyTaken);
+            HotkeyRegistration::alreadyTaken)
+      << read(output);
   EXPECT_EQ(probe.registerHotkey('c', hotkey_modifier::alt | hotkey_modifier::super, {fourCharCode("PRBE"), 2}),
-            HotkeyRegistration::alreadyTaken);
+            HotkeyRegistration::alreadyTaken)
+      << read(output);
 
   const auto noticeShown = [&] {
     for (const auto& title : titlesOnScreen(windows))
