@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 #include "ui/hud/launch_hud_views.h"
 
@@ -53,7 +54,9 @@ TEST_F(QtHudSurfaceTest, ShowUpdateDismissHidesTheWindowAfterTheExit) {
   s->buildWindow();           // once per process
   EXPECT_EQ(stickyCalls, 0);  // a window manager takes a desktop only for a shown window
   const QWidget* w = s->window();
-  EXPECT_FALSE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);  // a click may take the keys
+  // It comes up refusing the focus (some managers give a new window the focus whatever it asks);
+  // only a click lets it take the keys.
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
 
@@ -112,11 +115,17 @@ TEST_F(QtHudSurfaceTest, TheCardsButtonsAnswerAsTheirKeysDo) {
   const auto cancel = content->cancelControlRect();
   ASSERT_TRUE(cancel);
   EXPECT_TRUE(content->cardRect().contains(*cancel));
+  const auto acceptsFocus = [&] { return !(s->window()->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus); };
+  EXPECT_FALSE(acceptsFocus());
   QTest::mouseClick(s->window(), Qt::LeftButton, {}, cancel->center().toPoint());
   EXPECT_EQ(controls, std::vector<HudControl>{HudControl::cancel});
   EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(acceptsFocus()) << "a click lets the card take the keys";
   QTest::mouseClick(s->window(), Qt::LeftButton, {}, content->cardRect().bottomLeft().toPoint() + QPoint(30, -10));
   EXPECT_EQ(clicks, 1);
+  s->orderOut();
+  s->orderFront();
+  EXPECT_FALSE(acceptsFocus()) << "shown again, the card refuses the focus until the next click";
 
   // The question has no Cancel button but its two answers.
   s->setFrame(Rect(100, 100, 452, s->setContent(kLoading, true)), true);
