@@ -108,7 +108,10 @@ TEST(DragToSnapX11, DraggingAnXtermByItsTitleBarToTheLeftEdgeSnapsItToTheLeftHal
       },
       std::chrono::seconds(5)))
       << "the xterm on the left half";
-  EXPECT_EQ(footprint->calls().back(), "out");
+  // metacity and marco tile a window dropped on the left edge themselves, so the window may be
+  // there before the release reaches the footprint.
+  EXPECT_TRUE(main.runUntil([&] { return footprint->calls().back() == "out"; }, std::chrono::seconds(5)))
+      << footprint->calls().back();
 }
 
 }  // namespace
