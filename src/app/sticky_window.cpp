@@ -12,6 +12,7 @@
 #include "platform/desktops/desktop_system.h"
 #include "platform/windows/window_system.h"
 #include "platform/windows/x11/taskbar_entry.h"
+#include "platform/windows/x11/xcb_connection.h"
 
 namespace lw {
 
@@ -73,7 +74,19 @@ class TaskbarEntryFollower final : public QObject {
         const auto order = windows.stackingOrder();
         return std::find(order.begin(), order.end(), id) != order.end();
       };
-      while (!managed() && clock.monotonicNow() < until) clock.sleepFor(kStickyManagePoll);
+      // A window unmapped meanwhile (hidden, or the application quitting) is never managed: its
+      // state goes on the window itself, and nothing waits on a manager that will not answer.
+      auto unmapped = [&] {
+        auto* c = x11->conn();
+        platform::x11::Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+        return !attributes || attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+      };
+      while (!managed() && !unmapped() && clock.monotonicNow() < until) clock.sleepFor(kStickyManagePoll);
+      if (!managed() || unmapped()) {
+        platform::x11::setSkipsTaskbarBeforeMap(*x11, static_cast<std::uint32_t>(id), skip);
+        return;
+      }
       if (platform::x11::skipsTaskbar(*x11, static_cast<std::uint32_t>(id)) == skip) return;
       if (!platform::x11::setSkipsTaskbar(*x11, static_cast<std::uint32_t>(id), skip, clock))
         log::event(
