@@ -12,7 +12,6 @@
 #include "platform/desktops/desktop_system.h"
 #include "platform/windows/window_system.h"
 #include "platform/windows/x11/taskbar_entry.h"
-#include "platform/windows/x11/xcb_connection.h"
 
 namespace lw {
 
@@ -76,12 +75,7 @@ class TaskbarEntryFollower final : public QObject {
       };
       // A window unmapped meanwhile (hidden, or the application quitting) is never managed: its
       // state goes on the window itself, and nothing waits on a manager that will not answer.
-      auto unmapped = [&] {
-        auto* c = x11->conn();
-        platform::x11::Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-        return !attributes || attributes->map_state == XCB_MAP_STATE_UNMAPPED;
-      };
+      auto unmapped = [&] { return !platform::x11::isMapped(*x11, static_cast<std::uint32_t>(id)); };
       while (!managed() && !unmapped() && clock.monotonicNow() < until) clock.sleepFor(kStickyManagePoll);
       if (!managed() || unmapped()) {
         platform::x11::setSkipsTaskbarBeforeMap(*x11, static_cast<std::uint32_t>(id), skip);

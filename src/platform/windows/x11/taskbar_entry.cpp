@@ -39,6 +39,13 @@ bool setSkipsTaskbarBeforeMap(XcbConnection& x, std::uint32_t window, bool skip)
   return synced != nullptr;
 }
 
+bool isMapped(XcbConnection& x, std::uint32_t window) {
+  if (!x.ok()) return false;
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(x.conn(), xcb_get_window_attributes(x.conn(), window), nullptr));
+  return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
 bool setSkipsTaskbar(XcbConnection& x, std::uint32_t window, bool skip, Clock& clock, Seconds limit) {
   if (!x.ok()) return false;
   auto* e = x.ewmh();
