@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kFirefox = "org.mozilla.firefox";
 constexpr double kVerifyTolerance = 2;
-// How long a move may take the window manager to apply, and how often it is re-read meanwhile.
+// How often, and how many times, the main thread's report re-reads a frame the manager applies later.
 constexpr Seconds kSettlePoll{0.02};
 constexpr int kSettlePolls = 25;
 
@@ -190,16 +190,6 @@ std::optional<Rect> BrowserWindowManager::calculateTargetFrame(std::uint32_t win
   if (!result) return std::nullopt;
   Rect gapped = GapCalculation::applyGaps(result->rect, result->resultingAction, result->resultingSubAction, defaults_);
   return flipRect(gapped, context.flipLine());
-}
-
-std::optional<Rect> BrowserWindowManager::settledFrame(const AccessibilityElement& window, const Rect& target) {
-  auto hints = accessibility_.windows.sizeHints(window.wrappedElement().window);
-  auto frame = window.frame();
-  for (int i = 0; i < kSettlePolls && !placed(frame, target, hints); ++i) {
-    clock_.sleepFor(kSettlePoll);
-    frame = window.frame();
-  }
-  return frame;
 }
 
 void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
@@ -373,13 +363,9 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
   Rect frame = window->frame().value_or(nullRect());
   auto target = runAndWait(main_, [&] { return calculateTargetFrame(*windowId, *action, *calculation, frame); });
   if (!target) return false;
+  // One request for the whole frame, read back once the manager answered and corrected once.
   window->setFrame(*target, true);
-  if (isFirefox) {
-    clock_.sleepFor(Seconds(0.1));
-    window->setFrame(*target, false);
-    clock_.sleepFor(Seconds(0.1));
-  }
-  auto actual = settledFrame(*window, *target);
+  auto actual = window->frame();
   bool verified = placed(actual, *target, accessibility_.windows.sizeHints(*windowId));
   arrangeLine("📐 [ARRANGE/VERIFY] expected=" + describeRect(*target) +
               " actual=" + describeRect(actual.value_or(nullRect())) + " verified=" + trueFalse(verified));

@@ -87,9 +87,6 @@ class BrowserWindowManager {
   std::optional<WindowCalculationResult> calculate(std::uint32_t windowId, WindowAction action,
                                                    const WindowCalculation& calculation, const Rect& windowFrame,
                                                    const ScreenContext& context) const;
-  // The window manager applies moves asynchronously: wait (bounded) until the frame settles.
-  // Placement queue only.
-  std::optional<Rect> settledFrame(const AccessibilityElement& window, const Rect& target);
   // The main-thread form: re-reads the frame in steps posted on the clock, then reports.
   void settleThenReport(std::shared_ptr<AccessibilityElement> window, Rect before, Rect target, int polls);
 

@@ -277,41 +277,19 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
   log::line("     🎯 Target AX coordinates: " + pointText(x, axY));
 
   log::line("\n  📐 Applying window changes:");
-  if (size) {
+  if (size)
     log::line("     🔧 Step 1: Setting window size to " + sizeText(*size) + "...");
-    if (deps_.windows.setSize(window, *size)) {
-      log::line("     ✅ Window size set successfully");
-      log::line("     ⏳ Waiting 0.1s for resize to complete...");
-      deps_.clock.sleepFor(Seconds(0.1));
-    } else {
-      log::line("     ⚠️ Failed to set window size: " + failureOf(window));
-    }
-    deps_.clock.sleepFor(Seconds(0.15));
-  } else {
+  else
     log::line("     ℹ️ No size change needed (using current size)");
-  }
-
   const Point target{x, axY};
   log::line("     🔧 Step 2: Setting window position to AX coords " + pointText(x, axY) + "...");
-  if (!deps_.windows.setPosition(window, target)) {
-    log::line("❌ Failed to set window position: " + failureOf(window));
-    if (!deps_.windows.frame(window)) return false;
-    return fallbackAfterRefusedPosition(window, target, size);
-  }
-  log::line("     ✅ Window position set successfully");
-  deps_.clock.sleepFor(Seconds(0.15));
+  // One request for the whole frame, read back once the manager answered and corrected once: a
+  // move onto another monitor cannot leave the size of the old one behind.
+  if (size ? deps_.windows.setFrame(window, Rect(target, *size)) : deps_.windows.setPosition(window, target))
+    log::line("     ✅ Window frame set successfully");
+  else
+    log::line("     ⚠️ Failed to set window frame: " + failureOf(window));
 
-  if (size) {
-    // A move onto another monitor can change the size the window manager allows: assert both again.
-    bool resized = deps_.windows.setSize(window, *size);
-    log::line("     🔧 Step 3: re-applying size on the target display → " + (resized ? "ok" : failureOf(window)));
-    deps_.clock.sleepFor(Seconds(0.15));
-    if (!deps_.windows.setPosition(window, target))
-      log::line("     ⚠️ Step 4: re-asserting position failed → " + failureOf(window));
-  }
-
-  log::line("     ⏳ Waiting 0.1s then verifying position...");
-  deps_.clock.sleepFor(Seconds(0.1));
   log::line("\n  🔍 Verification:");
   auto actual = deps_.windows.frame(window);
   if (!actual) {
@@ -343,12 +321,10 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
       log::line("     ✅ Size verified within 2pt");
     } else if (auto hints = deps_.windows.sizeHints(window);
                hints && platform::sizeAnswers(*size, actual->size, hints, sizeTolerance)) {
-      // Terminals and the like size themselves in whole steps (character cells): the size the
-      // window allows for the request is the one it can have.
-      Size allowed = hints->fit(*size);
-      log::line("     ✅ Size verified within 2pt of what the window allows: asked " + wholeNumber(size->width) + "×" +
-                wholeNumber(size->height) + ", its size steps give " + wholeNumber(allowed.width) + "×" +
-                wholeNumber(allowed.height));
+      // Terminals and the like size themselves in whole steps (character cells): a size within
+      // one step of the request is the one the window can have.
+      log::line("     ✅ Size verified within what the window allows: asked " + wholeNumber(size->width) + "×" +
+                wholeNumber(size->height) + ", its size steps give " + wholeNumber(aw) + "×" + wholeNumber(ah));
     } else {
       sizeOK = false;
       log::line("     ⚠️ Size verification — OFF by (" + decimal(dw) + ", " + decimal(dh) + "): asked " +
@@ -381,25 +357,6 @@ bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
     return false;
   }
   return true;
-}
-
-bool VerifiedWindowPlacer::fallbackAfterRefusedPosition(WindowNumber window, Point target, std::optional<Size> size) {
-  log::line("🔄 Trying fallback: setting size and position separately");
-  if (!deps_.windows.setPosition(window, target)) return false;
-  deps_.clock.sleepFor(Seconds(0.15));
-  auto frame = deps_.windows.frame(window);
-  if (!frame) {
-    log::line("     ❌ fallback could not read the window back — not claiming success");
-    return false;
-  }
-  bool verified = std::fabs(frame->origin.x - target.x) <= positionTolerance &&
-                  std::fabs(frame->origin.y - target.y) <= positionTolerance;
-  if (size)
-    verified = verified && platform::sizeAnswers(*size, frame->size, deps_.windows.sizeHints(window), sizeTolerance);
-  log::line(std::string("     ") + (verified ? "✅" : "❌") + " fallback verified: landed (" + decimal(frame->origin.x) +
-            ", " + decimal(frame->origin.y) + ", " + decimal(frame->size.width) + ", " + decimal(frame->size.height) +
-            ")");
-  return verified;
 }
 
 }  // namespace lw

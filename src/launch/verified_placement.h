@@ -1,8 +1,8 @@
 #pragma once
 // Puts the main window of a running application at a requested place on a requested screen and
 // proves it by reading the window back: true only when the frame it then reports matches within
-// the tolerances, never because a write was sent. Blocking (the pauses between the writes sleep on
-// the clock): run it on the placement queue, never on the main thread.
+// the tolerances, never because a write was sent. Blocking (the one move waits for the window
+// manager's answer): run it on the placement queue, never on the main thread.
 //
 // Screen frames and saved positions use screen coordinates (bottom-left origin, y up); window
 // positions the windows layer's (top-left origin, y down, decorations included).
@@ -99,7 +99,6 @@ class VerifiedWindowPlacer {
                                                     pid_t pid) const;
   // "window gone" or "write refused", as the window reads now.
   std::string failureOf(platform::WindowNumber window) const;
-  bool fallbackAfterRefusedPosition(platform::WindowNumber window, Point target, std::optional<Size> size);
 
   Dependencies deps_;
 };

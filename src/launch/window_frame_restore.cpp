@@ -484,19 +484,10 @@ bool WindowFrameRestore::placeWindow(const ApplicationInfo& app, const std::stri
   const double axY = primaryHeight - saved.origin.y - h;
   frameLine(tag + "NS→AX: axPos=(" + wholeNumber(x) + "," + wholeNumber(axY) + ") size=" + wholeNumber(w) + "×" +
             wholeNumber(h));
-  // One pass of the whole frame when it reads back as asked; a second settles a window that
-  // changed monitor in the first or did not take it.
+  // One request for the whole frame, read back once the manager answered and corrected once.
   const Rect target{x, axY, w, h};
-  const bool firstPass = deps_.windows.setFrame(window, target);
-  const bool changesMonitor = largestOverlapScreenIndex(screenFrames, platform::flipToScreen(current, primaryHeight)) !=
-                              largestOverlapScreenIndex(screenFrames, saved);
-  bool secondPass = firstPass;
-  if (!firstPass || changesMonitor) {
-    call.paused = true;
-    deps_.clock.sleepFor(writePause);
-    secondPass = deps_.windows.setFrame(window, target);
-  }
-  frameLine(tag + "AXSetPosition=" + (firstPass ? "ok" : "off") + " AXSetSize=" + (secondPass ? "ok" : "off"));
+  const bool moved = deps_.windows.setFrame(window, target);
+  frameLine(tag + "AXSetPosition=" + (moved ? "ok" : "off") + " AXSetSize=" + (moved ? "ok" : "off"));
 
   auto actual = deps_.windows.frame(window);
   if (!actual) {
@@ -533,7 +524,7 @@ bool WindowFrameRestore::placeWindow(const ApplicationInfo& app, const std::stri
     if (explained(dw, w, actual->size.width, visible.width()) &&
         explained(dh, h, actual->size.height, visible.height())) {
       frameLine(tag + "✅ placed at the saved position; " + identity +
-                " refused the saved size (AXSetSize=" + (secondPass ? "ok" : "off") + ") and kept " +
+                " refused the saved size (AXSetSize=" + (moved ? "ok" : "off") + ") and kept " +
                 wholeNumber(actual->size.width) + "×" + wholeNumber(actual->size.height));
       return true;
     }

@@ -60,7 +60,6 @@ class WindowFrameRestore {
   };
 
   static constexpr double tolerance = 2;
-  static constexpr Seconds writePause{0.12};
   static constexpr const char* faultVariable = "LARCHWISE_FRAME_FAULT_NO_AX";
 
   explicit WindowFrameRestore(Dependencies deps) : deps_(std::move(deps)) {}

@@ -161,10 +161,20 @@ TEST_F(BrowserWindowManagerTest, ASizeTheWindowsIncrementsRoundVerifies) {
   EXPECT_TRUE(manager().attemptArrangement("org.example.Term", WindowArrangement::leftHalf, std::nullopt));
   EXPECT_EQ(windows.window(1)->frame, (Rect{0, 0, 958, 1077}));
   EXPECT_TRUE(capture.contains("actual=(0.0, 0.0, 958.0, 1077.0) verified=true"));
-  // A size the increments cannot explain still fails.
+  // Managers round to the cells their own way: a size less than a cell from the request counts,
+  // one a cell or more away does not, and none of them is moved again.
   windows.setApplyWrites(false);
-  windows.update(1, [](auto& w) { w.frame = {0, 0, 950, 1077}; });
-  EXPECT_FALSE(manager().attemptArrangement("org.example.Term", WindowArrangement::leftHalf, std::nullopt));
+  struct Case {
+    Size landed;
+    bool verified;
+  } cases[] = {{{955, 1077}, true}, {{964, 1094}, true}, {{954, 1077}, false}, {{958, 1097}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<double>{c.landed.width, c.landed.height}));
+    windows.update(1, [&](auto& w) { w.frame = {{0, 0}, c.landed}; });
+    windows.clearCalls();
+    EXPECT_EQ(manager().attemptArrangement("org.example.Term", WindowArrangement::leftHalf, std::nullopt), c.verified);
+    EXPECT_EQ(windows.calls(), std::vector<std::string>{"frame 1 0,0 960x1080"});
+  }
 }
 
 TEST_F(BrowserWindowManagerTest, VerificationToleranceIsTwoPoints) {
@@ -221,7 +231,7 @@ TEST_F(BrowserWindowManagerTest, SkipsAndRefusals) {
   EXPECT_EQ(clock.elapsed(), Seconds(0));
 }
 
-TEST_F(BrowserWindowManagerTest, FirefoxUsesItsFirstStandardWindowAndMovesTwice) {
+TEST_F(BrowserWindowManagerTest, FirefoxUsesItsFirstStandardWindowAndMovesItOnce) {
   addApp(20, "org.mozilla.firefox");
   addWindow(5, 20, {10, 10, 300, 200}, false, platform::WindowKind::dialog);
   addWindow(6, 20, {100, 100, 800, 600});  // added last: front of the stack
@@ -230,11 +240,11 @@ TEST_F(BrowserWindowManagerTest, FirefoxUsesItsFirstStandardWindowAndMovesTwice)
   EXPECT_TRUE(manager().arrangeBrowserWindow(group(BrowserType::firefox, WindowArrangement::fullscreen), 20));
   EXPECT_EQ(windows.window(6)->frame, (Rect{0, 0, 1920, 1080}));
   EXPECT_EQ(windows.window(5)->frame, (Rect{10, 10, 300, 200}));
-  EXPECT_EQ(clock.elapsed() - start, Seconds(0.2));
+  EXPECT_EQ(clock.elapsed() - start, Seconds(0));
   std::vector<std::string> writes;
   for (const auto& c : windows.calls())
     if (c.rfind("frame", 0) == 0) writes.push_back(c);
-  EXPECT_EQ(writes, (std::vector<std::string>{"frame 6 0,0 1920x1080", "frame 6 0,0 1920x1080"}));
+  EXPECT_EQ(writes, (std::vector<std::string>{"frame 6 0,0 1920x1080"}));
 }
 
 TEST_F(BrowserWindowManagerTest, ScheduledArrangementRunsLaterOnTheMainExecutor) {

@@ -1,5 +1,5 @@
 // Verified window placement, monitor placement and browser placement on the fake windows layer:
-// target rules, write order and pauses, tolerances, the fallback, monitor labels, retries and the
+// target rules, the one frame request, tolerances, the manager's own rounding, monitor labels, retries and the
 // reports of what could not be placed.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "base/serial_queue.h"
+#include "launch/log_numbers.h"
 #include "launch/monitor_placement.h"
 #include "launch/preflight_snapshots.h"
 #include "launch/retrying_browser_placement.h"
@@ -57,18 +58,33 @@ class PauseClock final : public Clock {
   std::vector<double> pauses_;
 };
 
-// The fake windows behind a window manager that ignores the next position requests.
-class RefusingWindows final : public platform::WindowSystem {
+// The fake windows behind a window manager of its own mind: it ignores the next moves, or settles a
+// window elsewhere than asked.
+class ManagerWindows final : public platform::WindowSystem {
  public:
-  explicit RefusingWindows(platform::FakeWindowSystem& inner) : w_(inner) {}
-  std::atomic<int> refusedPositions = 0;
+  explicit ManagerWindows(platform::FakeWindowSystem& inner) : w_(inner) {}
+  std::atomic<int> refusedMoves = 0;
+  // Where a window asked to go to a frame ends up; none: where asked.
+  std::function<Rect(const Rect& asked)> settle;
 
-  bool setPosition(platform::WindowNumber window, Point topLeft) override {
-    if (refusedPositions > 0) {
-      --refusedPositions;
+  bool setFrame(platform::WindowNumber w, const Rect& f) override {
+    if (refusedMoves > 0) {
+      --refusedMoves;
       return false;
     }
-    return w_.setPosition(window, topLeft);
+    const bool answered = w_.setFrame(w, f);
+    if (!settle) return answered;
+    const Rect landed = settle(f);
+    w_.update(w, [&](auto& window) { window.frame = landed; });
+    return landed == f;
+  }
+  bool setPosition(platform::WindowNumber w, Point topLeft) override {
+    auto f = w_.frame(w);
+    return f && setFrame(w, Rect(topLeft, f->size));
+  }
+  bool setSize(platform::WindowNumber w, Size size) override {
+    auto f = w_.frame(w);
+    return f && setFrame(w, Rect(f->origin, size));
   }
   bool isTrusted() const override { return w_.isTrusted(); }
   std::vector<platform::WindowListEntry> windowList(bool onScreenOnly) const override {
@@ -84,8 +100,6 @@ class RefusingWindows final : public platform::WindowSystem {
   std::optional<std::string> title(platform::WindowNumber w) const override { return w_.title(w); }
   std::optional<Rect> frame(platform::WindowNumber w) const override { return w_.frame(w); }
   std::optional<platform::SizeHints> sizeHints(platform::WindowNumber w) const override { return w_.sizeHints(w); }
-  bool setFrame(platform::WindowNumber w, const Rect& f) override { return w_.setFrame(w, f); }
-  bool setSize(platform::WindowNumber w, Size s) override { return w_.setSize(w, s); }
   std::optional<bool> isMinimized(platform::WindowNumber w) const override { return w_.isMinimized(w); }
   bool setMinimized(platform::WindowNumber w, bool m) override { return w_.setMinimized(w, m); }
   std::optional<bool> isFullScreen(platform::WindowNumber w) const override { return w_.isFullScreen(w); }
@@ -228,7 +242,7 @@ TEST_F(PlacementFixture, EachTargetRuleGivesItsWindowPosition) {
   }
 }
 
-TEST_F(PlacementFixture, WritesAndPausesFollowTheirOrder) {
+TEST_F(PlacementFixture, OneFrameRequestPlacesTheWindowWithoutPauses) {
   twoScreens();
   runningApp();
   window({10, 10, 500, 400});
@@ -237,18 +251,17 @@ TEST_F(PlacementFixture, WritesAndPausesFollowTheirOrder) {
   r.savedPosition = Point{100, 200};
   r.savedSize = Size{800, 600};
   ASSERT_TRUE(placer.placeWindowsByAX(r));
-  EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"unminimize 41", "size 41 800x600", "position 41 100,100",
-                                                           "size 41 800x600", "position 41 100,100"}));
-  EXPECT_EQ(clock.pauses(), (std::vector<double>{0.2, 0.1, 0.15, 0.15, 0.15, 0.1}));
+  EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"unminimize 41", "frame 41 100,100 800x600"}));
+  EXPECT_EQ(clock.pauses(), (std::vector<double>{0.2}));
   EXPECT_EQ(run->phases(), std::vector<std::string>{"ax-read"});
 
-  // Without a size: one position write, two pauses.
+  // Without a size: one position write, no pause.
   PauseClock other(rig.clock);
   VerifiedWindowPlacer plain{{other, rig.windows, rig.apps, rig.displays, {}}};
   rig.windows.clearCalls();
   ASSERT_TRUE(plain.placeWindowsByAX(request()));
   EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"position 41 100,200"});
-  EXPECT_EQ(other.pauses(), (std::vector<double>{0.15, 0.1}));
+  EXPECT_TRUE(other.pauses().empty());
 }
 
 TEST_F(PlacementFixture, ReadBackWithinFivePointsAndTwoPointsVerifiesAndBeyondDoesNot) {
@@ -266,13 +279,10 @@ TEST_F(PlacementFixture, ReadBackWithinFivePointsAndTwoPointsVerifiesAndBeyondDo
     SCOPED_TRACE(::testing::PrintToString(std::vector<double>{c.dx, c.dy, c.dw, c.dh}));
     rig.windows.removeWindow(kWindow);
     window({10, 10, 500, 400});
-    PauseClock settling(rig.clock);
-    // The window manager settles the window off the request while the placement waits to verify.
-    settling.onPause = [&](std::size_t index) {
-      if (index == 4)
-        rig.windows.update(kWindow, [&](auto& w) { w.frame = {100 + c.dx, 100 + c.dy, 800 + c.dw, 600 + c.dh}; });
-    };
-    VerifiedWindowPlacer p{{settling, rig.windows, rig.apps, rig.displays, {}}};
+    // The window manager settles the window off the request.
+    ManagerWindows manager(rig.windows);
+    manager.settle = [&](const Rect&) { return Rect{100 + c.dx, 100 + c.dy, 800 + c.dw, 600 + c.dh}; };
+    VerifiedWindowPlacer p{{clock, manager, rig.apps, rig.displays, {}}};
     auto r = request();
     r.savedPosition = Point{100, 200};
     r.savedSize = Size{800, 600};
@@ -298,40 +308,50 @@ TEST_F(PlacementFixture, SizeStepsTheWindowAllowsAreExplainedNotClaimedBeyondThe
   EXPECT_EQ(frameOf().size, (Size{804, 604}));
   EXPECT_TRUE(capture.contains("its size steps give 804×604"));
 
-  // A window that ends up smaller than its steps allow is not placed.
-  rig.windows.removeWindow(kWindow);
-  window({10, 10, 500, 400});
-  rig.windows.update(kWindow, [](auto& w) {
-    w.sizeHints = platform::SizeHints{.base = {4, 4}, .increment = {10, 10}};
-  });
-  PauseClock settling(rig.clock);
-  settling.onPause = [&](std::size_t index) {
-    if (index == 4) rig.windows.update(kWindow, [](auto& w) { w.frame.size = {794, 604}; });
-  };
-  VerifiedWindowPlacer p{{settling, rig.windows, rig.apps, rig.displays, {}}};
-  capture.clear();
-  EXPECT_FALSE(p.placeWindowsByAX(r));
-  EXPECT_TRUE(capture.contains("Size verification — OFF by (13.0, 5.0): asked 807×609, got 794×604"));
+  // Managers round to the steps their own way: one that rounds up lands within a step of the
+  // request and the window is placed; one that lands a step or more away is not, and nothing
+  // moves it again.
+  ManagerWindows manager(rig.windows);
+  VerifiedWindowPlacer p{{clock, manager, rig.apps, rig.displays, {}}};
+  struct Case {
+    Size landed;
+    bool placed;
+  } cases[] = {{{814, 614}, true}, {{803, 605}, true}, {{794, 604}, false}, {{804, 619}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<double>{c.landed.width, c.landed.height}));
+    manager.settle = [&](const Rect& asked) { return Rect(asked.origin, c.landed); };
+    rig.windows.clearCalls();
+    capture.clear();
+    EXPECT_EQ(p.placeWindowsByAX(r), c.placed);
+    EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"frame 41 100,91 807x609"});
+    if (c.placed) {
+      EXPECT_TRUE(capture.contains("its size steps give " + launch::wholeNumber(c.landed.width) + "×" +
+                                   launch::wholeNumber(c.landed.height)));
+    }
+  }
+  EXPECT_TRUE(capture.contains("Size verification — OFF by (3.0, 10.0): asked 807×609, got 804×619"));
 }
 
-TEST_F(PlacementFixture, RefusedPositionGetsOneMoreWriteAndCountsOnlyWhenReadBack) {
+TEST_F(PlacementFixture, TheVerdictComesFromTheFrameReadBackNeverFromTheRequest) {
   twoScreens();
   runningApp();
   window({10, 10, 500, 400});
-  RefusingWindows refusing(rig.windows);
-  VerifiedWindowPlacer p{{clock, refusing, rig.apps, rig.displays, {}}};
-  refusing.refusedPositions = 1;
+  ManagerWindows manager(rig.windows);
+  VerifiedWindowPlacer p{{clock, manager, rig.apps, rig.displays, {}}};
+  // Ignored: the window stays where it was and nothing is claimed or asked again.
+  manager.refusedMoves = 1;
   log::Capture capture;
-  EXPECT_TRUE(p.placeWindowsByAX(request()));
-  EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"position 41 100,200"});
-  EXPECT_TRUE(capture.contains("❌ Failed to set window position: write refused"));
-  EXPECT_TRUE(capture.contains("     ✅ fallback verified: landed (100.0, 200.0, 500.0, 400.0)"));
-
-  // Refused twice: nothing is claimed.
-  refusing.refusedPositions = 2;
-  rig.windows.update(kWindow, [](auto& w) { w.frame.origin = {10, 10}; });
   EXPECT_FALSE(p.placeWindowsByAX(request()));
   EXPECT_EQ(frameOf().origin, (Point{10, 10}));
+  EXPECT_TRUE(capture.contains("⚠️ Failed to set window frame: write refused"));
+  EXPECT_TRUE(rig.windows.calls().empty());
+
+  // Answered as off by the manager yet read back within the tolerance: placed.
+  manager.settle = [](const Rect& asked) { return asked.offsetBy(3, -3); };
+  capture.clear();
+  EXPECT_TRUE(p.placeWindowsByAX(request()));
+  EXPECT_EQ(frameOf().origin, (Point{103, 197}));
+  EXPECT_TRUE(capture.contains("✅ Position verified - ACCURATE"));
 }
 
 TEST_F(PlacementFixture, TheFirstStandardWindowOfTheRightInstanceIsPlaced) {

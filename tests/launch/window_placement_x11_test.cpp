@@ -181,10 +181,11 @@ TEST_F(PlacementX11, SizeBetweenTheTerminalsCellsIsExplainedOrReportedNeverClaim
     // Some managers (xfwm4, fluxbox) give the asked size and leave the cells to the terminal.
     EXPECT_TRUE(capture.contains("Size verified within 2pt"));
   } else if (placed) {
-    // Only what the terminal's cells allow, and said so.
+    // What the terminal's cells allow, rounded the manager's way (less than a cell from the
+    // request), and said so.
     EXPECT_TRUE(capture.contains("its size steps give"));
-    EXPECT_NEAR(landed.size.width, hints->fit(asked).width, 2);
-    EXPECT_NEAR(landed.size.height, hints->fit(asked).height, 2);
+    EXPECT_LT(std::abs(landed.size.width - asked.width), hints->increment.width);
+    EXPECT_LT(std::abs(landed.size.height - asked.height), hints->increment.height);
   } else {
     EXPECT_TRUE(capture.contains("Size verification — OFF by"));
   }

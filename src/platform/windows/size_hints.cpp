@@ -35,10 +35,16 @@ Size SizeHints::fit(Size requested) const {
 
 bool sizeAnswers(Size requested, Size actual, const std::optional<SizeHints>& hints, double tolerance) {
   Size fitted = hints ? hints->fit(requested) : requested;
-  auto axis = [&](double asked, double allowed, double got) {
-    return std::fabs(got - asked) <= tolerance || std::fabs(got - allowed) <= tolerance;
+  Size step = hints ? hints->increment : Size{};
+  // Managers round a size to the window's steps each their own way (down, to the nearest, from a
+  // base of their own): a size less than one step from the request is the request as the window
+  // can take it.
+  auto axis = [&](double asked, double allowed, double got, double increment) {
+    return std::fabs(got - asked) <= tolerance || std::fabs(got - allowed) <= tolerance ||
+           (increment > 1 && std::fabs(got - asked) < increment);
   };
-  return axis(requested.width, fitted.width, actual.width) && axis(requested.height, fitted.height, actual.height);
+  return axis(requested.width, fitted.width, actual.width, step.width) &&
+         axis(requested.height, fitted.height, actual.height, step.height);
 }
 
 std::optional<bool> WindowSystem::isSizeSettable(WindowNumber window) const {
