@@ -60,21 +60,23 @@ TEST(FirefoxDelivery, TheRunningProfileOpensTheURLAndNoSecondFirefoxStays) {
                                    peers.rig.alerts, peers.rig.telemetry, BrowserProcessLauncher::Profiles{}}};
   auto outside = LaunchRun::untracked(peers.rig.services, {});
 
-  testing::DisplayFirefox firefox(home, name, {"about:blank"});
+  // Firefox maps its window before it can take a remote request: on a busy machine one sent then was
+  // acknowledged and never opened. It is ready once its first page has asked the server for itself.
+  testing::LoopbackHttpServer page;
+  auto asked = [&page](const std::string& path) {
+    auto seen = page.requests();
+    return std::any_of(seen.begin(), seen.end(), [&](const auto& r) { return r.target == path; });
+  };
+  testing::DisplayFirefox firefox(home, name, {page.url("/first")});
   ASSERT_TRUE(testing::waitFor([&] { return launcher.waitForBrowserWindowReady(firefox.pid(), *outside); }, 60s))
       << "Firefox showed no window";
+  ASSERT_TRUE(testing::waitFor([&] { return asked("/first"); }, 60s)) << "Firefox never opened its first page";
 
-  testing::LoopbackHttpServer page;
   log::Capture lines;
   EXPECT_TRUE(launcher.deliverFirefoxURLs({page.url("/delivered")}, name, firefox.pid(), *outside));
   EXPECT_TRUE(lines.contains("🦊 [FIREFOX/URL] PID=" + std::to_string(firefox.pid()) + " accepted 1 URL request(s)"));
   // Firefox may open a connection ahead of its first request: wait for the page itself.
-  EXPECT_TRUE(testing::waitFor(
-      [&] {
-        auto seen = page.requests();
-        return std::any_of(seen.begin(), seen.end(), [](const auto& r) { return r.target == "/delivered"; });
-      },
-      60s))
+  EXPECT_TRUE(testing::waitFor([&] { return asked("/delivered"); }, 60s))
       << "the running Firefox never opened the URL; the display's windows:" << [&] {
            std::string titles;
            for (const auto& entry : windows.windowList(false))

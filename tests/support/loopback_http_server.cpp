@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace lw::testing {
 
@@ -54,42 +56,83 @@ bool LoopbackHttpServer::waitForRequests(std::size_t count, std::chrono::millise
   return arrived_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
 }
 
-void LoopbackHttpServer::serve() {
-  while (!stopping_) {
-    pollfd p{listenFd_, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    handle(fd);
-  }
+namespace {
+
+// Where the head of a request ends and how long its body is; npos while the head is incomplete.
+std::pair<std::size_t, std::size_t> requestExtent(const std::string& data) {
+  const std::size_t headerEnd = data.find("\r\n\r\n");
+  if (headerEnd == std::string::npos) return {headerEnd, 0};
+  std::string lower = data.substr(0, headerEnd);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::size_t contentLength = 0;
+  if (auto at = lower.find("content-length:"); at != std::string::npos)
+    contentLength = std::stoul(lower.substr(at + 15));
+  return {headerEnd, contentLength};
 }
 
-void LoopbackHttpServer::handle(int fd) {
-  if (silent_) {
-    held_.push_back(fd);
-    return;
-  }
-  std::string data;
-  char buffer[4096];
-  std::size_t headerEnd = std::string::npos;
-  std::size_t contentLength = 0;
-  while (true) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 2000) <= 0) break;
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
-    if (headerEnd == std::string::npos) {
-      headerEnd = data.find("\r\n\r\n");
-      if (headerEnd != std::string::npos) {
-        std::string lower = data.substr(0, headerEnd);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (auto at = lower.find("content-length:"); at != std::string::npos)
-          contentLength = std::stoul(lower.substr(at + 15));
+bool requestComplete(const std::string& data) {
+  const auto [headerEnd, contentLength] = requestExtent(data);
+  return headerEnd != std::string::npos && data.size() >= headerEnd + 4 + contentLength;
+}
+
+}  // namespace
+
+// Every open connection is watched at once. One that has sent nothing yet is left open, unanswered:
+// a browser opens connections ahead of its requests and may send one many seconds later, on a busy
+// machine. One that stops half-way through a request is answered after two quiet seconds.
+void LoopbackHttpServer::serve() {
+  struct Connection {
+    int fd;
+    std::string data;
+    std::chrono::steady_clock::time_point lastRead;
+  };
+  std::vector<Connection> open;
+  constexpr auto kQuietLimit = std::chrono::seconds(2);
+  while (!stopping_) {
+    std::vector<pollfd> watched{{listenFd_, POLLIN, 0}};
+    for (const auto& c : open) watched.push_back({c.fd, POLLIN, 0});
+    if (::poll(watched.data(), watched.size(), 100) < 0) continue;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<Connection> still;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      Connection& c = open[i];
+      bool done = false;
+      if (watched[i + 1].revents != 0) {
+        char buffer[4096];
+        const ssize_t n = ::read(c.fd, buffer, sizeof buffer);
+        if (n > 0) {
+          c.data.append(buffer, static_cast<std::size_t>(n));
+          c.lastRead = now;
+          done = requestComplete(c.data);
+        } else if (c.data.empty()) {
+          // Closed without a request: nothing to record or answer.
+          ::close(c.fd);
+          continue;
+        } else {
+          done = true;
+        }
       }
+      if (!done && !c.data.empty() && now - c.lastRead >= kQuietLimit) done = true;
+      if (done)
+        answer(c.fd, c.data);
+      else
+        still.push_back(std::move(c));
     }
-    if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + contentLength) break;
+    open = std::move(still);
+    if (watched[0].revents & POLLIN) {
+      int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      if (silent_)
+        held_.push_back(fd);
+      else
+        open.push_back({fd, {}, now});
+    }
   }
+  for (const auto& c : open) ::close(c.fd);
+}
+
+void LoopbackHttpServer::answer(int fd, const std::string& data) {
+  const auto [headerEnd, contentLength] = requestExtent(data);
   Request request;
   if (headerEnd != std::string::npos) {
     const std::string head = data.substr(0, headerEnd);

@@ -47,7 +47,8 @@ class LoopbackHttpServer {
 
  private:
   void serve();
-  void handle(int fd);
+  // Records the request read on the connection, answers it and closes the connection.
+  void answer(int fd, const std::string& data);
 
   int listenFd_ = -1;
   int port_ = 0;
