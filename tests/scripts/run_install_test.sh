@@ -17,7 +17,7 @@ fail() {
 }
 
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM BUILD_DIR="$run_build" JOBS="${JOBS:-2}" \
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM BUILD_DIR="$run_build" JOBS="${JOBS:-$(nproc)}" \
   bash "$source_root/scripts/run" >"$scratch/run.log" 2>&1 || status=$?
 if ! grep -q 'no X11 display' "$scratch/run.log"; then
   cat "$scratch/run.log" >&2
