@@ -44,6 +44,18 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
   return mapped;
 }
 
+// Whether the window manager has let the window go: no WM_STATE, or the Withdrawn state.
+bool withdrawn(xcb_connection_t* c, xcb_window_t w) {
+  auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+  if (!atom) return false;
+  auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom->atom, XCB_ATOM_ANY, 0, 2), nullptr);
+  free(atom);
+  const bool gone = reply && (xcb_get_property_value_length(reply) < 4 ||
+                              *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == 0);
+  free(reply);
+  return gone;
+}
+
 // Counts the Escape presses a window receives.
 class EscapeCounter final : public QObject {
  public:
@@ -96,7 +108,10 @@ TEST(LaunchCardOnOpenbox, AppearsWithoutTakingTheFocusAndLeavesOtherWindowsTheir
     EXPECT_TRUE(waitWithEvents([&] { return desktops.desktopOfWindow(card) == platform::kAllDesktops; }));
     if (shown == 0) {
       surface.orderOut();
-      ASSERT_TRUE(waitWithEvents([&] { return !viewable(connection->conn(), card); }));
+      // A window is mapped again only once its manager has withdrawn it (ICCCM 4.1.4): icewm
+      // drops a map request that comes before.
+      ASSERT_TRUE(
+          waitWithEvents([&] { return !viewable(connection->conn(), card) && withdrawn(connection->conn(), card); }));
       surface.orderFront();
       ASSERT_TRUE(waitWithEvents([&] { return viewable(connection->conn(), card); }));
     }
