@@ -1,5 +1,6 @@
 #include "hotkeys/global_hotkey_manager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/executor.h"
@@ -66,7 +67,10 @@ GlobalHotKeyManager::GlobalHotKeyManager(HotkeyBackend& backend, Settings& setti
     : backend_(backend), settings_(settings), main_(main) {
   backend_.setPressHandler(kSignature, [this](const HotkeyPress& press) { handleHotkeyEvent(press); });
   std::weak_ptr<bool> alive = alive_;
-  settingsChanges_ = settings_.observeAll([this, alive](const std::string&) {
+  settingsChanges_ = settings_.observeAll([this, alive](const std::string& changed) {
+    // Only the seven shortcuts decide the grabs: other settings (a launch writes which workspace it
+    // opened) change nothing here.
+    if (std::none_of(kNames.begin(), kNames.end(), [&](const Names& n) { return n.key == changed; })) return;
     if (main_.isCurrent()) {
       handleUserDefaultsChange();
       return;

@@ -91,11 +91,20 @@ TEST_F(GlobalHotKeyManagerTest, RegistersFromTheSettingsAndTakesOnlyAChangedShor
   manager.registerHideAppHotkey([] {});
   manager.registerQuitAppHotkey([] {});
   EXPECT_EQ(backend.grabs.size(), 7u);
-  // A change elsewhere keeps every grab: letting go and taking the keys again would leave a moment
-  // in which another program could take them.
+  // Another shortcut's change takes only that one again: letting go of the others and taking them
+  // again would leave a moment in which another program could take them.
   backend.attempts.clear();
+  settings->setJson("newProfile", stored('m', flag::command));
+  ASSERT_EQ(backend.attempts.size(), 1u);
+  EXPECT_EQ(backend.attempts.front().first, (HotkeyId{0, G::newProfile}));
+  EXPECT_EQ(backend.grabs.size(), 7u);
+  // Any other setting, such as the workspace a launch opened last, leaves the grabs alone.
+  backend.attempts.clear();
+  logs.clear();
+  settings->setString("lastLaunchedWorkspaceID", "0F2B5C64-1D4E-4F43-9A57-3C2D7E8B9A10");
   settings->setBool("somethingElse", true);
   EXPECT_TRUE(backend.attempts.empty());
+  EXPECT_FALSE(logs.contains("re-registering global hotkeys"));
   EXPECT_EQ(backend.grabs.size(), 7u);
   // A changed shortcut is taken again; the others stay as they are.
   settings->setJson("quickSwitch", stored('k', flag::command));
