@@ -28,7 +28,7 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
   auto live =
       SpaceTargetResolver::parseLiveSpaces(service_.copyManagedDisplaySpaces().value_or(ManagedDisplaySpaces{}));
   // The switches are made one after the other, each once the one before has been answered (Desktops
-  // may be shared by displays); the settling pause starts after the last answer.
+  // may be shared by displays).
   if (!done) done = [] {};
   auto pending = std::make_shared<PendingSwitches>();
   pending->done = std::move(done);
@@ -77,7 +77,7 @@ void SpaceRestorer::restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>
 
 void SpaceRestorer::switchNext(const std::shared_ptr<PendingSwitches>& pending) {
   if (pending->next == pending->queue.size()) {
-    main_.postAfter(Seconds(kSettleSeconds), std::move(pending->done));
+    main_.post(std::move(pending->done));
     return;
   }
   Switch next = pending->queue[pending->next++];

@@ -20,15 +20,13 @@ class SyncLogBuffer;
 
 class SpaceRestorer {
  public:
-  // The pause that lets the window server settle after the switches.
-  static constexpr double kSettleSeconds = 0.3;
-
-  // `main` is the main thread's executor: the settling pause is a delayed task on it, on its clock.
+  // `main` is the main thread's executor: the window manager's answers and `done` run on it.
   SpaceRestorer(SpacesService& service, SyncLogBuffer& log, Clock& clock, Executor& main);
 
   // Switches every display with a layout for `spaceIndex` (on the main thread) without waiting:
   // each switch is asked for once the one before has been answered, and `done` runs on the main
-  // executor the settling pause after the last answer. With no layout for the ordinal, `done` runs at once. `maps`
+  // executor once the last is answered (the answer is the window manager's own: the current Desktop
+  // read back, so no pause follows it). With no layout for the ordinal, `done` runs at once. `maps`
   // is updated before this returns. Answers that arrive after the restorer is gone are dropped.
   void restoreSpaces(int spaceIndex, const std::vector<SpaceLayout>& layouts,
                      std::map<DisplayIdentifier, DeviceSpaceMap>& maps, std::function<void()> done);

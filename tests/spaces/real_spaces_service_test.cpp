@@ -98,7 +98,7 @@ TEST(RealSpacesServiceTest, LayoutsSavedUnderAnotherPrimaryAndPinsToASecondMonit
   for (auto [index, desktop] : std::vector<std::pair<int, std::uint32_t>>{{2, 1}, {3, 2}}) {
     SCOPED_TRACE(index);
     restorer.restoreSpaces(index, layouts, maps, [] {});
-    main.advanceBy(Seconds(SpaceRestorer::kSettleSeconds));
+    main.runUntilIdle();
     EXPECT_EQ(f.desktops.current, desktop);
   }
   for (const auto& entry : log.entries()) EXPECT_NE(entry.level, SyncLogEntry::Level::warning) << entry.message;

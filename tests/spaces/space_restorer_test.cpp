@@ -44,15 +44,15 @@ class SpaceRestorerTest : public ::testing::Test {
     };
   }
 
-  // Runs a restore and reports whether `done` waited for the settling pause.
+  // Runs a restore: `done` comes once the switches are answered, with no time passing.
   void restore(int n, const std::vector<SpaceLayout>& layouts, SpacesService* service = nullptr) {
     SpaceRestorer restorer(service ? *service : mock, syncLog, clock, main);
     bool done = false;
+    const auto before = clock.now();
     restorer.restoreSpaces(n, layouts, maps, [&] { done = true; });
     main.runUntilIdle();
-    EXPECT_FALSE(done) << "finished before the settling pause";
-    main.advanceBy(Seconds(0.3));
     EXPECT_TRUE(done);
+    EXPECT_EQ(clock.now(), before);
     EXPECT_EQ(main.pendingCount(), 0u);
   }
 
@@ -137,10 +137,7 @@ TEST_F(SpaceRestorerTest, SwitchesOneAfterTheOtherWithoutWaitingAndPausesAfterTh
   late.answers[1]();
   main.runUntilIdle();
   EXPECT_EQ(messages(SyncLogEntry::Level::info).size(), 2u);
-  main.advanceBy(Seconds(SpaceRestorer::kSettleSeconds - 0.01));
-  EXPECT_FALSE(done);
-  main.advanceBy(Seconds(0.01));
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(done) << "done waits for the last answer and nothing more";
 }
 
 TEST_F(SpaceRestorerTest, StoredIdentifierWinsOverPosition) {
