@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     env["QT_QPA_PLATFORM"] = "xcb";
   }
+
+  // A later start hands its URLs to the running instance before it builds an application of its
+  // own, which would cost it a display connection and every plugin first. Options go to Qt, which
+  // takes some of them out of the arguments: with any, the hand-over waits for Qt's own list.
+  const std::vector<std::string> plainArguments(argv + std::min(argc, 1), argv + argc);
+  const bool onlyURLs = std::none_of(plainArguments.begin(), plainArguments.end(),
+                                     [](const std::string& a) { return a.starts_with('-'); });
+  if (onlyURLs && lw::forwardToRunningInstance(lw::instanceSocketFolder(env), plainArguments)) return 0;
 
   QApplication application(argc, argv);
   QApplication::setApplicationName("larchwise");

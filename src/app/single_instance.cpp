@@ -1,6 +1,9 @@
 #include "app/single_instance.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QLocalServer>
@@ -53,7 +56,7 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& urls)
                    "; running without URL hand-over");
     return Role::unguarded;
   }
-  if (forward(urls)) return Role::forwarded;
+  if (forwardToRunningInstance(folder_, urls)) return Role::forwarded;
   const QString path = QString::fromStdString((folder_ / kSocketName).string());
   // Nothing answered: whatever is left at the path is a stale socket of an ended process.
   QLocalServer::removeServer(path);
@@ -61,7 +64,7 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& urls)
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(path)) {
     // Another process started at the same moment may have won.
-    if (forward(urls)) return Role::forwarded;
+    if (forwardToRunningInstance(folder_, urls)) return Role::forwarded;
     log::event(kWarning, kInstanceTag,
                "single-instance socket unavailable: " + server_->errorString().toStdString() +
                    "; running without URL hand-over");
@@ -69,28 +72,6 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& urls)
   }
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
   return Role::primary;
-}
-
-bool SingleInstance::forward(const std::vector<std::string>& urls) {
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString((folder_ / kSocketName).string()));
-  if (!socket.waitForConnected(2000)) return false;
-  QByteArray message;
-  for (const auto& url : urls) {
-    // A line break would split a URL in two; such a text is no URL.
-    if (url.find_first_of("\r\n") != std::string::npos) continue;
-    if (static_cast<std::size_t>(message.size()) + url.size() + 1 > kMaxMessageBytes) {
-      log::event(kWarning, kInstanceTag, "too many URLs to hand over; the rest are dropped");
-      break;
-    }
-    message.append(url.data(), static_cast<qsizetype>(url.size()));
-    message.append('\n');
-  }
-  socket.write(message);
-  socket.flush();
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(2000);
-  return true;
 }
 
 void SingleInstance::acceptConnections() {
@@ -121,6 +102,49 @@ void SingleInstance::acceptConnections() {
       emit messageReceived(urls);
     });
   }
+}
+
+std::string handOverMessage(const std::vector<std::string>& urls) {
+  std::string message;
+  for (const auto& url : urls) {
+    if (url.find_first_of("\r\n") != std::string::npos) continue;
+    if (message.size() + url.size() + 1 > SingleInstance::kMaxMessageBytes) {
+      log::event(kWarning, kInstanceTag, "too many URLs to hand over; the rest are dropped");
+      break;
+    }
+    message += url;
+    message += '\n';
+  }
+  return message;
+}
+
+bool forwardToRunningInstance(const fs::path& folder, const std::vector<std::string>& urls) {
+  if (!prepareSocketFolder(folder).ok) return false;
+  const std::string path = (folder / SingleInstance::kSocketName).string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A listener whose queue is full makes the connection wait; after this long it counts as absent.
+  const timeval limit{2, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const std::string message = handOverMessage(urls);
+  std::size_t sent = 0;
+  while (sent < message.size()) {
+    const ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  // Closing is the end of the message: the instance reads until the connection ends.
+  ::close(fd);
+  return sent == message.size();
 }
 
 }  // namespace lw

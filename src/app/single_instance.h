@@ -48,11 +48,20 @@ class SingleInstance final : public QObject {
   void messageReceived(const std::vector<std::string>& urls);
 
  private:
-  bool forward(const std::vector<std::string>& urls);
   void acceptConnections();
 
   std::filesystem::path folder_;
   QLocalServer* server_ = nullptr;
 };
+
+// What a later process sends: every URL on a line of its own, at most
+// SingleInstance::kMaxMessageBytes; a text with a line break is no URL and is left out, and the URLs
+// past the limit are dropped with a line.
+std::string handOverMessage(const std::vector<std::string>& urls);
+
+// Hands `urls` to the instance listening in `folder` over a plain socket, with no Qt object: a
+// later start does this before it builds an application of its own, so a link reaches the running
+// one at once. False when the folder is refused, nothing listens, or the message did not all go.
+bool forwardToRunningInstance(const std::filesystem::path& folder, const std::vector<std::string>& urls);
 
 }  // namespace lw
