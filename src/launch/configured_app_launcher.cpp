@@ -10,7 +10,6 @@
 #include "base/executor.h"
 #include "base/log.h"
 #include "launch/browser_url_delivery.h"
-#include "launch/desktop_reading.h"
 #include "launch/launch_queues.h"
 #include "launch/launch_run.h"
 #include "launch/launch_timings.h"
@@ -127,8 +126,7 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
     log::line("✅ Launched " + app.name + " in a window of its own");
     return true;
   }
-  auto opened = deps_.applications.openAmong(desktopReading(run, deps_.queues.windows(), deps_.apps)->running, app.path,
-                                             environment, exitReport(app, run));
+  auto opened = deps_.applications.open(app.path, environment, exitReport(app, run));
   if (!opened) {
     log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + opened.error().message);
     run.verdicts.failed(launchItem(app), startFailure(app.name, opened.error()));
@@ -145,7 +143,7 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
   return true;
 }
 
-bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, LaunchRun& run) const {
+bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run) const {
   const auto identity = deps_.bundleIdentifierAtPath(app.path);
   // A terminal opens a window for the entry; the user's own terminal is never taken for it.
   if (isTerminalApp(app, identity.value_or(""))) return true;
@@ -154,7 +152,7 @@ bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, Launch
   const auto others = run.launchedWindows.heldByOthers(launchItem(app).key).spawned;
   if (others.empty()) return false;
   bool running = false;
-  for (const auto& process : desktopReading(run, deps_.queues.windows(), deps_.apps)->running) {
+  for (const auto& process : deps_.apps.runningApplications()) {
     if (process.bundleIdentifier != *identity) continue;
     if (!others.count(process.pid)) return false;
     running = true;
@@ -302,9 +300,7 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
   // The windows open now are not this start's: its placement must never take one of them.
   std::string startupId;
   const auto identity = deps_.bundleIdentifierAtPath(app.path);
-  if (identity)
-    startupId =
-        run.launchedWindows.beginStart(item.key, desktopReading(run, deps_.queues.windows(), deps_.apps)->windows);
+  if (identity) startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows());
   // The user's monitor for the application places the windows this start opens or brings forward,
   // as the entry's own monitor would; an entry with a place of its own keeps it.
   ApplicationInfo placed = app;

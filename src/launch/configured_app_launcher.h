@@ -132,7 +132,7 @@ class ConfiguredAppLauncher {
   // Whether the entry starts an instance of its own rather than bringing a running one forward: a
   // terminal always, another application when every instance running was started for another
   // entry of the launch.
-  bool startsOwnInstance(const ApplicationInfo& app, LaunchRun& run) const;
+  bool startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run) const;
 
   Dependencies deps_;
   std::mutex arrivedLock_;

@@ -231,9 +231,7 @@ void DesktopRestoreVisit::launchApps(const std::shared_ptr<Visit>& visit) {
         }
         visit->restore().launchList = std::move(chosen);
         if (!visit->restore().launchList.empty()) visit->run->recordPhase("launch-apps");
-        // The launches start together; the visit goes on once every one of them has returned. They
-        // share one reading of the desktop, taken after the previous visit's windows came.
-        visit->run->readDesktopAgain();
+        // The launches start together; the visit goes on once every one of them has returned.
         auto started = std::make_shared<DispatchGroup>();
         for (const auto& app : visit->restore().launchList) {
           started->enter();

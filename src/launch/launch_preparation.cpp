@@ -5,7 +5,6 @@
 
 #include "base/dispatch_group.h"
 #include "base/log.h"
-#include "launch/desktop_reading.h"
 #include "launch/launch_queues.h"
 #include "launch/launch_run.h"
 #include "launch/launch_services.h"
@@ -22,13 +21,8 @@ bool unminimizeWindowsOf(platform::WindowSystem& windows, const std::vector<plat
   auto app = std::find_if(running.begin(), running.end(),
                           [&](const platform::RunningApplication& a) { return a.bundleIdentifier == identity; });
   if (app == running.end()) return false;
-  return unminimizeWindows(windows, windows.windowsOfProcess(app->pid), identity);
-}
-
-bool unminimizeWindows(platform::WindowSystem& windows, const std::vector<platform::WindowNumber>& own,
-                       const std::string& identity) {
   bool restored = false;
-  for (auto window : own) {
+  for (auto window : windows.windowsOfProcess(app->pid)) {
     auto minimized = windows.isMinimized(window);
     if (!minimized || !*minimized) continue;
     if (windows.setMinimized(window, false)) {
@@ -52,12 +46,10 @@ void WorkspacePreparation::prepare(LaunchRun& run, std::function<void(bool)> the
     log::event("🪟", "LAUNCH",
                "'Leave minimized apps' is on for '" + workspace.name + "' — skipping the deminiaturize pre-pass");
   } else {
-    auto& windows = deps_.queues.windows();
-    // The reading the preflight and the starts share: one read of every window and process.
+    std::optional<std::vector<platform::RunningApplication>> running;
     auto unminimize = [&](const std::string& identity) {
-      auto desktop = desktopReading(run, windows, deps_.apps);
-      auto* app = desktop->application(identity);
-      return app && unminimizeWindows(windows, desktop->windowsOf(app->pid), identity);
+      if (!running) running = deps_.apps.runningApplications();
+      return unminimizeWindowsOf(deps_.queues.windows(), *running, identity);
     };
     for (const auto& app : workspace.applications) {
       if (!app.isEnabled) continue;
@@ -117,8 +109,6 @@ void WorkspacePreparation::afterUnminimize(LaunchRun& run, std::function<void(bo
   });
 
   group->notify(deps_.queues.main(), [run = run.self(), appsWereQuit, then = std::move(then)] {
-    // The applications quit are gone from what the starts would find.
-    if (appsWereQuit) run->readDesktopAgain();
     if (run->isStopped()) {
       log::event("⏭️", "RESTORE",
                  "superseded after preparation — restore " + std::to_string(run->number()) + " stops");

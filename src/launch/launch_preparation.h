@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "launch/launch_stages.h"
-#include "platform/windows/window_system.h"
 
 namespace lw {
 
@@ -20,15 +19,13 @@ struct BrowserProfile;
 namespace platform {
 class RunningApplications;
 struct RunningApplication;
+class WindowSystem;
 }  // namespace platform
 
 // Restores the minimised windows of the first running application with this identity; true when
 // one was restored.
 bool unminimizeWindowsOf(platform::WindowSystem& windows, const std::vector<platform::RunningApplication>& running,
                          const std::string& identity);
-// The same for windows of the application read already (`own`).
-bool unminimizeWindows(platform::WindowSystem& windows, const std::vector<platform::WindowNumber>& own,
-                       const std::string& identity);
 
 class WorkspacePreparation final : public LaunchPreparation {
  public:

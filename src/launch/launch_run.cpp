@@ -7,7 +7,6 @@
 #include "base/main_thread_stall_monitor.h"
 #include "hud/launch_hud.h"
 #include "integrations/deeplink_launcher.h"
-#include "launch/desktop_reading.h"
 #include "launch/launch_services.h"
 #include "telemetry/telemetry_seams.h"
 
@@ -136,17 +135,6 @@ void LaunchRun::releaseEnvironment() {
 }
 
 // ---- phase log ----
-
-std::shared_ptr<const DesktopReading> LaunchRun::desktop(const std::function<DesktopReading()>& read) {
-  std::lock_guard guard(desktopMutex_);
-  if (!desktop_) desktop_ = std::make_shared<const DesktopReading>(read());
-  return desktop_;
-}
-
-void LaunchRun::readDesktopAgain() {
-  std::lock_guard guard(desktopMutex_);
-  desktop_.reset();
-}
 
 void LaunchRun::recordPhase(const std::string& phase) {
   {

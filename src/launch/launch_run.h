@@ -35,7 +35,6 @@ class LaunchHUD;
 class LaunchTelemetry;
 class MainThreadStallMonitor;
 struct AcrossSpacesRestore;
-struct DesktopReading;
 
 // What every run reports to. Made once by the launcher (or a test); work a run posts after these
 // are gone does nothing.
@@ -135,13 +134,6 @@ class LaunchRun : public std::enable_shared_from_this<LaunchRun> {
   void dropPreflight(const std::string& identity);
   std::size_t preflightCount() const;
 
-  // ---- the desktop as the starts find it (`DesktopReading`) ----
-  // Read (`read`) by the first step that asks and shared by the others, so that a launch reads the
-  // window list and the process table once, not once per application. `readDesktopAgain` has the
-  // next ask read anew: after applications were quit, before a Desktop visit's starts.
-  std::shared_ptr<const DesktopReading> desktop(const std::function<DesktopReading()>& read);
-  void readDesktopAgain();
-
   // The state of a restore across Desktops (main thread); none for a launch on the current Desktop.
   std::shared_ptr<AcrossSpacesRestore> acrossSpaces;
 
@@ -191,9 +183,6 @@ class LaunchRun : public std::enable_shared_from_this<LaunchRun> {
   std::set<std::string> reportedMissingProfiles_;    // mutex_
   std::set<std::string> relaunched_;                 // mutex_
   std::map<std::string, PreflightEntry> preflight_;  // mutex_
-  // Held while the desktop is read, so that the steps asking meanwhile wait for the one reading.
-  std::mutex desktopMutex_;
-  std::shared_ptr<const DesktopReading> desktop_;  // desktopMutex_
 };
 
 }  // namespace lw

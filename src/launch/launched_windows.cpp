@@ -7,12 +7,8 @@ namespace lw {
 
 std::string LaunchedWindows::beginStart(const std::string& key, const platform::WindowSystem& windows) {
   auto order = windows.stackingOrder();
-  return beginStart(key, std::set<platform::WindowNumber>(order.begin(), order.end()));
-}
-
-std::string LaunchedWindows::beginStart(const std::string& key, std::set<platform::WindowNumber> before) {
   Start start;
-  start.windows.before = std::move(before);
+  start.windows.before = {order.begin(), order.end()};
   std::lock_guard guard(lock_);
   // No timestamp of a user event started it: TIME0 says so to the window manager.
   start.windows.startupId = "larchwise-" + std::to_string(runNumber_) + "-" + std::to_string(++startCount_) + "_TIME0";

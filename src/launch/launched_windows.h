@@ -36,8 +36,6 @@ class LaunchedWindows {
   // Just before the entry's application is started: the windows that exist now are not the
   // start's. Answers the startup id the program is to be started with.
   std::string beginStart(const std::string& key, const platform::WindowSystem& windows);
-  // The same with the windows read already (a launch reads them once for all its starts).
-  std::string beginStart(const std::string& key, std::set<platform::WindowNumber> before);
   // What the start begun last for the entry did; nothing when none was begun.
   void recordSpawned(const std::string& key, pid_t pid);
   void recordBroughtForward(const std::string& key, pid_t pid);

@@ -3,7 +3,6 @@
 #include <set>
 
 #include "base/log.h"
-#include "launch/desktop_reading.h"
 #include "launch/launch_run.h"
 #include "model/browser_profile.h"
 #include "platform/apps/running_applications.h"
@@ -34,14 +33,14 @@ void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run) {
   std::vector<Rect> screenFrames;
   for (const auto& d : displays) screenFrames.push_back(d.frame);
   const double primaryHeight = primaryScreenHeight(displays);
-  // The run's one reading of every window and process, shared with the starts.
-  const auto desktop = desktopReading(run, deps_.windows, deps_.apps);
+  const auto running = deps_.apps.runningApplications();
 
   for (const auto& identity : identities) {
-    const auto* app = desktop->application(identity);
-    if (!app) continue;
+    auto app = std::find_if(running.begin(), running.end(),
+                            [&](const platform::RunningApplication& a) { return a.bundleIdentifier == identity; });
+    if (app == running.end()) continue;
     std::vector<WindowNumber> windows;
-    for (WindowNumber w : desktop->windowsOf(app->pid))
+    for (WindowNumber w : deps_.windows.windowsOfProcess(app->pid))
       if (deps_.windows.kind(w) == platform::WindowKind::standard) windows.push_back(w);
     if (windows.empty()) continue;
 

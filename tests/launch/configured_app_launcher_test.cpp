@@ -352,40 +352,6 @@ TEST_F(ConfiguredAppFixture, ACancelledLaunchStartsNothingMore) {
   EXPECT_TRUE(placement.calls().empty());
 }
 
-TEST_F(ConfiguredAppFixture, TheStartsOfALaunchReadTheWindowsAndProcessesOnceWhateverTheirNumber) {
-  // Forty windows of other programs are open: reading them per application would grow with both.
-  for (platform::WindowNumber w = 1; w <= 40; ++w) {
-    rig.windows.addWindow({.number = w, .pid = static_cast<pid_t>(1000 + w), .frame = {0, 0, 400, 300}});
-    rig.apps.add({.pid = static_cast<pid_t>(1000 + w), .bundleIdentifier = "other" + std::to_string(w)});
-  }
-  ConfiguredAppLauncher identified{{queues, applications, rig.apps, terminals, urls, placement,
-                                    [](const std::string& path) -> std::optional<std::string> { return path; },
-                                    exists}};
-  // The window waits the starts register answer on the placement queue: held until the count.
-  std::promise<void> release;
-  queues.placement().post([held = release.get_future().share()] { held.wait(); });
-  std::vector<ApplicationInfo> apps;
-  for (int i = 0; i < 6; ++i) apps.push_back(configuredApp("App", "/apps/" + std::to_string(i)));
-  auto launch = [&](std::size_t count, std::int64_t number) {
-    auto run = rig.run({}, number);
-    for (std::size_t i = 0; i < count; ++i) identified.launchConfiguredApp(apps[i], *run);
-    return run;
-  };
-  auto one = launch(1, 2);
-  const int appReads = rig.apps.reads(), windowReads = rig.windows.wholeReads();
-  auto six = launch(6, 3);
-  release.set_value();
-  EXPECT_EQ(appReads, 1);
-  EXPECT_EQ(rig.apps.reads() - appReads, appReads) << "six applications read the process table as often as one";
-  EXPECT_EQ(rig.windows.wholeReads() - windowReads, windowReads);
-  for (const auto& app : apps) {
-    auto start = six->launchedWindows.startOf(launchItem(app).key);
-    ASSERT_TRUE(start);
-    EXPECT_EQ(start->windows.before.size(), 40u) << "every open window is left out of the start's own";
-  }
-  drainPlacement();
-}
-
 TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCompletionComesWhenEachStarted) {
   SerialQueue worker("test.global", rig.clock);
   LaunchQueues workerQueues{{rig.clock, rig.main, worker, rig.windows}};

@@ -54,13 +54,6 @@ std::optional<bool> WindowSystem::isSizeSettable(WindowNumber window) const {
 }
 
 // Backends whose writes take effect at once answer right away.
-std::map<pid_t, std::vector<WindowNumber>> WindowSystem::windowsOfProcesses() const {
-  std::map<pid_t, std::vector<WindowNumber>> out;
-  for (auto w : stackingOrder())
-    if (auto pid = pidOfWindow(w); pid && !out.count(*pid)) out[*pid] = windowsOfProcess(*pid);
-  return out;
-}
-
 std::vector<std::optional<std::string>> WindowSystem::startupIds(const std::vector<WindowNumber>& windows) const {
   std::vector<std::optional<std::string>> out;
   for (auto w : windows) out.push_back(startupId(w));
