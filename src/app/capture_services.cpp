@@ -77,6 +77,8 @@ struct CaptureServices::Parts {
         queue(kCaptureQueueLabel, d.clock) {}
 
   FirefoxCaptureBridge& bridge;
+  // The note that this desktop's file manager tells no folders comes once a run.
+  std::shared_ptr<std::atomic<bool>> foldersNoteGiven = std::make_shared<std::atomic<bool>>(false);
   BrowserProfileDetector detector;
   Defaults defaults;
   WindowUtil windowUtil;

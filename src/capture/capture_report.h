@@ -19,6 +19,14 @@ struct CaptureReport {
     if (std::find(environmentWarnings.begin(), environmentWarnings.end(), warning) == environmentWarnings.end())
       environmentWarnings.push_back(warning);
   }
+  // A line of the informational note, after any earlier one; a line already there is not repeated.
+  void addNote(const std::string& line) {
+    if (!informationalMessage) {
+      informationalMessage = line;
+    } else if (("\n" + *informationalMessage + "\n").find("\n" + line + "\n") == std::string::npos) {
+      *informationalMessage += "\n" + line;
+    }
+  }
   bool operator==(const CaptureReport&) const = default;
 };
 

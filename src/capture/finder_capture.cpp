@@ -7,6 +7,8 @@
 
 #include "base/log.h"
 #include "capture/capture_output.h"
+#include "platform/apps/app_identity.h"
+#include "platform/apps/running_applications.h"
 #include "platform/filemanager/file_manager.h"
 #include "spaces/window_filters.h"
 
@@ -58,14 +60,31 @@ std::vector<std::optional<platform::WindowNumber>> fileManagerWindowsOfFolders(
 }
 
 FileManagerFolderWindowSource::FileManagerFolderWindowSource(FileManager& fileManager,
-                                                             const platform::WindowSystem& windows)
-    : fileManager_(fileManager), windows_(windows) {}
+                                                             const platform::WindowSystem& windows,
+                                                             const platform::RunningApplications* apps,
+                                                             std::shared_ptr<std::atomic<bool>> noteGiven)
+    : fileManager_(fileManager), windows_(windows), apps_(apps), noteGiven_(std::move(noteGiven)) {}
+
+bool FileManagerFolderWindowSource::fileManagerWindowOpen() const {
+  // Without the running applications nothing tells a file manager's window apart: assume one is.
+  if (!apps_) return true;
+  for (const auto& entry : windows_.windowList(true)) {
+    auto app = apps_->application(entry.ownerPid);
+    if (app && app->bundleIdentifier == apps::bundle_ids::kFinder) return true;
+  }
+  return false;
+}
 
 std::optional<std::string> FileManagerFolderWindowSource::windowCountText(CaptureReport& report) {
   auto open = fileManager_.openFolderWindows();
   if (!open) {
-    log::event("\U0001F4F8", "CAPTURE", "open folders could not be read: no file manager tells them");
-    report.addWarningOnce(kOpenFoldersUnreadableWarning);
+    if (fileManagerWindowOpen()) {
+      log::event("\U0001F4F8", "CAPTURE", "open folders could not be read: no file manager tells them");
+      report.addWarningOnce(kOpenFoldersUnreadableWarning);
+    } else {
+      log::event("\U0001F4F8", "CAPTURE", "open folders not captured: no file manager tells them, none is open");
+      if (!noteGiven_ || !noteGiven_->exchange(true)) report.addNote(kOpenFoldersNotToldNote);
+    }
     return std::nullopt;
   }
   ownerPid_ = open->ownerPid;

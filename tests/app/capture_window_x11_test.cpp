@@ -1,5 +1,7 @@
 // The capture window with the real capture on the private display: two xterms open, a name typed,
 // Return pressed, and the saved workspace holds both with the frames the window manager gave them.
+// The desktop's file manager tells no folders here (as on most desktops) and none of its windows is
+// open: the window closes as usual, the result notice saying so once.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +12,13 @@
 #include "app/capture_services.h"
 #include "app/qt_main_executor.h"
 #include "base/serial_queue.h"
+#include "capture/finder_capture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/apps/url_opener.h"
+#include "platform/filemanager/file_manager.h"
+#include "platform/process/linux/posix_process_runner.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/windows/x11/x11_window_system.h"
@@ -64,9 +69,11 @@ TEST_F(CaptureWindowOnOpenbox, TwoXtermsAreSavedWithTheFramesTheManagerGaveThem)
   }
 
   FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), tmp.path()));
+  platform::PosixProcessRunner processes(SystemClock::shared());
+  auto fileManager = makeDesktopFileManager(processes, worker);
   CaptureServices services({*settings, SystemClock::shared(), main, worker, files::XdgDirs::underRoot(tmp.path()),
                             analytics, monitors, displays, windows, desktops, apps, processTable, opener, *store,
-                            bridge});
+                            bridge, {}, fileManager.get()});
   int closeRequests = 0;
   auto content = services.makeView([] { return true; }, [&] { ++closeRequests; });
   auto* view = static_cast<CaptureSetupView*>(content.get());
@@ -83,7 +90,9 @@ TEST_F(CaptureWindowOnOpenbox, TwoXtermsAreSavedWithTheFramesTheManagerGaveThem)
   const BrowserProfile& saved = store->profiles()[0];
   EXPECT_EQ(saved.name, "Two terminals");
   EXPECT_EQ(store->selectedProfileId(), saved.id);
-  EXPECT_EQ(closeRequests, view->controller().savedWarnings() ? 0 : 1);
+  EXPECT_FALSE(view->controller().savedWarnings()) << view->controller().savedWarnings()->front();
+  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(store->lastCaptureInformationalMessage(), kOpenFoldersNotToldNote);
 
   // Stored frames are bottom-left against the primary monitor's height.
   double height = 0;

@@ -18,6 +18,7 @@
 #include "capture/capture_report.h"
 #include "capture/finder_capture.h"
 #include "launch/finder_folders.h"
+#include "platform/apps/app_identity.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/filemanager/file_manager.h"
@@ -112,14 +113,30 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   EXPECT_NEAR(frame->origin.x, target.origin.x, 2.0);
   EXPECT_NEAR(frame->origin.y, primaryHeight - target.origin.y - target.size.height, 2.0);
 
-  // Where no file manager tells its windows, the capture says so to the user.
+  // Where no file manager tells its windows, the capture warns while a file-manager window is open
+  // (its folder is missing from the workspace), and only notes it otherwise.
   bus.connection.unregisterService("org.freedesktop.FileManager1");
+  running.add({.pid = ::getpid(), .bundleIdentifier = std::string(apps::bundle_ids::kFinder), .localizedName = "Files"});
   CaptureReport unread;
   runBesideTheEventLoop([&] {
-    FileManagerFolderWindowSource source(*fileManager, windows);
+    FileManagerFolderWindowSource source(*fileManager, windows, &running);
     EXPECT_TRUE(captureFinderFolders(source, screens, unread).empty());
   });
   EXPECT_EQ(unread.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
+
+  window.hide();
+  ASSERT_TRUE(waitWithEvents([&] {
+    for (const auto& entry : windows.windowList(true))
+      if (entry.windowNumber == *shown) return false;
+    return true;
+  }));
+  CaptureReport noted;
+  runBesideTheEventLoop([&] {
+    FileManagerFolderWindowSource source(*fileManager, windows, &running);
+    captureFinderFolders(source, screens, noted);
+  });
+  EXPECT_TRUE(noted.environmentWarnings.empty());
+  EXPECT_EQ(noted.informationalMessage, kOpenFoldersNotToldNote);
 }
 
 }  // namespace

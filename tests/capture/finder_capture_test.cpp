@@ -7,6 +7,8 @@
 #include <map>
 
 #include "base/log.h"
+#include "platform/apps/app_identity.h"
+#include "platform/apps/fake_running_applications.h"
 #include "platform/displays/display_source.h"
 #include "platform/filemanager/file_manager.h"
 #include "platform/windows/fake_window_system.h"
@@ -109,6 +111,34 @@ TEST(CaptureFinderFolders, FromTheFileManagersOwnAccount) {
   CaptureReport unread;
   EXPECT_TRUE(captureFinderFolders(silent, screen(), unread).empty());
   EXPECT_EQ(unread.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
+}
+
+// Most desktops' file managers tell nothing: with none of their windows open there is nothing the
+// workspace misses, so the capture only notes it, once a run. An open file-manager window whose
+// folder cannot be told is warned about.
+TEST(CaptureFinderFolders, UntoldFoldersAreWarnedAboutOnlyWhenAFileManagerWindowIsOpen) {
+  FakeFileManager manager;  // tells nothing
+  platform::FakeWindowSystem windows;
+  platform::FakeRunningApplications apps;
+  windows.addWindow({.number = 1, .pid = 50, .title = "xterm", .frame = {10, 20, 300, 200}});
+  apps.add({.pid = 50, .bundleIdentifier = "xterm", .localizedName = "XTerm"});
+  auto noteGiven = std::make_shared<std::atomic<bool>>(false);
+
+  CaptureReport first, second;
+  FileManagerFolderWindowSource one(manager, windows, &apps, noteGiven);
+  EXPECT_TRUE(captureFinderFolders(one, screen(), first).empty());
+  EXPECT_TRUE(first.environmentWarnings.empty());
+  EXPECT_EQ(first.informationalMessage, kOpenFoldersNotToldNote);
+  FileManagerFolderWindowSource two(manager, windows, &apps, noteGiven);
+  captureFinderFolders(two, screen(), second);
+  EXPECT_EQ(second, CaptureReport{}) << "said once a run";
+
+  windows.addWindow({.number = 2, .pid = 60, .title = "Projects", .frame = {0, 0, 400, 300}});
+  apps.add({.pid = 60, .bundleIdentifier = std::string(apps::bundle_ids::kFinder), .localizedName = "Files"});
+  CaptureReport withWindow;
+  FileManagerFolderWindowSource three(manager, windows, &apps, noteGiven);
+  captureFinderFolders(three, screen(), withWindow);
+  EXPECT_EQ(withWindow.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
 }
 
 }  // namespace
