@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/serial_queue.h"
 #include "base/settings.h"
+#include "capture/browser_capture.h"
 #include "capture/browser_profile_detector.h"
 #include "capture/capture_attempt.h"
 #include "capture/capture_setup_controller.h"
@@ -63,12 +64,13 @@ struct CaptureServices::Parts {
                  spaces,
                  detector,
                  d.processTable,
-                 [this](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); },
+                 [this](std::int32_t pid, Seconds limit) { return bridge.captureTabsOfEachCompanion(pid, limit); },
                  makeDesktopSnapshotFactory(d.desktops, d.displays, d.windows, d.apps),
                  [](const std::string& path) { return apps::bundleIdentifierAtPath(path); },
-                 [fileManager = d.fileManager, &windows = d.windows]() -> std::unique_ptr<FolderWindowSource> {
+                 [fileManager = d.fileManager, &windows = d.windows, &apps = d.apps,
+                  noteGiven = foldersNoteGiven]() -> std::unique_ptr<FolderWindowSource> {
                    if (!fileManager) return std::make_unique<UnavailableFolderWindowSource>();
-                   return std::make_unique<FileManagerFolderWindowSource>(*fileManager, windows);
+                   return std::make_unique<FileManagerFolderWindowSource>(*fileManager, windows, &apps, noteGiven);
                  },
                  {},
                  {},
@@ -118,20 +120,22 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
       [&toast = p.toast](const std::string& message) { toast.showSaved(message); },
       [&toast = p.toast](const std::string& message) { toast.showReplaced(message); },
       std::move(isShown),
-      std::move(requestClose)};
+      std::move(requestClose),
+      [&bridge = p.bridge] { return bridge.needsChromiumCompanionSetup(); }};
+  auto installManifests = [home = deps_.dirs.home, config = deps_.dirs.configHome]() -> Result<std::filesystem::path> {
+    auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home, config);
+    auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
+    // Without the shipped companion the manifests are still written: the sheet then offers no file.
+    if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram))
+      return std::filesystem::path();
+    return written;
+  };
   FirefoxSetupSheetModel::Dependencies sheet{
       deps_.settings,
       deps_.mainExecutor,
       [&table = deps_.processTable] { return static_cast<int>(table.firefoxMainProcesses().size()); },
       [&bridge = p.bridge] { return bridge.needsCompanionSetup(); },
-      [home = deps_.dirs.home, config = deps_.dirs.configHome]() -> Result<std::filesystem::path> {
-        auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(home, config);
-        auto written = FirefoxCaptureBridge::installNativeMessagingManifest(locations);
-        // Without the shipped companion the manifests are still written: the sheet then offers no file.
-        if (!written && !locations.resourcesFolder && files::isExecutableFile(locations.hostProgram))
-          return std::filesystem::path();
-        return written;
-      },
+      installManifests,
       [&worker = deps_.worker, &opener = deps_.urlOpener](const std::string& url) {
         // Handed to the desktop's opener as one argument; the address was checked first.
         worker.post([&opener, url] { (void)opener.open(url); });
@@ -140,7 +144,30 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
       {},
       deps_.openInFirefox,
       firefoxCompanionIsSigned()};
-  return std::make_unique<CaptureSetupView>(CaptureSetupView::Dependencies{std::move(controller), std::move(sheet)});
+  auto chromiumSheet = [this, installManifests]() {
+    Parts& p = *parts_;
+    const auto running = runningChromiumCompanionBrowsers(deps_.apps);
+    const BrowserType shown = running.empty() ? BrowserType::chromium : running.front().first;
+    auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(deps_.dirs.home, deps_.dirs.configHome);
+    FirefoxSetupSheetModel::Dependencies chromium{
+        deps_.settings,
+        deps_.mainExecutor,
+        [&apps = deps_.apps] { return static_cast<int>(runningChromiumCompanionBrowsers(apps).size()); },
+        [&bridge = p.bridge] { return bridge.needsChromiumCompanionSetup(); },
+        installManifests,
+        {},
+        {},
+        {}};
+    chromium.browser = CompanionBrowser::chromium;
+    chromium.browserName = displayName(shown);
+    chromium.extensionsPage = chromiumExtensionsPage(shown);
+    chromium.chromiumCompanionFolder =
+        locations.resourcesFolder.value_or(locations.hostProgram.parent_path().parent_path() / "share" / "larchwise") /
+        "ChromiumCompanion";
+    return chromium;
+  };
+  return std::make_unique<CaptureSetupView>(
+      CaptureSetupView::Dependencies{std::move(controller), std::move(sheet), std::move(chromiumSheet)});
 }
 
 }  // namespace lw

@@ -37,6 +37,7 @@
 #include "base/serial_queue.h"
 #include "base/settings.h"
 #include "base/string_table.h"
+#include "capture/browser_capture.h"
 #include "capture/current_setup_capture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "hotkeys/global_hotkey_manager.h"
@@ -283,7 +284,14 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.companionBridge = std::make_unique<FirefoxCaptureBridge>(
       FirefoxCaptureBridge::Dependencies{s.clock, FirefoxCaptureBridge::defaultCacheRoot(s.dirs.home),
                                          [&table = s.processTable] { return table.firefoxMainProcesses(); },
-                                         [&table = s.processTable](std::int32_t pid) { return table.isRunning(pid); }});
+                                         [&table = s.processTable](std::int32_t pid) { return table.isRunning(pid); },
+                                         [&s] {
+                                           std::vector<std::int32_t> pids;
+                                           if (s.apps)
+                                             for (const auto& [type, pid] : runningChromiumCompanionBrowsers(*s.apps))
+                                               pids.push_back(pid);
+                                           return pids;
+                                         }});
 
   // Crash reporting starts first, before anything could be reported.
   s.internalDevice = isInternalDevice(*s.settings, std::nullopt, s.dirs.home, s.environment);

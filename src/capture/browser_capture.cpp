@@ -127,6 +127,37 @@ TabWindows captureBrowserTabs(BrowserType type, CaptureReport& report) {
   return {};
 }
 
+std::vector<std::pair<BrowserType, std::int32_t>> runningChromiumCompanionBrowsers(
+    const platform::RunningApplications& apps) {
+  std::vector<std::pair<BrowserType, std::int32_t>> out;
+  const auto running = apps.runningApplications();
+  for (const auto type : capturableBrowsers) {
+    if (!usesChromiumCompanion(type)) continue;
+    const auto identity = bundleIdentifier(type);
+    for (const auto& app : running)
+      if (identity && app.bundleIdentifier == *identity) {
+        out.emplace_back(type, app.pid);
+        break;
+      }
+  }
+  return out;
+}
+
+std::string chromiumExtensionsPage(BrowserType type) {
+  switch (type) {
+    case BrowserType::brave:
+      return "brave://extensions";
+    case BrowserType::edge:
+      return "edge://extensions";
+    case BrowserType::vivaldi:
+      return "vivaldi://extensions";
+    case BrowserType::opera:
+      return "opera://extensions";
+    default:
+      return "chrome://extensions";
+  }
+}
+
 std::string resolveChromiumProfileDirectory(const std::vector<std::string>& detectedIds, bool chromiumFamily,
                                             const std::vector<std::string>& lastActive) {
   if (!chromiumFamily) return "Default";
@@ -151,6 +182,11 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
                                             CaptureReport& report) {
   const CaptureSources& sources = deps.sources;
   BrowserCaptureResult result;
+  const auto askCompanions = [&](std::int32_t pid) {
+    std::vector<FirefoxCaptureBridge::TabCapture> answers;
+    if (deps.companionTabs) answers = deps.companionTabs(pid, Seconds(4.0));
+    return answers;
+  };
   for (const auto type : capturableBrowsers) {
     const bool firefox = type == BrowserType::firefox;
     const std::string browser(json::enumText(type));
@@ -193,38 +229,37 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
       log::line("  \U0001F310 Found running browser: " + browser + " PID=" + std::to_string(process.pid) +
                 " profile=" + byProcess.value_or("unknown"));
 
-      TabWindows windows;
-      if (isChromiumBrowser(type)) {
-        // The same companion as Firefox's, through the same host, for the browser's main process.
-        std::optional<TabWindows> answered;
-        if (deps.firefoxTabs) answered = deps.firefoxTabs(process.pid, Seconds(4.0)).windows;
-        if (answered) {
-          windows = std::move(*answered);
-        } else {
+      // One tab list a group: Firefox's process is one profile; a Chromium-family browser answers
+      // through one companion per profile, each its own group.
+      std::vector<TabWindows> windowSets;
+      if (usesChromiumCompanion(type)) {
+        auto answers = askCompanions(process.pid);
+        // A profile open without windows has nothing to add beside the others.
+        if (answers.size() > 1)
+          std::erase_if(answers, [](const auto& a) { return !a.windows || a.windows->empty(); });
+        for (auto& answer : answers) windowSets.push_back(std::move(*answer.windows));
+        if (answers.empty()) {
           log::line("  \u26A0\uFE0F " + browser + ": no companion connection \u2014 tabs not read");
           report.environmentWarnings.push_back(displayName(type) +
                                                " tabs weren\u2019t included. Add the Larchwise companion to " +
                                                displayName(type) + " or add URLs manually.");
         }
       } else if (!firefox) {
-        windows = captureBrowserTabs(type, report);
+        windowSets.push_back(captureBrowserTabs(type, report));
       } else {
-        std::optional<TabWindows> answered;
-        if (includeFirefoxTabs && deps.firefoxTabs) {
-          auto capture = deps.firefoxTabs(process.pid, Seconds(4.0));
-          answered = capture.windows;
-          if (answered && capture.excluded >= 1)
-            report.informationalMessage =
-                "Firefox internal pages weren\u2019t saved. Your regular web tabs were included.";
-        }
-        if (answered) {
-          windows = std::move(*answered);
+        std::vector<FirefoxCaptureBridge::TabCapture> answers;
+        if (includeFirefoxTabs) answers = askCompanions(process.pid);
+        if (!answers.empty()) {
+          if (answers.front().excluded >= 1)
+            report.addNote("Firefox internal pages weren\u2019t saved. Your regular web tabs were included.");
+          windowSets.push_back(std::move(*answers.front().windows));
         } else {
           report.environmentWarnings.push_back("Firefox tabs weren\u2019t included for " +
                                                byProcess.value_or("this profile") +
                                                ". Connect the Firefox extension or add URLs manually.");
         }
       }
+      if (windowSets.empty()) windowSets.emplace_back();
 
       auto state = captureAppWindows(sources, process);
       auto desktop = captureAppDesktop(process, sources.windows, sources.screens, sources.spaces);
@@ -236,7 +271,7 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
       std::string profile;
       if (firefox) {
         profile = byProcess ? *byProcess : defaultFirefoxProfileName(loaded);
-      } else {
+      } else if (windowSets.size() == 1) {
         std::vector<std::string> ids;
         for (const auto& detected : deps.profiles.detectProfiles(type)) ids.push_back(detected.id);
         profile = resolveChromiumProfileDirectory(ids, isChromiumBrowser(type), lastActive);
@@ -245,24 +280,26 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
         log::line("  \u2705 " + browser + ": only '" + profile +
                   "' has windows open \u2014 attributing the captured tabs to it");
       if (profile.empty())
-        log::line("  \u26A0\uFE0F " + browser + ": " + std::to_string(lastActive.size()) +
+        log::line("  \u26A0\uFE0F " + browser + ": " + std::to_string(std::max(lastActive.size(), windowSets.size())) +
                   " profiles have windows open \u2014 cannot tell which window's tabs belong to which. Saved "
                   "unattributed; the user picks in the workspace editor.");
 
-      BrowserGroup group;
-      group.browserType = type;
-      group.profileDirectory = profile;
-      if (windows.empty()) {
-        group.setURLs({});
-      } else {
-        group.setWindowURLs(windows);
+      for (auto& windows : windowSets) {
+        BrowserGroup group;
+        group.browserType = type;
+        group.profileDirectory = profile;
+        if (windows.empty()) {
+          group.setURLs({});
+        } else {
+          group.setWindowURLs(windows);
+        }
+        group.windowArrangement = WindowArrangement::none;
+        group.preferredMonitor = state.monitorName;
+        if (desktop) group.preferredDesktop = *desktop;
+        group.savedWindowPosition = state.position;
+        group.savedWindowSize = state.size;
+        result.browsers.push_back(std::move(group));
       }
-      group.windowArrangement = WindowArrangement::none;
-      group.preferredMonitor = state.monitorName;
-      if (desktop) group.preferredDesktop = *desktop;
-      group.savedWindowPosition = state.position;
-      group.savedWindowSize = state.size;
-      result.browsers.push_back(std::move(group));
     }
   }
   if (result.browsers.empty()) {

@@ -26,7 +26,8 @@ struct CaptureSources;
 struct LoadedFirefoxProfiles;
 namespace platform {
 class ProcessTable;
-}
+class RunningApplications;
+}  // namespace platform
 
 extern const std::array<BrowserType, 11> capturableBrowsers;
 
@@ -45,12 +46,21 @@ struct BrowserCaptureDependencies {
   const CaptureSources& sources;
   const BrowserProfileDetector& profiles;
   const platform::ProcessTable& processes;  // the Firefox main processes
-  // Asks the companion of one browser process (Firefox or the Chromium family) for its tabs.
-  std::function<FirefoxCaptureBridge::TabCapture(std::int32_t pid, Seconds limit)> firefoxTabs;
+  // Asks the companions of one browser process (Firefox, or each profile of a Chromium-family
+  // browser) for their tabs: one answer per companion that answered.
+  std::function<std::vector<FirefoxCaptureBridge::TabCapture>(std::int32_t pid, Seconds limit)> companionTabs;
 };
 
 BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& deps, bool includeFirefoxTabs,
                                             CaptureReport& report);
+
+// The running browsers that load the Chromium companion, each with the process that speaks for it
+// (its first one, as the capture asks), in capture order.
+std::vector<std::pair<BrowserType, std::int32_t>> runningChromiumCompanionBrowsers(
+    const platform::RunningApplications& apps);
+
+// Where the browser lists its extensions ("chrome://extensions", "brave://extensions", …).
+std::string chromiumExtensionsPage(BrowserType type);
 
 TabWindows captureBrowserTabs(BrowserType type, CaptureReport& report);
 TabWindows runTabCaptureScript(const std::string& scriptingName, CaptureReport& report);

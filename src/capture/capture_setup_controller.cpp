@@ -198,8 +198,15 @@ void CaptureSetupController::beginCapture(std::optional<Uuid> target) {
     changed();
     return;
   }
-  if (!hideFirefoxPrompt() && deps_.needsCompanionSetup && deps_.needsCompanionSetup()) {
+  std::optional<CompanionBrowser> prompt;
+  if (!hideFirefoxPrompt() && deps_.needsCompanionSetup && deps_.needsCompanionSetup())
+    prompt = CompanionBrowser::firefox;
+  else if (!deps_.settings.boolValue(kHideChromiumPromptKey) && deps_.needsChromiumCompanionSetup &&
+           deps_.needsChromiumCompanionSetup())
+    prompt = CompanionBrowser::chromium;
+  if (prompt) {
     activeReplacementTargetID_ = target;
+    promptBrowser_ = *prompt;
     showFirefoxPrompt_ = true;
     changed();
     return;
@@ -216,7 +223,10 @@ void CaptureSetupController::finishFirefoxPrompt(FirefoxCaptureBridge::Choice ch
     changed();
     return;
   }
-  startCapture(choice == FirefoxCaptureBridge::Choice::connected, target);
+  // Firefox's tabs are the choice's only for Firefox's sheet: the Chromium sheet showed because
+  // Firefox was connected or not running.
+  startCapture(promptBrowser_ == CompanionBrowser::chromium || choice == FirefoxCaptureBridge::Choice::connected,
+               target);
 }
 
 void CaptureSetupController::startCapture(bool includeFirefoxTabs, std::optional<Uuid> target) {

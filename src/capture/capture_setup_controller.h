@@ -60,9 +60,12 @@ class CaptureSetupController {
     std::function<void(const std::string&)> showReplaced;  // the result notice
     std::function<bool()> isShown;                         // the shell's capture request is still up
     std::function<void()> requestClose;                    // the shell closes the window
+    // A running Chromium-family browser has no companion: its sheet is offered when Firefox's is not.
+    std::function<bool()> needsChromiumCompanionSetup = {};
   };
 
   static constexpr const char* kHideFirefoxPromptKey = "firefox.capture.hideExtensionPrompt";
+  static constexpr const char* kHideChromiumPromptKey = "chromium.capture.hideExtensionPrompt";
   static constexpr double kReplacementPreparationSeconds = 0.2;
 
   explicit CaptureSetupController(Dependencies deps);
@@ -81,7 +84,9 @@ class CaptureSetupController {
   bool isCapturing() const { return isCapturing_; }
   const std::shared_ptr<CaptureAttempt>& captureAttempt() const { return captureAttempt_; }
   const std::optional<std::string>& captureError() const { return captureError_; }
+  // The companion setup sheet shows in place of the card; `promptBrowser` says for which browser.
   bool showFirefoxPrompt() const { return showFirefoxPrompt_; }
+  CompanionBrowser promptBrowser() const { return promptBrowser_; }
   bool showReplacementConfirmation() const { return showReplacementConfirmation_; }
   // The alert closed by its "Cancel" (or any other way but "Replace Workspace").
   void dismissReplacementConfirmation();
@@ -136,6 +141,7 @@ class CaptureSetupController {
   std::shared_ptr<CaptureAttempt> captureAttempt_;
   std::optional<std::string> captureError_;
   bool showFirefoxPrompt_ = false;
+  CompanionBrowser promptBrowser_ = CompanionBrowser::firefox;
   bool showReplacementConfirmation_ = false;
   std::shared_ptr<bool> pendingReplacementCaptureTask_;  // set to true to cancel
   bool isPreparingReplacementCapture_ = false;

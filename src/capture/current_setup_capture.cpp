@@ -100,7 +100,7 @@ CapturedSetup CurrentSetupCapture::captureCurrentSetup(const std::string& name, 
   log::line("\U0001F4F8 [CAPTURE/TIME] folders done at +" + elapsed() + "s");
   log::line("\u2705 Captured " + std::to_string(folders.size()) + " open folders");
 
-  BrowserCaptureDependencies browserDeps{sources, deps_.browserProfiles, deps_.processes, deps_.firefoxTabs};
+  BrowserCaptureDependencies browserDeps{sources, deps_.browserProfiles, deps_.processes, deps_.companionTabs};
   auto browsers = captureRunningBrowsers(browserDeps, includeFirefoxTabs, report);
   if (report.failureMessage) {
     log::line("\U0001F4F8 [CAPTURE] aborted: unresolved Firefox ownership; nothing will be saved");

@@ -56,7 +56,7 @@ class CurrentSetupCapture {
     SpacesService& spaces;
     const BrowserProfileDetector& browserProfiles;
     const platform::ProcessTable& processes;
-    std::function<FirefoxCaptureBridge::TabCapture(std::int32_t pid, Seconds limit)> firefoxTabs;
+    std::function<std::vector<FirefoxCaptureBridge::TabCapture>(std::int32_t pid, Seconds limit)> companionTabs;
     DesktopSnapshotFactory desktopSnapshots;  // may be empty or give none: no layouts then
     BundleIdentifierAtPath bundleIdentifierAtPath;
     // One source per capture; empty means the platform has none.

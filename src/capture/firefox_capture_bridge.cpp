@@ -1,5 +1,6 @@
 #include "capture/firefox_capture_bridge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/files.h"
@@ -78,10 +79,28 @@ bool FirefoxCaptureBridge::folderIsTrusted(const fs::path& folder) const {
   return files::isPrivateFolder(folder, deps_.cacheRoot.parent_path());
 }
 
-std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnection(std::int32_t browserPID) const {
+std::vector<fs::path> FirefoxCaptureBridge::companionFolders(std::int32_t browserPID) const {
+  std::vector<fs::path> folders{folderFor(browserPID)};
+  if (browserPID <= 0) return folders;
+  const std::string prefix = std::to_string(browserPID) + "-";
+  std::vector<std::pair<long long, fs::path>> hosts;
+  std::error_code ec;
+  for (fs::directory_iterator it(deps_.cacheRoot, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 10) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    hosts.emplace_back(std::stoll(digits), it->path());
+  }
+  std::sort(hosts.begin(), hosts.end());
+  for (auto& [host, folder] : hosts) folders.push_back(std::move(folder));
+  return folders;
+}
+
+std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnectionIn(const fs::path& folder,
+                                                                                       std::int32_t browserPID) const {
   // kill() with 0 or a negative id signals a whole group, which proves nothing about one process.
   if (browserPID <= 0) return std::nullopt;
-  fs::path folder = folderFor(browserPID);
   if (!folderIsTrusted(folder)) return std::nullopt;
   auto text = files::readWholeFile(folder / "connection.json", kMaxConnectionBytes, files::Symlinks::refuse);
   if (!text) return std::nullopt;
@@ -92,10 +111,27 @@ std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnec
     return std::nullopt;
   }
   if (c.version != 1 || c.browserPID != browserPID) return std::nullopt;
+  // A host's own folder is named after it: a heartbeat of another host there is not trusted.
+  if (folder != folderFor(browserPID) &&
+      folder.filename().string() != std::to_string(browserPID) + "-" + std::to_string(c.hostPID))
+    return std::nullopt;
   double now = deps_.clock.now().unixSeconds();
   if (!(std::fabs(now - c.updated) < kConnectionFreshnessSeconds)) return std::nullopt;
   if (c.hostPID <= 0 || !deps_.processIsRunning(c.hostPID) || !deps_.processIsRunning(browserPID)) return std::nullopt;
   return c;
+}
+
+std::optional<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnection(std::int32_t browserPID) const {
+  for (const auto& folder : companionFolders(browserPID))
+    if (auto c = liveConnectionIn(folder, browserPID)) return c;
+  return std::nullopt;
+}
+
+std::vector<FirefoxCaptureBridge::Connection> FirefoxCaptureBridge::liveConnections(std::int32_t browserPID) const {
+  std::vector<Connection> live;
+  for (const auto& folder : companionFolders(browserPID))
+    if (auto c = liveConnectionIn(folder, browserPID)) live.push_back(std::move(*c));
+  return live;
 }
 
 void FirefoxCaptureBridge::removeExchangeFiles(const fs::path& request, const fs::path& response) {
@@ -114,65 +150,94 @@ std::optional<FirefoxCaptureBridge::Snapshot> FirefoxCaptureBridge::readSnapshot
   }
 }
 
-FirefoxCaptureBridge::TabCapture FirefoxCaptureBridge::captureTabs(std::int32_t browserPID, Seconds limit) {
+std::vector<FirefoxCaptureBridge::TabCapture> FirefoxCaptureBridge::captureTabsOfEachCompanion(
+    std::int32_t browserPID, Seconds limit) {
   std::lock_guard lock(captureLock_);
-  auto connection = liveConnection(browserPID);
-  if (!connection) return {};
-
-  fs::path folder = folderFor(browserPID);
-  fs::path request = folder / "request.json";
-  fs::path response = folder / "response.json";
-  std::string attemptID = Uuid::random().str();
-
-  json::Json body = json::Writer()
-                        .set("id", attemptID)
-                        .set("session", connection->session)
-                        .set("created", deps_.clock.now().unixSeconds())
-                        .take();
-  // Private from the start: the folder is the host's, and we never create folders there.
-  if (!files::writeAtomically(request, json::dumpCompact(body),
-                              {.mode = files::kPrivateMode, .createParents = false})) {
-    removeExchangeFiles(request, response);
-    return {};
+  struct Exchange {
+    fs::path request;
+    fs::path response;
+    std::string attemptID;
+    std::string session;
+    std::optional<TabCapture> answer;
+    bool done = false;
+  };
+  std::vector<Exchange> exchanges;
+  for (const auto& folder : companionFolders(browserPID)) {
+    auto connection = liveConnectionIn(folder, browserPID);
+    if (!connection) continue;
+    Exchange e{folder / "request.json", folder / "response.json", Uuid::random().str(), connection->session, {}};
+    json::Json body = json::Writer()
+                          .set("id", e.attemptID)
+                          .set("session", e.session)
+                          .set("created", deps_.clock.now().unixSeconds())
+                          .take();
+    // Private from the start: the folder is the host's, and we never create folders there.
+    if (!files::writeAtomically(e.request, json::dumpCompact(body),
+                                {.mode = files::kPrivateMode, .createParents = false})) {
+      removeExchangeFiles(e.request, e.response);
+      continue;
+    }
+    exchanges.push_back(std::move(e));
   }
+  if (exchanges.empty()) return {};
 
   Instant deadline = deps_.clock.monotonicNow() + toSteady(limit);
   for (;;) {
-    if (auto snapshot = readSnapshot(response)) {
-      bool accepted = snapshot->id == attemptID && snapshot->session == connection->session && !snapshot->error &&
-                      snapshot->windows.has_value();
-      if (accepted) {
-        // One odd address costs its own tab only; it is left out like the companion's own.
-        std::size_t tabs = 0, skipped = 0;
-        for (std::size_t w = 0; w < snapshot->windows->size(); ++w) {
-          std::vector<std::string> kept;
-          for (std::size_t t = 0; t < (*snapshot->windows)[w].size(); ++t) {
-            auto& url = (*snapshot->windows)[w][t];
-            if (isWebTabUrl(url)) {
-              kept.push_back(std::move(url));
-              continue;
-            }
-            ++skipped;  // the address itself stays out of the log: it may carry a token
-            log::event("🦊", "FIREFOX/CAPTURE",
-                       "PID=" + std::to_string(browserPID) + " skipped tab " + std::to_string(t) + " of window " +
-                           std::to_string(w) + ": not a web URL");
-          }
-          tabs += kept.size();
-          (*snapshot->windows)[w] = std::move(kept);
-        }
-        log::event("🦊", "FIREFOX/CAPTURE",
-                   "PID=" + std::to_string(browserPID) + " windows=" + std::to_string(snapshot->windows->size()) +
-                       " tabs=" + std::to_string(tabs));
-        removeExchangeFiles(request, response);
-        return TabCapture{std::move(snapshot->windows),
-                          snapshot->excluded.value_or(0) + static_cast<std::int64_t>(skipped)};
+    bool waiting = false;
+    for (auto& e : exchanges) {
+      if (e.done) continue;
+      auto snapshot = readSnapshot(e.response);
+      if (!snapshot || snapshot->id != e.attemptID || snapshot->session != e.session || snapshot->error ||
+          !snapshot->windows) {
+        waiting = true;
+        continue;
       }
+      // One odd address costs its own tab only; it is left out like the companion's own.
+      std::size_t tabs = 0, skipped = 0;
+      for (std::size_t w = 0; w < snapshot->windows->size(); ++w) {
+        std::vector<std::string> kept;
+        for (std::size_t t = 0; t < (*snapshot->windows)[w].size(); ++t) {
+          auto& url = (*snapshot->windows)[w][t];
+          if (isWebTabUrl(url)) {
+            kept.push_back(std::move(url));
+            continue;
+          }
+          ++skipped;  // the address itself stays out of the log: it may carry a token
+          log::event("🦊", "FIREFOX/CAPTURE",
+                     "PID=" + std::to_string(browserPID) + " skipped tab " + std::to_string(t) + " of window " +
+                         std::to_string(w) + ": not a web URL");
+        }
+        tabs += kept.size();
+        (*snapshot->windows)[w] = std::move(kept);
+      }
+      log::event("🦊", "FIREFOX/CAPTURE",
+                 "PID=" + std::to_string(browserPID) + " windows=" + std::to_string(snapshot->windows->size()) +
+                     " tabs=" + std::to_string(tabs));
+      removeExchangeFiles(e.request, e.response);
+      e.answer = TabCapture{std::move(snapshot->windows),
+                            snapshot->excluded.value_or(0) + static_cast<std::int64_t>(skipped)};
+      e.done = true;
     }
+    if (!waiting) break;
     deps_.clock.sleepFor(Seconds(kPollInterval));
     if (deps_.clock.monotonicNow() >= deadline) break;
   }
-  removeExchangeFiles(request, response);
-  return {};
+  std::vector<TabCapture> answers;
+  for (auto& e : exchanges) {
+    if (!e.done) removeExchangeFiles(e.request, e.response);
+    if (e.answer) answers.push_back(std::move(*e.answer));
+  }
+  return answers;
+}
+
+FirefoxCaptureBridge::TabCapture FirefoxCaptureBridge::captureTabs(std::int32_t browserPID, Seconds limit) {
+  TabCapture merged;
+  for (auto& answer : captureTabsOfEachCompanion(browserPID, limit)) {
+    if (!merged.windows) merged.windows.emplace();
+    for (auto& window : *answer.windows) merged.windows->push_back(std::move(window));
+    merged.excluded += answer.excluded;
+  }
+  return merged;
 }
 
 bool FirefoxCaptureBridge::needsCompanionSetup() const {
@@ -181,6 +246,13 @@ bool FirefoxCaptureBridge::needsCompanionSetup() const {
   for (auto pid : running)
     if (liveConnection(pid)) ++live;
   return live < running.size();
+}
+
+bool FirefoxCaptureBridge::needsChromiumCompanionSetup() const {
+  if (!deps_.runningChromiumProcesses) return false;
+  for (auto pid : deps_.runningChromiumProcesses())
+    if (!liveConnection(pid)) return true;
+  return false;
 }
 
 }  // namespace lw

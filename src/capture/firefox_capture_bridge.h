@@ -1,8 +1,10 @@
 #pragma once
 // The application's side of the browser tab bridge. The companion extension answers through
 // larchwise-firefox-host, which the browser (Firefox or one of the Chromium family) starts; the two
-// programs meet only in one folder per browser process: the host's heartbeat "connection.json", our
-// "request.json" and the host's "response.json". One bridge serves the whole application.
+// programs meet only in one folder per companion: the host's heartbeat "connection.json", our
+// "request.json" and the host's "response.json". Firefox runs a process per profile, whose id names
+// the folder; a Chromium-family browser runs all its profiles in one process and starts one host per
+// profile, each in "<browser pid>-<host pid>". One bridge serves the whole application.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +20,10 @@
 #include "base/result.h"
 
 namespace lw {
+
+// The browser a companion setup is for: Firefox installs the packed companion, the Chromium family
+// loads the unpacked one.
+enum class CompanionBrowser { firefox, chromium };
 
 class FirefoxCaptureBridge {
  public:
@@ -58,12 +64,17 @@ class FirefoxCaptureBridge {
     std::filesystem::path cacheRoot;  // the folder that holds one folder per Firefox process
     std::function<std::vector<std::int32_t>()> runningFirefoxProcesses;
     std::function<bool(std::int32_t)> processIsRunning;
+    // The main processes of the running Chromium-family browsers (none when not given).
+    std::function<std::vector<std::int32_t>()> runningChromiumProcesses = {};
   };
 
   // Where the native-messaging manifests go and what they name.
   struct ManifestLocations {
     std::filesystem::path hostProgram;                     // larchwise-firefox-host
     std::filesystem::path manifestFolder;                  // Firefox's per-user native-messaging-hosts folder
+    // Newer Firefox releases keep a new user's folder in the config home; the manifest goes there
+    // too when its "mozilla" folder exists.
+    std::optional<std::filesystem::path> configManifestFolder;
     std::optional<std::filesystem::path> resourcesFolder;  // holds the companion, when installed
     // The Chromium-family browsers' configuration folders; a browser's manifest goes into its
     // "NativeMessagingHosts" when its folder exists (the browser has run for this user).
@@ -74,7 +85,7 @@ class FirefoxCaptureBridge {
     static ManifestLocations forThisApplication(const std::filesystem::path& home,
                                                 const std::filesystem::path& configHome);
   };
-  // Chrome, Chromium, Brave, Edge and Vivaldi: where each keeps its configuration under `configHome`.
+  // Chrome, Chromium, Brave, Edge, Vivaldi and Opera: where each keeps its configuration under `configHome`.
   static std::vector<std::filesystem::path> chromiumFamilyConfigFolders(const std::filesystem::path& configHome);
   // The Firefox companion as the application ships it, in its resources folder.
   static constexpr std::string_view kCompanionPackageName = "larchwise-companion.xpi";
@@ -94,12 +105,21 @@ class FirefoxCaptureBridge {
   // host with an environment of its own and both programs must find the same folder.
   static std::filesystem::path defaultCacheRoot(const std::filesystem::path& home);
 
+  // The Firefox folder of a browser process.
   std::filesystem::path folderFor(std::int32_t browserPID) const;
+  // Every folder of a browser process's companions: the Firefox folder and the Chromium hosts'
+  // "<pid>-<host pid>" folders, oldest host first.
+  std::vector<std::filesystem::path> companionFolders(std::int32_t browserPID) const;
 
-  // The host's heartbeat for this Firefox process when it is fresh and both processes are alive.
+  // A host's heartbeat for this browser process when it is fresh and both processes are alive.
   std::optional<Connection> liveConnection(std::int32_t browserPID) const;
+  // The live connections of every companion of this browser process (one a profile).
+  std::vector<Connection> liveConnections(std::int32_t browserPID) const;
 
-  // Asks the companion for its tabs and waits up to `limit` (after any capture already running).
+  // Asks every companion of the browser process for its tabs at once and waits up to `limit` (after
+  // any capture already running); one answer per companion that answered, in folder order.
+  std::vector<TabCapture> captureTabsOfEachCompanion(std::int32_t browserPID, Seconds limit);
+  // The same answers as one: every companion's windows in turn; none when none answered.
   TabCapture captureTabs(std::int32_t browserPID, Seconds limit);
 
   // Removes both files; a missing file is fine.
@@ -107,12 +127,15 @@ class FirefoxCaptureBridge {
 
   // True when some running Firefox has no live companion connection.
   bool needsCompanionSetup() const;
+  // True when some running Chromium-family browser has no live companion connection.
+  bool needsChromiumCompanionSetup() const;
 
   // Writes the browsers' manifests for the host and returns where the Firefox companion ships.
   static Result<std::filesystem::path> installNativeMessagingManifest(const ManifestLocations& locations);
 
  private:
   bool folderIsTrusted(const std::filesystem::path& folder) const;
+  std::optional<Connection> liveConnectionIn(const std::filesystem::path& folder, std::int32_t browserPID) const;
   std::optional<Snapshot> readSnapshot(const std::filesystem::path& response) const;
 
   Dependencies deps_;

@@ -36,13 +36,23 @@ FirefoxSetupSheetModel::State FirefoxSetupSheetModel::state() const {
   return connected_ ? State::ready : State::connecting;
 }
 
-bool FirefoxSetupSheetModel::hidePrompt() const {
-  return deps_.settings.boolValue(CaptureSetupController::kHideFirefoxPromptKey);
+const char* FirefoxSetupSheetModel::hideKey() const {
+  return deps_.browser == CompanionBrowser::chromium ? kHideChromiumPromptKey
+                                                      : CaptureSetupController::kHideFirefoxPromptKey;
 }
 
+bool FirefoxSetupSheetModel::hidePrompt() const { return deps_.settings.boolValue(hideKey()); }
+
 void FirefoxSetupSheetModel::setHidePrompt(bool hide) {
-  deps_.settings.setBool(CaptureSetupController::kHideFirefoxPromptKey, hide);
+  deps_.settings.setBool(hideKey(), hide);
   changed_.notify();
+}
+
+std::string FirefoxSetupSheetModel::named(std::string_view text) const {
+  std::string out(text);
+  for (auto at = out.find("%1"); at != std::string::npos; at = out.find("%1", at + deps_.browserName.size()))
+    out.replace(at, 2, deps_.browserName);
+  return out;
 }
 
 void FirefoxSetupSheetModel::primaryAction() {
@@ -55,8 +65,18 @@ void FirefoxSetupSheetModel::primaryAction() {
     complete(FirefoxCaptureBridge::Choice::connected);
     return;
   }
-  message_ = kNoConnection;
+  message_ = deps_.browser == CompanionBrowser::chromium ? named(kChromiumNoConnection) : kNoConnection;
   changed_.notify();
+}
+
+bool FirefoxSetupSheetModel::canOfferCompanionAgain() const {
+  return state() == State::connecting && !offeredFile_.empty() && deps_.openCompanionFile;
+}
+
+void FirefoxSetupSheetModel::offerCompanionAgain() {
+  if (!canOfferCompanionAgain()) return;
+  deps_.openCompanionFile(offeredFile_);
+  checkConnection();
 }
 
 void FirefoxSetupSheetModel::captureWithoutTabs() { complete(FirefoxCaptureBridge::Choice::withoutTabs); }
@@ -69,6 +89,19 @@ void FirefoxSetupSheetModel::complete(FirefoxCaptureBridge::Choice choice) {
 
 void FirefoxSetupSheetModel::beginSetup() {
   settingUp_ = true;
+  if (deps_.browser == CompanionBrowser::chromium) {
+    // The manifests let the companion reach us; the user loads it from the folder the steps name.
+    const bool prepared = deps_.installNativeMessagingManifest && deps_.installNativeMessagingManifest();
+    std::error_code ec;
+    if (!prepared)
+      message_ = kPreparationFailed;
+    else if (!std::filesystem::is_regular_file(deps_.chromiumCompanionFolder / "manifest.json", ec))
+      message_ = named(kChromiumNotAvailable);
+    changed_.notify();
+    checkConnection();
+    schedulePoll();
+    return;
+  }
   // The host's manifests first: the companion can connect only once they are in place.
   bool prepared = static_cast<bool>(deps_.installNativeMessagingManifest);
   std::filesystem::path companion;
@@ -83,6 +116,7 @@ void FirefoxSetupSheetModel::beginSetup() {
     if (deps_.openURL) deps_.openURL(deps_.companionURL);
   } else if (prepared && shipped && deps_.openCompanionFile) {
     deps_.openCompanionFile(companion);
+    offeredFile_ = companion;
     if (!deps_.companionSigned) message_ = kUnsignedCompanion;
   } else if (deps_.installNativeMessagingManifest && !prepared) {
     message_ = kPreparationFailed;
@@ -96,7 +130,7 @@ void FirefoxSetupSheetModel::beginSetup() {
 }
 
 void FirefoxSetupSheetModel::checkConnection() {
-  const int count = deps_.runningFirefoxCount ? deps_.runningFirefoxCount() : 0;
+  const int count = deps_.runningBrowserCount ? deps_.runningBrowserCount() : 0;
   connected_ = count > 0 && !(deps_.needsCompanionSetup && deps_.needsCompanionSetup());
   if (connected_) message_.reset();
   changed_.notify();
@@ -129,13 +163,33 @@ constexpr StateTexts kTexts[] = {
     {"Firefox is ready", "Your open Firefox web tabs can now be saved with this workspace.", "Capture Workspace",
      "Connected"},
 };
-const StateTexts& textsOf(FirefoxSetupSheetModel::State state) { return kTexts[static_cast<int>(state)]; }
+// The same for a Chromium-family browser, "%1" being its name.
+constexpr StateTexts kChromiumTexts[] = {
+    {"Your tabs, part of your workspace.",
+     "Add the Larchwise companion to %1 to include your open tabs when you capture \u2014 and reopen them with "
+     "Restore.",
+     "Set Up Extension", "OPTIONAL"},
+    {"Connect %1",
+     "Load the companion in each %1 profile you want to capture. We\u2019ll detect the connection automatically.",
+     "Check Connection", "Not connected yet"},
+    {"%1 is ready", "Your open %1 web tabs can now be saved with this workspace.", "Capture Workspace", "Connected"},
+};
+const StateTexts& textsOf(CompanionBrowser browser, FirefoxSetupSheetModel::State state) {
+  return (browser == CompanionBrowser::chromium ? kChromiumTexts : kTexts)[static_cast<int>(state)];
+}
 }  // namespace
 
-std::string FirefoxSetupSheetModel::title() const { return textsOf(state()).title; }
-std::string FirefoxSetupSheetModel::subtitle() const { return textsOf(state()).subtitle; }
-std::string FirefoxSetupSheetModel::primaryLabel() const { return textsOf(state()).primary; }
-std::string FirefoxSetupSheetModel::statusText() const { return textsOf(state()).status; }
+std::string FirefoxSetupSheetModel::title() const { return named(textsOf(deps_.browser, state()).title); }
+std::string FirefoxSetupSheetModel::subtitle() const { return named(textsOf(deps_.browser, state()).subtitle); }
+std::string FirefoxSetupSheetModel::primaryLabel() const { return textsOf(deps_.browser, state()).primary; }
+std::string FirefoxSetupSheetModel::statusText() const { return textsOf(deps_.browser, state()).status; }
+
+std::vector<std::string> FirefoxSetupSheetModel::loadUnpackedSteps() const {
+  const std::string page = deps_.extensionsPage.empty() ? std::string("chrome://extensions") : deps_.extensionsPage;
+  return {named("Open %1\u2019s extensions page: " + page),
+          "Turn on \u201cDeveloper mode\u201d.",
+          "Press \u201cLoad unpacked\u201d and choose this folder:"};
+}
 
 int FirefoxSetupSheetModel::height() const {
   int base = 460;

@@ -1,13 +1,15 @@
 #pragma once
-// The Firefox companion setup offered before a capture, without the widgets: Intro, Connecting
-// and Ready with their texts and heights, the start of the setup (host manifest, then the add-on
-// page), the connection check polled every second, and the choice handed back to the capture window.
+// The companion setup offered before a capture, without the widgets: Intro, Connecting and Ready
+// with their texts and heights, the start of the setup (host manifest, then the add-on page or the
+// shipped file for Firefox; the steps of "Load unpacked" for a Chromium-family browser), the
+// connection check polled every second, and the choice handed back to the capture window.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/observers.h"
 #include "base/result.h"
@@ -33,9 +35,9 @@ class FirefoxSetupSheetModel {
   enum class State { intro, connecting, ready };
 
   struct Dependencies {
-    Settings& settings;  // "firefox.capture.hideExtensionPrompt"
+    Settings& settings;  // "firefox.capture.hideExtensionPrompt" (Chromium: "chromium.capture.hideExtensionPrompt")
     Executor& mainExecutor;
-    std::function<int()> runningFirefoxCount;
+    std::function<int()> runningBrowserCount;  // the running processes of the sheet's browser
     std::function<bool()> needsCompanionSetup;
     // Writes the host's manifests; the answer is the companion file the application ships, or an
     // empty path when it ships none.
@@ -47,7 +49,15 @@ class FirefoxSetupSheetModel {
     // names no install address.
     std::function<void(const std::filesystem::path& file)> openCompanionFile = {};
     bool companionSigned = false;
+    CompanionBrowser browser = CompanionBrowser::firefox;
+    // For the Chromium family: the browser's name ("Chromium", "Brave Browser", …), its extensions
+    // page, and the unpacked companion's folder that "Load unpacked" takes.
+    std::string browserName = "Firefox";
+    std::string extensionsPage;
+    std::filesystem::path chromiumCompanionFolder;
   };
+
+  static constexpr const char* kHideChromiumPromptKey = "chromium.capture.hideExtensionPrompt";
 
   static constexpr const char* kNotAvailable =
       "The companion isn\u2019t available to install yet. You can still capture without Firefox tabs.";
@@ -59,6 +69,10 @@ class FirefoxSetupSheetModel {
       "Couldn\u2019t prepare the connection. You can capture without Firefox tabs and try again later.";
   static constexpr const char* kNoConnection =
       "No connection yet. Make sure the companion is enabled in each open Firefox profile.";
+  static constexpr const char* kChromiumNotAvailable =
+      "The companion isn\u2019t installed with this copy of Larchwise. You can still capture without %1 tabs.";
+  static constexpr const char* kChromiumNoConnection =
+      "No connection yet. Make sure the companion is loaded and enabled in each open %1 profile.";
   static constexpr double kPollSeconds = 1.0;
 
   explicit FirefoxSetupSheetModel(Dependencies deps);
@@ -74,6 +88,9 @@ class FirefoxSetupSheetModel {
   void setHidePrompt(bool hide);
 
   void primaryAction();
+  // After the user allowed unsigned add-ons: the shipped companion goes to Firefox once more.
+  bool canOfferCompanionAgain() const;
+  void offerCompanionAgain();
   void captureWithoutTabs();
   void cancel();
   void checkConnection();
@@ -83,6 +100,11 @@ class FirefoxSetupSheetModel {
   std::string primaryLabel() const;
   std::string statusText() const;  // "OPTIONAL", "Not connected yet", "Connected"
   int height() const;
+  CompanionBrowser browser() const { return deps_.browser; }
+  const std::string& browserName() const { return deps_.browserName; }
+  // The Chromium family's steps while Connecting, in order; the last one is followed by the folder.
+  std::vector<std::string> loadUnpackedSteps() const;
+  const std::filesystem::path& chromiumCompanionFolder() const { return deps_.chromiumCompanionFolder; }
 
   [[nodiscard]] Subscription observe(std::function<void()> callback) { return changed_.add(std::move(callback)); }
 
@@ -90,11 +112,14 @@ class FirefoxSetupSheetModel {
   void beginSetup();
   void schedulePoll();
   void complete(FirefoxCaptureBridge::Choice choice);
+  const char* hideKey() const;
+  std::string named(std::string_view text) const;  // "%1" is the browser's name
 
   Dependencies deps_;
   bool settingUp_ = false;
   bool connected_ = false;
   std::optional<std::string> message_;
+  std::filesystem::path offeredFile_;  // the shipped companion handed to Firefox
   ObserverList<> changed_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

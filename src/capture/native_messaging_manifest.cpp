@@ -21,7 +21,7 @@ const std::string& FirefoxCaptureBridge::chromiumCompanionOrigin() {
 
 std::vector<fs::path> FirefoxCaptureBridge::chromiumFamilyConfigFolders(const fs::path& configHome) {
   return {configHome / "google-chrome", configHome / "chromium", configHome / "BraveSoftware" / "Brave-Browser",
-          configHome / "microsoft-edge", configHome / "vivaldi"};
+          configHome / "microsoft-edge", configHome / "vivaldi", configHome / "opera"};
 }
 
 FirefoxCaptureBridge::ManifestLocations FirefoxCaptureBridge::ManifestLocations::forThisApplication(
@@ -32,6 +32,7 @@ FirefoxCaptureBridge::ManifestLocations FirefoxCaptureBridge::ManifestLocations:
   fs::path bin = exe ? exe->parent_path() : fs::path();
   l.hostProgram = bin / "larchwise-firefox-host";
   l.manifestFolder = home / ".mozilla" / "native-messaging-hosts";
+  l.configManifestFolder = configHome / "mozilla" / "native-messaging-hosts";
   fs::path resources = bin.parent_path() / "share" / "larchwise";
   if (!bin.empty() && fs::is_directory(resources, ec)) l.resourcesFolder = resources;
   l.chromiumConfigFolders = chromiumFamilyConfigFolders(configHome);
@@ -54,6 +55,15 @@ Result<fs::path> FirefoxCaptureBridge::installNativeMessagingManifest(const Mani
   fs::path target = locations.manifestFolder / (std::string(kNativeMessagingHostName) + ".json");
   if (auto written = files::writeAtomically(target, json::dumpCompact(manifest), {.createParents = false}); !written)
     return written.error();
+  if (std::error_code ec; locations.configManifestFolder &&
+                          fs::is_directory(locations.configManifestFolder->parent_path(), ec)) {
+    if (auto made = files::createDirectories(*locations.configManifestFolder); !made) return made.error();
+    if (auto written =
+            files::writeAtomically(*locations.configManifestFolder / (std::string(kNativeMessagingHostName) + ".json"),
+                                   json::dumpCompact(manifest), {.createParents = false});
+        !written)
+      return written.error();
+  }
 
   // The same host for the Chromium family, which names its callers by origin.
   json::Json chromium = json::Writer()

@@ -24,6 +24,16 @@ BridgePaths BridgePaths::forBrowser(const fs::path& home, std::int32_t browserPI
   return p;
 }
 
+BridgePaths BridgePaths::forChromiumHost(const fs::path& home, std::int32_t browserPID, std::int32_t hostPID) {
+  BridgePaths p = forBrowser(home, browserPID);
+  p.root = p.root.parent_path() / (std::to_string(browserPID) + "-" + std::to_string(hostPID));
+  p.marker = p.root / "connection.json";
+  p.request = p.root / "request.json";
+  p.response = p.root / "response.json";
+  p.ownFolder = true;
+  return p;
+}
+
 fs::path homeFolder() {
   if (const char* h = std::getenv("HOME"); h && *h) return h;
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;

@@ -13,14 +13,19 @@ namespace lwhost {
 namespace fs = std::filesystem;
 
 struct BridgePaths {
-  fs::path root;      // <home>/.cache/larchwise/FirefoxBridge/<browser pid>
+  fs::path root;      // <home>/.cache/larchwise/FirefoxBridge/<browser pid>[-<host pid>]
   fs::path marker;    // connection.json, our heartbeat
   fs::path request;   // request.json, written by the application
   fs::path response;  // response.json, the extension's answer
+  bool ownFolder = false;  // the folder is this host's alone, and goes with it
 
   // Built from the home folder alone: Firefox starts us with an environment of its own, and the
   // application must find the same folder whatever its XDG variables say.
+  // Firefox runs one process per profile: the browser's process names the folder.
   static BridgePaths forBrowser(const fs::path& home, std::int32_t browserPID);
+  // A Chromium-family browser runs every profile in one process and starts one host for each
+  // profile's companion: each host gets a folder of its own, "<browser pid>-<host pid>".
+  static BridgePaths forChromiumHost(const fs::path& home, std::int32_t browserPID, std::int32_t hostPID);
 };
 
 // $HOME, else the password database.

@@ -12,6 +12,10 @@ const char* const kChromiumCompanionOrigin = "chrome-extension://" LARCHWISE_CHR
 
 bool argumentsAccepted(const std::vector<std::string>& args) {
   if (args.size() >= 3 && args[2] == kCompanionAddonId) return true;
+  return calledByChromium(args);
+}
+
+bool calledByChromium(const std::vector<std::string>& args) {
   return args.size() >= 2 && args[1] == kChromiumCompanionOrigin;
 }
 
@@ -57,7 +61,8 @@ class HeartbeatTimer {
 }  // namespace
 
 int runHost(const HostRun& run) {
-  BridgePaths paths = BridgePaths::forBrowser(run.home, run.browserPID);
+  BridgePaths paths = run.chromium ? BridgePaths::forChromiumHost(run.home, run.browserPID, run.hostPID)
+                                   : BridgePaths::forBrowser(run.home, run.browserPID);
   if (!prepareBridgeFolder(paths.root)) return kBridgeFolderUnusable;
 
   WriteFn output = run.output;

@@ -19,11 +19,14 @@ extern const char* const kChromiumCompanionOrigin;
 // Firefox passes the manifest path and the caller's add-on id; a Chromium-family browser passes the
 // caller's origin. Either must match exactly.
 bool argumentsAccepted(const std::vector<std::string>& args);
+// The caller is the Chromium companion (accepted arguments, the origin form).
+bool calledByChromium(const std::vector<std::string>& args);
 
 struct HostRun {
   fs::path home;
   std::int32_t hostPID = 0;
   std::int32_t browserPID = 0;
+  bool chromium = false;  // one host per profile: a folder of our own
   ReadFn input;
   WriteFn output;
   HostRelay::NowFn now;

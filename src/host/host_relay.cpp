@@ -97,6 +97,10 @@ void HostRelay::finish() {
   if (!session || *session != session_) return;
   std::error_code ec;
   fs::remove(paths_.marker, ec);
+  if (!paths_.ownFolder) return;
+  fs::remove(paths_.request, ec);
+  fs::remove(paths_.response, ec);
+  fs::remove(paths_.root, ec);  // only when empty: whatever else is there stays
 }
 
 }  // namespace lwhost

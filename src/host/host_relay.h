@@ -30,7 +30,8 @@ class HostRelay {
   void heartbeatTick();
   // One parsed message object from the extension.
   void handleMessage(const nlohmann::json& message);
-  // Removes the heartbeat file unless a newer run for the same browser has taken it over.
+  // Removes the heartbeat file unless a newer run for the same browser has taken it over; a
+  // folder of this host's own goes with it.
   void finish();
 
   const std::string& session() const { return session_; }

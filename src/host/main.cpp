@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   run.home = lwhost::homeFolder();
   run.hostPID = static_cast<std::int32_t>(::getpid());
   run.browserPID = static_cast<std::int32_t>(::getppid());
+  run.chromium = lwhost::calledByChromium(args);
   run.input = lwhost::fileDescriptorReader(STDIN_FILENO);
   run.output = lwhost::fileDescriptorWriter(STDOUT_FILENO);
   run.now = [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); };

@@ -60,7 +60,7 @@ std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& 
     log::line("🦊 [FIREFOX/DEDUP] PID=" + std::to_string(*pid) + " liveTabs=" + std::to_string(tabs.size()));
     return tabs;
   }
-  if (isChromiumBrowser(group.browserType)) {
+  if (usesChromiumCompanion(group.browserType)) {
     // One main process holds all of the browser's windows; its companion answers for them.
     auto identity = bundleIdentifier(group.browserType);
     std::optional<std::int32_t> pid;

@@ -108,6 +108,8 @@ bool isChromiumBrowser(BrowserType type) {
          type == BrowserType::edge || type == BrowserType::vivaldi;
 }
 
+bool usesChromiumCompanion(BrowserType type) { return isChromiumBrowser(type) || type == BrowserType::opera; }
+
 bool takesProfileDirectory(BrowserType type) { return isChromiumBrowser(type) || type == BrowserType::firefox; }
 
 BrowserLocator::Places BrowserLocator::Places::fromEnvironment() {

@@ -43,6 +43,8 @@ bool hasLinuxBuild(BrowserType type);
 bool hasTabScripting(BrowserType type);
 // Chrome, Chromium, Brave, Edge and Vivaldi: their profiles are folders of one user-data folder.
 bool isChromiumBrowser(BrowserType type);
+// The browsers that load the Chromium build of the companion: those above and Opera.
+bool usesChromiumCompanion(BrowserType type);
 // The browsers a group has to name a profile for: the Chromium ones and Firefox.
 bool takesProfileDirectory(BrowserType type);
 

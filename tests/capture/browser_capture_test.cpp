@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "base/files.h"
@@ -98,10 +99,14 @@ struct BrowserFixture : CaptureFixture {
   std::vector<std::int32_t> asked;
   FirefoxCaptureBridge::TabCapture answer;
   std::set<std::int32_t> withoutCompanion;
-  BrowserCaptureDependencies deps{sources, detector, processes, [this](std::int32_t pid, Seconds) {
-                                    asked.push_back(pid);
-                                    return withoutCompanion.contains(pid) ? FirefoxCaptureBridge::TabCapture{} : answer;
-                                  }};
+  std::map<std::int32_t, std::vector<FirefoxCaptureBridge::TabCapture>> eachProfile;  // else `answer`
+  BrowserCaptureDependencies deps{
+      sources, detector, processes, [this](std::int32_t pid, Seconds) {
+        asked.push_back(pid);
+        if (withoutCompanion.contains(pid)) return std::vector<FirefoxCaptureBridge::TabCapture>{};
+        if (eachProfile.contains(pid)) return eachProfile[pid];
+        return answer.windows ? std::vector{answer} : std::vector<FirefoxCaptureBridge::TabCapture>{};
+      }};
 
   BrowserFixture() {
     auto data = folders.home / ".mozilla/firefox";
@@ -204,6 +209,33 @@ TEST(CaptureRunningBrowsers, ChromiumBrowsersGiveTheirTabsThroughTheCompanion) {
             (std::vector<std::string>{"Brave Browser tabs weren\u2019t included. Add the Larchwise companion to "
                                       "Brave Browser or add URLs manually."}));
   EXPECT_TRUE(lines.contains("Found running browser: Google Chrome PID=300 profile=unknown"));
+}
+
+// Each profile of a Chromium-family browser answers through its own companion: every profile's
+// tabs are kept, each as a group of its own (which profile is which is the user's to say); a
+// profile open without windows adds nothing. Opera takes the same companion.
+TEST(CaptureRunningBrowsers, EachChromiumProfilesCompanionGivesAGroup) {
+  BrowserFixture f;
+  f.add({.pid = 300, .bundleIdentifier = "com.google.Chrome", .localizedName = "Google Chrome"});
+  f.add({.pid = 500, .bundleIdentifier = "com.operasoftware.Opera", .localizedName = "Opera"});
+  FirefoxCaptureBridge::TabCapture work, personal, idle;
+  work.windows = TabWindows{{"https://work/"}};
+  personal.windows = TabWindows{{"https://personal/a", "https://personal/b"}};
+  idle.windows = TabWindows{};
+  f.eachProfile[300] = {work, idle, personal};
+  f.answer.windows = TabWindows{{"https://opera/"}};
+  CaptureReport report;
+  auto result = captureRunningBrowsers(f.deps, false, report);
+  ASSERT_EQ(result.browsers.size(), 3u);
+  EXPECT_EQ(result.browsers[0].browserType, BrowserType::chrome);
+  EXPECT_EQ(result.browsers[0].urls(), (URLList{"https://work/"}));
+  EXPECT_EQ(result.browsers[1].urls(), (URLList{"https://personal/a", "https://personal/b"}));
+  EXPECT_EQ(result.browsers[0].profileDirectory, "");
+  EXPECT_EQ(result.browsers[1].profileDirectory, "");
+  EXPECT_EQ(result.browsers[2].browserType, BrowserType::opera);
+  EXPECT_EQ(result.browsers[2].urls(), (URLList{"https://opera/"}));
+  EXPECT_EQ(f.asked, (std::vector<std::int32_t>{300, 500})) << "asked even without Firefox tabs";
+  EXPECT_TRUE(report.environmentWarnings.empty());
 }
 
 TEST(CaptureRunningBrowsers, NoBrowserRunning) {

@@ -105,7 +105,7 @@ struct SetupFixture : CaptureFixture {
          spaces,
          detector,
          processes,
-         [](std::int32_t, Seconds) { return FirefoxCaptureBridge::TabCapture{}; },
+         [](std::int32_t, Seconds) { return std::vector<FirefoxCaptureBridge::TabCapture>{}; },
          [this] { return std::make_unique<testing::ScriptedDesktopSnapshot>(layouts, maps, nullptr); },
          [this](const std::string& path) -> std::optional<std::string> {
            auto it = bundleIds.find(path);

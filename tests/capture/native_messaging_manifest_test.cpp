@@ -68,12 +68,13 @@ TEST_F(ManifestTest, ChromiumFamilyBrowsersThatRanGetTheirManifest) {
   installHost();
   fs::path config = dir.path() / "home/.config";
   locations.chromiumConfigFolders = Bridge::chromiumFamilyConfigFolders(config);
-  ASSERT_EQ(locations.chromiumConfigFolders.size(), 5u);
+  ASSERT_EQ(locations.chromiumConfigFolders.size(), 6u);
   ASSERT_TRUE(files::createDirectories(config / "chromium"));
   ASSERT_TRUE(files::createDirectories(config / "BraveSoftware/Brave-Browser"));
+  ASSERT_TRUE(files::createDirectories(config / "opera"));
   ASSERT_TRUE(Bridge::installNativeMessagingManifest(locations));
 
-  for (const char* ran : {"chromium", "BraveSoftware/Brave-Browser"}) {
+  for (const char* ran : {"chromium", "BraveSoftware/Brave-Browser", "opera"}) {
     auto text = files::readWholeFile(config / ran / "NativeMessagingHosts/app.larchwise.firefox.json");
     ASSERT_TRUE(text) << ran;
     auto written = json::parse(text.value());
@@ -83,6 +84,20 @@ TEST_F(ManifestTest, ChromiumFamilyBrowsersThatRanGetTheirManifest) {
   }
   EXPECT_TRUE(Bridge::chromiumCompanionOrigin().starts_with("chrome-extension://"));
   for (const char* never : {"google-chrome", "microsoft-edge", "vivaldi"}) EXPECT_FALSE(fs::exists(config / never));
+}
+
+// A newer Firefox keeps a new user's folder in the config home and looks for its manifests there.
+TEST_F(ManifestTest, FirefoxInTheConfigHomeGetsTheManifestThereToo) {
+  installHost();
+  const fs::path config = dir.path() / "home/.config";
+  locations.configManifestFolder = config / "mozilla/native-messaging-hosts";
+  ASSERT_TRUE(Bridge::installNativeMessagingManifest(locations));
+  EXPECT_FALSE(fs::exists(config / "mozilla")) << "no folder made for a Firefox that never used it";
+
+  ASSERT_TRUE(files::createDirectories(config / "mozilla/firefox"));
+  ASSERT_TRUE(Bridge::installNativeMessagingManifest(locations));
+  EXPECT_EQ(files::readWholeFile(*locations.configManifestFolder / "app.larchwise.firefox.json").value(),
+            files::readWholeFile(manifest()).value());
 }
 
 TEST_F(ManifestTest, WithoutResourcesTheManifestStaysButTheCallFails) {

@@ -79,7 +79,12 @@ TEST(ChromiumCompanion, CaptureAndTheOpenTabFilterReadChromiumThroughTheHost) {
       },
       60s))
       << "the tabs never arrived";
-  fs::path folder = bridge.folderFor(chromium.pid());
+  // The host of the one profile has a folder of its own, named after the browser and itself.
+  const auto folders = bridge.companionFolders(chromium.pid());
+  ASSERT_EQ(folders.size(), 2u) << "the Firefox-style folder and the profile's";
+  const fs::path folder = folders.back();
+  EXPECT_FALSE(fs::exists(folders.front()));
+  EXPECT_TRUE(folder.filename().string().starts_with(std::to_string(chromium.pid()) + "-"));
   EXPECT_FALSE(fs::exists(folder / "request.json"));
   EXPECT_FALSE(fs::exists(folder / "response.json"));
 
@@ -91,7 +96,7 @@ TEST(ChromiumCompanion, CaptureAndTheOpenTabFilterReadChromiumThroughTheHost) {
   testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*desktop.settings, c.folders, processes);
   BrowserCaptureDependencies deps{desktop.sources, detector, processes,
-                                  [&](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); }};
+                                  [&](std::int32_t pid, Seconds limit) { return bridge.captureTabsOfEachCompanion(pid, limit); }};
   CaptureReport report;
   auto result = captureRunningBrowsers(deps, true, report);
   ASSERT_EQ(result.browsers.size(), 1u);
@@ -111,8 +116,8 @@ TEST(ChromiumCompanion, CaptureAndTheOpenTabFilterReadChromiumThroughTheHost) {
               ::testing::ElementsAre("http://127.0.0.1:9/new"));
 
   ASSERT_TRUE(chromium.quit());
-  EXPECT_TRUE(testing::waitFor([&] { return !fs::exists(folder / "connection.json"); }, 30s))
-      << "the host removes its heartbeat when the browser closes the connection";
+  EXPECT_TRUE(testing::waitFor([&] { return !fs::exists(folder); }, 30s))
+      << "the host removes its folder when the browser closes the connection";
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(FirefoxCompanion, CaptureMakesOneGroupOfTheProfileWithItsTabs) {
   testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*desktop.settings, c.folders, processes);
   BrowserCaptureDependencies deps{desktop.sources, detector, processes,
-                                  [&](std::int32_t pid, Seconds limit) { return bridge.captureTabs(pid, limit); }};
+                                  [&](std::int32_t pid, Seconds limit) { return bridge.captureTabsOfEachCompanion(pid, limit); }};
   // Another Firefox of this user may run beside the test: only the group of this profile counts.
   std::optional<BrowserGroup> group;
   ASSERT_TRUE(testing::waitFor(

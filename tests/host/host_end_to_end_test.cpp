@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <future>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
@@ -213,6 +214,38 @@ TEST_F(HostEndToEnd, CapturesTabsAndSkipsANonWebUrl) {
   EXPECT_EQ(host->waitForExit(), 0);
   EXPECT_FALSE(fs::exists(folder() / "connection.json"));
   EXPECT_TRUE(fs::is_directory(folder())) << "nobody removes the folder";
+}
+
+// A Chromium-family browser runs all its profiles in one process and starts a host for each
+// profile's companion: both answer, neither takes the other's place, and each host's folder goes
+// with it.
+TEST_F(HostEndToEnd, EachChromiumProfilesHostAnswersInAFolderOfItsOwn) {
+  const std::string origin = lwhost::kChromiumCompanionOrigin;
+  HostProcess work({LARCHWISE_FIREFOX_HOST_PATH, origin}, home);
+  HostProcess personal({LARCHWISE_FIREFOX_HOST_PATH, origin}, home);
+  for (HostProcess* host : {&work, &personal}) host->send({{"type", "hello"}, {"version", 1}});
+  ASSERT_TRUE(testing::waitFor([&] { return bridge->liveConnections(browserPID).size() == 2; }));
+  const auto folders = bridge->companionFolders(browserPID);
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_FALSE(fs::exists(folders[0])) << "no Firefox-style folder for a Chromium browser";
+
+  auto capture =
+      std::async(std::launch::async, [&] { return bridge->captureTabsOfEachCompanion(browserPID, Seconds(10)); });
+  for (auto [host, url] : {std::pair{&work, "https://work.example/"}, {&personal, "https://home.example/"}}) {
+    auto ask = host->receive();
+    ASSERT_TRUE(ask);
+    host->send({{"type", "capture"}, {"id", (*ask)["id"]}, {"windows", json::array({json::array({url})})}});
+  }
+  const auto answers = capture.get();
+  ASSERT_EQ(answers.size(), 2u);
+  std::set<std::string> urls;
+  for (const auto& answer : answers) urls.insert(answer.windows->at(0).at(0));
+  EXPECT_EQ(urls, (std::set<std::string>{"https://work.example/", "https://home.example/"}));
+
+  work.closeInput();
+  EXPECT_EQ(work.waitForExit(), 0);
+  EXPECT_EQ(bridge->liveConnections(browserPID).size(), 1u);
+  EXPECT_EQ(bridge->companionFolders(browserPID).size(), 2u) << "the ended host's folder is gone";
 }
 
 TEST_F(HostEndToEnd, BadInputEndsTheHostAndRemovesItsHeartbeat) {

@@ -75,7 +75,6 @@ TEST_F(ReaderFixture, EachBrowserFailsOpenWithItsOwnLine) {
   };
   const std::vector<Case> cases = {
       {BrowserType::safari, "  ⚠️ Tab detection unavailable for Safari on this platform — opening every URL"},
-      {BrowserType::opera, "  ⚠️ Tab detection unavailable for Opera on this platform — opening every URL"},
       {BrowserType::duckduckgo, "  ⚠️ Tab detection not yet implemented for DuckDuckGo Privacy Browser"},
       {BrowserType::orion, "  ⚠️ Tab detection not yet implemented for Orion"},
       {BrowserType::none, "  ⚠️ Tab detection not yet implemented for No Browser Selected"},

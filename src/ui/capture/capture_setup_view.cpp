@@ -293,7 +293,9 @@ void CaptureSetupView::renderNotices() {
 void CaptureSetupView::renderSheet() {
   if (controller_->showFirefoxPrompt() == static_cast<bool>(sheet_)) return;
   if (controller_->showFirefoxPrompt()) {
-    FirefoxSetupSheetModel::Dependencies sheetDeps = deps_.sheet;
+    FirefoxSetupSheetModel::Dependencies sheetDeps =
+        controller_->promptBrowser() == CompanionBrowser::chromium && deps_.chromiumSheet ? deps_.chromiumSheet()
+                                                                                           : deps_.sheet;
     std::weak_ptr<int> alive = alive_;
     // The choice arrives from inside the sheet's own handler: act on it after that returns.
     sheetDeps.complete = [this, alive](FirefoxCaptureBridge::Choice choice) {

@@ -36,6 +36,8 @@ class CaptureSetupView final : public QWidget {
     CaptureSetupController::Dependencies controller;
     // The sheet's services; the view fills in its completion.
     FirefoxSetupSheetModel::Dependencies sheet;
+    // The Chromium family's sheet, made when it is offered (it names the browser then running).
+    std::function<FirefoxSetupSheetModel::Dependencies()> chromiumSheet = {};
   };
 
   explicit CaptureSetupView(Dependencies deps, QWidget* parent = nullptr);

@@ -26,4 +26,14 @@ bool containsIgnoringCase(std::string_view text, std::string_view part) {
   return haystack.indexOf(needle) >= 0;
 }
 
+std::string breakablePath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() + path.size() / 4);
+  for (char c : path) {
+    out.push_back(c);
+    if (c == '/' || c == '.' || c == '-' || c == '_') out += "\u200B";
+  }
+  return out;
+}
+
 }  // namespace lw::text
