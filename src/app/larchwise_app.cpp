@@ -115,6 +115,9 @@ namespace lw {
 
 namespace {
 
+// A build without an analytics server never asks the usage-data question.
+bool asksAboutUsageData() { return AnalyticsManager::computeIsConfigured(analyticsBuildSettings(), false, false); }
+
 // "larchwise" when that name finds this very program, else the program's own path: a build run
 // from its folder still answers its launcher entries.
 std::string launcherCommandName() {
@@ -650,7 +653,8 @@ void LarchwiseApp::buildWindows() {
                          *s.deeplinks, s.editors.get(),
                          [this](const WhatsNewVersion& entry, QWidget* parent) -> QDialog* {
                            return new WhatsNewView(*s_->whatsNew, entry, *s_->whatsNewMedia, parent);
-                         }},
+                         },
+                         asksAboutUsageData()},
       commands);
   installWhatsNewMenuCommand(*s.mainWindow->menuBar(), *s.whatsNew, s.strings);
   s.mainWindow->setWindowIcon(applicationIcon());
@@ -785,8 +789,7 @@ void LarchwiseApp::showStartWindows() {
 
 void LarchwiseApp::scheduleAnalyticsOptInPrompt() {
   if (s_->settings->boolValue("analytics_prompt_shown")) return;
-  // A build without an analytics server has nothing to ask about.
-  if (!AnalyticsManager::computeIsConfigured(analyticsBuildSettings(), false, false)) return;
+  if (!asksAboutUsageData()) return;
   s_->main.postAfter(Seconds(0.8), [this] {
     if (AnalyticsConsent::promptShown(*s_->settings) || s_->analyticsOptInSheet) return;
     if (s_->store->lastLoadStatus().isFailed()) return;  // never over the recovery screen

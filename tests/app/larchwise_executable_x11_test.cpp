@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "base/base64.h"
+#include "base/build_info.h"
 #include "base/clock.h"
 #include "base/executor.h"
 #include "base/files.h"
@@ -45,13 +46,17 @@ struct LarchwiseExecutable : ::testing::Test {
   fs::path output = tmp.path() / "first.log";
 
   fs::path defaults = home / ".config/larchwise/defaults.json";
+  bool withRuntimeFolder = true;                // XDG_RUNTIME_DIR set
+  std::vector<std::string> extraEnvironment;  // NAME=value, after the others
 
   void SetUp() override {
     fs::create_directories(home);
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
-    // A returning user: the onboarding is done, so a start shows the main window.
-    ASSERT_TRUE(files::writeAtomically(defaults, R"({"hasCompletedOnboarding": true})"));
+    // A returning user: the onboarding is done and this version's What's New seen, so a start shows
+    // the main window alone.
+    ASSERT_TRUE(files::writeAtomically(
+        defaults, R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" + build::appVersion() + R"("})"));
   }
 
   // The titles of the windows on screen.
@@ -67,7 +72,8 @@ struct LarchwiseExecutable : ::testing::Test {
 
   // The application with a scratch home, its output in `log`.
   std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments, const fs::path& log) {
-    return startLarchwise(LARCHWISE_APP_PATH, home, runtime, arguments, log);
+    return startLarchwise(LARCHWISE_APP_PATH, home, withRuntimeFolder ? runtime : fs::path(), arguments, log,
+                          extraEnvironment);
   }
 
   // A workspace without browsers, as the tests write them.
@@ -304,6 +310,46 @@ TEST_F(LarchwiseExecutable, ATerminationSignalQuitsWithStatusZeroAndItsWritesOnD
     const auto stored = json::parse(read(defaults));
     EXPECT_EQ(stored.value("lastLaunchedWorkspaceID", std::string()), work.id.str());
   }
+}
+
+// Without a runtime folder the socket goes to a folder of this user's own under the temporary
+// folder, open to nobody else: another user's copy can neither answer nor hand URLs to this one.
+TEST_F(LarchwiseExecutable, WithoutARuntimeFolderTheSocketIsInAPrivateFolderUnderTheTemporaryOne) {
+  const fs::path temp = tmp.path() / "temp";
+  fs::create_directories(temp);
+  ::chmod(temp.c_str(), 01777);  // shared, as /tmp is
+  withRuntimeFolder = false;
+  extraEnvironment = {"TMPDIR=" + temp.string()};
+  auto first = start({}, output);
+  const fs::path folder = temp / ("larchwise-" + std::to_string(::geteuid()));
+  ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "instance"); }, std::chrono::seconds(20))) << read(output);
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  const std::string id = "11111111-2222-3333-4444-555555555555";
+  auto second = start({"larchwise://activate?id=" + id}, tmp.path() / "second.log");
+  ASSERT_TRUE(second->waitForExit(std::chrono::seconds(20)));
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_TRUE(waitFor([&] { return read(output).find("profile " + id + " not found") != std::string::npos; }))
+      << read(output);
+  EXPECT_TRUE(first->terminate());
+}
+
+// A build that names no analytics server never asks the usage-data question: What's New does not
+// wait for it and opens by itself on the first start of a version.
+TEST_F(LarchwiseExecutable, ADefaultBuildOpensWhatsNewByItself) {
+  ASSERT_TRUE(files::writeAtomically(defaults, R"({"hasCompletedOnboarding": true})"));
+  auto first = start({}, output);
+  auto connection = std::make_shared<platform::x11::XcbConnection>();
+  ASSERT_TRUE(connection->ok());
+  platform::x11::X11WindowSystem windows(connection);
+  EXPECT_TRUE(waitFor([&] { return onScreen(windows, "What's New in Larchwise " + build::appVersion()); },
+                      std::chrono::seconds(20)))
+      << read(output);
+  EXPECT_TRUE(first->terminate());
 }
 
 TEST_F(LarchwiseExecutable, RefusesASocketFolderOpenToOthersAndRunsUnguarded) {

@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <deque>
+#include <set>
 
 #include "base/build_info.h"
 #include "base/clock.h"
@@ -189,12 +191,34 @@ TEST_F(Sheet, ASymbolSlideShowsItsSymbolAndLinkButNoSpinner) {
   EXPECT_EQ(log.back(), "open https://www.store.example/quenby_dastrel/larchwise");
 }
 
+// Every count a page shows agrees with the others: the features are counted once, not beside a
+// second count of the pages that takes in the closing one.
+TEST_F(Sheet, EachPageShowsOneCount) {
+  auto sheet = present("0.1.0");
+  static const QRegularExpression count(QStringLiteral("(\\d+) of (\\d+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  for (int page = 0; page < sheet->pager().totalSlides(); ++page) {
+    SCOPED_TRACE(page);
+    std::set<std::pair<int, int>> counts;
+    for (auto* label : sheet->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(sheet.get())) continue;
+      auto match = count.match(label->text());
+      if (match.hasMatch()) counts.insert({match.captured(1).toInt(), match.captured(2).toInt()});
+    }
+    EXPECT_LE(counts.size(), 1u);
+    if (page < sheet->pager().featureCount()) {
+      EXPECT_EQ(counts, (std::set<std::pair<int, int>>{{page + 1, sheet->pager().featureCount()}}));
+    }
+    QTest::keyClick(sheet.get(), Qt::Key_Right);
+    settle();
+  }
+}
+
 TEST_F(Sheet, FooterPagesWithReturnAndArrowsAndDoneCloses) {
   auto sheet = present("2.3.3");
   EXPECT_EQ(sheet->size(), QSize(760, 560));
   EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
   EXPECT_EQ(text(*sheet, "title"), "What's New in Larchwise 2.3.3");
-  EXPECT_EQ(text(*sheet, "progress"), "1 of 2");
   EXPECT_FALSE(shows(*sheet, "back"));
   EXPECT_EQ(child<QPushButton>(*sheet, "next")->text(), "Next");
   EXPECT_EQ(child(*sheet, "progressDots")->accessibleName(), "Slide 1 of 2");
@@ -203,7 +227,7 @@ TEST_F(Sheet, FooterPagesWithReturnAndArrowsAndDoneCloses) {
   EXPECT_EQ(sheet->pager().currentIndex(), 0);
   QTest::keyClick(sheet.get(), Qt::Key_Return);
   settle();
-  EXPECT_EQ(text(*sheet, "progress"), "2 of 2");
+  EXPECT_EQ(child(*sheet, "progressDots")->accessibleName(), "Slide 2 of 2");
   EXPECT_EQ(child<QPushButton>(*sheet, "next")->text(), "Done");
   EXPECT_TRUE(shows(*sheet, "back"));
   QTest::keyClick(child(*sheet, "back"), Qt::Key_Right);  // the last page's arrow never closes

@@ -14,11 +14,13 @@ namespace lw::testing {
 // The line the launch writes with the card's final state.
 inline constexpr const char* kFinalCardLine = "\U0001FA9F [HUD] terminal=";
 
-// `home` gets the XDG folders beneath it; `runtime` is the runtime folder (mode 0700).
+// `home` gets the XDG folders beneath it; `runtime` is the runtime folder (mode 0700), none when
+// empty; `environment` holds further NAME=value settings.
 std::unique_ptr<ChildProcess> startLarchwise(const std::string& executable, const std::filesystem::path& home,
                                              const std::filesystem::path& runtime,
                                              const std::vector<std::string>& arguments,
-                                             const std::filesystem::path& log);
+                                             const std::filesystem::path& log,
+                                             const std::vector<std::string>& environment = {});
 
 // The file's whole text; empty when it cannot be read.
 std::string readText(const std::filesystem::path& file);

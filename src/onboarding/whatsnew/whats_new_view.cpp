@@ -114,19 +114,11 @@ QWidget* WhatsNewView::buildFooter() {
   connect(back_, &QPushButton::clicked, this, [this] { pager_.showPrevious(); });
   row->addWidget(back_, 1, Qt::AlignLeft);
 
+  // The dots alone tell the page: a second count beside each feature's own "FEATURE 1 OF 3" would
+  // count the closing page too and disagree with it.
   auto* centre = new QVBoxLayout;
-  centre->setSpacing(6);
   dots_ = new ProgressDots(pager_.totalSlides(), pager_.currentIndex(), strings, footer);
   centre->addWidget(dots_, 0, Qt::AlignHCenter);
-  progress_ = new QLabel(footer);
-  progress_->setObjectName("progress");
-  progress_->setAlignment(Qt::AlignCenter);
-  progress_->setForegroundRole(QPalette::PlaceholderText);
-  QFont digits = progress_->font();
-  digits.setPointSizeF(digits.pointSizeF() * 0.85);
-  digits.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-  progress_->setFont(digits);
-  centre->addWidget(progress_);
   row->addLayout(centre);
 
   next_ = new QPushButton(footer);
@@ -191,9 +183,6 @@ void WhatsNewView::updateFooter() {
   back_->setVisible(index > 0);
   back_->setEnabled(index > 0);
   dots_->setCurrent(index);
-  progress_->setText(qs(formatString(
-      strings.text("whatsnew.progress", "%1$d of %2$d", "What's New progress, current slide and total slides"),
-      {std::int64_t{index} + 1, std::int64_t{pager_.totalSlides()}})));
   if (pager_.isLastSlide()) {
     next_->setText(qs(strings.text("whatsnew.done", "Done", "Last slide confirm")));
     next_->setIcon(QIcon());

@@ -58,7 +58,6 @@ class WhatsNewView final : public QDialog {
   QPushButton* back_ = nullptr;
   QPushButton* next_ = nullptr;
   ProgressDots* dots_ = nullptr;
-  QLabel* progress_ = nullptr;
 };
 
 }  // namespace lw

@@ -163,8 +163,9 @@ void ContentViewModel::onAppear() {
   std::weak_ptr<int> alive = alive_;
   deps_.mainExecutor.postAfter(Seconds(kWhatsNewDelaySeconds), [this, alive] {
     if (alive.expired()) return;
-    // On a first run the analytics question has the window to itself.
-    if (deps_.settings.boolValue(kAnalyticsPromptShownKey)) deps_.whatsNew.checkAndPresent();
+    // On a first run the analytics question, where the build asks it, has the window to itself.
+    if (!deps_.asksAboutUsageData || deps_.settings.boolValue(kAnalyticsPromptShownKey))
+      deps_.whatsNew.checkAndPresent();
   });
 }
 

@@ -38,6 +38,9 @@ class ContentViewModel {
     std::function<void()> showPreferences;
     // The application's own window factory: opens a window of a scene. Never a view.
     OpenWindowAction openWindow;
+    // Whether the usage-data question is ever asked: a build without an analytics server never
+    // asks it, and What's New does not wait for it there.
+    bool asksAboutUsageData = true;
   };
 
   static constexpr double kWhatsNewDelaySeconds = 0.8;

@@ -35,7 +35,8 @@ std::unique_ptr<QWidget> makeContentView(const MainWindowServices& services) {
   static WorkspaceSummaryDetailFactory summaries;
   return std::make_unique<ContentView>(
       ContentView::Dependencies{{services.store, services.settings, services.main, services.launcher, services.whatsNew,
-                                 services.requestCapture, services.showPreferences, services.openWindow},
+                                 services.requestCapture, services.showPreferences, services.openWindow,
+                                 services.asksAboutUsageData},
                                 services.editors ? *services.editors : summaries,
                                 services.deeplinks,
                                 services.makeWhatsNewSheet});

@@ -38,6 +38,8 @@ struct MainWindowServices {
   DeeplinkLauncher& deeplinks;                // opens the quick links
   WorkspaceDetailFactory* editors = nullptr;  // the workspace editor; read-only summaries without one
   WhatsNewSheetFactory makeWhatsNewSheet;     // none presents no sheet
+  // The build asks the usage-data question, which What's New waits for on a first run.
+  bool asksAboutUsageData = true;
 };
 
 // The workspace list and detail.
