@@ -111,11 +111,44 @@ TEST_F(MainWindow, DeleteGoesThroughTheAlertAndTheLastOneLeavesTheFirstWorkspace
   EXPECT_EQ(view->workspaceList()->model()->rowCount(), 0);
   EXPECT_NE(qobject_cast<FirstWorkspaceEmptyState*>(view->detailPane()), nullptr);
 
-  // Its manual button makes "New Profile" and shows it.
+  // Its manual button makes "New Workspace" and shows it.
   QTest::mouseClick(view->detailPane()->findChild<QPushButton*>("createManuallyButton"), Qt::LeftButton);
   settle();
-  EXPECT_EQ(rowNames(*view), std::vector<std::string>{"New Profile"});
+  EXPECT_EQ(rowNames(*view), std::vector<std::string>{"New Workspace"});
   EXPECT_NE(view->detailPane()->findChild<QLabel*>("workspaceName"), nullptr);
+}
+
+// A search hides what it does not find from the detail too: with no hit the sidebar says so in the
+// list's place and the detail shows no workspace; a selected workspace the search hides is not shown.
+TEST_F(MainWindow, ASearchWithoutHitsShowsItsEmptyStateAndNoHiddenWorkspace) {
+  auto a = workspace("Alpha"), b = workspace("Gamma");
+  auto view = open({a, b});
+  store->setSelectedProfileId(b.id);
+  settle();
+  ASSERT_NE(view->detailPane()->findChild<QLabel*>("workspaceName"), nullptr);
+  auto* search = view->findChild<QLineEdit*>("searchField");
+  auto* empty = view->findChild<QLabel*>("searchEmptyState");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_FALSE(empty->isVisible());
+
+  search->setText("zebra");
+  settle();
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_TRUE(empty->text().contains("zebra"));
+  EXPECT_FALSE(view->workspaceList()->isVisible());
+  EXPECT_EQ(view->detailPane()->findChild<QLabel*>("workspaceName"), nullptr) << "the hidden Gamma";
+  EXPECT_EQ(view->detailPane()->findChild<QLabel*>("title")->text(), "No Results");
+
+  search->setText("alp");  // Alpha is listed, the selected Gamma is not
+  settle();
+  EXPECT_FALSE(empty->isVisible());
+  EXPECT_EQ(rowNames(*view), std::vector<std::string>{"Alpha"});
+  EXPECT_EQ(view->detailPane()->findChild<QLabel*>("workspaceName"), nullptr);
+  EXPECT_EQ(view->detailPane()->findChild<QLabel*>("title")->text(), "No Workspace Selected");
+
+  search->clear();
+  settle();
+  EXPECT_NE(view->detailPane()->findChild<QLabel*>("workspaceName"), nullptr) << "Gamma again";
 }
 
 TEST_F(MainWindow, DraggingIsOffWhileSearchingAndAMovePersistsOtherwise) {

@@ -151,6 +151,7 @@ QWidget* ContentView::buildSidebar() {
     model_.setSearchText(text.toStdString());
     rowsStale_ = true;
     refreshRows();
+    refreshDetail();
   });
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(8, 0, 8, 0);
@@ -194,6 +195,14 @@ QWidget* ContentView::buildSidebar() {
     scheduleRefresh();
   });
   layout->addWidget(list_, 1);
+  noMatches_ = new QLabel(sidebar);
+  noMatches_->setObjectName("searchEmptyState");
+  noMatches_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  noMatches_->setWordWrap(true);
+  noMatches_->setContentsMargins(12, 16, 12, 0);
+  noMatches_->setForegroundRole(QPalette::PlaceholderText);
+  noMatches_->hide();
+  layout->addWidget(noMatches_, 1);
 
   quickLinksHeader_ = sectionHeader(tr("Quick Links").toUpper(), sidebar);
   layout->addWidget(quickLinksHeader_);
@@ -353,10 +362,15 @@ void ContentView::refreshRows() {
     selection->setCurrentIndex(listModel_->index(row), QItemSelectionModel::ClearAndSelect);
   }
   applyRenaming(typed);
+  const bool nothing = model_.searchFindsNothing();
+  if (nothing) noMatches_->setText(tr("No workspaces match \u201c%1\u201d").arg(qtext(model_.searchText())));
+  noMatches_->setVisible(nothing);
+  list_->setVisible(!nothing);
   // Rows move only when every workspace is listed in the sidebar's own order.
   list_->setDragDropMode(model_.canReorder() ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
   rebuildingList_ = false;
 
+  fitSidebarToRows();
   // A newly selected workspace is brought into view; otherwise the list stays where the user left it.
   if (selected != shownSelection_) {
     shownSelection_ = selected;
@@ -469,6 +483,11 @@ void ContentView::refreshDetail() {
     case ContentViewModel::Detail::noSelection:
       detail_ = unavailablePlaceholder(tr("No Workspace Selected"), "folder",
                                        tr("Select a workspace from the sidebar to view its details"), detailHost_);
+      break;
+    case ContentViewModel::Detail::noSearchResults:
+      detail_ = unavailablePlaceholder(tr("No Results"), "magnifyingglass",
+                                       tr("No workspace matches the search. Clear it to see every workspace."),
+                                       detailHost_);
       break;
     case ContentViewModel::Detail::firstWorkspace:
       detail_ = new FirstWorkspaceEmptyState(

@@ -91,6 +91,7 @@ class ContentView : public QSplitter {
   WorkspaceListModel* listModel_ = nullptr;
   QPointer<ProfileSidebarRow> renameRow_;
   std::optional<Uuid> renameRowId_;
+  QLabel* noMatches_ = nullptr;  // in the list's place while the search finds nothing
   QLabel* quickLinksHeader_ = nullptr;
   QListWidget* quickLinks_ = nullptr;
   // The links and applications the quick-link rows show: unchanged ones keep their rows' state.

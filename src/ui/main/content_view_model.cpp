@@ -1,5 +1,7 @@
 #include "ui/main/content_view_model.h"
 
+#include <algorithm>
+
 #include "base/executor.h"
 #include "base/json_fwd.h"
 #include "base/log.h"
@@ -63,8 +65,20 @@ std::vector<ApplicationInfo> ContentViewModel::selectedProfileApplications() con
 }
 
 ContentViewModel::Detail ContentViewModel::detail() const {
-  if (selectedProfile()) return Detail::editor;
-  return deps_.store.profiles().empty() ? Detail::firstWorkspace : Detail::noSelection;
+  if (deps_.store.profiles().empty()) return Detail::firstWorkspace;
+  if (searchFindsNothing()) return Detail::noSearchResults;
+  const BrowserProfile* selected = selectedProfile();
+  if (!selected) return Detail::noSelection;
+  if (!searchText_.empty()) {
+    const auto shown = filteredProfiles();
+    if (std::none_of(shown.begin(), shown.end(), [&](const BrowserProfile& p) { return p.id == selected->id; }))
+      return Detail::noSelection;
+  }
+  return Detail::editor;
+}
+
+bool ContentViewModel::searchFindsNothing() const {
+  return !searchText_.empty() && !deps_.store.profiles().empty() && filteredProfiles().empty();
 }
 
 SaveResult ContentViewModel::createFirstWorkspaceManually() { return deps_.store.createNewProfile(); }

@@ -68,8 +68,12 @@ class ContentViewModel {
   std::vector<ApplicationInfo> selectedProfileApplications() const;
 
   // ---- detail pane ----
-  enum class Detail { editor, noSelection, firstWorkspace };
+  // A selected workspace the search hides is not shown in the detail either: the detail then says
+  // that nothing matches, or that nothing listed is selected.
+  enum class Detail { editor, noSelection, firstWorkspace, noSearchResults };
   Detail detail() const;
+  // The search finds no workspace (and there are some).
+  bool searchFindsNothing() const;
   // The selected workspace as the store holds it, when it exists.
   const BrowserProfile* selectedProfile() const;
   // The commands that change workspaces answer whether the change reached the disk.
