@@ -177,9 +177,16 @@ std::string shortcutDisplayText(Keysym keysym, std::uint32_t modifiers) {
   return desktopShortcutText(modifiers, key);
 }
 
-std::optional<std::string> shortcutRefusal(Keysym, std::uint32_t modifiers) {
-  if (modifiers & (mod::super | mod::alt)) return std::nullopt;
-  return "Other programs use this combination. Hold Super or Alt with it.";
+std::optional<std::string> shortcutRefusal(Keysym keysym, std::uint32_t modifiers) {
+  if (modifiers & mod::super) return std::nullopt;
+  if (!(modifiers & mod::alt)) return "Other programs use this combination. Hold Super or Alt with it.";
+  if (modifiers & mod::control) return std::nullopt;
+  const bool letter = (keysym >= 'a' && keysym <= 'z') || (keysym >= 'A' && keysym <= 'Z');
+  const bool digit = keysym >= '0' && keysym <= '9';
+  const bool arrow = keysym >= 0xff51 && keysym <= 0xff54;  // Left, Up, Right, Down
+  if (letter || digit) return "Other programs use Alt with a letter or digit for their menus and tabs. Hold Super or Ctrl with it.";
+  if (arrow) return "Browsers go back and forward with Alt and an arrow. Hold Super or Ctrl with it.";
+  return std::nullopt;
 }
 
 std::optional<std::string> shortcutRefusal(std::string_view stored) {

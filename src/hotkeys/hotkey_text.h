@@ -44,7 +44,9 @@ std::string shortcutDisplayText(std::string_view stored);
 std::string shortcutDisplayText(Keysym keysym, std::uint32_t modifiers);
 
 // Why a combination may not become a hotkey, or no value when it may. Without Super or Alt a
-// combination is one that other programs rely on (Ctrl+C, Shift+A, a bare key): grabbing it would
+// combination is one that other programs rely on (Ctrl+C, Shift+A, a bare key); so is Alt (with or
+// without Shift, but without Ctrl or Super) on a letter, a digit or an arrow: menus open with Alt and
+// a letter, browsers go back with Alt+Left and change tabs with Alt and a digit. Grabbing one would
 // take it from every window. Both recorders and every registration ask this.
 std::optional<std::string> shortcutRefusal(Keysym keysym, std::uint32_t modifiers);
 std::optional<std::string> shortcutRefusal(std::string_view stored);

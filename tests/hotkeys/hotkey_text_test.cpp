@@ -98,9 +98,19 @@ TEST(HotkeyTextTest, CombinationsOtherProgramsRelyOnAreRefused) {
            {0xffbe, 0, true},
            {'1', mod::shift, true},
            {'c', mod::control | mod::super, false},
-           {'k', mod::alt, false},
            {'k', mod::super, false},
            {'a', mod::shift | mod::super, false},
+           // Alt alone takes menus (a letter), tabs (a digit) and Back (an arrow) from other programs.
+           {'k', mod::alt, true},
+           {'W', mod::alt | mod::shift, true},
+           {'3', mod::alt, true},
+           {0xff51, mod::alt, true},  // Left
+           {0xff54, mod::alt | mod::shift, true},  // Down
+           {'k', mod::alt | mod::super, false},
+           {'k', mod::alt | mod::control, false},
+           {0xff51, mod::alt | mod::control, false},
+           {0xffc2, mod::alt, false},  // F5
+           {' ', mod::alt, false},
        }) {
     SCOPED_TRACE(std::to_string(c.key) + "/" + std::to_string(c.modifiers));
     EXPECT_EQ(shortcutRefusal(c.key, c.modifiers).has_value(), c.refused);
@@ -108,6 +118,8 @@ TEST(HotkeyTextTest, CombinationsOtherProgramsRelyOnAreRefused) {
   EXPECT_TRUE(shortcutRefusal("⌃C"));
   EXPECT_TRUE(shortcutRefusal("⇧A"));
   EXPECT_FALSE(shortcutRefusal("⌥⌘K"));
+  EXPECT_TRUE(shortcutRefusal("⌥K"));
+  EXPECT_FALSE(shortcutRefusal("⌥F5"));
 }
 
 TEST(HotkeyTextTest, MatchingAPressAgainstTheRegisteredTexts) {

@@ -49,12 +49,12 @@ TEST(HotkeyRecorderController, LaterCombinationReplacesThePendingSave) {
   rig.field.startRecording();
   rig.field.processKey('k', mod::super);
   rig.main.advanceBy(Seconds(0.4));
-  rig.field.processKey('j', mod::alt);
+  rig.field.processKey('j', mod::alt | mod::super);
   rig.main.advanceBy(Seconds(0.3));  // ⌘K's save is due and does nothing
   EXPECT_TRUE(rig.written.empty());
   EXPECT_TRUE(rig.field.isRecording());
   rig.main.advanceBy(Seconds(0.3));
-  EXPECT_EQ(rig.written, (std::vector<std::optional<std::string>>{"⌥J"}));
+  EXPECT_EQ(rig.written, (std::vector<std::optional<std::string>>{"⌥⌘J"}));
 }
 
 TEST(HotkeyRecorderController, RefusedKeysAndEscapeKeepTheOldHotkey) {
@@ -83,7 +83,8 @@ TEST(HotkeyRecorderController, LinesNeverNameAKeyUntilACombinationIsSaved) {
   log::Capture capture;
   rig.field.startRecording();
   rig.field.processKey('p', 0);                      // text typed into the wrong field
-  rig.field.processKey('w', mod::shift | mod::alt);  // accepted, but not yet saved
+  rig.field.processKey('w', mod::shift | mod::control);  // refused
+  rig.field.processKey('w', mod::shift | mod::super);  // accepted, but not yet saved
   rig.field.processKey(0xff50, mod::super);          // Home: unknown
   for (const auto& line : capture.lines()) {
     SCOPED_TRACE(line);
@@ -94,7 +95,7 @@ TEST(HotkeyRecorderController, LinesNeverNameAKeyUntilACombinationIsSaved) {
   EXPECT_TRUE(capture.contains("No modifier keys - ignoring"));
   EXPECT_TRUE(capture.contains("Unknown key - ignoring"));
   rig.main.advanceBy(Seconds(0.6));
-  EXPECT_TRUE(capture.contains("💾 HotkeyRecorderView: Saving shortcut: ⌥⇧W"));
+  EXPECT_TRUE(capture.contains("💾 HotkeyRecorderView: Saving shortcut: ⇧⌘W"));
   EXPECT_TRUE(capture.contains("✋ HotkeyRecorderView: Recording session ended"));
 }
 

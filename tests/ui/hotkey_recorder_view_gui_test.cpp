@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +61,28 @@ TEST(HotkeyRecorderView, RecordsTheFieldsOwnKeysAndSavesAfterAPause) {
   EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
   rig.main.advanceBy(Seconds(0.1));
   EXPECT_EQ(rig.refreshes, 1);
+}
+
+// Alt on a letter opens menus, Alt on an arrow goes back in browsers: the field keeps off them as it
+// keeps off Ctrl alone, saying why, and takes them with Super or Ctrl.
+TEST(HotkeyRecorderView, AltWithALetterOrAnArrowIsLeftToOtherPrograms) {
+  Rig rig;
+  HotkeyRecorderView view(rig.controller);
+  view.show();
+  QTest::mouseClick(view.field(), Qt::LeftButton);
+  for (auto [key, modifiers] : {std::pair{Qt::Key_K, Qt::KeyboardModifiers(Qt::AltModifier)},
+                                {Qt::Key_Left, Qt::KeyboardModifiers(Qt::AltModifier)},
+                                {Qt::Key_W, Qt::AltModifier | Qt::ShiftModifier}}) {
+    QTest::keyClick(view.field(), key, modifiers);
+    EXPECT_EQ(view.field()->text(), "Press keys...");
+    EXPECT_FALSE(view.note()->text().isEmpty());
+  }
+  rig.main.advanceBy(Seconds(1));
+  EXPECT_EQ(rig.stored, "⌥F5") << "nothing saved";
+  QTest::keyClick(view.field(), Qt::Key_Left, Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_EQ(view.field()->text(), "Ctrl+Alt+Left");
+  rig.main.advanceBy(Seconds(0.6));
+  EXPECT_EQ(rig.stored, "⌃⌥←");
 }
 
 TEST(HotkeyRecorderView, ClearAsksFirst) {

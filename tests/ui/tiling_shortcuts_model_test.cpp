@@ -88,9 +88,11 @@ TEST_F(Recorder, AllowAnyShortcutSwapsTheValidatorBothWays) {
 }
 
 TEST_F(Recorder, RecordingTheStoredShortcutAgainIsNotRefusedByItsOwnGrab) {
-  ASSERT_EQ(recorder.record(kH, hotkey_modifier::alt), std::nullopt);
-  backend.takenElsewhere.insert({kH, hotkey_modifier::alt});  // as the engine's binding holds it
-  EXPECT_EQ(recorder.record(kH, hotkey_modifier::alt), std::nullopt);
+  const auto ctrlAlt = hotkey_modifier::control | hotkey_modifier::alt;
+  ASSERT_EQ(recorder.record(kH, ctrlAlt), std::nullopt);
+  backend.takenElsewhere.insert({kH, ctrlAlt});  // as the engine's binding holds it
+  EXPECT_EQ(recorder.record(kH, ctrlAlt), std::nullopt);
+  EXPECT_NE(recorder.record(kH, hotkey_modifier::alt), std::nullopt) << "Alt+H opens a menu elsewhere";
 }
 
 TEST(ShortcutPage, ShowMoreFlipsTheRowAndTheTitle) {

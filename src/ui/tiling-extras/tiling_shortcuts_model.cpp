@@ -70,7 +70,12 @@ std::optional<std::string> ShortcutValidator::systemUse(const Shortcut&) const {
 std::optional<std::string> ShortcutValidator::menuUse(const Shortcut&) const { return std::nullopt; }
 
 std::optional<std::string> ShortcutValidator::refusal(const Shortcut& shortcut) const {
-  if (!isShortcutValid(shortcut)) return std::string(kShortcutNeedsModifier);
+  if (!isShortcutValid(shortcut)) {
+    // Alt on a letter or an arrow has a reason of its own; everything else lacks Super or Alt.
+    const auto modifiers = modifiersFromMacFlags(shortcut.modifierFlags);
+    auto why = shortcutRefusal(keysymForMacKeyCode(shortcut.keyCode).value_or(0), modifiers);
+    return why && (modifiers & hotkey_modifier::alt) ? *why : std::string(kShortcutNeedsModifier);
+  }
   if (auto why = systemUse(shortcut)) return why;
   return menuUse(shortcut);
 }
