@@ -38,6 +38,7 @@ ProfileSidebarRow::ProfileSidebarRow(const BrowserProfile& profile, bool isSelec
   nameFont.setPointSizeF(13);
   nameFont.setWeight(isSelected ? QFont::Medium : QFont::Normal);
   name_->setFont(nameFont);
+  name_->setForegroundRole(isSelected ? QPalette::HighlightedText : QPalette::WindowText);
   name_->setAttribute(Qt::WA_TransparentForMouseEvents);
   texts->addWidget(name_);
 
@@ -57,6 +58,7 @@ ProfileSidebarRow::ProfileSidebarRow(const BrowserProfile& profile, bool isSelec
   });
 
   subtitle_ = new WorkspaceSubtitleView(profile, this);
+  subtitle_->setSelected(isSelected);
   subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
   texts->addWidget(subtitle_);
   layout->addLayout(texts, 1);
@@ -68,9 +70,11 @@ void ProfileSidebarRow::setProfile(const BrowserProfile& profile, bool isSelecte
   QFont nameFont = name_->font();
   nameFont.setWeight(isSelected ? QFont::Medium : QFont::Normal);
   if (nameFont != name_->font()) name_->setFont(nameFont);
+  name_->setForegroundRole(isSelected ? QPalette::HighlightedText : QPalette::WindowText);
   if (icon_->iconSymbol() != profile.iconSymbol) icon_->setIconSymbol(profile.iconSymbol);
   icon_->setColor(qColor(profile.profileColor));
   subtitle_->setProfile(profile);
+  subtitle_->setSelected(isSelected);
 }
 
 void ProfileSidebarRow::setRenaming(bool renaming) {

@@ -36,6 +36,12 @@ void WorkspaceSubtitleView::setProfile(const BrowserProfile& profile) {
   update();
 }
 
+void WorkspaceSubtitleView::setSelected(bool selected) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  update();
+}
+
 QSize WorkspaceSubtitleView::sizeHint() const {
   QFontMetrics summary(sized(font(), 11, QFont::Normal));
   QFontMetrics hotkey(sized(font(), 10, QFont::Medium));
@@ -48,7 +54,7 @@ QSize WorkspaceSubtitleView::minimumSizeHint() const { return {0, sizeHint().hei
 
 void WorkspaceSubtitleView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QColor secondary = palette().color(QPalette::PlaceholderText);
+  const QColor secondary = palette().color(selected_ ? QPalette::HighlightedText : QPalette::PlaceholderText);
   QColor tertiary = secondary;
   tertiary.setAlphaF(0.6f);
   const QFont summaryFont = sized(font(), 11, QFont::Normal);

@@ -13,6 +13,8 @@ class WorkspaceSubtitleView : public QWidget {
  public:
   explicit WorkspaceSubtitleView(const BrowserProfile& profile, QWidget* parent = nullptr);
   void setProfile(const BrowserProfile& profile);
+  // On a selected row the texts take the selection's text colour: grey does not read on its blue.
+  void setSelected(bool selected);
 
   QString summary() const { return summary_; }
   QString hotkey() const { return hotkey_; }
@@ -25,6 +27,7 @@ class WorkspaceSubtitleView : public QWidget {
  private:
   QString summary_;
   QString hotkey_;  // empty when none
+  bool selected_ = false;
 };
 
 }  // namespace lw

@@ -2,11 +2,47 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 namespace lw {
 
+namespace {
+
+// Outlines check boxes and radio buttons on a dark palette with the text colour.
+class ReadableIndicatorStyle final : public QProxyStyle {
+ public:
+  ReadableIndicatorStyle() : QProxyStyle() { setObjectName(kName); }
+  static constexpr const char* kName = "larchwiseReadableIndicators";
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) return;
+    if (QtAppearanceBackend::schemeOf(option->palette) != ColorScheme::dark) return;
+    QColor outline = option->palette.color(QPalette::WindowText);
+    outline.setAlphaF(option->state & State_Enabled ? 0.6f : 0.3f);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(outline, 1.0));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (element == PE_IndicatorRadioButton)
+      painter->drawEllipse(box);
+    else
+      painter->drawRoundedRect(box, 2, 2);
+    painter->restore();
+  }
+};
+
+}  // namespace
+
 QtAppearanceBackend::QtAppearanceBackend(QObject* parent) : QObject(parent), seen_(QApplication::palette()) {
+  if (QApplication::style()->objectName() != ReadableIndicatorStyle::kName)
+    QApplication::setStyle(new ReadableIndicatorStyle);
+  seen_ = QApplication::palette();
   qApp->installEventFilter(this);
 }
 

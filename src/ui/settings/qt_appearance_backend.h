@@ -2,6 +2,8 @@
 // The appearance mode over Qt: System is the application's style with the desktop's own palette;
 // Light and Dark are palettes of our own on the same style. The scheme shown is read from the
 // lightness of the window colour, and the desktop's palette and theme changes are its system changes.
+// On a dark palette the style's check boxes and radio buttons get an outline of the text colour:
+// the usual one, a shade darker than the window, does not show there.
 
 #include <QObject>
 #include <QPalette>
@@ -14,7 +16,8 @@ class QtAppearanceBackend final : public QObject, public AppearanceBackend {
   Q_OBJECT
 
  public:
-  // Needs the QApplication; watches its palette and theme changes until destroyed.
+  // Needs the QApplication; watches its palette and theme changes until destroyed, and puts the
+  // outlining style over the application's style once.
   explicit QtAppearanceBackend(QObject* parent = nullptr);
   ~QtAppearanceBackend() override;
 
