@@ -346,6 +346,10 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   hudOptions.desktopReducesMotion = [this] { return s_->desktopReducesMotion.load(); };
   hudOptions.compositingManagerRunning = [x11 = s.x11] { return platform::x11::compositingManagerRunning(*x11); };
   hudOptions.makeSticky = stickyOnAllDesktops(*s.desktops, s.worker, s.clock);
+  hudOptions.itemName = [appIndex](const std::string& label) {
+    const auto* entry = appIndex->find(label);
+    return entry && !entry->name.empty() ? entry->name : label;
+  };
   s.hudSurface = std::make_unique<QtHudSurface>(std::move(hudOptions));
   s.worker.post([this] {
     if (auto reduce = platform::desktopReducesMotion(s_->processes, s_->environment)) {

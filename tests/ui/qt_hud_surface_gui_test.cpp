@@ -96,6 +96,23 @@ class PaintCounter final : public QObject {
   }
 };
 
+// The card's title beside the Cancel button wraps rather than cutting a name it has room for, and the
+// step's label reads as the application's name, not its desktop entry's id.
+TEST_F(QtHudSurfaceTest, TheTitleWrapsBeforeItIsCutAndTheStepNamesTheApplication) {
+  QtHudSurface::Options options;
+  options.compositingManagerRunning = [] { return false; };
+  options.itemName = [](const std::string& label) { return label == "debian-xterm" ? "XTerm" : label; };
+  QtHudSurface s(options);
+  s.buildWindow();
+  const double h = s.setContent(HUDState::Loading{"Dev Server Setup", "debian-xterm", 1, 2}, false);
+  s.setFrame(Rect(100, 100, 452, h), true);
+  auto* content = s.hostView()->contentSubview();
+  EXPECT_EQ(content->titleLines().join(' ').toStdString(), "Opening \"Dev Server Setup\"");
+  EXPECT_FALSE(content->titleLines().join(' ').contains(QChar(0x2026)));
+  EXPECT_EQ(content->model()->subtitle, "Launching XTerm\u2026 (1 of 2)");
+  EXPECT_GT(h, s.setContent(HUDState::Loading{"Dev", "debian-xterm", 1, 2}, false)) << "a second line, more room";
+}
+
 TEST_F(QtHudSurfaceTest, TheLoadingRingRepaintsTheCardBetweenSteps) {
   auto s = makeSurface(false);
   show(*s, kLoading);

@@ -93,6 +93,8 @@ double pieceWidth(const QString& text, bool isKeyCap) {
   return QFontMetricsF(keyTextFont()).horizontalAdvance(text);
 }
 
+constexpr int kTitleMaxLines = 2;
+
 }  // namespace
 
 void runInSlot(QObject* owner, const QString& key, QVariantAnimation* animation) {
@@ -211,11 +213,23 @@ double LaunchHUDContainer::fittingHeight() const {
   const double textWidth = hud::kCardWidth - 2 * kHPad - kBadge - kRowSpacing;
   const QFontMetricsF title(hudFont(14, QFont::DemiBold)), sub(hudFont(12, QFont::Normal)),
       hint(hudFont(11, QFont::Normal));
-  double column = title.height();
+  double column = title.height() + title.lineSpacing() * static_cast<double>(titleLines().size() - 1);
   const auto lines = wrapped(qs(model_->subtitle), hudFont(12, QFont::Normal), textWidth, model_->subtitleMaxLines);
   column += 3 + sub.lineSpacing() * lines.size();
   if (model_->hint) column += 3 + 2 + hint.height();
   return 2 * hud::kShadowPadding + 2 * kVPad + std::max(column, kBadge + 1);
+}
+
+double LaunchHUDContainer::titleWidth() const {
+  const double tx = kHPad + kBadge + kRowSpacing;
+  const auto cancel = cancelControlRect();
+  const double right = cancel ? cancel->left() - hud::kShadowPadding - 8 : hud::kCardWidth - kHPad;
+  return right - tx;
+}
+
+QStringList LaunchHUDContainer::titleLines() const {
+  if (!model_) return {};
+  return wrapped(qs(model_->title), hudFont(14, QFont::DemiBold), titleWidth(), kTitleMaxLines);
 }
 
 QRectF LaunchHUDContainer::cardRect() const {
@@ -366,14 +380,16 @@ void LaunchHUDContainer::paintCard(QPainter& p, const QRectF& card) {
   const double width = card.right() - kHPad - tx;
   const auto cancel = cancelControlRect();
   if (cancel) paintButton(p, *cancel, tr("Cancel"), primary, false);
-  const double titleWidth = cancel ? cancel->left() - 8 - tx : width;
   const QFont titleFont = hudFont(14, QFont::DemiBold);
   QFontMetricsF tfm(titleFont);
-  const QString title = qs(model_->title);
   p.setFont(titleFont);
   p.setPen(primary);
   double y = top;
-  p.drawText(QPointF(tx, y + tfm.ascent()), tfm.elidedText(title, Qt::ElideRight, titleWidth));
+  const QStringList title = titleLines();
+  for (qsizetype i = 0; i < title.size(); ++i) {
+    if (i > 0) y += tfm.lineSpacing();
+    p.drawText(QPointF(tx, y + tfm.ascent()), title[i]);
+  }
   y += tfm.height();
   const QFont subFont = hudFont(12, QFont::Normal);
   QFontMetricsF sfm(subFont);

@@ -69,6 +69,8 @@ class LaunchHUDContainer : public QWidget {
   std::optional<HUDQuestionLayout> questionLayout() const;
   // The button at a point of the card window, if any.
   std::optional<HudControl> controlAt(QPointF at) const;
+  // The title as drawn: it wraps onto a second line before anything is cut.
+  QStringList titleLines() const;
   // The question grows from 95 %; the check mark pops in once per card.
   double entranceScale() const { return entranceScale_; }
   double checkmarkScale() const { return checkmarkScale_; }
@@ -78,6 +80,7 @@ class LaunchHUDContainer : public QWidget {
 
  private:
   double fittingHeight() const;
+  double titleWidth() const;
   void paintCard(QPainter& p, const QRectF& card);
   void paintBadge(QPainter& p, const QRectF& frame);
   void paintQuestion(QPainter& p, const HUDQuestionLayout& layout, const QColor& primary);

@@ -130,7 +130,14 @@ void QtHudSurface::buildWindow() {
 
 double QtHudSurface::setContent(const HUDState& state, bool confirmingCancel) {
   if (!content_) return 0;
-  const double height = content_->setState(state, confirmingCancel);
+  double height = 0;
+  if (const auto* loading = state.as<HUDState::Loading>(); loading && options_.itemName) {
+    HUDState named = state;
+    std::get<HUDState::Loading>(named.value).currentApp = options_.itemName(loading->currentApp);
+    height = content_->setState(named, confirmingCancel);
+  } else {
+    height = content_->setState(state, confirmingCancel);
+  }
   // Windows the launch opened since the last step may have come up above the card.
   if (window_ && window_->isVisible()) window_->raise();
   return height;

@@ -44,6 +44,9 @@ class QtHudSurface final : public QObject, public HudSurface {
     // Makes the card window show on every desktop; called each time the hidden card is shown,
     // since a window manager forgets a hidden window's desktop.
     std::function<void(QWidget& window)> makeSticky;
+    // The name a user knows an item by, for the label a launch step gives ("debian-xterm", a
+    // desktop entry's id, reads "XTerm"); empty, or an unknown label: the label as it stands.
+    std::function<std::string(const std::string& label)> itemName;
   };
 
   explicit QtHudSurface(Options options);
