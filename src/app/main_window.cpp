@@ -63,7 +63,7 @@ void MainWindow::setBanner(QWidget* banner) {
 
 void MainWindow::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  newProfile_ = file->addAction(tr("New Profile"));
+  newProfile_ = file->addAction(tr("New Workspace"));
   newProfile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   connect(newProfile_, &QAction::triggered, this, [this] {
     if (commands_.newProfile) commands_.newProfile();

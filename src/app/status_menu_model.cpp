@@ -29,7 +29,7 @@ std::vector<StatusMenuItem> buildStatusMenu(const StatusMenuInput& input) {
   using Kind = StatusMenuItem::Kind;
   using Action = StatusMenuItem::Action;
   std::vector<StatusMenuItem> items;
-  items.push_back({Kind::header, "Profiles"});
+  items.push_back({Kind::header, "Workspaces"});
   const auto ordered = orderProfilesBySidebarOrder(input.profiles, input.sidebarOrderFile);
   for (const auto& profile : ordered) {
     StatusMenuItem item{Kind::workspace, profile.name, Action::activateWorkspace, profile.id};
@@ -38,7 +38,7 @@ std::vector<StatusMenuItem> buildStatusMenu(const StatusMenuInput& input) {
     items.push_back(std::move(item));
   }
   if (ordered.empty()) {
-    StatusMenuItem none{Kind::placeholder, "No profiles yet"};
+    StatusMenuItem none{Kind::placeholder, "No workspaces yet"};
     none.enabled = false;
     items.push_back(std::move(none));
   }

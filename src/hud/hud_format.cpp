@@ -135,8 +135,9 @@ std::string groupSentence(int group, const std::vector<UnplacedApp>& apps) {
   std::string_view ending;
   switch (group) {
     case 0:
-      ending = one ? "'s window is on another Desktop — Larchwise can only reach the Desktop you're viewing."
-                   : " have windows on another Desktop — Larchwise can only reach the Desktop you're viewing.";
+      // The launch leaves such a window alone rather than switch the Desktop under the user.
+      ending = one ? "'s window is on another Desktop, so Larchwise left it there."
+                   : " have windows on another Desktop, so Larchwise left them there.";
       break;
     case 1:
       ending = one ? " is running but has no window on any Desktop — there was nothing to place."

@@ -98,7 +98,7 @@ std::vector<AppPreset> AppPreset::makeTable(const PresetWebHosts& hosts) {
                  "Find it in your Slack URL: " + hosts.slack + "/client/TXXXXXXXX");
   };
   auto folder = [] {
-    return field("absolutePath", "Folder path", "/Users/you/projects/myapp",
+    return field("absolutePath", "Folder path", "/home/you/projects/myapp",
                  "Absolute path to the folder you want to open");
   };
   std::vector<AppPreset> table;

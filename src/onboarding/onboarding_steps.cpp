@@ -139,7 +139,7 @@ void ConceptRow::paintEvent(QPaintEvent*) {
 }
 
 std::array<Concept, 3> ConceptsStep::concepts() {
-  return {{{"square.stack.3d.up", tr("Workspaces"), tr("Group profiles, apps, and folders")},
+  return {{{"square.stack.3d.up", tr("Workspaces"), tr("Group browser profiles, apps, and folders")},
            {"slider.horizontal.3", tr("Environments"), tr("Load configs and credentials")},
            {"bolt", tr("Actions"), tr("Launch with shortcuts or deeplinks")}}};
 }

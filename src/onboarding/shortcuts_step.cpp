@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "hotkeys/hotkey_text.h"
 #include "onboarding/onboarding_flow.h"
 #include "ui/common/onboarding_style.h"
 #include "ui/common/symbol_icon.h"
@@ -48,7 +49,10 @@ ShortcutsStep::ShortcutsStep(OnboardingFlow& flow, Executor& main, const HotkeyR
     QString text;
   };
   const Hint list[] = {{"info.circle", false, tr("Click the field and press your desired key combination")},
-                       {"lightbulb", true, tr("Example: \u2318\u21E71 or \u2303\u2325W")}};
+                       {"lightbulb", true,
+                        tr("Example: %1 or %2")
+                            .arg(QString::fromStdString(shortcutDisplayText("\u2318\u21E71")),
+                                 QString::fromStdString(shortcutDisplayText("\u2303\u2325W")))}};
   for (const Hint& hint : list) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -57,7 +61,9 @@ ShortcutsStep::ShortcutsStep(OnboardingFlow& flow, Executor& main, const HotkeyR
         hint.symbol, 13, hint.accent ? palette().color(QPalette::Highlight) : toneColor(this, Tone::secondary),
         devicePixelRatioF()));
     row->addWidget(symbol);
-    row->addWidget(makeLabel(hint.text, "hint", 11, QFont::Normal, Tone::tertiary, this), 1);
+    auto* text = makeLabel(hint.text, "hint", 11, QFont::Normal, Tone::tertiary, this);
+    text->setWordWrap(true);  // the window is narrow: a hint takes a second line, not a cut
+    row->addWidget(text, 1);
     hints->addLayout(row);
   }
   column->addSpacing(8);

@@ -5,12 +5,12 @@ namespace lw {
 namespace {
 std::string describe(ProfileLoadError::Case c, const std::filesystem::path& url, bool hasBackup) {
   const std::string name = url.filename().string();
-  if (c == ProfileLoadError::Case::fileUnreadable) return "Larchwise could not read your profile file (" + name + ").";
+  if (c == ProfileLoadError::Case::fileUnreadable) return "Larchwise could not read your workspace file (" + name + ").";
   if (hasBackup) {
-    return "Larchwise could not decode your profile data (" + name +
+    return "Larchwise could not decode your workspace data (" + name +
            "). A timestamped backup was saved in the same folder.";
   }
-  return "Larchwise could not decode your profile data (" + name +
+  return "Larchwise could not decode your workspace data (" + name +
          "). No backup copy could be saved; the file was left as it is.";
 }
 }  // namespace

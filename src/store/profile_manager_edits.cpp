@@ -35,7 +35,7 @@ class FlagScope {
 BrowserProfile ProfileManager::makeDefaultProfile() {
   BrowserProfile p;
   p.id = Uuid::random();
-  p.name = "New Profile";
+  p.name = "New Workspace";
   p.terminalSettings = TerminalSettings{};
   p.terminalSettings.shellType = ShellType::zsh;
   p.iconSymbol = "🆕";

@@ -131,10 +131,10 @@ CloudKitConverter::Read CloudKitConverter::fromRecord(const SyncRecord& record, 
 }
 
 std::string localHostName(const std::optional<std::string>& rawHostName) {
-  if (!rawHostName || rawHostName->empty()) return "Mac";
+  if (!rawHostName || rawHostName->empty()) return "Computer";
   std::string name;
   icu::UnicodeString::fromUTF8(*rawHostName).toUTF8String(name);
-  return name.empty() ? "Mac" : name;
+  return name.empty() ? "Computer" : name;
 }
 
 std::string localHostName() { return localHostName(platform::hostName()); }

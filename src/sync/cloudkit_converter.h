@@ -91,7 +91,7 @@ class CloudKitConverter {
   static std::string sha256Hex(const std::array<std::uint8_t, 32>& digest);
 };
 
-// This machine's name for records' "deviceName": the host name, or "Mac" when it has none.
+// This machine's name for records' "deviceName": the host name, or "Computer" when it has none.
 std::string localHostName();
 // The same rule over a given host name (none = the system call failed); invalid UTF-8 becomes U+FFFD.
 std::string localHostName(const std::optional<std::string>& rawHostName);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QStyleOption>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -26,10 +29,12 @@
 #include "support/launch_fakes.h"
 #include "support/qt_application.h"
 #include "support/scripted_dialogs.h"
+#include "support/view_texts.h"
 #include "ui/common/profile_icon_view.h"
 #include "ui/editor/profile_detail_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_sidebar_row.h"
+#include "ui/main/workspace_subtitle_view.h"
 #include "ui/main/whats_new_manager.h"
 #include "ui/settings/qt_appearance_backend.h"
 
@@ -228,6 +233,106 @@ QColor inkOf(QWidget* widget, const QColor& background) {
   for (const auto& [rgb, count] : counts)
     if (count > most) std::tie(best, most) = std::tie(rgb, count);
   return QColor::fromRgb(best);
+}
+
+// A workspace of everything a capture brings: a browser with tabs, applications, folders, a quick
+// link, a hotkey. At 800 x 600 every text of the window shows whole; at 1400 the sidebar's subtitles
+// too, which may give way only when the window is narrow.
+TEST_F(MainWindowWithEditor, AtEightHundredBySixHundredAndWiderEveryTextShowsWhole) {
+  auto full = workspace("Development Server Setup");
+  BrowserGroup firefox(Uuid::random(), {"https://a.example/", "https://b.example/", "https://c.example/"});
+  firefox.browserType = BrowserType::firefox;
+  firefox.profileDirectory = "default-release";
+  full.browsers = {firefox};
+  for (const char* name : {"Terminal", "Text Editor", "Files"}) {
+    ApplicationInfo app;
+    app.name = name;
+    app.path = std::string("/usr/share/applications/") + name + ".desktop";
+    full.applications.push_back(app);
+  }
+  for (const char* path : {"/home/you/projects", "/home/you/Documents/reports"}) {
+    FolderItem folder;
+    folder.id = Uuid::random();
+    folder.path = path;
+    full.folders.push_back(folder);
+  }
+  QuickLink link;
+  link.id = Uuid::random();
+  link.name = "Board";
+  link.url = "https://board.example/";
+  full.quickLinks = {link};
+  full.hotkeyEnabled = true;
+  full.hotkeyShortcut = "\u2303\u2325\u21E7\u2318K";
+  auto window = openWindow({full, workspace("Other")});
+  select(full.id);
+
+  window->resize(800, 600);
+  settle();
+  EXPECT_EQ(testing::cutTexts(*window), testing::Texts{});
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*window)), testing::Texts{});
+
+  window->resize(1400, 900);
+  settle();
+  EXPECT_EQ(testing::cutTexts(*window), testing::Texts{});
+  auto* list = window->findChild<QListWidget*>("workspaceList");
+  for (int i = 0; i < list->count(); ++i) {
+    auto* subtitle = list->itemWidget(list->item(i))->findChild<WorkspaceSubtitleView*>();
+    SCOPED_TRACE(subtitle->summary().toStdString());
+    EXPECT_GE(subtitle->width(), static_cast<QWidget*>(subtitle)->sizeHint().width()) << "elided at 1400";
+  }
+}
+
+// The contrast of two colours as the web's accessibility guidelines reckon it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The strongest contrast any pixel of a picture has against its background: that of its ink.
+double inkContrast(const QImage& image, const QColor& background) {
+  double best = 1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) best = std::max(best, contrast(image.pixelColor(x, y), background));
+  return best;
+}
+
+// Dark mode: a check box's box shows against the window, and the selected row's subtitle against the
+// selection's blue (both at least 3:1, what a control's outline and a large text need).
+TEST_F(MainWindowWithEditor, InTheDarkCheckBoxesAndTheSelectedRowsSubtitleStandOut) {
+  const QPalette before = QApplication::palette();
+  QtAppearanceBackend appearance;
+  appearance.setApplicationAppearance(ColorScheme::dark);
+  auto work = workspace("Work");
+  auto window = openWindow({work, workspace("Other")});
+  select(work.id);
+  settle();
+
+  auto* list = window->findChild<QListWidget*>("workspaceList");
+  ASSERT_NE(list, nullptr);
+  WorkspaceSubtitleView* subtitle = nullptr;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->isSelected())
+      subtitle = list->itemWidget(list->item(i))->findChild<WorkspaceSubtitleView*>();
+  ASSERT_NE(subtitle, nullptr);
+  ASSERT_FALSE(subtitle->summary().isEmpty());
+  const QRect area(subtitle->mapTo(list->viewport(), QPoint(0, 0)), subtitle->size());
+  const QColor selection = list->palette().color(QPalette::Highlight);
+  EXPECT_GE(inkContrast(list->viewport()->grab(area).toImage(), selection), 3.0);
+
+  auto* box = new QCheckBox(QStringLiteral("Example"), window.get());
+  box->show();
+  settle();
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  EXPECT_GE(inkContrast(box->grab(indicator).toImage(), box->palette().color(QPalette::Window)), 3.0);
+
+  appearance.setApplicationAppearance(std::nullopt);
+  QApplication::setPalette(before);
 }
 
 TEST_F(MainWindowWithEditor, TheTitleTakesEachWorkspacesColour) {

@@ -30,6 +30,7 @@
 #include "support/qt_application.h"
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
+#include "support/view_texts.h"
 #include "sync/cloudkit_sync_engine.h"
 #include "sync/sync_log_buffer.h"
 #include "ui/common/symbol_catalogue.h"
@@ -93,33 +94,6 @@ TEST_F(ShellWindows, WithoutAnUpdateFeedCheckForUpdatesStaysDisabled) {
   EXPECT_TRUE(opened.empty());
 }
 
-// Every text a user can read in a window: labels, buttons, fields, lists, menus, tips.
-QStringList readableTexts(QWidget& root) {
-  QStringList texts;
-  QList<QWidget*> widgets = root.findChildren<QWidget*>();
-  widgets.prepend(&root);
-  for (QWidget* w : widgets) {
-    texts << w->toolTip() << w->accessibleName() << w->accessibleDescription() << w->windowTitle();
-    if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
-    if (auto* field = qobject_cast<QLineEdit*>(w)) texts << field->text() << field->placeholderText();
-    if (auto* list = qobject_cast<QComboBox*>(w))
-      for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
-  }
-  for (QAction* action : root.findChildren<QAction*>()) texts << action->text() << action->toolTip();
-  texts.removeAll(QString());
-  return texts;
-}
-
-// The words and key symbols of another desktop, none of which a user here should meet.
-QStringList foreignWords(const QStringList& texts) {
-  static const QRegularExpression foreign(QStringLiteral("[⌘⌥⌃]|Finder|\\bMac\\b|macOS|\\bSpaces?\\b|Meta\\+"));
-  QStringList found;
-  for (const QString& text : texts)
-    if (foreign.match(text).hasMatch()) found << text;
-  return found;
-}
-
 TEST_F(ShellWindows, NoViewSpeaksOfAnotherDesktopsWordsOrKeys) {
   auto work = workspace("Work");
   work.hotkeyEnabled = true;
@@ -131,22 +105,22 @@ TEST_F(ShellWindows, NoViewSpeaksOfAnotherDesktopsWordsOrKeys) {
   QApplication::processEvents();
   const QStringList texts = readableTexts(*window);
   EXPECT_TRUE(texts.join('\n').contains("Alt+Super+K")) << texts.join(" | ").toStdString();
-  EXPECT_EQ(foreignWords(texts), QStringList()) << texts.join(" | ").toStdString();
+  EXPECT_EQ(foreignWords(texts), testing::Texts{}) << texts.join(" | ").toStdString();
 
   ComprehensiveShortcutsSettings shortcuts(*settings, mainThread);
   shortcuts.show();
   QApplication::processEvents();
   const QStringList shortcutTexts = readableTexts(shortcuts);
   EXPECT_TRUE(shortcutTexts.contains("Super+;")) << shortcutTexts.join(" | ").toStdString();
-  EXPECT_EQ(foreignWords(shortcutTexts), QStringList());
+  EXPECT_EQ(foreignWords(shortcutTexts), testing::Texts{});
 
   // A store that could not be read shows the recovery screen; the empty one the first-run card.
   write(syncableFile(), "{ not json");
   auto recovering = makeWindow();
-  EXPECT_EQ(foreignWords(readableTexts(*recovering)), QStringList());
+  EXPECT_EQ(foreignWords(readableTexts(*recovering)), testing::Texts{});
   writeStore({});
   auto empty = makeWindow();
-  EXPECT_EQ(foreignWords(readableTexts(*empty)), QStringList());
+  EXPECT_EQ(foreignWords(readableTexts(*empty)), testing::Texts{});
 }
 
 TEST_F(ShellWindows, MainWindowIsTitledLarchwiseAndNoSmallerThan800By600) {
@@ -165,7 +139,7 @@ TEST_F(ShellWindows, MainWindowIsTitledLarchwiseAndNoSmallerThan800By600) {
   EXPECT_EQ(window->newProfileAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
   window->newProfileAction()->trigger();
   ASSERT_EQ(store->profiles().size(), 1u);
-  EXPECT_EQ(store->profiles()[0].name, "New Profile");
+  EXPECT_EQ(store->profiles()[0].name, "New Workspace");
 }
 
 TEST_F(ShellWindows, AFailedLoadShowsTheRecoveryScreenUntilStartingEmpty) {

@@ -38,7 +38,7 @@ TEST_F(StatusMenuTest, WorkspacesFollowTheSidebarOrder) {
   ASSERT_TRUE(files::writeAtomically(orderFile, "[\"" + b.id.str() + "\",\"" + Uuid::random().str() + "\",\"nope\",\"" +
                                                     a.id.str() + "\",\"" + b.id.str() + "\"]"));
   EXPECT_EQ(titles(menu()),
-            (std::vector<std::string>{"Profiles", "B", "A", "C", "-", "Capture current setup\u2026", "Settings\u2026",
+            (std::vector<std::string>{"Workspaces", "B", "A", "C", "-", "Capture current setup\u2026", "Settings\u2026",
                                       "Show App", "Send Feedback", "-", "Quit Larchwise"}));
 }
 
@@ -63,7 +63,7 @@ TEST_F(StatusMenuTest, NoWorkspacesShowsADisabledPlaceholder) {
   profiles.clear();
   const auto items = menu();
   EXPECT_EQ(titles(items),
-            (std::vector<std::string>{"Profiles", "No profiles yet", "-", "Capture current setup\u2026",
+            (std::vector<std::string>{"Workspaces", "No workspaces yet", "-", "Capture current setup\u2026",
                                       "Settings\u2026", "Show App", "Send Feedback", "-", "Quit Larchwise"}));
   EXPECT_FALSE(items[1].enabled);
   // Until the capture window exists its item cannot be chosen; the rest can.

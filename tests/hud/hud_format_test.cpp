@@ -63,6 +63,9 @@ TEST(HUDFormat, Texts) {
        "A and B stayed on their own Desktops."},
       {"a Desktop move quits nothing", HUDFormat::groupSentence(5, {{"A", R::onWrongDesktop}}),
        "A stayed on its own Desktop."},
+      // Every Desktop can be reached here: the window was left alone, not out of reach.
+      {"on another Desktop", HUDFormat::groupSentence(0, {{"Mail", R::onAnotherDesktop}}),
+       "Mail's window is on another Desktop, so Larchwise left it there."},
       {"URL group", HUDFormat::groupSentence(8, {{"A", R::browserURLFailed}, {"B", R::browserURLFailed}}),
        "A and B: saved URLs could not be opened."},
       {"short cut in the middle", HUDFormat::middleTruncated("abcdefghij", 6), "ab…hij"},

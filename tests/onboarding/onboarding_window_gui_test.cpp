@@ -19,6 +19,7 @@
 #include "onboarding/shortcuts_step.h"
 #include "support/onboarding_rig.h"
 #include "support/qt_application.h"
+#include "support/view_texts.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
 #include "ui/shortcuts/hotkey_recorder_view.h"
 
@@ -48,6 +49,19 @@ struct OnboardingWindowTest : OnboardingRig {
   }
   CreateWorkspaceStep* createStep() { return step<CreateWorkspaceStep>(); }
 };
+
+// Every step in this desktop's words (its key names included) with every text whole.
+TEST_F(OnboardingWindowTest, EveryStepSpeaksLinuxAndShowsItsTextsWhole) {
+  open();
+  for (int i = 0; i < onboarding::kTotalSteps; ++i) {
+    SCOPED_TRACE(i);
+    if (i == onboarding::createWorkspace) runScan();
+    QApplication::processEvents();
+    EXPECT_EQ(foreignWords(readableTexts(*window)), testing::Texts{});
+    EXPECT_EQ(cutTexts(*window), testing::Texts{});
+    if (i + 1 < onboarding::kTotalSteps) pressReturn();
+  }
+}
 
 TEST_F(OnboardingWindowTest, DotsButtonsAndStepViewFollowEachStep) {
   open();

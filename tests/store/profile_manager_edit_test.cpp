@@ -88,7 +88,7 @@ TEST_F(ProfileManagerEdits, CreateNewProfileTwiceGivesTwoDefaultsAndSelectsTheSe
   const auto& second = store->profiles()[1];
   EXPECT_NE(first.id, second.id);
   for (const auto* p : {&first, &second}) {
-    EXPECT_EQ(p->name, "New Profile");
+    EXPECT_EQ(p->name, "New Workspace");
     EXPECT_EQ(p->iconSymbol, "🆕");
     EXPECT_EQ(p->profileColor, ProfileColor::blue);
     EXPECT_EQ(p->terminalSettings.shellType, ShellType::zsh);

@@ -129,7 +129,7 @@ TEST_F(ProfileManagerLoad, UnreadableFileFailsWithoutACopy) {
   auto store = makeStore();
   ASSERT_TRUE(store->lastProfileLoadError());
   EXPECT_EQ(store->lastProfileLoadError()->kind(), ProfileLoadError::Case::fileUnreadable);
-  EXPECT_EQ(store->lastLoadStatus().reason(), "Larchwise could not read your profile file (syncable_profiles.json).");
+  EXPECT_EQ(store->lastLoadStatus().reason(), "Larchwise could not read your workspace file (syncable_profiles.json).");
   EXPECT_FALSE(fs::exists(dataDir() / kBackupName));
 }
 
@@ -143,7 +143,7 @@ TEST_F(ProfileManagerLoad, AFailedLoadRunsNeitherMigrationAndRestoresNoSelection
   EXPECT_FALSE(settings->contains("migration_envvars_to_environment_v1_completed"));
   EXPECT_EQ(settings->string("SelectedProfileId"), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
   EXPECT_TRUE(capture.contains(
-      "❌ Profile load failed: Larchwise could not decode your profile data (syncable_profiles.json)."));
+      "❌ Profile load failed: Larchwise could not decode your workspace data (syncable_profiles.json)."));
 }
 
 TEST_F(ProfileManagerLoad, StartingEmptyAfterAFailureWritesNothingUntilTheNextSave) {

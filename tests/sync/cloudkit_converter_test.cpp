@@ -133,8 +133,8 @@ TEST(CloudKitConverter, ReadingRecords) {
 }
 
 TEST(CloudKitConverter, LocalHostName) {
-  EXPECT_EQ(localHostName(std::string()), "Mac");
-  EXPECT_EQ(localHostName(std::nullopt), "Mac");
+  EXPECT_EQ(localHostName(std::string()), "Computer");
+  EXPECT_EQ(localHostName(std::nullopt), "Computer");
   EXPECT_EQ(localHostName(std::string("desk")), "desk");
   EXPECT_EQ(localHostName(std::string("a\xff")), "a\uFFFD");
   EXPECT_FALSE(localHostName().empty());

@@ -17,6 +17,7 @@
 #include "integrations/installed_applications.h"
 #include "support/label_world.h"
 #include "support/qt_application.h"
+#include "support/view_texts.h"
 #include "ui/pickers/app_list_picker_view.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
@@ -56,6 +57,17 @@ struct AppListSheetTest : ::testing::Test {
     return out;
   }
 };
+
+// The sheet, scanned, in this desktop's words with every text whole.
+TEST_F(AppListSheetTest, SpeaksOfWorkspacesAndShowsItsTextsWhole) {
+  std::vector<ApplicationInfo> workspace;
+  AppListPickerView sheet(services, Binding<std::vector<ApplicationInfo>>::to(workspace));
+  show(sheet);
+  finishScan();
+  QApplication::processEvents();
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(sheet)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(sheet), testing::Texts{});
+}
 
 TEST_F(AppListSheetTest, SearchesShowsItsEmptyStatesAndAddsTheClickedApp) {
   std::vector<ApplicationInfo> workspace{makeInstalledApplicationInfo("Files", "/apps/files.desktop")};

@@ -135,7 +135,7 @@ TEST_F(MainWindowModel, DetailPaneFollowsTheStoredSelection) {
   EXPECT_EQ(captureRequests, 1);
   model->createFirstWorkspaceManually();
   EXPECT_EQ(model->detail(), ContentViewModel::Detail::editor);
-  EXPECT_EQ(model->selectedProfile()->name, "New Profile");
+  EXPECT_EQ(model->selectedProfile()->name, "New Workspace");
 
   auto other = workspace("Other");
   store->addProfile(other, WorkspaceCreationSource::manual);

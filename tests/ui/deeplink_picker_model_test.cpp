@@ -142,7 +142,7 @@ TEST_F(DeeplinkPickerModelTest, PresetsAreGroupedByWorkspaceAndInstallation) {
   auto groups = m->groups();
   EXPECT_EQ(lookedUp.size(), AppPreset::all().size());
   ASSERT_EQ(groups.size(), 3u);
-  EXPECT_EQ(groups[0].caption, "In Profile");
+  EXPECT_EQ(groups[0].caption, "In Workspace");
   EXPECT_EQ(names(groups[0].presets), std::vector<std::string>{"Slack"});
   EXPECT_EQ(groups[1].caption, "Available to Add");
   EXPECT_EQ(names(groups[1].presets), (std::vector<std::string>{"Spotify", "VS Code"}));

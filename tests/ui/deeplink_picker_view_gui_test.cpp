@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "base/clock.h"
 #include "support/launch_fakes.h"
 #include "support/qt_application.h"
+#include "support/view_texts.h"
 #include "ui/pickers/deeplink_picker_view.h"
 
 namespace lw {
@@ -85,6 +87,25 @@ TEST_F(DeeplinkPickerViewTest, AMissingApplicationsCardIgnoresClicksAndAnInstall
   QTest::keyClicks(view->searchField(), "spot");
   EXPECT_TRUE(view->appRow(kSpotify)->isVisible());
   EXPECT_FALSE(view->appRow(kLinear)->isVisible());
+}
+
+// The form's note says what its box does as the box stands, and the sheet speaks this desktop's
+// words with every text whole.
+TEST_F(DeeplinkPickerViewTest, TheRunOnLaunchNoteFollowsItsBoxAndEveryTextShowsWhole) {
+  auto view = sheet();
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*view)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(*view), testing::Texts{});
+  QTest::mouseClick(view->findChild<CustomURLRow*>("customURLRow"), Qt::LeftButton);
+  auto* box = view->findChild<QCheckBox*>("runOnLaunch");
+  auto* note = view->findChild<QLabel*>("runOnLaunchNote");
+  ASSERT_TRUE(box && note);
+  for (int click = 0; click < 3; ++click) {
+    SCOPED_TRACE(box->isChecked());
+    EXPECT_EQ(note->text().contains("every time the workspace launches"), box->isChecked());
+    box->click();
+  }
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*view)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(*view), testing::Texts{});
 }
 
 TEST_F(DeeplinkPickerViewTest, SaveHandsBackOneLinkAndCloses) {

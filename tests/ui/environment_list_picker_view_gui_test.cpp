@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "support/qt_application.h"
+#include "support/view_texts.h"
 #include "ui/pickers/environment_list_picker_view.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
@@ -146,6 +147,26 @@ TEST_F(EnvironmentListPickerViewTest, ThePresentedSheetIsWindowModalNewEachTimeA
   second->reject();
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(credentials.size(), 2u);
+}
+
+// Both sheets, the environment items' and the option templates', in this desktop's words with every
+// text whole (their subtitles wrap beside Done).
+TEST_F(EnvironmentListPickerViewTest, BothSheetsSpeakOfWorkspacesAndShowTheirTextsWhole) {
+  auto environment = sheet();
+  QApplication::processEvents();
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*environment)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(*environment), testing::Texts{});
+
+  QWidget window;
+  window.show();
+  std::vector<AppOption> options;
+  presentOptionTemplateSheet(
+      &window, {[&] { return options; }, [&](const std::vector<AppOption>& next) { options = next; }}, [] {});
+  auto* templates = window.findChild<EnvironmentListPickerView*>();
+  ASSERT_NE(templates, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*templates)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(*templates), testing::Texts{});
 }
 
 // The application's option templates come through the same sheet with their own texts and entries.

@@ -9,6 +9,7 @@
 
 #include "platform/filemanager/file_manager.h"
 #include "store/store_fixture.h"
+#include "support/view_texts.h"
 #include "ui/main/profile_load_recovery_view.h"
 #include "ui/main/profile_load_recovery_view_model.h"
 
@@ -57,11 +58,17 @@ TEST_F(RecoveryView, UndecodableFileShowsErrorBackupAndTheThreeActions) {
   ProfileLoadRecoveryView view(*model);
   view.show();
 
-  EXPECT_EQ(child<QLabel>(view, "title")->text(), "Profile Data Could Not Be Loaded");
+  EXPECT_EQ(child<QLabel>(view, "title")->text(), "Workspace Data Could Not Be Loaded");
   EXPECT_EQ(child<QLabel>(view, "message")->text(),
-            "Larchwise could not decode your profile data (syncable_profiles.json). A timestamped backup was saved in "
+            "Larchwise could not decode your workspace data (syncable_profiles.json). A timestamped backup was saved in "
             "the same folder.");
-  EXPECT_EQ(child<QLineEdit>(view, "backupName")->text(), "syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json");
+  EXPECT_EQ(child<QLabel>(view, "backupName")->accessibleName(),
+            "syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json");
+  // The whole name shows in a main window 800 x 600, and so does every other text.
+  view.resize(800, 560);
+  QApplication::processEvents();
+  EXPECT_EQ(testing::cutTexts(view), testing::Texts{});
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(view)), testing::Texts{});
 
   auto* show = child<QPushButton>(view, "showBackupButton");
   ASSERT_TRUE(show->isEnabled());
@@ -73,7 +80,7 @@ TEST_F(RecoveryView, UndecodableFileShowsErrorBackupAndTheThreeActions) {
   ASSERT_TRUE(startEmpty->isEnabled());
   QTest::mouseClick(startEmpty, Qt::LeftButton);
   ASSERT_NE(confirmation(view), nullptr);
-  EXPECT_EQ(confirmation(view)->text(), "Start with empty profiles?");
+  EXPECT_EQ(confirmation(view)->text(), "Start with empty workspaces?");
   QTest::mouseClick(child<QPushButton>(*confirmation(view), "cancelEmptyButton"), Qt::LeftButton);
   EXPECT_EQ(started, 0);
   EXPECT_FALSE(model->showingEmptyConfirmation());
@@ -97,7 +104,7 @@ TEST_F(RecoveryView, UnreadableFileNamesNoBackupAndOffersOnlyQuit) {
   view.show();
 
   EXPECT_EQ(child<QLabel>(view, "message")->text(),
-            "Larchwise could not read your profile file (syncable_profiles.json).");
+            "Larchwise could not read your workspace file (syncable_profiles.json).");
   EXPECT_EQ(view.findChild<QWidget*>("backupRow"), nullptr);
   EXPECT_FALSE(child<QPushButton>(view, "showBackupButton")->isEnabled());
   EXPECT_FALSE(child<QPushButton>(view, "startEmptyButton")->isEnabled());
@@ -149,7 +156,7 @@ TEST_F(RecoveryOverStore, ShowsTheRealBackupAndStartingEmptyWritesNothing) {
 
   const fs::path backup = dataDir() / "syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json";
   ASSERT_TRUE(fs::exists(backup));
-  EXPECT_EQ(view.findChild<QLineEdit*>("backupName")->text().toStdString(), backup.filename().string());
+  EXPECT_EQ(view.findChild<QLabel*>("backupName")->accessibleName().toStdString(), backup.filename().string());
   QTest::mouseClick(view.findChild<QPushButton*>("showBackupButton"), Qt::LeftButton);
   EXPECT_EQ(fileManager.revealed, std::vector<fs::path>{backup});
 

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <filesystem>
+#include <fstream>
 
 #include "base/clock.h"
 #include "base/executor.h"
@@ -21,6 +23,7 @@
 #include "support/qt_application.h"
 #include "support/store_service_fakes.h"
 #include "support/update_fake.h"
+#include "support/view_texts.h"
 #include "support/whats_new_fake.h"
 #include "telemetry/analytics_manager.h"
 #include "ui/settings/about_settings_view.h"
@@ -161,6 +164,43 @@ TEST_F(IntegrationsPage, TheSwitchWritesTheIndexAtOnceAndDeletesItAgain) {
   EXPECT_TRUE(fs::exists(index));
 }
 
+// The pages a first hour visits, in this desktop's words and whole in the pane of a settings window
+// 800 wide: Integrations (its index shown), About and its licences, Shortcuts.
+TEST_F(IntegrationsPage, PagesSpeakOfWorkspacesAndFitTheirPane) {
+  const auto walk = [](QWidget& page) {
+    QScrollArea pane;  // as the settings window holds its pages
+    pane.setWidgetResizable(true);
+    pane.setWidget(&page);
+    pane.resize(540, 560);
+    pane.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testing::foreignWords(testing::readableTexts(page)), testing::Texts{});
+    EXPECT_EQ(testing::cutTexts(page), testing::Texts{});
+    pane.takeWidget();
+  };
+  auto integrations = make("https://store.example/larchwise");
+  child<QCheckBox>(*integrations, "raycastToggle")->click();
+  settle();
+  walk(*integrations);
+
+  ComprehensiveAboutSettings about({"0.1.0", "45", "https://larchwise.example", "https://feedback.example/board",
+                                    "/usr/share/larchwise/licenses"},
+                                   [](const std::string&) {});
+  about.show();
+  settle();
+  walk(about);
+  child<QPushButton>(about, "showLicenses")->click();
+  QWidget* licenses = child<QWidget>(about, "licensesView");  // a sheet of its own size
+  QApplication::processEvents();
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*licenses)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(*licenses), testing::Texts{});
+
+  ComprehensiveShortcutsSettings shortcuts(*settings, main);
+  shortcuts.show();
+  settle();
+  walk(shortcuts);
+}
+
 TEST_F(IntegrationsPage, TheStoreLinkIsOfferedOnlyWithAStorePage) {
   auto view = make("https://store.example/larchwise");
   child<QPushButton>(*view, "storeLink")->click();
@@ -188,6 +228,27 @@ TEST_F(Pages, AboutShowsTheBuildAndOnlyTheLinksThisBuildHas) {
   bool listsQt = false;
   for (auto* label : sheet->findChildren<QLabel*>()) listsQt = listsQt || label->text() == "LGPL-3.0";
   EXPECT_TRUE(listsQt);
+
+  // rlottie's badge says what the copyright file installed beside it says of its files (the
+  // Debian package's, when this machine has it).
+  std::string rlottie = "LGPL-2.1+";
+  for (const auto& doc : std::filesystem::directory_iterator("/usr/share/doc")) {
+    if (!doc.path().filename().string().starts_with("librlottie0")) continue;
+    std::ifstream copyright(doc.path() / "copyright");
+    bool allFiles = false;
+    for (std::string line; std::getline(copyright, line);) {
+      if (line == "Files: *") allFiles = true;
+      if (allFiles && line.starts_with("License: ")) {
+        rlottie = line.substr(9);
+        break;
+      }
+    }
+  }
+  QString badge;
+  for (auto* label : sheet->findChildren<QLabel*>())
+    if (label->text() == "rlottie")
+      badge = label->parentWidget()->findChild<QLabel*>("licenseBadge")->text();
+  EXPECT_EQ(badge.toStdString(), rlottie);
 }
 
 class OptOutRecordingSdk final : public AnalyticsSDKProtocol {

@@ -39,6 +39,7 @@
 #include "support/store_service_fakes.h"
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
+#include "support/view_texts.h"
 #include "sync/cloudkit_sync_engine.h"
 #include "sync/sync_log_buffer.h"
 
@@ -106,6 +107,26 @@ class SyncSettingsPage : public ::testing::Test {
   SyncPassphrase passphrase;
   std::unique_ptr<SyncSettingsView> view;
 };
+
+// The page and its server dialog in this desktop's words, every text whole in the pane of a settings
+// window 800 wide.
+TEST_F(SyncSettingsPage, SpeaksOfWorkspacesAndFitsItsPane) {
+  view->resize(540, 560);
+  QApplication::processEvents();
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*view)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(*view), testing::Texts{});
+  container->setAccountStatus(SyncAccountStatus::noAccount);
+  view->model().retry();
+  main.runUntilIdle();
+  QApplication::processEvents();
+  view->findChild<QPushButton*>("accountServerSettings")->click();
+  QApplication::processEvents();
+  auto* dialog = view->findChild<QDialog*>("syncServerSettings");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(testing::foreignWords(testing::readableTexts(*dialog)), testing::Texts{});
+  EXPECT_EQ(testing::cutTexts(*dialog), testing::Texts{});
+  dialog->reject();
+}
 
 TEST_F(SyncSettingsPage, ThePasswordGoesToItsOwnFileAndThePassphraseNowhereButTheDefaultsKeepTheCaFile) {
   container->setAccountStatus(SyncAccountStatus::noAccount);

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "hotkeys/hotkey_text.h"
 #include "model/app_icon_at_path.h"
 #include "ui/common/app_icon_provider.h"
 #include "ui/common/confirming_delete_button.h"
@@ -247,7 +248,7 @@ QuickLinkRow::QuickLinkRow(EditorItemViews::QuickLinkRowArgs args, QWidget* pare
   lower->addWidget(lineLabel(tr("Shortcut:"), this), 1, 0);
   shortcut_ = new QLineEdit(this);
   shortcut_->setObjectName("shortcutField");
-  shortcut_->setPlaceholderText(tr("\u2318K (optional)"));
+  shortcut_->setPlaceholderText(tr("%1 (optional)").arg(QString::fromStdString(shortcutDisplayText("\u2318K"))));
   shortcut_->setFont(sized(shortcut_->font(), 12));
   connect(shortcut_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.setShortcutText(text.toStdString()); });

@@ -97,6 +97,7 @@ ContentView::ContentView(Dependencies deps, QWidget* parent)
   setCollapsible(1, false);
   setStretchFactor(1, 1);
   setSizes({240, 660});
+  connect(this, &QSplitter::splitterMoved, this, [this] { sidebarSizedByUser_ = true; });
 
   storeSubscription_ = model_.store().observeDidChange([this](ProfileManager::Property property) {
     using P = ProfileManager::Property;
@@ -113,7 +114,7 @@ QWidget* ContentView::buildSidebar() {
   auto* sidebar = new QWidget(this);
   sidebar->setObjectName("sidebar");
   sidebar->setMinimumWidth(220);
-  sidebar->setMaximumWidth(300);
+  sidebar->setMaximumWidth(460);
   auto* layout = new QVBoxLayout(sidebar);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
@@ -289,8 +290,27 @@ ProfileSidebarRow* ContentView::rowFor(const Uuid& id) const {
   return renameRow_ && renameRowId_ == id ? renameRow_.data() : nullptr;
 }
 
+// A wide window gives the sidebar the room its rows ask for (up to 460, the detail keeping 560), so
+// their subtitles are not cut; a narrow one keeps it at 240.
+void ContentView::fitSidebarToRows() {
+  if (sidebarSizedByUser_ || !list_ || sizes().value(0) == 0) return;
+  int wanted = 0;
+  for (int i = 0; i < list_->count(); ++i)
+    if (QWidget* row = list_->itemWidget(list_->item(i))) wanted = std::max(wanted, row->sizeHint().width());
+  wanted += 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 8;
+  const int room = width() - handleWidth() - 560;
+  const int sidebar = std::clamp(wanted, 240, std::max(240, std::min(460, room)));
+  if (sidebar != sizes().value(0)) setSizes({sidebar, std::max(0, width() - handleWidth() - sidebar)});
+}
+
+void ContentView::resizeEvent(QResizeEvent* event) {
+  QSplitter::resizeEvent(event);
+  fitSidebarToRows();
+}
+
 void ContentView::showEvent(QShowEvent* event) {
   QSplitter::showEvent(event);
+  fitSidebarToRows();
   if (event->spontaneous()) return;  // the window manager re-showing it is no new appearance
   model_.onAppear();
   presentMigrationNoticeIfNeeded();

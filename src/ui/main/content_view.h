@@ -56,6 +56,7 @@ class ContentView : public QSplitter {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -106,6 +107,8 @@ class ContentView : public QSplitter {
   std::optional<Uuid> shownSelection_;
   bool refreshPending_ = false;
   bool rowsStale_ = true;
+  bool sidebarSizedByUser_ = false;  // a dragged divider stays where the user put it
+  void fitSidebarToRows();
   bool rebuildingList_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/common/text_rules.h"
 #include "ui/main/profile_load_recovery_view_model.h"
 
 namespace lw {
@@ -84,15 +85,14 @@ ProfileLoadRecoveryView::ProfileLoadRecoveryView(ProfileLoadRecoveryViewModel& m
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setSpacing(4);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(secondaryLabel("Backup saved at:", row));
-    // Backup names are long: a read-only field keeps the whole name visible by scrolling and copyable.
-    auto* file = new QLineEdit(QString::fromStdString(*name), row);
+    rowLayout->addWidget(secondaryLabel("Backup saved at:", row), 0, Qt::AlignTop);
+    // Backup names are long: the name wraps at its dots and dashes and shows whole.
+    auto* file = new QLabel(QString::fromStdString(text::breakablePath(*name)), row);
     file->setObjectName("backupName");
-    file->setReadOnly(true);
-    file->setFrame(false);
+    file->setTextFormat(Qt::PlainText);
+    file->setWordWrap(true);
     file->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    file->setStyleSheet("QLineEdit { background: transparent; }");
-    file->setCursorPosition(0);
+    file->setAccessibleName(QString::fromStdString(*name));
     rowLayout->addWidget(file, 1);
     details->addWidget(row);
   }
@@ -109,13 +109,13 @@ ProfileLoadRecoveryView::ProfileLoadRecoveryView(ProfileLoadRecoveryViewModel& m
   connect(showBackup, &QPushButton::clicked, this, [this] { model_.showBackup(); });
   buttons->addWidget(showBackup);
   buttons->addStretch();
-  auto* startEmpty = new QPushButton(QString::fromUtf8("Start with Empty Profiles…"), this);
+  auto* startEmpty = new QPushButton(QString::fromUtf8("Start with Empty Workspaces…"), this);
   startEmpty->setObjectName("startEmptyButton");
   startEmpty->setStyleSheet("QPushButton:enabled { color: orange; }");
   startEmpty->setEnabled(model_.canStartWithEmptyProfiles());
   if (!model_.canStartWithEmptyProfiles())
     startEmpty->setToolTip(
-        "Unavailable: the profile file could not be backed up, and starting empty would replace it.");
+        "Unavailable: the workspace file could not be backed up, and starting empty would replace it.");
   connect(startEmpty, &QPushButton::clicked, this, [this] { showEmptyConfirmation(); });
   buttons->addWidget(startEmpty);
   auto* quit = new QPushButton("Quit Larchwise", this);
@@ -140,12 +140,12 @@ void ProfileLoadRecoveryView::showEmptyConfirmation() {
   box->setObjectName("emptyConfirmation");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setIcon(QMessageBox::Warning);
-  box->setWindowTitle("Start with empty profiles?");
-  box->setText("Start with empty profiles?");
+  box->setWindowTitle("Start with empty workspaces?");
+  box->setText("Start with empty workspaces?");
   box->setInformativeText(
-      "This will start a new empty session. Your existing profile data remains in the backup file, but Larchwise will "
+      "This will start a new empty session. Your existing workspace data remains in the backup file, but Larchwise will "
       "not use it. This cannot be undone from within the app.");
-  auto* confirm = box->addButton("Start with Empty Profiles", QMessageBox::DestructiveRole);
+  auto* confirm = box->addButton("Start with Empty Workspaces", QMessageBox::DestructiveRole);
   confirm->setObjectName("confirmEmptyButton");
   auto* cancel = box->addButton("Cancel", QMessageBox::RejectRole);
   cancel->setObjectName("cancelEmptyButton");

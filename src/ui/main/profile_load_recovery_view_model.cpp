@@ -17,15 +17,15 @@ ProfileLoadRecoveryViewModel ProfileLoadRecoveryViewModel::forStore(ProfileManag
 }
 
 std::string ProfileLoadRecoveryViewModel::message() const {
-  if (!error_) return "Larchwise could not decode your profile data.";
+  if (!error_) return "Larchwise could not decode your workspace data.";
   return error_->errorDescription();
 }
 
 std::string ProfileLoadRecoveryViewModel::details() const {
   const std::string opening =
-      "Larchwise detected that a profile file exists on disk but could not be read. To prevent data loss, startup "
+      "Larchwise detected that a workspace file exists on disk but could not be read. To prevent data loss, startup "
       "has been paused";
-  if (backupLocation()) return opening + " and a timestamped backup was saved in the same folder as your profile data.";
+  if (backupLocation()) return opening + " and a timestamped backup was saved in the same folder as your workspace data.";
   return opening + " and the file has been left untouched.";
 }
 

@@ -28,7 +28,7 @@ class ProfileLoadRecoveryViewModel {
   static ProfileLoadRecoveryViewModel forStore(ProfileManager& store, FileManager& fileManager,
                                                std::function<void()> quit);
 
-  static constexpr const char* kTitle = "Profile Data Could Not Be Loaded";
+  static constexpr const char* kTitle = "Workspace Data Could Not Be Loaded";
 
   std::string message() const;
   std::string details() const;

@@ -98,8 +98,8 @@ std::vector<WhatsNewVersion> makeWhatsNewRegistry(const StringTable& strings, co
   const char* v12Title = "What's New v1.2 feature title";
   const char* v12Description = "What's New v1.2 feature description";
   WhatsNewVersion v12{"1.2.0", {}, GetStartedAction{GetStartedAction::OpenSettings{SettingsTab::sync}}};
-  v12.features.push_back(feature("icloud-sync", "whatsnew.1_2.icloud", "Profile Sync", v12Title,
-                                 "Seamless profile synchronization across your computers through your sync server.",
+  v12.features.push_back(feature("icloud-sync", "whatsnew.1_2.icloud", "Workspace Sync", v12Title,
+                                 "Seamless workspace synchronization across your computers through your sync server.",
                                  v12Description, WhatsNewFeature::Video{"icloud-sync"}));
   v12.features.push_back(feature("usage-analytics", "whatsnew.1_2.analytics", "Usage Analytics", v12Title,
                                  "Integrated analytics with a privacy-first, opt-in experience.", v12Description,

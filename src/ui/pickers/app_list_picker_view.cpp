@@ -15,6 +15,7 @@
 
 #include "base/log.h"
 #include "ui/common/app_icon_provider.h"
+#include "ui/common/middle_elided_label.h"
 #include "ui/pickers/picker_sheet_kit.h"
 
 namespace lw {
@@ -155,13 +156,22 @@ AppListRowView::AppListRowView(ApplicationInfo app, std::function<void()> onSele
   row->addWidget(icon_);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  QLabel* name = pickerTextLabel(qs(app_.name), 14, QFont::Medium, this);
+  // One line each, shortened with "…" to the row: a name at its end, a path in its middle.
+  const auto sized = [this](QFont::Weight weight) {
+    QFont f = font();
+    f.setPointSizeF(14);
+    f.setWeight(weight);
+    return f;
+  };
+  auto* name = new MiddleElidedLabel(qs(app_.name), this, Qt::ElideRight);
+  name->setFont(sized(QFont::Medium));
   name->setObjectName("appName");
-  QLabel* path = pickerTextLabel(qs(app_.path), 14, QFont::Normal, this);
+  auto* path = new MiddleElidedLabel(qs(app_.path), this);
+  path->setFont(sized(QFont::Normal));
   path->setObjectName("appPath");
   setSecondaryText(path);
-  for (QLabel* label : {name, path}) {
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // one line, cut at the row's end
+  for (QLabel* label : {static_cast<QLabel*>(name), static_cast<QLabel*>(path)}) {
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(label);
   }
   row->addLayout(texts, 1);
@@ -327,7 +337,7 @@ void AppListSheet::refresh() {
 AppListPickerView::AppListPickerView(std::shared_ptr<const AppListServices> services,
                                      Binding<std::vector<ApplicationInfo>> applications, QWidget* parent)
     : AppListSheet(services, std::make_unique<AppListPickerModel>(*services, std::move(applications)),
-                   tr("Add Applications"), tr("Select applications to add to this profile"), parent) {
+                   tr("Add Applications"), tr("Select applications to add to this workspace"), parent) {
   setObjectName("appListPicker");
 }
 

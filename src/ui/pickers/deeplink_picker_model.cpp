@@ -96,7 +96,7 @@ std::optional<std::string> DeeplinkPickerModel::appPath(const AppPreset& preset)
 }
 
 std::vector<DeeplinkPickerModel::PresetGroup> DeeplinkPickerModel::groups() {
-  std::vector<PresetGroup> all{{PresetCardState::inProfile, "In Profile", {}},
+  std::vector<PresetGroup> all{{PresetCardState::inProfile, "In Workspace", {}},
                                {PresetCardState::installedOnly, hasAddApp() ? "Available to Add" : "Installed", {}},
                                {PresetCardState::notInstalled, "Not Installed", {}}};
   for (const AppPreset* preset : filteredPresets())

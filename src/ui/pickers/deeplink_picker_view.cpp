@@ -342,7 +342,7 @@ DeeplinkPickerView::DeeplinkPickerView(std::vector<ApplicationInfo> profileApps,
     auto* row2 = new QHBoxLayout(panel);
     row2->setContentsMargins(16, 8, 16, 8);
     row2->setSpacing(8);
-    row2->addWidget(caption(tx("Add %1 to this profile?").arg(qs(preset.displayName)), panel, 12, QFont::Normal));
+    row2->addWidget(caption(tx("Add %1 to this workspace?").arg(qs(preset.displayName)), panel, 12, QFont::Normal));
     row2->addStretch(1);
     auto* cancel = new QPushButton(tx("Cancel"), panel);
     cancel->setObjectName("cancelAdd");
@@ -472,11 +472,21 @@ QWidget* DeeplinkPickerView::buildFormPage() {
   formColumn->addWidget(preview_);
   runOnLaunch_ = new QCheckBox(tx("Run when workspace launches"), form);
   runOnLaunch_->setObjectName("runOnLaunch");
-  connect(runOnLaunch_, &QCheckBox::toggled, this, [this](bool on) { model_->setRunOnLaunch(on); });
   formColumn->addWidget(runOnLaunch_);
-  auto* note = caption(tx("Opens this link every time the workspace launches."), form, 11, QFont::Normal);
+  // The note says what the box does as it stands.
+  auto* note = caption({}, form, 11, QFont::Normal);
+  note->setObjectName("runOnLaunchNote");
   note->setForegroundRole(QPalette::PlaceholderText);
   formColumn->addWidget(note);
+  const auto describe = [note](bool on) {
+    note->setText(on ? tx("Opens this link every time the workspace launches.")
+                     : tx("Opens this link only when you choose it."));
+  };
+  describe(false);
+  connect(runOnLaunch_, &QCheckBox::toggled, this, [this, describe](bool on) {
+    model_->setRunOnLaunch(on);
+    describe(on);
+  });
   formColumn->addStretch(1);
   column->addWidget(scrolling(form, page), 1);
   column->addWidget(divider(page));

@@ -22,7 +22,7 @@ QString rgba(QColor color, qreal alpha) {
   return QString("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
-QLabel* oneLine(const QString& text, QWidget* parent) {
+QLabel* rowText(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -64,6 +64,10 @@ EnvironmentItemRow::EnvironmentItemRow(EnvironmentItem item, std::function<void(
   });
   const QColor kind = environmentKindColor(item_.type);
 
+  // A button's height is fixed to its hint: a row grows with its wrapped texts instead.
+  QSizePolicy growing(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  growing.setHeightForWidth(true);
+  setSizePolicy(growing);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(12);
@@ -78,14 +82,17 @@ EnvironmentItemRow::EnvironmentItemRow(EnvironmentItem item, std::function<void(
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* name = oneLine(QString::fromStdString(item_.name), this);
+  auto* name = rowText(QString::fromStdString(item_.name), this);
   name->setObjectName("itemName");
+  name->setWordWrap(true);
   QFont medium = name->font();
   medium.setWeight(QFont::Medium);
   name->setFont(medium);
   texts->addWidget(name);
-  auto* description = oneLine(QString::fromStdString(item_.description), this);
+  // The sheet is narrow: a long name or description takes another line, and the row grows for it.
+  auto* description = rowText(QString::fromStdString(item_.description), this);
   description->setObjectName("itemDescription");
+  description->setWordWrap(true);
   QPalette muted = description->palette();
   muted.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
   description->setPalette(muted);

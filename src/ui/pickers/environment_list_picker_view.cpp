@@ -54,7 +54,7 @@ CatalogueSheetContent environmentContent() {
           makeOption,
           "environmentListPicker",
           EnvironmentListPickerView::tr("Add Environment Item"),
-          EnvironmentListPickerView::tr("Select environment items to add to this profile"),
+          EnvironmentListPickerView::tr("Select environment items to add to this workspace"),
           EnvironmentListPickerView::tr("Search environment items..."),
           "key.horizontal",
           noMatches};

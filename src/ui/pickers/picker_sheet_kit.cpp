@@ -116,10 +116,11 @@ PickerSheetHeader::PickerSheetHeader(const QString& title, const QString& subtit
   titles->addWidget(titleLabel);
   QLabel* subtitleLabel = pickerTextLabel(subtitle, 14, QFont::Normal, titleBand);
   subtitleLabel->setObjectName("pickerSubtitle");
+  // The sheet is narrow: the subtitle wraps beside the Done button rather than being cut.
+  subtitleLabel->setWordWrap(true);
   setSecondaryText(subtitleLabel);
   titles->addWidget(subtitleLabel);
-  titleRow->addLayout(titles);
-  titleRow->addStretch(1);
+  titleRow->addLayout(titles, 1);
   done_ = new QPushButton(tr("Done"), titleBand);
   done_->setObjectName("pickerDoneButton");
   // Return in the search field must not close the sheet.

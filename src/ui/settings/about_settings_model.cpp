@@ -36,7 +36,7 @@ const std::vector<LicenseEntry>& AboutSettingsModel::acknowledgements() {
        "Application framework (Core, Gui, Widgets, Network, D-Bus, SVG, Multimedia). Linked dynamically, so it can be "
        "replaced by any compatible build of Qt."},
       {"GStreamer", "LGPL-2.1", "Media playback under Qt Multimedia, for the What's New videos."},
-      {"rlottie", "MIT License", "Playing the What's New animations."},
+      {"rlottie", "LGPL-2.1+", "Playing the What's New animations."},
       {"JSON for Modern C++ (nlohmann/json)", "MIT License", "Reading and writing JSON."},
       {"OpenSSL", "Apache-2.0", "SHA-256 hashes and secure connections."},
       {"libcurl", "curl License", "HTTPS requests."},

@@ -22,7 +22,7 @@ struct LicenseEntry {
 
 struct AboutSettingsModel {
   static constexpr const char* kName = "Larchwise";
-  static constexpr const char* kTagline = "Workspace Profile Manager";
+  static constexpr const char* kTagline = "Workspace Manager";
   static constexpr const char* kDescription =
       "Larchwise helps you manage browser profiles and switch between different work contexts seamlessly. "
       "Organize your browsing with profile-specific URLs, applications, and settings.";

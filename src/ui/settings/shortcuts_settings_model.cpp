@@ -8,7 +8,7 @@ const std::array<ShortcutsSettingsModel::Row, ShortcutsSettingsModel::kRowCount>
   static const std::array<Row, kRowCount> kRows{{
       {"quickSwitch", "Quick Switch", "Switch back to the last used workspace", true},
       {"workspaceSwitcher", "Workspace Switcher", "Move between different workspaces", true},
-      {"newProfile", "New Profile", "Create a new browser profile", false},
+      {"newProfile", "New Workspace", "Create a new workspace", false},
       {"captureCurrentSetup", "Capture Current Setup", "Capture your current window arrangement", false},
       {"openSettings", "Open Settings", "Open the preferences window", false},
       {"hideApp", "Hide Larchwise", "Hide the application window", false},

@@ -224,8 +224,8 @@ QWidget* SyncSettingsView::buildContent() {
 
   auto* header = new QVBoxLayout();
   header->setSpacing(6);
-  header->addWidget(headline(tr("Profile Sync"), content_, 1.4));
-  header->addWidget(secondary(tr("Keep your profiles in sync across all your computers."), content_));
+  header->addWidget(headline(tr("Workspace Sync"), content_, 1.4));
+  header->addWidget(secondary(tr("Keep your workspaces in sync across all your computers."), content_));
   column->addLayout(header);
 
   auto* account = new QHBoxLayout();
@@ -251,7 +251,7 @@ QWidget* SyncSettingsView::buildContent() {
   account->addWidget(accountServerSettings_, 0, Qt::AlignTop);
   column->addLayout(account);
 
-  syncSwitch_ = new QCheckBox(tr("Sync profiles via the sync server"), content_);
+  syncSwitch_ = new QCheckBox(tr("Sync workspaces via the sync server"), content_);
   syncSwitch_->setObjectName("syncSwitch");
   connect(syncSwitch_, &QCheckBox::clicked, this, [this](bool on) { model_->setSyncEnabled(on); });
   column->addWidget(syncSwitch_);
@@ -295,7 +295,7 @@ QWidget* SyncSettingsView::buildContent() {
   };
   const QColor green(52, 199, 89);
   const QColor orange(255, 149, 0);
-  line("checkmark.circle.fill", green, tr("Profile name, browser, URLs, hotkeys"));
+  line("checkmark.circle.fill", green, tr("Workspace name, browser, URLs, hotkeys"));
   line("checkmark.circle.fill", green, tr("Linked apps and folders"));
   line("checkmark.circle.fill", green, tr("Quick links and environment variables"));
   auto* divider = new QFrame(synced);
@@ -394,8 +394,8 @@ void SyncSettingsView::refresh() {
 
 void SyncSettingsView::askToReset() {
   auto* first = new QMessageBox(QMessageBox::Warning, tr("Reset sync data?"),
-                                tr("This will delete all profile data stored on the sync server for this account. "
-                                   "Your local profiles on this computer will not be touched. Other computers "
+                                tr("This will delete all workspace data stored on the sync server for this account. "
+                                   "Your local workspaces on this computer will not be touched. Other computers "
                                    "syncing to the same sync server account will be unlinked."),
                                 QMessageBox::NoButton, this);
   first->setObjectName("resetConfirmation");
