@@ -34,7 +34,7 @@
 #include "ui/editor/profile_detail_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_sidebar_row.h"
-#include "ui/main/workspace_subtitle_view.h"
+#include "ui/main/workspace_list.h"
 #include "ui/main/whats_new_manager.h"
 #include "ui/settings/qt_appearance_backend.h"
 
@@ -274,11 +274,11 @@ TEST_F(MainWindowWithEditor, AtEightHundredBySixHundredAndWiderEveryTextShowsWho
   window->resize(1400, 900);
   settle();
   EXPECT_EQ(testing::cutTexts(*window), testing::Texts{});
-  auto* list = window->findChild<QListWidget*>("workspaceList");
-  for (int i = 0; i < list->count(); ++i) {
-    auto* subtitle = list->itemWidget(list->item(i))->findChild<WorkspaceSubtitleView*>();
-    SCOPED_TRACE(subtitle->summary().toStdString());
-    EXPECT_GE(subtitle->width(), static_cast<QWidget*>(subtitle)->sizeHint().width()) << "elided at 1400";
+  QListView* list = contentOf(*window)->workspaceList();
+  for (int i = 0; i < list->model()->rowCount(); ++i) {
+    const QModelIndex row = list->model()->index(i, 0);
+    SCOPED_TRACE(row.data(WorkspaceListModel::SummaryRole).toString().toStdString());
+    EXPECT_LE(WorkspaceRowDelegate::wholeWidth(list->font(), row), list->visualRect(row).width()) << "elided at 1400";
   }
 }
 
@@ -311,15 +311,13 @@ TEST_F(MainWindowWithEditor, InTheDarkCheckBoxesAndTheSelectedRowsSubtitleStandO
   select(work.id);
   settle();
 
-  auto* list = window->findChild<QListWidget*>("workspaceList");
-  ASSERT_NE(list, nullptr);
-  WorkspaceSubtitleView* subtitle = nullptr;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->isSelected())
-      subtitle = list->itemWidget(list->item(i))->findChild<WorkspaceSubtitleView*>();
-  ASSERT_NE(subtitle, nullptr);
-  ASSERT_FALSE(subtitle->summary().isEmpty());
-  const QRect area(subtitle->mapTo(list->viewport(), QPoint(0, 0)), subtitle->size());
+  // The selected row's summary line: the lower part of the row, right of its icon.
+  QListView* list = contentOf(*window)->workspaceList();
+  const QModelIndexList selected = list->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  ASSERT_FALSE(selected.front().data(WorkspaceListModel::SummaryRole).toString().isEmpty());
+  const QRect row = list->visualRect(selected.front());
+  const QRect area(row.left() + 50, row.center().y() + 4, row.width() - 60, row.bottom() - row.center().y() - 6);
   const QColor selection = list->palette().color(QPalette::Highlight);
   EXPECT_GE(inkContrast(list->viewport()->grab(area).toImage(), selection), 3.0);
 

@@ -294,10 +294,7 @@ ProfileSidebarRow* ContentView::rowFor(const Uuid& id) const {
 // their subtitles are not cut; a narrow one keeps it at 240.
 void ContentView::fitSidebarToRows() {
   if (sidebarSizedByUser_ || !list_ || sizes().value(0) == 0) return;
-  int wanted = 0;
-  for (int i = 0; i < list_->count(); ++i)
-    if (QWidget* row = list_->itemWidget(list_->item(i))) wanted = std::max(wanted, row->sizeHint().width());
-  wanted += 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 8;
+  const int wanted = rowsWidth_ + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 8;
   const int room = width() - handleWidth() - 560;
   const int sidebar = std::clamp(wanted, 240, std::max(240, std::min(460, room)));
   if (sidebar != sizes().value(0)) setSizes({sidebar, std::max(0, width() - handleWidth() - sidebar)});
@@ -373,6 +370,9 @@ void ContentView::refreshRows() {
       listModel_->setWorkspaces(profiles);
       list_->verticalScrollBar()->setValue(scrolled);
     }
+    rowsWidth_ = 0;
+    for (int i = 0; i < listModel_->rowCount(); ++i)
+      rowsWidth_ = std::max(rowsWidth_, WorkspaceRowDelegate::wholeWidth(list_->font(), listModel_->index(i)));
   }
   const int row = selected ? listModel_->rowOf(*selected) : -1;
   QItemSelectionModel* selection = list_->selectionModel();

@@ -108,6 +108,7 @@ class ContentView : public QSplitter {
   bool refreshPending_ = false;
   bool rowsStale_ = true;
   bool sidebarSizedByUser_ = false;  // a dragged divider stays where the user put it
+  int rowsWidth_ = 0;                // the widest row shown whole, measured when the rows change
   void fitSidebarToRows();
   bool rebuildingList_ = false;
 };

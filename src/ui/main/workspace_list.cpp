@@ -152,6 +152,17 @@ QSize WorkspaceRowDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
   return {0, std::max(kRowHeight, name.height() + kLineSpacing + summary.height())};
 }
 
+int WorkspaceRowDelegate::wholeWidth(const QFont& font, const QModelIndex& index) {
+  const QFontMetrics name(sized(font, 13, QFont::Medium)), summary(sized(font, 11, QFont::Normal));
+  const QString hotkey = index.data(WorkspaceListModel::HotkeyRole).toString();
+  int subtitle = summary.horizontalAdvance(index.data(WorkspaceListModel::SummaryRole).toString());
+  if (!hotkey.isEmpty())
+    subtitle += 2 * kSubtitleSpacing + summary.horizontalAdvance(kDot) +
+                QFontMetrics(sized(font, 10, QFont::Medium)).horizontalAdvance(hotkey);
+  const int text = std::max(name.horizontalAdvance(index.data(Qt::DisplayRole).toString()), subtitle);
+  return 2 * kMargin + kIconSide + kSpacing + text;
+}
+
 void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   QStyleOptionViewItem panel = option;
@@ -200,8 +211,9 @@ void WorkspaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                     nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
 
-  // The dot and the hotkey keep their width; only the summary gives way.
-  const QColor secondary = option.palette.color(QPalette::PlaceholderText);
+  // The dot and the hotkey keep their width; only the summary gives way. On the selection grey does
+  // not read: the selection's own text colour does.
+  const QColor secondary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText);
   QColor tertiary = secondary;
   tertiary.setAlphaF(0.6f);
   const QString summary = index.data(WorkspaceListModel::SummaryRole).toString();

@@ -73,6 +73,8 @@ class WorkspaceRowDelegate final : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The width the row takes to show its name and summary line whole, margins included.
+  static int wholeWidth(const QFont& font, const QModelIndex& index);
 
  private:
   // Each symbol in each colour is drawn once.
