@@ -55,8 +55,7 @@ struct LarchwiseExecutable : ::testing::Test {
     ::chmod(runtime.c_str(), 0700);
     // A returning user: the onboarding is done and this version's What's New seen, so a start shows
     // the main window alone.
-    ASSERT_TRUE(files::writeAtomically(
-        defaults, R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" + build::appVersion() + R"("})"));
+    ASSERT_TRUE(files::writeAtomically(defaults, testing::returningUserDefaults()));
   }
 
   // The titles of the windows on screen.

@@ -106,9 +106,7 @@ struct RoundTrip : ::testing::TestWithParam<Row> {
     fs::create_directories(home);
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
-    // A returning user: a start shows the main window.
-    ASSERT_TRUE(
-        files::writeAtomically(home / ".config/larchwise/defaults.json", R"({"hasCompletedOnboarding": true})"));
+    ASSERT_TRUE(files::writeAtomically(home / ".config/larchwise/defaults.json", returningUserDefaults()));
     // The other application: a GTK note window, known by its own desktop entry.
     ASSERT_TRUE(files::writeAtomically(noteScript, kNoteScript));
     ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/lw-note.desktop",

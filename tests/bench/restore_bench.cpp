@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "app/capture_services.h"
+#include "base/build_info.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/serial_queue.h"
@@ -354,8 +355,11 @@ class Application {
     fs::create_directories(home_ / ".local/share/applications");
     fs::create_directories(runtime_);
     ::chmod(runtime_.c_str(), 0700);
-    // A returning user: the onboarding is done, so a start shows the main window.
-    (void)files::writeAtomically(home_ / ".config/larchwise/defaults.json", R"({"hasCompletedOnboarding": true})");
+    // A returning user: the onboarding is done and this version's What's New seen, so a start shows
+    // the main window alone.
+    (void)files::writeAtomically(home_ / ".config/larchwise/defaults.json",
+                                 R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" +
+                                     build::appVersion() + R"("})");
   }
   ~Application() { stop(); }
 

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/build_info.h"
+
 namespace lw::testing {
 
 std::unique_ptr<ChildProcess> startLarchwise(const std::string& executable, const std::filesystem::path& home,
@@ -36,6 +38,10 @@ std::unique_ptr<ChildProcess> startLarchwise(const std::string& executable, cons
   argv.insert(argv.end(), {"/bin/sh", "-c", command, executable});
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return std::make_unique<ChildProcess>(argv);
+}
+
+std::string returningUserDefaults() {
+  return R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" + build::appVersion() + R"("})";
 }
 
 std::string readText(const std::filesystem::path& file) {

@@ -22,6 +22,10 @@ std::unique_ptr<ChildProcess> startLarchwise(const std::string& executable, cons
                                              const std::filesystem::path& log,
                                              const std::vector<std::string>& environment = {});
 
+// defaults.json of a returning user: the onboarding done and this version's What's New seen, so a
+// start shows the main window alone.
+std::string returningUserDefaults();
+
 // The file's whole text; empty when it cannot be read.
 std::string readText(const std::filesystem::path& file);
 
