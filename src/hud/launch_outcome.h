@@ -79,6 +79,9 @@ struct HUDState {
     std::string currentApp;
     int position = 0;
     int total = 0;
+    // Further items this step opens beside `currentApp` (a Desktop's other applications): the card
+    // names them as "and N more", so a step of several items does not read as one.
+    int alsoOpening = 0;
     bool operator==(const Loading&) const = default;
   };
   struct Success {

@@ -326,10 +326,13 @@ void AcrossSpacesLaunch::switchToDesktop(LaunchRun& run, const std::shared_ptr<E
   AcrossSpacesRestore& restore = *run.acrossSpaces;
   const std::int64_t k = restore.currentSpaceIndex();
   std::string label = "spaces";
-  if (auto it = restore.appsBySpace.find(k); it != restore.appsBySpace.end() && !it->second.empty())
+  int alsoOpening = 0;
+  if (auto it = restore.appsBySpace.find(k); it != restore.appsBySpace.end() && !it->second.empty()) {
     label = stemName(it->second.front().path);
+    alsoOpening = static_cast<int>(it->second.size()) - 1;
+  }
   deps_.hud.updateState(HUDState::Loading{run.workspace().name, label, static_cast<int>(restore.visitPosition) + 1,
-                                          static_cast<int>(restore.visitOrder.size())});
+                                          static_cast<int>(restore.visitOrder.size()), alsoOpening});
   run.recordPhase("space-switch");
   if (run.isStopped()) {
     log::event("⏭️", "RESTORE", "superseded by a newer restore — stopping before Space " + std::to_string(k));

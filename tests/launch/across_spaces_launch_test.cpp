@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "across_spaces_rig.h"
 #include "base/log.h"
 
@@ -104,6 +106,12 @@ TEST(AcrossSpacesLaunchTest, VisitsTheAssignedDesktopsInOrderAndEndsOnSuccess) {
   t.run();
   EXPECT_EQ(t.r.visit.calls, (std::vector<std::string>{"launch:S3", "sweep:S3", "launch:S5", "sweep:S5", "finish"}));
   EXPECT_EQ(t.steps(), (std::vector<std::string>{"org.ex.editor 1/2", "org.ex.term 2/2"}));
+  // Desktop 3's step opens the notes too: the card says so beside the editor.
+  std::map<std::string, int> alsoOpening;
+  for (const auto& c : t.r.surface.contents)
+    if (auto l = c.as<HUDState::Loading>()) alsoOpening[l->currentApp] = l->alsoOpening;
+  EXPECT_EQ(alsoOpening["org.ex.editor"], 1);
+  EXPECT_EQ(alsoOpening["org.ex.term"], 0);
   auto s = t.state();
   EXPECT_EQ(s->primarySpaceIndex, 3);
   EXPECT_EQ(s->facts.notInMap, (std::set<std::string>{"org.ex.notes"}));

@@ -21,6 +21,9 @@ TEST(LaunchHUDViewModel, EachStateGivesItsBadgeTextsAndHint) {
        "Launching Terminal\u2026 (2 of 5)", 1, std::nullopt},
       {HUDState::Loading{"Work", "Terminal", 0, 0}, HUDBadge::loadingRing, "Opening \"Work\"",
        "Launching Terminal\u2026 (0 of 0)", 1, std::nullopt},
+      // A Desktop's step opens its other applications too: the count is of steps, not of items.
+      {HUDState::Loading{"Work", "Terminal", 1, 1, 1}, HUDBadge::loadingRing, "Opening \"Work\"",
+       "Launching Terminal and 1 more\u2026 (1 of 1)", 1, std::nullopt},
       {HUDState::Success{"Work", 5, 2, true}, HUDBadge::checkmark, "\"Work\" is ready",
        "5 apps opened across 2 Desktops", 1, std::nullopt},
       {HUDState::PartialError{"Work", {{"Foo Editor", "Foo Editor is not installed"}}}, HUDBadge::warning,

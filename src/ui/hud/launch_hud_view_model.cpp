@@ -34,7 +34,8 @@ LaunchHUDViewModel::LaunchHUDViewModel(const HUDState& state, bool confirming) :
         if constexpr (std::is_same_v<T, HUDState::Loading>) {
           badge = HUDBadge::loadingRing;
           title = "Opening " + named(s.profileName, "Opening ");
-          subtitle = "Launching " + s.currentApp + "\u2026 (" + std::to_string(s.position) + " of " +
+          const std::string more = s.alsoOpening > 0 ? " and " + std::to_string(s.alsoOpening) + " more" : "";
+          subtitle = "Launching " + s.currentApp + more + "\u2026 (" + std::to_string(s.position) + " of " +
                      std::to_string(s.total) + ")";
           subtitleMaxLines = 1;
         } else if constexpr (std::is_same_v<T, HUDState::Success>) {
