@@ -148,7 +148,8 @@ std::unique_ptr<QWidget> CaptureServices::makeView(std::function<bool()> isShown
     Parts& p = *parts_;
     const auto running = runningChromiumCompanionBrowsers(deps_.apps);
     const BrowserType shown = running.empty() ? BrowserType::chromium : running.front().first;
-    auto locations = FirefoxCaptureBridge::ManifestLocations::forThisApplication(deps_.dirs.home, deps_.dirs.configHome);
+    auto locations =
+        FirefoxCaptureBridge::ManifestLocations::forThisApplication(deps_.dirs.home, deps_.dirs.configHome);
     FirefoxSetupSheetModel::Dependencies chromium{
         deps_.settings,
         deps_.mainExecutor,

@@ -235,8 +235,7 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
       if (usesChromiumCompanion(type)) {
         auto answers = askCompanions(process.pid);
         // A profile open without windows has nothing to add beside the others.
-        if (answers.size() > 1)
-          std::erase_if(answers, [](const auto& a) { return !a.windows || a.windows->empty(); });
+        if (answers.size() > 1) std::erase_if(answers, [](const auto& a) { return !a.windows || a.windows->empty(); });
         for (auto& answer : answers) windowSets.push_back(std::move(*answer.windows));
         if (answers.empty()) {
           log::line("  \u26A0\uFE0F " + browser + ": no companion connection \u2014 tabs not read");

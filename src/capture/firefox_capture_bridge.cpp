@@ -150,8 +150,8 @@ std::optional<FirefoxCaptureBridge::Snapshot> FirefoxCaptureBridge::readSnapshot
   }
 }
 
-std::vector<FirefoxCaptureBridge::TabCapture> FirefoxCaptureBridge::captureTabsOfEachCompanion(
-    std::int32_t browserPID, Seconds limit) {
+std::vector<FirefoxCaptureBridge::TabCapture> FirefoxCaptureBridge::captureTabsOfEachCompanion(std::int32_t browserPID,
+                                                                                               Seconds limit) {
   std::lock_guard lock(captureLock_);
   struct Exchange {
     fs::path request;
@@ -214,8 +214,8 @@ std::vector<FirefoxCaptureBridge::TabCapture> FirefoxCaptureBridge::captureTabsO
                  "PID=" + std::to_string(browserPID) + " windows=" + std::to_string(snapshot->windows->size()) +
                      " tabs=" + std::to_string(tabs));
       removeExchangeFiles(e.request, e.response);
-      e.answer = TabCapture{std::move(snapshot->windows),
-                            snapshot->excluded.value_or(0) + static_cast<std::int64_t>(skipped)};
+      e.answer =
+          TabCapture{std::move(snapshot->windows), snapshot->excluded.value_or(0) + static_cast<std::int64_t>(skipped)};
       e.done = true;
     }
     if (!waiting) break;

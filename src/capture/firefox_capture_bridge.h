@@ -70,8 +70,8 @@ class FirefoxCaptureBridge {
 
   // Where the native-messaging manifests go and what they name.
   struct ManifestLocations {
-    std::filesystem::path hostProgram;                     // larchwise-firefox-host
-    std::filesystem::path manifestFolder;                  // Firefox's per-user native-messaging-hosts folder
+    std::filesystem::path hostProgram;     // larchwise-firefox-host
+    std::filesystem::path manifestFolder;  // Firefox's per-user native-messaging-hosts folder
     // Newer Firefox releases keep a new user's folder in the config home; the manifest goes there
     // too when its "mozilla" folder exists.
     std::optional<std::filesystem::path> configManifestFolder;

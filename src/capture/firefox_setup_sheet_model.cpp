@@ -38,7 +38,7 @@ FirefoxSetupSheetModel::State FirefoxSetupSheetModel::state() const {
 
 const char* FirefoxSetupSheetModel::hideKey() const {
   return deps_.browser == CompanionBrowser::chromium ? kHideChromiumPromptKey
-                                                      : CaptureSetupController::kHideFirefoxPromptKey;
+                                                     : CaptureSetupController::kHideFirefoxPromptKey;
 }
 
 bool FirefoxSetupSheetModel::hidePrompt() const { return deps_.settings.boolValue(hideKey()); }
@@ -186,8 +186,7 @@ std::string FirefoxSetupSheetModel::statusText() const { return textsOf(deps_.br
 
 std::vector<std::string> FirefoxSetupSheetModel::loadUnpackedSteps() const {
   const std::string page = deps_.extensionsPage.empty() ? std::string("chrome://extensions") : deps_.extensionsPage;
-  return {named("Open %1\u2019s extensions page: " + page),
-          "Turn on \u201cDeveloper mode\u201d.",
+  return {named("Open %1\u2019s extensions page: " + page), "Turn on \u201cDeveloper mode\u201d.",
           "Press \u201cLoad unpacked\u201d and choose this folder:"};
 }
 

@@ -20,8 +20,8 @@ const std::string& FirefoxCaptureBridge::chromiumCompanionOrigin() {
 }
 
 std::vector<fs::path> FirefoxCaptureBridge::chromiumFamilyConfigFolders(const fs::path& configHome) {
-  return {configHome / "google-chrome", configHome / "chromium", configHome / "BraveSoftware" / "Brave-Browser",
-          configHome / "microsoft-edge", configHome / "vivaldi", configHome / "opera"};
+  return {configHome / "google-chrome",  configHome / "chromium", configHome / "BraveSoftware" / "Brave-Browser",
+          configHome / "microsoft-edge", configHome / "vivaldi",  configHome / "opera"};
 }
 
 FirefoxCaptureBridge::ManifestLocations FirefoxCaptureBridge::ManifestLocations::forThisApplication(
@@ -55,8 +55,8 @@ Result<fs::path> FirefoxCaptureBridge::installNativeMessagingManifest(const Mani
   fs::path target = locations.manifestFolder / (std::string(kNativeMessagingHostName) + ".json");
   if (auto written = files::writeAtomically(target, json::dumpCompact(manifest), {.createParents = false}); !written)
     return written.error();
-  if (std::error_code ec; locations.configManifestFolder &&
-                          fs::is_directory(locations.configManifestFolder->parent_path(), ec)) {
+  if (std::error_code ec;
+      locations.configManifestFolder && fs::is_directory(locations.configManifestFolder->parent_path(), ec)) {
     if (auto made = files::createDirectories(*locations.configManifestFolder); !made) return made.error();
     if (auto written =
             files::writeAtomically(*locations.configManifestFolder / (std::string(kNativeMessagingHostName) + ".json"),

@@ -13,10 +13,10 @@ namespace lwhost {
 namespace fs = std::filesystem;
 
 struct BridgePaths {
-  fs::path root;      // <home>/.cache/larchwise/FirefoxBridge/<browser pid>[-<host pid>]
-  fs::path marker;    // connection.json, our heartbeat
-  fs::path request;   // request.json, written by the application
-  fs::path response;  // response.json, the extension's answer
+  fs::path root;           // <home>/.cache/larchwise/FirefoxBridge/<browser pid>[-<host pid>]
+  fs::path marker;         // connection.json, our heartbeat
+  fs::path request;        // request.json, written by the application
+  fs::path response;       // response.json, the extension's answer
   bool ownFolder = false;  // the folder is this host's alone, and goes with it
 
   // Built from the home folder alone: Firefox starts us with an environment of its own, and the

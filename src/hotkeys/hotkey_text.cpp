@@ -184,7 +184,8 @@ std::optional<std::string> shortcutRefusal(Keysym keysym, std::uint32_t modifier
   const bool letter = (keysym >= 'a' && keysym <= 'z') || (keysym >= 'A' && keysym <= 'Z');
   const bool digit = keysym >= '0' && keysym <= '9';
   const bool arrow = keysym >= 0xff51 && keysym <= 0xff54;  // Left, Up, Right, Down
-  if (letter || digit) return "Other programs use Alt with a letter or digit for their menus and tabs. Hold Super or Ctrl with it.";
+  if (letter || digit)
+    return "Other programs use Alt with a letter or digit for their menus and tabs. Hold Super or Ctrl with it.";
   if (arrow) return "Browsers go back and forward with Alt and an arrow. Hold Super or Ctrl with it.";
   return std::nullopt;
 }

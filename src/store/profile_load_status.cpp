@@ -5,7 +5,8 @@ namespace lw {
 namespace {
 std::string describe(ProfileLoadError::Case c, const std::filesystem::path& url, bool hasBackup) {
   const std::string name = url.filename().string();
-  if (c == ProfileLoadError::Case::fileUnreadable) return "Larchwise could not read your workspace file (" + name + ").";
+  if (c == ProfileLoadError::Case::fileUnreadable)
+    return "Larchwise could not read your workspace file (" + name + ").";
   if (hasBackup) {
     return "Larchwise could not decode your workspace data (" + name +
            "). A timestamped backup was saved in the same folder.";

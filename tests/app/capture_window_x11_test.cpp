@@ -17,10 +17,10 @@
 #include "platform/apps/application_index.h"
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/apps/url_opener.h"
-#include "platform/filemanager/file_manager.h"
-#include "platform/process/linux/posix_process_runner.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
+#include "platform/filemanager/file_manager.h"
+#include "platform/process/linux/posix_process_runner.h"
 #include "platform/windows/x11/x11_window_system.h"
 #include "platform/windows/x11/xcb_connection.h"
 #include "spaces/monitor_manager.h"
@@ -71,9 +71,23 @@ TEST_F(CaptureWindowOnOpenbox, TwoXtermsAreSavedWithTheFramesTheManagerGaveThem)
   FirefoxCaptureBridge bridge(testing::systemBridgeDependencies(SystemClock::shared(), tmp.path()));
   platform::PosixProcessRunner processes(SystemClock::shared());
   auto fileManager = makeDesktopFileManager(processes, worker);
-  CaptureServices services({*settings, SystemClock::shared(), main, worker, files::XdgDirs::underRoot(tmp.path()),
-                            analytics, monitors, displays, windows, desktops, apps, processTable, opener, *store,
-                            bridge, {}, fileManager.get()});
+  CaptureServices services({*settings,
+                            SystemClock::shared(),
+                            main,
+                            worker,
+                            files::XdgDirs::underRoot(tmp.path()),
+                            analytics,
+                            monitors,
+                            displays,
+                            windows,
+                            desktops,
+                            apps,
+                            processTable,
+                            opener,
+                            *store,
+                            bridge,
+                            {},
+                            fileManager.get()});
   int closeRequests = 0;
   auto content = services.makeView([] { return true; }, [&] { ++closeRequests; });
   auto* view = static_cast<CaptureSetupView*>(content.get());

@@ -46,7 +46,7 @@ struct LarchwiseExecutable : ::testing::Test {
   fs::path output = tmp.path() / "first.log";
 
   fs::path defaults = home / ".config/larchwise/defaults.json";
-  bool withRuntimeFolder = true;                // XDG_RUNTIME_DIR set
+  bool withRuntimeFolder = true;              // XDG_RUNTIME_DIR set
   std::vector<std::string> extraEnvironment;  // NAME=value, after the others
 
   void SetUp() override {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListView>
@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 #include <QStyleOption>
+#include <QTest>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -34,8 +34,8 @@
 #include "ui/editor/profile_detail_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/profile_sidebar_row.h"
-#include "ui/main/workspace_list.h"
 #include "ui/main/whats_new_manager.h"
+#include "ui/main/workspace_list.h"
 #include "ui/settings/qt_appearance_backend.h"
 
 namespace lw::testing {

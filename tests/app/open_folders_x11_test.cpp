@@ -116,7 +116,8 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   // Where no file manager tells its windows, the capture warns while a file-manager window is open
   // (its folder is missing from the workspace), and only notes it otherwise.
   bus.connection.unregisterService("org.freedesktop.FileManager1");
-  running.add({.pid = ::getpid(), .bundleIdentifier = std::string(apps::bundle_ids::kFinder), .localizedName = "Files"});
+  running.add(
+      {.pid = ::getpid(), .bundleIdentifier = std::string(apps::bundle_ids::kFinder), .localizedName = "Files"});
   CaptureReport unread;
   runBesideTheEventLoop([&] {
     FileManagerFolderWindowSource source(*fileManager, windows, &running);

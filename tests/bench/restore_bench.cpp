@@ -357,9 +357,9 @@ class Application {
     ::chmod(runtime_.c_str(), 0700);
     // A returning user: the onboarding is done and this version's What's New seen, so a start shows
     // the main window alone.
-    (void)files::writeAtomically(home_ / ".config/larchwise/defaults.json",
-                                 R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" +
-                                     build::appVersion() + R"("})");
+    (void)files::writeAtomically(
+        home_ / ".config/larchwise/defaults.json",
+        R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" + build::appVersion() + R"("})");
   }
   ~Application() { stop(); }
 

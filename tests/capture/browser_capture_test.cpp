@@ -100,13 +100,14 @@ struct BrowserFixture : CaptureFixture {
   FirefoxCaptureBridge::TabCapture answer;
   std::set<std::int32_t> withoutCompanion;
   std::map<std::int32_t, std::vector<FirefoxCaptureBridge::TabCapture>> eachProfile;  // else `answer`
-  BrowserCaptureDependencies deps{
-      sources, detector, processes, [this](std::int32_t pid, Seconds) {
-        asked.push_back(pid);
-        if (withoutCompanion.contains(pid)) return std::vector<FirefoxCaptureBridge::TabCapture>{};
-        if (eachProfile.contains(pid)) return eachProfile[pid];
-        return answer.windows ? std::vector{answer} : std::vector<FirefoxCaptureBridge::TabCapture>{};
-      }};
+  BrowserCaptureDependencies deps{sources, detector, processes, [this](std::int32_t pid, Seconds) {
+                                    asked.push_back(pid);
+                                    if (withoutCompanion.contains(pid))
+                                      return std::vector<FirefoxCaptureBridge::TabCapture>{};
+                                    if (eachProfile.contains(pid)) return eachProfile[pid];
+                                    return answer.windows ? std::vector{answer}
+                                                          : std::vector<FirefoxCaptureBridge::TabCapture>{};
+                                  }};
 
   BrowserFixture() {
     auto data = folders.home / ".mozilla/firefox";

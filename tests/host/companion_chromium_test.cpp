@@ -95,8 +95,9 @@ TEST(ChromiumCompanion, CaptureAndTheOpenTabFilterReadChromiumThroughTheHost) {
   desktop.window(static_cast<platform::WindowNumber>(chromium.pid()), chromium.pid(), {100, 100, 900, 700});
   testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*desktop.settings, c.folders, processes);
-  BrowserCaptureDependencies deps{desktop.sources, detector, processes,
-                                  [&](std::int32_t pid, Seconds limit) { return bridge.captureTabsOfEachCompanion(pid, limit); }};
+  BrowserCaptureDependencies deps{desktop.sources, detector, processes, [&](std::int32_t pid, Seconds limit) {
+                                    return bridge.captureTabsOfEachCompanion(pid, limit);
+                                  }};
   CaptureReport report;
   auto result = captureRunningBrowsers(deps, true, report);
   ASSERT_EQ(result.browsers.size(), 1u);

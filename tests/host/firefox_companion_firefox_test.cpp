@@ -124,8 +124,9 @@ TEST(FirefoxCompanion, CaptureMakesOneGroupOfTheProfileWithItsTabs) {
   desktop.window(static_cast<platform::WindowNumber>(firefox.pid()), firefox.pid(), {100, 100, 900, 700});
   testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*desktop.settings, c.folders, processes);
-  BrowserCaptureDependencies deps{desktop.sources, detector, processes,
-                                  [&](std::int32_t pid, Seconds limit) { return bridge.captureTabsOfEachCompanion(pid, limit); }};
+  BrowserCaptureDependencies deps{desktop.sources, detector, processes, [&](std::int32_t pid, Seconds limit) {
+                                    return bridge.captureTabsOfEachCompanion(pid, limit);
+                                  }};
   // Another Firefox of this user may run beside the test: only the group of this profile counts.
   std::optional<BrowserGroup> group;
   ASSERT_TRUE(testing::waitFor(

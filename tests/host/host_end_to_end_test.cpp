@@ -12,8 +12,8 @@
 
 #include <cstring>
 #include <future>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "base/clock.h"
 #include "base/files.h"

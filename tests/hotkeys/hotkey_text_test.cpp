@@ -104,7 +104,7 @@ TEST(HotkeyTextTest, CombinationsOtherProgramsRelyOnAreRefused) {
            {'k', mod::alt, true},
            {'W', mod::alt | mod::shift, true},
            {'3', mod::alt, true},
-           {0xff51, mod::alt, true},  // Left
+           {0xff51, mod::alt, true},               // Left
            {0xff54, mod::alt | mod::shift, true},  // Down
            {'k', mod::alt | mod::super, false},
            {'k', mod::alt | mod::control, false},

@@ -195,8 +195,7 @@ TEST_F(Sheet, ASymbolSlideShowsItsSymbolAndLinkButNoSpinner) {
 // second count of the pages that takes in the closing one.
 TEST_F(Sheet, EachPageShowsOneCount) {
   auto sheet = present("0.1.0");
-  static const QRegularExpression count(QStringLiteral("(\\d+) of (\\d+)"),
-                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression count(QStringLiteral("(\\d+) of (\\d+)"), QRegularExpression::CaseInsensitiveOption);
   for (int page = 0; page < sheet->pager().totalSlides(); ++page) {
     SCOPED_TRACE(page);
     std::set<std::pair<int, int>> counts;

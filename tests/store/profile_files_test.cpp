@@ -149,9 +149,10 @@ TEST(ProfileStorePaths, ContainerFileOnlyWithALibraryFolder) {
 
 TEST(ProfileLoadError, TextsNameOnlyTheFileAndNeverClaimAMissingBackup) {
   const fs::path file = "/home/u/.local/share/Larchwise/syncable_profiles.json";
-  EXPECT_EQ(ProfileLoadError::decodeFailedWithExistingData(file, fs::path("/x/b.json"), {}).errorDescription(),
-            "Larchwise could not decode your workspace data (syncable_profiles.json). A timestamped backup was saved in "
-            "the same folder.");
+  EXPECT_EQ(
+      ProfileLoadError::decodeFailedWithExistingData(file, fs::path("/x/b.json"), {}).errorDescription(),
+      "Larchwise could not decode your workspace data (syncable_profiles.json). A timestamped backup was saved in "
+      "the same folder.");
   EXPECT_EQ(ProfileLoadError::fileUnreadable(file, {}).errorDescription(),
             "Larchwise could not read your workspace file (syncable_profiles.json).");
   const std::string withoutBackup =

@@ -43,10 +43,10 @@ inline QStringList readableTexts(QWidget& root) {
 // used for a workspace ("profile"), none of which a user here should meet. Browser profiles stay
 // profiles.
 inline Texts foreignWords(const QStringList& texts) {
-  static const QRegularExpression foreign(QStringLiteral(
-      "[⌘⌥⌃⇧]|Finder|\\bMac\\b|macOS|\\bSpaces?\\b|Meta\\+|/Users/|"
-      "\\b(New|Empty|Sync|Workspace) [Pp]rofiles?\\b|^Profiles$|to this profile|(your|local) profiles|"
-      "[Pp]rofile (Sync|[Dd]ata)|^In Profile$|can only reach the Desktop"));
+  static const QRegularExpression foreign(
+      QStringLiteral("[⌘⌥⌃⇧]|Finder|\\bMac\\b|macOS|\\bSpaces?\\b|Meta\\+|/Users/|"
+                     "\\b(New|Empty|Sync|Workspace) [Pp]rofiles?\\b|^Profiles$|to this profile|(your|local) profiles|"
+                     "[Pp]rofile (Sync|[Dd]ata)|^In Profile$|can only reach the Desktop"));
   Texts found;
   for (const QString& text : texts)
     if (foreign.match(text).hasMatch()) found.push_back(text.toStdString());
@@ -89,7 +89,8 @@ inline Texts cutTexts(QWidget& root) {
       if (!field->text().isEmpty() || field->placeholderText().isEmpty()) continue;
       QStyleOptionFrame option;
       option.initFrom(field);
-      option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+      option.lineWidth =
+          field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
       const QRect box = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
       const QMargins margins = field->textMargins();
       const int room = box.width() - margins.left() - margins.right() - 4;  // the field's own side gaps

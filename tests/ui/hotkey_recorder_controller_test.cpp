@@ -82,10 +82,10 @@ TEST(HotkeyRecorderController, LinesNeverNameAKeyUntilACombinationIsSaved) {
   Rig rig;
   log::Capture capture;
   rig.field.startRecording();
-  rig.field.processKey('p', 0);                      // text typed into the wrong field
+  rig.field.processKey('p', 0);                          // text typed into the wrong field
   rig.field.processKey('w', mod::shift | mod::control);  // refused
-  rig.field.processKey('w', mod::shift | mod::super);  // accepted, but not yet saved
-  rig.field.processKey(0xff50, mod::super);          // Home: unknown
+  rig.field.processKey('w', mod::shift | mod::super);    // accepted, but not yet saved
+  rig.field.processKey(0xff50, mod::super);              // Home: unknown
   for (const auto& line : capture.lines()) {
     SCOPED_TRACE(line);
     EXPECT_EQ(line.find("W"), std::string::npos);

@@ -59,9 +59,10 @@ TEST_F(RecoveryView, UndecodableFileShowsErrorBackupAndTheThreeActions) {
   view.show();
 
   EXPECT_EQ(child<QLabel>(view, "title")->text(), "Workspace Data Could Not Be Loaded");
-  EXPECT_EQ(child<QLabel>(view, "message")->text(),
-            "Larchwise could not decode your workspace data (syncable_profiles.json). A timestamped backup was saved in "
-            "the same folder.");
+  EXPECT_EQ(
+      child<QLabel>(view, "message")->text(),
+      "Larchwise could not decode your workspace data (syncable_profiles.json). A timestamped backup was saved in "
+      "the same folder.");
   EXPECT_EQ(child<QLabel>(view, "backupName")->accessibleName(),
             "syncable_profiles.decode-failed-2025-03-07T14-05-09Z.json");
   // The whole name shows in a main window 800 x 600, and so does every other text.

@@ -183,9 +183,9 @@ TEST_F(IntegrationsPage, PagesSpeakOfWorkspacesAndFitTheirPane) {
   settle();
   walk(*integrations);
 
-  ComprehensiveAboutSettings about({"0.1.0", "45", "https://larchwise.example", "https://feedback.example/board",
-                                    "/usr/share/larchwise/licenses"},
-                                   [](const std::string&) {});
+  ComprehensiveAboutSettings about(
+      {"0.1.0", "45", "https://larchwise.example", "https://feedback.example/board", "/usr/share/larchwise/licenses"},
+      [](const std::string&) {});
   about.show();
   settle();
   walk(about);
@@ -246,8 +246,7 @@ TEST_F(Pages, AboutShowsTheBuildAndOnlyTheLinksThisBuildHas) {
   }
   QString badge;
   for (auto* label : sheet->findChildren<QLabel*>())
-    if (label->text() == "rlottie")
-      badge = label->parentWidget()->findChild<QLabel*>("licenseBadge")->text();
+    if (label->text() == "rlottie") badge = label->parentWidget()->findChild<QLabel*>("licenseBadge")->text();
   EXPECT_EQ(badge.toStdString(), rlottie);
 }
 

@@ -295,7 +295,7 @@ void CaptureSetupView::renderSheet() {
   if (controller_->showFirefoxPrompt()) {
     FirefoxSetupSheetModel::Dependencies sheetDeps =
         controller_->promptBrowser() == CompanionBrowser::chromium && deps_.chromiumSheet ? deps_.chromiumSheet()
-                                                                                           : deps_.sheet;
+                                                                                          : deps_.sheet;
     std::weak_ptr<int> alive = alive_;
     // The choice arrives from inside the sheet's own handler: act on it after that returns.
     sheetDeps.complete = [this, alive](FirefoxCaptureBridge::Choice choice) {

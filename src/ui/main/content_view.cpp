@@ -505,9 +505,9 @@ void ContentView::refreshDetail() {
                                        tr("Select a workspace from the sidebar to view its details"), detailHost_);
       break;
     case ContentViewModel::Detail::noSearchResults:
-      detail_ = unavailablePlaceholder(tr("No Results"), "magnifyingglass",
-                                       tr("No workspace matches the search. Clear it to see every workspace."),
-                                       detailHost_);
+      detail_ =
+          unavailablePlaceholder(tr("No Results"), "magnifyingglass",
+                                 tr("No workspace matches the search. Clear it to see every workspace."), detailHost_);
       break;
     case ContentViewModel::Detail::firstWorkspace:
       detail_ = new FirstWorkspaceEmptyState(

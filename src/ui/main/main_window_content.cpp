@@ -33,13 +33,12 @@ class RecoveryHost final : public QWidget {
 std::unique_ptr<QWidget> makeContentView(const MainWindowServices& services) {
   // Read-only summaries where no editor is wired; it holds no state.
   static WorkspaceSummaryDetailFactory summaries;
-  return std::make_unique<ContentView>(
-      ContentView::Dependencies{{services.store, services.settings, services.main, services.launcher, services.whatsNew,
-                                 services.requestCapture, services.showPreferences, services.openWindow,
-                                 services.asksAboutUsageData},
-                                services.editors ? *services.editors : summaries,
-                                services.deeplinks,
-                                services.makeWhatsNewSheet});
+  return std::make_unique<ContentView>(ContentView::Dependencies{
+      {services.store, services.settings, services.main, services.launcher, services.whatsNew, services.requestCapture,
+       services.showPreferences, services.openWindow, services.asksAboutUsageData},
+      services.editors ? *services.editors : summaries,
+      services.deeplinks,
+      services.makeWhatsNewSheet});
 }
 
 std::unique_ptr<QWidget> makeMainWindowContent(const MainWindowServices& services) {

@@ -143,7 +143,8 @@ void ProfileLoadRecoveryView::showEmptyConfirmation() {
   box->setWindowTitle("Start with empty workspaces?");
   box->setText("Start with empty workspaces?");
   box->setInformativeText(
-      "This will start a new empty session. Your existing workspace data remains in the backup file, but Larchwise will "
+      "This will start a new empty session. Your existing workspace data remains in the backup file, but Larchwise "
+      "will "
       "not use it. This cannot be undone from within the app.");
   auto* confirm = box->addButton("Start with Empty Workspaces", QMessageBox::DestructiveRole);
   confirm->setObjectName("confirmEmptyButton");

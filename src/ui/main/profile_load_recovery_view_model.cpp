@@ -25,7 +25,8 @@ std::string ProfileLoadRecoveryViewModel::details() const {
   const std::string opening =
       "Larchwise detected that a workspace file exists on disk but could not be read. To prevent data loss, startup "
       "has been paused";
-  if (backupLocation()) return opening + " and a timestamped backup was saved in the same folder as your workspace data.";
+  if (backupLocation())
+    return opening + " and a timestamped backup was saved in the same folder as your workspace data.";
   return opening + " and the file has been left untouched.";
 }
 
