@@ -238,8 +238,8 @@ TEST_F(LarchwiseExecutable, TheTaskbarSettingIsOnTheMainWindowAsXpropReadsIt) {
   const std::string skip = "_NET_WM_STATE_SKIP_TASKBAR";
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "in the taskbar" : "out of the taskbar");
-    ASSERT_TRUE(files::writeAtomically(defaults, std::string(R"({"hasCompletedOnboarding": true, "showDockIcon": )") +
-                                                     (shown ? "true" : "false") + "}"));
+    ASSERT_TRUE(files::writeAtomically(
+        defaults, testing::returningUserDefaults(std::string(R"("showDockIcon": )") + (shown ? "true" : "false"))));
     const fs::path log = tmp.path() / (shown ? "shown.log" : "skipped.log");
     auto app = start({}, log);
     // Listed by the window manager: it has taken the window on with the state it found.
@@ -652,7 +652,7 @@ TEST_F(RestoredTerminals, ForeignWindowsStayPutAcrossLaunchesWithPinnedItems) {
       R"({"id":"0C1D2E3F-0000-4000-8000-000000000003","appName":"Slack","appBundleIdentifier":"com.slack.Slack","preferredMonitor":"Any available","autoAdjust":true}])";
   ASSERT_TRUE(files::writeAtomically(
       defaults,
-      R"({"hasCompletedOnboarding": true, "appMonitorPreferences": {"$data": ")" + base64::encode(seeded) + R"("}})"));
+      testing::returningUserDefaults(R"("appMonitorPreferences": {"$data": ")" + base64::encode(seeded) + R"("})")));
   // A window this computer takes for Firefox's, and a plain terminal.
   ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/firefox.desktop",
                                      "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/bin/xterm -class "
@@ -708,8 +708,8 @@ TEST_F(RestoredTerminals, AMonitorPreferencePlacesOnlyTheWindowsTheLaunchOpens) 
       R"([{"id":"5A0E0C55-0000-4000-8000-0000000000A1","appName":"Firefox","appBundleIdentifier":"org.mozilla.firefox","preferredMonitor":"Monitor 1","autoAdjust":true},)"
       R"({"id":"5A0E0C55-0000-4000-8000-0000000000A2","appName":"lw-term-m","appBundleIdentifier":"lw-term-m","preferredMonitor":"Monitor 1","autoAdjust":true}])";
   ASSERT_TRUE(
-      files::writeAtomically(defaults, R"({"hasCompletedOnboarding": true, "appMonitorPreferences": {"$data": ")" +
-                                           base64::encode(preferences) + R"("}})"));
+      files::writeAtomically(defaults, testing::returningUserDefaults(R"("appMonitorPreferences": {"$data": ")" +
+                                                                        base64::encode(preferences) + R"("})")));
   ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/firefox.desktop",
                                      "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/bin/xterm -class "
                                      "LwFox\nStartupWMClass=LwFox\n"));
@@ -756,7 +756,7 @@ struct AskingWorkspaces : RestoredTerminals {
     display = displayIdentity();
     ASSERT_FALSE(display.empty());
     ASSERT_TRUE(files::writeAtomically(
-        defaults, R"({"hasCompletedOnboarding": true, "SpaceMoveFailedBundleIDs": ["lw-term-r"]})"));
+        defaults, testing::returningUserDefaults(R"("SpaceMoveFailedBundleIDs": ["lw-term-r"])")));
     running = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/xterm", "-class", "LwTermr", "-T",
                                                                       "lw-term-r", "-geometry", "40x10+300+300"});
     ASSERT_TRUE(waitFor([&] { return onScreen(windows, "lw-term-r"); }));

@@ -40,8 +40,9 @@ std::unique_ptr<ChildProcess> startLarchwise(const std::string& executable, cons
   return std::make_unique<ChildProcess>(argv);
 }
 
-std::string returningUserDefaults() {
-  return R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" + build::appVersion() + R"("})";
+std::string returningUserDefaults(const std::string& more) {
+  return R"({"hasCompletedOnboarding": true, "whatsnew_last_seen_version": ")" + build::appVersion() + '"' +
+         (more.empty() ? "" : ", " + more) + "}";
 }
 
 std::string readText(const std::filesystem::path& file) {

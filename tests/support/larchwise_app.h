@@ -23,8 +23,8 @@ std::unique_ptr<ChildProcess> startLarchwise(const std::string& executable, cons
                                              const std::vector<std::string>& environment = {});
 
 // defaults.json of a returning user: the onboarding done and this version's What's New seen, so a
-// start shows the main window alone.
-std::string returningUserDefaults();
+// start shows the main window alone. `more` holds further members ("\"key\": value, …").
+std::string returningUserDefaults(const std::string& more = {});
 
 // The file's whole text; empty when it cannot be read.
 std::string readText(const std::filesystem::path& file);
