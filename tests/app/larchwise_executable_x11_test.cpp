@@ -345,8 +345,14 @@ TEST_F(LarchwiseExecutable, ADefaultBuildOpensWhatsNewByItself) {
   auto connection = std::make_shared<platform::x11::XcbConnection>();
   ASSERT_TRUE(connection->ok());
   platform::x11::X11WindowSystem windows(connection);
-  EXPECT_TRUE(waitFor([&] { return onScreen(windows, "What's New in Larchwise " + build::appVersion()); },
-                      std::chrono::seconds(20)))
+  // The window manager shows the title with the application's name after it.
+  const std::string title = "What's New in Larchwise " + build::appVersion();
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const auto titles = titlesOnScreen(windows);
+        return std::any_of(titles.begin(), titles.end(), [&](const std::string& t) { return t.starts_with(title); });
+      },
+      std::chrono::seconds(20)))
       << read(output);
   EXPECT_TRUE(first->terminate());
 }
