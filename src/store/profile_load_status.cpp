@@ -39,7 +39,7 @@ ProfileLoadError ProfileLoadError::tooLarge(std::filesystem::path originalURL,
   const std::string size = megabytes(bytes) + " MB; the limit is " + megabytes(limitBytes) + " MB";
   ProfileLoadError error(Case::decodeFailedWithExistingData, std::move(originalURL), std::move(backupURL),
                          Error{name + " is too large (" + size + ")"});
-  error.description_ = "Larchwise could not load your profile data (" + name + "): too large (" + size + "). " +
+  error.description_ = "Larchwise could not load your workspace data (" + name + "): too large (" + size + "). " +
                        (error.backupURL_ ? "A timestamped backup was saved in the same folder."
                                          : "No backup copy could be saved; the file was left as it is.");
   return error;

@@ -11,7 +11,7 @@ std::string_view label(PauseReason reason) {
     case PauseReason::quotaExceeded:
       return "Sync server storage full";
     case PauseReason::unsafeLocalState:
-      return "Paused \u2013 profile data error";
+      return "Paused \u2013 workspace data error";
   }
   return "Paused";
 }

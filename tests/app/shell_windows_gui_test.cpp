@@ -25,6 +25,7 @@
 #include "platform/filemanager/file_manager.h"
 #include "platform/windows/fake_window_system.h"
 #include "spaces/monitor_manager.h"
+#include "store/profile_files.h"
 #include "store/store_fixture.h"
 #include "support/launch_fakes.h"
 #include "support/qt_application.h"
@@ -118,6 +119,11 @@ TEST_F(ShellWindows, NoViewSpeaksOfAnotherDesktopsWordsOrKeys) {
   write(syncableFile(), "{ not json");
   auto recovering = makeWindow();
   EXPECT_EQ(foreignWords(readableTexts(*recovering)), testing::Texts{});
+  std::filesystem::resize_file(syncableFile(), kMaxWorkspaceFileBytes + 1);
+  auto tooLarge = makeWindow();
+  const QStringList tooLargeTexts = readableTexts(*tooLarge);
+  EXPECT_TRUE(tooLargeTexts.join('\n').contains("too large")) << tooLargeTexts.join(" | ").toStdString();
+  EXPECT_EQ(foreignWords(tooLargeTexts), testing::Texts{});
   writeStore({});
   auto empty = makeWindow();
   EXPECT_EQ(foreignWords(readableTexts(*empty)), testing::Texts{});

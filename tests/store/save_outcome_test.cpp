@@ -258,7 +258,7 @@ TEST_F(SaveOutcome, AFileBeyondTheSizeLimitIsKeptAndRefusedWithTheReasonAndNever
     EXPECT_EQ(store->lastProfileLoadError()->underlying().message,
               "syncable_profiles.json is too large (1024 MB; the limit is 64 MB)");
     EXPECT_EQ(store->lastLoadStatus().reason(),
-              "Larchwise could not load your profile data (syncable_profiles.json): too large (1024 MB; the limit is "
+              "Larchwise could not load your workspace data (syncable_profiles.json): too large (1024 MB; the limit is "
               "64 MB). A timestamped backup was saved in the same folder.");
     ASSERT_TRUE(store->lastProfileLoadError()->backupURL()) << "starting empty cannot lose it";
     EXPECT_EQ(fs::file_size(*store->lastProfileLoadError()->backupURL()), size);

@@ -10,7 +10,7 @@ TEST(SyncStatus, LabelsAndEquality) {
       {SyncStatus::paused(PauseReason::noAccount), "Sign in to the sync server"},
       {SyncStatus::paused(PauseReason::userDisabled), "Paused"},
       {SyncStatus::paused(PauseReason::quotaExceeded), "Sync server storage full"},
-      {SyncStatus::paused(PauseReason::unsafeLocalState), "Paused \u2013 profile data error"},
+      {SyncStatus::paused(PauseReason::unsafeLocalState), "Paused \u2013 workspace data error"},
       {SyncStatus::error(""), "Error: "},
       {SyncStatus::error("boom"), "Error: boom"},
       {SyncStatus::disabled(), "Off"},
