@@ -715,7 +715,7 @@ TEST_F(RestoredTerminals, AMonitorPreferencePlacesOnlyTheWindowsTheLaunchOpens) 
       R"({"id":"5A0E0C55-0000-4000-8000-0000000000A2","appName":"lw-term-m","appBundleIdentifier":"lw-term-m","preferredMonitor":"Monitor 1","autoAdjust":true}])";
   ASSERT_TRUE(
       files::writeAtomically(defaults, testing::returningUserDefaults(R"("appMonitorPreferences": {"$data": ")" +
-                                                                        base64::encode(preferences) + R"("})")));
+                                                                      base64::encode(preferences) + R"("})")));
   ASSERT_TRUE(files::writeAtomically(home / ".local/share/applications/firefox.desktop",
                                      "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/bin/xterm -class "
                                      "LwFox\nStartupWMClass=LwFox\n"));
@@ -761,8 +761,8 @@ struct AskingWorkspaces : RestoredTerminals {
     LW_REQUIRE_DESKTOPS(desktops, 2u);
     display = displayIdentity();
     ASSERT_FALSE(display.empty());
-    ASSERT_TRUE(files::writeAtomically(
-        defaults, testing::returningUserDefaults(R"("SpaceMoveFailedBundleIDs": ["lw-term-r"])")));
+    ASSERT_TRUE(files::writeAtomically(defaults,
+                                       testing::returningUserDefaults(R"("SpaceMoveFailedBundleIDs": ["lw-term-r"])")));
     running = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/xterm", "-class", "LwTermr", "-T",
                                                                       "lw-term-r", "-geometry", "40x10+300+300"});
     ASSERT_TRUE(waitFor([&] { return onScreen(windows, "lw-term-r"); }));
