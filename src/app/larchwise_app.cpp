@@ -84,7 +84,7 @@
 #include "spaces/space_count_snapshot.h"
 #include "store/aws_profile_support.h"
 #include "store/profile_manager.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 #include "telemetry/analytics_manager.h"
 #include "telemetry/crash_report_tracker.h"
@@ -251,7 +251,7 @@ struct LarchwiseApp::Services {
   std::unique_ptr<platform::linux_power::LogindWakeNotifier> wake;
   SyncPassphrase syncPassphrase;  // typed in the sync settings; in memory only
   std::unique_ptr<PostgresSyncContainerFactory> containerFactory;
-  std::unique_ptr<CloudKitSyncEngine> engine;
+  std::unique_ptr<SyncEngine> engine;
   std::unique_ptr<SyncAppDelegate> delegate;
   ObserverList<> activations;
 
@@ -489,7 +489,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       *s.settings, s.clock, s.main, s.dirs.configHome / "larchwise", s.store->paths().appDataDirectory(),
       std::chrono::seconds(30), &s.syncPassphrase, SyncKeyWrap::kCost, syncServerSetupScript()});
   s.wake = std::make_unique<platform::linux_power::LogindWakeNotifier>();
-  s.engine = std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{
+  s.engine = std::make_unique<SyncEngine>(SyncEngine::Dependencies{
       *s.settings, s.clock, s.main, *s.store, *s.containerFactory, *s.syncLog, *s.analytics,
       [this](const std::string& name) { return s_->analytics->rememberDeviceName(name); }, *s.crashReporter,
       s.store->paths().appDataDirectory(), build::appVersion(),

@@ -9,7 +9,7 @@
 
 namespace lw::profile_store {
 
-inline constexpr std::string_view kCloudKitSyncEnabledKey = "CloudKitSyncEnabled";
+inline constexpr std::string_view kSyncEnabledKey = "CloudKitSyncEnabled";
 
 inline std::string browserTypeText(const BrowserProfile& p) { return std::string(json::enumText(p.browserType())); }
 

@@ -2,7 +2,7 @@
 
 #include "base/executor.h"
 #include "base/settings.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -10,7 +10,7 @@ namespace lw {
 void SyncAppDelegate::applicationDidFinishLaunching() {
   didFailToRegisterForRemoteNotifications("not available on this platform; the sync server's notifications are used");
   if (deps_.scheduleStartupWorkspace) deps_.scheduleStartupWorkspace();
-  if (deps_.settings.boolValue(CloudKitSyncEngine::kEnabledKey)) {
+  if (deps_.settings.boolValue(SyncEngine::kEnabledKey)) {
     std::weak_ptr<int> alive = alive_;
     deps_.mainExecutor.post([this, alive] {
       if (!alive.expired()) deps_.engine.start();

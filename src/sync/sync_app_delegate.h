@@ -13,7 +13,7 @@
 
 namespace lw {
 
-class CloudKitSyncEngine;
+class SyncEngine;
 class Executor;
 class Settings;
 class SyncLogBuffer;
@@ -40,7 +40,7 @@ class SyncAppDelegate {
     AppShellHooks& shell;
     SyncLogBuffer& log;
     std::function<void()> scheduleStartupWorkspace;
-    CloudKitSyncEngine& engine;
+    SyncEngine& engine;
   };
 
   explicit SyncAppDelegate(Dependencies deps) : deps_(std::move(deps)) {}

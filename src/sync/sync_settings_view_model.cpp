@@ -6,8 +6,8 @@
 #include "platform/cloud/sync_passphrase.h"
 #include "platform/cloud/sync_password_file.h"
 #include "store/store_services.h"
-#include "sync/cloudkit_guards.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_guards.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -20,10 +20,10 @@ SyncSettingsViewModel::SyncSettingsViewModel(Dependencies deps) : deps_(std::mov
 
 SyncSettingsViewModel::~SyncSettingsViewModel() = default;
 
-bool SyncSettingsViewModel::syncEnabled() const { return deps_.settings.boolValue(CloudKitSyncEngine::kEnabledKey); }
+bool SyncSettingsViewModel::syncEnabled() const { return deps_.settings.boolValue(SyncEngine::kEnabledKey); }
 
 bool SyncSettingsViewModel::noticeOffersRetry() const {
-  return initError_.has_value() && CloudKitCrashGuard::didCrashOnPreviousAttempt(deps_.settings);
+  return initError_.has_value() && SyncCrashGuard::didCrashOnPreviousAttempt(deps_.settings);
 }
 
 std::string SyncSettingsViewModel::accountText() const {
@@ -60,7 +60,7 @@ std::string SyncSettingsViewModel::lastSyncedLine() const {
 
 void SyncSettingsViewModel::handleAppear() {
   deps_.analytics.track("sync_settings_viewed", {});
-  if (CloudKitCrashGuard::didCrashOnPreviousAttempt(deps_.settings)) {
+  if (SyncCrashGuard::didCrashOnPreviousAttempt(deps_.settings)) {
     accountAvailable_ = false;
     initError_ = kCrashedText;
     deps_.log.append("Skipping sync server init \u2014 previous attempt crashed", Level::warning);
@@ -71,10 +71,10 @@ void SyncSettingsViewModel::handleAppear() {
 }
 
 bool SyncSettingsViewModel::runPrechecks() {
-  auto failure = CloudKitEntitlementPreflight::run(deps_.containerFactory);
+  auto failure = SyncAccountPreflight::run(deps_.containerFactory);
   if (!failure) return true;
   accountAvailable_ = false;
-  notConfigured_ = failure->kind() == CloudKitEntitlementPreflight::Failure::Case::notConfigured;
+  notConfigured_ = failure->kind() == SyncAccountPreflight::Failure::Case::notConfigured;
   initError_ = notConfigured_ ? kNotConfiguredText : kCannotInspectText;
   deps_.log.append("Sync server preflight failed \u2014 " + failure->message(),
                    notConfigured_ ? Level::warning : Level::error);
@@ -86,12 +86,12 @@ void SyncSettingsViewModel::checkAccount() {
   if (!runPrechecks()) return;
   // The guard brackets the creation alone: a crash there is what must keep the next visit away,
   // while a slow or failed answer from the server is an ordinary outcome.
-  CloudKitCrashGuard::begin(deps_.settings);
+  SyncCrashGuard::begin(deps_.settings);
   std::shared_ptr<SyncContainer> made;
   std::optional<GuardedError> error;
-  bool finished = CloudKitExceptionHandler::safeExecute(
-      [&] { made = deps_.containerFactory.makeContainer(CloudKitSyncEngine::kContainerIdentifier); }, &error);
-  CloudKitCrashGuard::end(deps_.settings);
+  bool finished = SyncExceptionHandler::safeExecute(
+      [&] { made = deps_.containerFactory.makeContainer(SyncEngine::kContainerIdentifier); }, &error);
+  SyncCrashGuard::end(deps_.settings);
   if (!finished || !made) {
     deps_.log.append(finished ? std::string("Sync server connection is nil")
                               : "Sync server connection creation threw: " + (error ? error->fullText() : std::string()),
@@ -125,7 +125,7 @@ void SyncSettingsViewModel::checkAccount() {
 }
 
 void SyncSettingsViewModel::retry() {
-  CloudKitCrashGuard::reset(deps_.settings);
+  SyncCrashGuard::reset(deps_.settings);
   initError_.reset();
   notConfigured_ = false;
   accountAvailable_.reset();
@@ -139,7 +139,7 @@ void SyncSettingsViewModel::retry() {
 
 void SyncSettingsViewModel::setSyncEnabled(bool on) {
   if (on == syncEnabled()) return;
-  deps_.settings.setBool(CloudKitSyncEngine::kEnabledKey, on);
+  deps_.settings.setBool(SyncEngine::kEnabledKey, on);
   if (on) {
     deps_.engine.start();
     deps_.analytics.track("sync_enabled", {});

@@ -19,7 +19,7 @@ namespace lw {
 class SyncPassphrase;
 
 class AnalyticsService;
-class CloudKitSyncEngine;
+class SyncEngine;
 class Settings;
 class SyncContainer;
 class SyncContainerFactory;
@@ -42,7 +42,7 @@ class SyncSettingsViewModel {
 
   struct Dependencies {
     Settings& settings;
-    CloudKitSyncEngine& engine;
+    SyncEngine& engine;
     SyncLogBuffer& log;
     SyncContainerFactory& containerFactory;  // makes the page's own container for the account check
     AnalyticsService& analytics;

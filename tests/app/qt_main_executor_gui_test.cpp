@@ -18,7 +18,7 @@
 #include "support/store_service_fakes.h"
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 #include "sync/sync_settings_view_model.h"
 
@@ -65,19 +65,19 @@ TEST(QtMainExecutor, SavingTheSyncSettingsOverAnAccountCheckUnderWayIsSafe) {
   testing::FakeSyncProfileStore store;
   PostgresSyncContainerFactory factory(
       PostgresSyncDependencies{*settings, clock, main, dir.path() / "config", dir.path() / "data"});
-  CloudKitSyncEngine engine(CloudKitSyncEngine::Dependencies{*settings,
-                                                             clock,
-                                                             main,
-                                                             store,
-                                                             factory,
-                                                             log,
-                                                             analytics,
-                                                             [](const std::string&) { return false; },
-                                                             crashes,
-                                                             dir.path() / "data",
-                                                             "1.0",
-                                                             {},
-                                                             {}});
+  SyncEngine engine(SyncEngine::Dependencies{*settings,
+                                             clock,
+                                             main,
+                                             store,
+                                             factory,
+                                             log,
+                                             analytics,
+                                             [](const std::string&) { return false; },
+                                             crashes,
+                                             dir.path() / "data",
+                                             "1.0",
+                                             {},
+                                             {}});
   SyncSettingsViewModel model(
       {*settings, engine, log, factory, analytics, dir.path() / "config", [](Date) { return std::string(); }});
   SyncServerSettings nowhere;

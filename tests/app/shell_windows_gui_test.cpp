@@ -32,7 +32,7 @@
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
 #include "support/view_texts.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 #include "ui/common/symbol_catalogue.h"
 #include "ui/main/content_view.h"
@@ -164,26 +164,26 @@ TEST_F(ShellWindows, AFailedLoadShowsTheRecoveryScreenUntilStartingEmpty) {
 // The computer whose edit lost a conflict says so above the workspaces, also over the recovery screen
 // and the list that replaces it, until the user dismisses it.
 TEST_F(ShellWindows, ASyncConflictIsNamedAboveWhateverTheWindowShows) {
-  settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  settings->setBool(SyncEngine::kEnabledKey, true);
   SyncLogBuffer log{clock};
   RecordingCrashReporter crashes;
   FakeSyncProfileStore synced;
   FakeSyncServer server;
   auto container = server.makeContainer("user", std::string(32, 'k'), mainThread);
   FakeSyncContainerFactory factory{container};
-  CloudKitSyncEngine engine{CloudKitSyncEngine::Dependencies{*settings,
-                                                             clock,
-                                                             mainThread,
-                                                             synced,
-                                                             factory,
-                                                             log,
-                                                             analytics,
-                                                             [](const std::string&) { return false; },
-                                                             crashes,
-                                                             tmp.path() / "sync",
-                                                             "1.0",
-                                                             {},
-                                                             {}}};
+  SyncEngine engine{SyncEngine::Dependencies{*settings,
+                                             clock,
+                                             mainThread,
+                                             synced,
+                                             factory,
+                                             log,
+                                             analytics,
+                                             [](const std::string&) { return false; },
+                                             crashes,
+                                             tmp.path() / "sync",
+                                             "1.0",
+                                             {},
+                                             {}}};
   write(syncableFile(), "{ not json");
   auto window = makeWindow();
   window->setBanner(new SyncNoticeBanner(engine));

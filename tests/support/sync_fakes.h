@@ -12,7 +12,7 @@
 #include "platform/cloud/fake_sync_server.h"
 #include "store/profile_load_status.h"
 #include "store/store_services.h"
-#include "sync/cloudkit_converter.h"
+#include "sync/sync_record_converter.h"
 
 namespace lw::testing {
 
@@ -54,8 +54,8 @@ class FakeSyncProfileStore final : public SyncProfileStore {
 inline SyncRecord recordFromOtherMachine(const BrowserProfile& profile, const std::string& device, const Clock& clock,
                                          const SyncRecordZoneID& zone = SyncRecordZoneID{"ProfilesZone"},
                                          std::int64_t number = 1) {
-  SyncRecord record = CloudKitConverter::toRecord(profile.splitForSync().first, zone, device, "9.9", clock).record;
-  CloudKitConverter::setVersion(record, {number, number - 1, clock.now(), device});
+  SyncRecord record = SyncRecordConverter::toRecord(profile.splitForSync().first, zone, device, "9.9", clock).record;
+  SyncRecordConverter::setVersion(record, {number, number - 1, clock.now(), device});
   return record;
 }
 
@@ -65,7 +65,7 @@ inline std::int64_t storedVersion(const FakeSyncServer& server, const std::strin
   auto stored = server.storedRecord(user, id);
   if (!stored) return 0;
   auto opened = SyncRecordCipher(key).openRecord(*stored);
-  return opened ? CloudKitConverter::fromRecord(*opened, clock).version.number : 0;
+  return opened ? SyncRecordConverter::fromRecord(*opened, clock).version.number : 0;
 }
 
 inline BrowserProfile namedProfile(const std::string& name) {

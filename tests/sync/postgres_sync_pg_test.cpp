@@ -24,7 +24,7 @@
 #include "support/pg_test_database.h"
 #include "support/store_service_fakes.h"
 #include "support/telemetry_fakes.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -84,7 +84,7 @@ struct Computer {
                                          requestTimeLimit, &passphrase, keyCost}) {
     passphrase.set(kPassphrase);
     settings->setBool("migration_envvars_to_environment_v1_completed", true);
-    settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+    settings->setBool(SyncEngine::kEnabledKey, true);
     server.write(*settings);
     ProfileStorePaths paths{dir.path() / "data", std::nullopt};
     store = std::make_unique<ProfileManager>(ProfileManager::Dependencies{paths,
@@ -98,20 +98,19 @@ struct Computer {
                                                                           {},
                                                                           [] { return std::vector<std::string>{}; },
                                                                           {}});
-    engine =
-        std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{*settings,
-                                                                              clock,
-                                                                              main,
-                                                                              *store,
-                                                                              factory,
-                                                                              log,
-                                                                              analytics,
-                                                                              [](const std::string&) { return false; },
-                                                                              crashes,
-                                                                              paths.appDataDirectory(),
-                                                                              "1.0",
-                                                                              {},
-                                                                              {}});
+    engine = std::make_unique<SyncEngine>(SyncEngine::Dependencies{*settings,
+                                                                   clock,
+                                                                   main,
+                                                                   *store,
+                                                                   factory,
+                                                                   log,
+                                                                   analytics,
+                                                                   [](const std::string&) { return false; },
+                                                                   crashes,
+                                                                   paths.appDataDirectory(),
+                                                                   "1.0",
+                                                                   {},
+                                                                   {}});
     forwarder.setTarget(engine.get());
   }
 
@@ -139,7 +138,7 @@ struct Computer {
   ForwardingSyncEngineService forwarder;
   PostgresSyncContainerFactory factory;
   std::unique_ptr<ProfileManager> store;
-  std::unique_ptr<CloudKitSyncEngine> engine;
+  std::unique_ptr<SyncEngine> engine;
 };
 
 class PostgresSyncTest : public ::testing::Test {
@@ -374,7 +373,7 @@ TEST_F(PostgresSyncTest, AnOfflineEditMeetsALaterRemoteEditAsAConflictAndIsKept)
   EXPECT_EQ(line->rfind("Conflict on 'Renamed offline on one' \u2014 kept the edit from ", 0), 0u) << *line;
   std::string kept;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(one->dir.path()))
-    if (entry.path().parent_path().filename() == CloudKitSyncEngine::kConflictFolder)
+    if (entry.path().parent_path().filename() == SyncEngine::kConflictFolder)
       kept = files::readWholeFile(entry.path()).value();
   EXPECT_NE(kept.find("Renamed offline on one"), std::string::npos);
   ASSERT_TRUE(main.runUntil([&] { return one->engine->status() == SyncStatus::idle(); }));
@@ -525,13 +524,13 @@ TEST_F(PostgresSyncTest, ADeletionWhileSyncIsOffIsSentWhenItIsOnAgain) {
   BrowserProfile work = add(*one, "Deleted while off");
   ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
 
-  one->settings->setBool(CloudKitSyncEngine::kEnabledKey, false);
+  one->settings->setBool(SyncEngine::kEnabledKey, false);
   one->engine->stop();
   one->store->deleteProfile(*one->find(work.id));
   main.runUntilIdle();
   EXPECT_EQ(one->engine->state().pendingDeletes.count(work.id), 1u);
 
-  one->settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  one->settings->setBool(SyncEngine::kEnabledKey, true);
   one->engine->start();
   ASSERT_TRUE(main.runUntil([&] { return serverRow(work.id) && serverRow(work.id)->second; }));
   two->engine->performSync();
@@ -723,7 +722,7 @@ TEST_F(PostgresSyncTest, AnEditMadeWhileSyncIsOffKeepsItsTimeAndItsComputerKeeps
   BrowserProfile work = add(*one, "Work");
   ASSERT_TRUE(main.runUntil([&] { return two->find(work.id) != nullptr; }));
 
-  two->settings->setBool(CloudKitSyncEngine::kEnabledKey, false);
+  two->settings->setBool(SyncEngine::kEnabledKey, false);
   two->engine->stop();
   clock.advance(Seconds(60));
   two->store->renameProfile(work.id, "Edited while off on two");
@@ -734,7 +733,7 @@ TEST_F(PostgresSyncTest, AnEditMadeWhileSyncIsOffKeepsItsTimeAndItsComputerKeeps
 
   // Switched on later still, two's edit counts from when it was made: it loses, and two keeps it.
   clock.advance(Seconds(60));
-  two->settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  two->settings->setBool(SyncEngine::kEnabledKey, true);
   two->engine->start();
   ASSERT_TRUE(main.runUntil([&] { return two->find(work.id)->name == "Edited later on one"; }));
   main.runUntilIdle();

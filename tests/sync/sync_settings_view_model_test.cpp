@@ -12,8 +12,8 @@
 #include "support/store_service_fakes.h"
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
-#include "sync/cloudkit_guards.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_guards.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -50,19 +50,19 @@ class SyncSettingsViewModelTest : public ::testing::Test {
   FakeSyncServer server;
   std::shared_ptr<FakeSyncContainer> container = server.makeContainer("user", std::string(32, 'k'), main);
   FakeSyncContainerFactory factory{container};
-  CloudKitSyncEngine engine{CloudKitSyncEngine::Dependencies{*settings,
-                                                             clock,
-                                                             main,
-                                                             store,
-                                                             factory,
-                                                             log,
-                                                             analytics,
-                                                             [](const std::string&) { return false; },
-                                                             crashes,
-                                                             dir.path() / "data",
-                                                             "1.0",
-                                                             {},
-                                                             {}}};
+  SyncEngine engine{SyncEngine::Dependencies{*settings,
+                                             clock,
+                                             main,
+                                             store,
+                                             factory,
+                                             log,
+                                             analytics,
+                                             [](const std::string&) { return false; },
+                                             crashes,
+                                             dir.path() / "data",
+                                             "1.0",
+                                             {},
+                                             {}}};
 };
 
 TEST_F(SyncSettingsViewModelTest, AnAvailableAccountEnablesTheSwitch) {
@@ -82,7 +82,7 @@ TEST_F(SyncSettingsViewModelTest, AnAvailableAccountEnablesTheSwitch) {
 }
 
 TEST_F(SyncSettingsViewModelTest, ARefusedOrFailedAccountSaysWhyAndTheSwitchOnlyTurnsOff) {
-  settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  settings->setBool(SyncEngine::kEnabledKey, true);
   container->setAccountStatus(SyncAccountStatus::noAccount);
   auto model = makeModel();
   model->handleAppear();
@@ -108,7 +108,7 @@ TEST_F(SyncSettingsViewModelTest, ARefusedOrFailedAccountSaysWhyAndTheSwitchOnly
 }
 
 TEST_F(SyncSettingsViewModelTest, APreviousCrashShowsTheNoticeWithRetry) {
-  CloudKitCrashGuard::begin(*settings);  // the last attempt never ended
+  SyncCrashGuard::begin(*settings);  // the last attempt never ended
   auto model = makeModel();
   model->handleAppear();
   ASSERT_TRUE(model->initError());
@@ -121,7 +121,7 @@ TEST_F(SyncSettingsViewModelTest, APreviousCrashShowsTheNoticeWithRetry) {
   model->retry();
   EXPECT_FALSE(model->initError());
   EXPECT_EQ(model->accountText(), "Checking\u2026");
-  EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
+  EXPECT_FALSE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
   main.runUntilIdle();
   EXPECT_EQ(model->accountAvailable(), true);
 }
@@ -142,7 +142,7 @@ TEST_F(SyncSettingsViewModelTest, NoServerOrAFailedConnectionShowsTheNoticeWitho
   EXPECT_EQ(*model->initError(), SyncSettingsViewModel::kContainerFailedText);
   EXPECT_FALSE(model->noticeOffersRetry());
   EXPECT_FALSE(model->noticeOffersServerSettings());
-  EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
+  EXPECT_FALSE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
 }
 
 TEST_F(SyncSettingsViewModelTest, TheCrashGuardCoversTheConnectionSetUpNotTheAccountAnswer) {
@@ -152,7 +152,7 @@ TEST_F(SyncSettingsViewModelTest, TheCrashGuardCoversTheConnectionSetUpNotTheAcc
   main.runUntilIdle();
   ASSERT_EQ(container->heldCount(), 1u);
   // A server that never answers must not read as a crash at the next visit.
-  EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
+  EXPECT_FALSE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
   container->releaseHeld();
   main.runUntilIdle();
   EXPECT_EQ(model->accountAvailable(), true);
@@ -166,7 +166,7 @@ TEST_F(SyncSettingsViewModelTest, TheSwitchStartsAndStopsTheEngineAndTheStatusFo
   EXPECT_FALSE(model->showsSyncNow());
 
   model->setSyncEnabled(true);
-  EXPECT_TRUE(settings->boolValue(CloudKitSyncEngine::kEnabledKey));
+  EXPECT_TRUE(settings->boolValue(SyncEngine::kEnabledKey));
   EXPECT_EQ(model->lastSyncedLine(), "Not synced yet");
   main.runUntilIdle();
   EXPECT_EQ(model->statusColor(), SyncSettingsViewModel::DotColor::green);

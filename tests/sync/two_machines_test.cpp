@@ -13,7 +13,7 @@
 #include "store/profile_manager.h"
 #include "support/store_service_fakes.h"
 #include "support/telemetry_fakes.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -25,7 +25,7 @@ struct Machine {
   Machine(const std::string& name, FakeSyncServer& server, FakeClock& clock, ManualExecutor& main)
       : clock(clock), log(clock), container(server.makeContainer("user", kUserKey, main)), factory(container) {
     settings->setBool("migration_envvars_to_environment_v1_completed", true);
-    settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+    settings->setBool(SyncEngine::kEnabledKey, true);
     ProfileStorePaths paths{dir.path() / name, std::nullopt};
     store = std::make_unique<ProfileManager>(ProfileManager::Dependencies{paths,
                                                                           *settings,
@@ -38,20 +38,19 @@ struct Machine {
                                                                           {},
                                                                           [] { return std::vector<std::string>{}; },
                                                                           {}});
-    engine =
-        std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{*settings,
-                                                                              clock,
-                                                                              main,
-                                                                              *store,
-                                                                              factory,
-                                                                              log,
-                                                                              analytics,
-                                                                              [](const std::string&) { return false; },
-                                                                              crashes,
-                                                                              paths.appDataDirectory(),
-                                                                              "1.0",
-                                                                              {},
-                                                                              {}});
+    engine = std::make_unique<SyncEngine>(SyncEngine::Dependencies{*settings,
+                                                                   clock,
+                                                                   main,
+                                                                   *store,
+                                                                   factory,
+                                                                   log,
+                                                                   analytics,
+                                                                   [](const std::string&) { return false; },
+                                                                   crashes,
+                                                                   paths.appDataDirectory(),
+                                                                   "1.0",
+                                                                   {},
+                                                                   {}});
     forwarder.setTarget(engine.get());
   }
 
@@ -69,7 +68,7 @@ struct Machine {
   std::shared_ptr<FakeSyncContainer> container;
   FakeSyncContainerFactory factory;
   std::unique_ptr<ProfileManager> store;
-  std::unique_ptr<CloudKitSyncEngine> engine;
+  std::unique_ptr<SyncEngine> engine;
 };
 
 class TwoMachinesTest : public ::testing::Test {
@@ -142,7 +141,7 @@ TEST_F(TwoMachinesTest, ResetOnOneMachineTurnsTheOtherOff) {
   a.engine->resetSyncData();
   main.runUntilIdle();
   EXPECT_EQ(a.engine->status(), SyncStatus::disabled());
-  EXPECT_FALSE(b.settings->boolValue(CloudKitSyncEngine::kEnabledKey));
+  EXPECT_FALSE(b.settings->boolValue(SyncEngine::kEnabledKey));
   EXPECT_EQ(b.engine->status(), SyncStatus::disabled());
   EXPECT_FALSE(b.engine->isStarted());
 }

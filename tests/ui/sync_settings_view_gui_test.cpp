@@ -40,7 +40,7 @@
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
 #include "support/view_texts.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -64,7 +64,7 @@ class SyncSettingsPage : public ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }
 
   SyncSettingsPage() {
-    settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+    settings->setBool(SyncEngine::kEnabledKey, true);
     view = std::make_unique<SyncSettingsView>(SyncSettingsView::Dependencies{
         *settings, engine, log, factory, analytics, clock, dir.path() / "config", &passphrase});
     view->show();
@@ -91,19 +91,19 @@ class SyncSettingsPage : public ::testing::Test {
   FakeSyncServer server;
   std::shared_ptr<FakeSyncContainer> container = server.makeContainer("user", std::string(32, 'k'), main);
   FakeSyncContainerFactory factory{container};
-  CloudKitSyncEngine engine{CloudKitSyncEngine::Dependencies{*settings,
-                                                             clock,
-                                                             main,
-                                                             store,
-                                                             factory,
-                                                             log,
-                                                             analytics,
-                                                             [](const std::string&) { return false; },
-                                                             crashes,
-                                                             dir.path() / "data",
-                                                             "1.0",
-                                                             {},
-                                                             {}}};
+  SyncEngine engine{SyncEngine::Dependencies{*settings,
+                                             clock,
+                                             main,
+                                             store,
+                                             factory,
+                                             log,
+                                             analytics,
+                                             [](const std::string&) { return false; },
+                                             crashes,
+                                             dir.path() / "data",
+                                             "1.0",
+                                             {},
+                                             {}}};
   SyncPassphrase passphrase;
   std::unique_ptr<SyncSettingsView> view;
 };

@@ -21,7 +21,7 @@
 
 #include "base/clock.h"
 #include "platform/cloud/postgres/postgres_sync_container.h"
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_log_buffer.h"
 #include "ui/common/relative_date_text.h"
 #include "ui/common/symbol_icon.h"
@@ -141,7 +141,7 @@ void SyncLogSheet::copyLog() {
 
 // ---- the notice ----
 
-SyncNoticeBanner::SyncNoticeBanner(CloudKitSyncEngine& engine, QWidget* parent) : QFrame(parent), engine_(engine) {
+SyncNoticeBanner::SyncNoticeBanner(SyncEngine& engine, QWidget* parent) : QFrame(parent), engine_(engine) {
   setObjectName("syncNotice");
   setStyleSheet("#syncNotice { background: rgba(255, 149, 0, 26); border-radius: 8px; }");
   auto* row = new QHBoxLayout(this);

@@ -48,12 +48,12 @@ class SyncNoticeBanner : public QFrame {
   Q_OBJECT
 
  public:
-  explicit SyncNoticeBanner(CloudKitSyncEngine& engine, QWidget* parent = nullptr);
+  explicit SyncNoticeBanner(SyncEngine& engine, QWidget* parent = nullptr);
 
  private:
   void refresh();
 
-  CloudKitSyncEngine& engine_;
+  SyncEngine& engine_;
   QLabel* text_ = nullptr;
   Subscription changes_;
 };
@@ -64,7 +64,7 @@ class SyncSettingsView : public QWidget {
  public:
   struct Dependencies {
     Settings& settings;
-    CloudKitSyncEngine& engine;
+    SyncEngine& engine;
     SyncLogBuffer& log;
     SyncContainerFactory& containerFactory;
     AnalyticsService& analytics;

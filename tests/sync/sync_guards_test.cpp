@@ -1,4 +1,4 @@
-#include "sync/cloudkit_guards.h"
+#include "sync/sync_guards.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +13,26 @@
 namespace lw {
 namespace {
 
-TEST(CloudKitEntitlementPreflight, ASyncServerMustBeConfigured) {
+TEST(SyncAccountPreflight, ASyncServerMustBeConfigured) {
   FakeSyncContainerFactory factory(nullptr);
-  EXPECT_FALSE(CloudKitEntitlementPreflight::run(factory));
+  EXPECT_FALSE(SyncAccountPreflight::run(factory));
   factory.preflightAnswer = SyncContainerFactory::Preflight::notConfigured;
-  EXPECT_EQ(CloudKitEntitlementPreflight::run(factory)->message(), "no sync server configured");
+  EXPECT_EQ(SyncAccountPreflight::run(factory)->message(), "no sync server configured");
   factory.preflightAnswer = SyncContainerFactory::Preflight::cannotInspect;
-  EXPECT_EQ(CloudKitEntitlementPreflight::run(factory)->kind(),
-            CloudKitEntitlementPreflight::Failure::Case::cannotInspect);
+  EXPECT_EQ(SyncAccountPreflight::run(factory)->kind(), SyncAccountPreflight::Failure::Case::cannotInspect);
 
   // A build without a server backend is simply not configured, and says why.
   log::Capture capture;
   UnbuiltSyncContainerFactory unbuilt;
-  EXPECT_EQ(CloudKitEntitlementPreflight::run(unbuilt)->kind(),
-            CloudKitEntitlementPreflight::Failure::Case::notConfigured);
+  EXPECT_EQ(SyncAccountPreflight::run(unbuilt)->kind(), SyncAccountPreflight::Failure::Case::notConfigured);
   EXPECT_TRUE(capture.contains("sync server support not built yet"));
 }
 
-TEST(CloudKitExceptionHandler, EveryKindOfThrowBecomesAnError) {
+TEST(SyncExceptionHandler, EveryKindOfThrowBecomesAnError) {
   std::optional<GuardedError> error;
-  EXPECT_TRUE(CloudKitExceptionHandler::safeExecute([] {}, &error));
+  EXPECT_TRUE(SyncExceptionHandler::safeExecute([] {}, &error));
   EXPECT_FALSE(error);
-  EXPECT_FALSE(CloudKitExceptionHandler::safeExecute([] { throw 1; }, nullptr));  // no slot: nothing stored
+  EXPECT_FALSE(SyncExceptionHandler::safeExecute([] { throw 1; }, nullptr));  // no slot: nothing stored
 
   struct Case {
     const char* what;
@@ -43,7 +41,7 @@ TEST(CloudKitExceptionHandler, EveryKindOfThrowBecomesAnError) {
     std::string description;
     std::map<std::string, std::string> userInfo;
   };
-  const std::string unreadable(CloudKitExceptionHandler::kUnreadableMessage);
+  const std::string unreadable(SyncExceptionHandler::kUnreadableMessage);
   const Case cases[] = {
       {"platform exception with a reason",
        [] {
@@ -72,12 +70,12 @@ TEST(CloudKitExceptionHandler, EveryKindOfThrowBecomesAnError) {
       {"a thrown int",
        [] { throw 7; },
        -3,
-       std::string(CloudKitExceptionHandler::kOtherDescription),
+       std::string(SyncExceptionHandler::kOtherDescription),
        {{"ExceptionType", "unknown"}}},
   };
   for (const auto& c : cases) {
     error.reset();
-    EXPECT_FALSE(CloudKitExceptionHandler::safeExecute(c.block, &error)) << c.what;
+    EXPECT_FALSE(SyncExceptionHandler::safeExecute(c.block, &error)) << c.what;
     ASSERT_TRUE(error) << c.what;
     EXPECT_EQ(error->domain, "CloudKitException") << c.what;
     EXPECT_EQ(error->code, c.code) << c.what;
@@ -86,27 +84,27 @@ TEST(CloudKitExceptionHandler, EveryKindOfThrowBecomesAnError) {
   }
 }
 
-TEST(CloudKitCrashGuard, OneFlagNotACount) {
+TEST(SyncCrashGuard, OneFlagNotACount) {
   auto settings = Settings::inMemory();
-  EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
-  CloudKitCrashGuard::begin(*settings);
-  EXPECT_TRUE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
-  CloudKitCrashGuard::begin(*settings);
-  CloudKitCrashGuard::end(*settings);
-  EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
-  CloudKitCrashGuard::begin(*settings);
-  CloudKitCrashGuard::reset(*settings);
-  EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
+  EXPECT_FALSE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
+  SyncCrashGuard::begin(*settings);
+  EXPECT_TRUE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
+  SyncCrashGuard::begin(*settings);
+  SyncCrashGuard::end(*settings);
+  EXPECT_FALSE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
+  SyncCrashGuard::begin(*settings);
+  SyncCrashGuard::reset(*settings);
+  EXPECT_FALSE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
 }
 
-TEST(CloudKitCrashGuardDeathTest, TerminationInsideTheGuardLeavesTheFlagOnDisk) {
+TEST(SyncCrashGuardDeathTest, TerminationInsideTheGuardLeavesTheFlagOnDisk) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child must see this test's folder
   files::TemporaryDirectory dir;
   auto file = dir.path() / "defaults.json";
   EXPECT_DEATH(
       {
         Settings settings(std::make_unique<JsonFileSettingsBackend>(file));
-        CloudKitCrashGuard::begin(settings);
+        SyncCrashGuard::begin(settings);
         try {
           throw std::runtime_error("container exploded");
         } catch (...) {
@@ -115,7 +113,7 @@ TEST(CloudKitCrashGuardDeathTest, TerminationInsideTheGuardLeavesTheFlagOnDisk) 
       },
       "\\[CloudKitCrashGuard\\] uncaught std::exception: container exploded");
   Settings reread(std::make_unique<JsonFileSettingsBackend>(file));
-  EXPECT_TRUE(CloudKitCrashGuard::didCrashOnPreviousAttempt(reread));
+  EXPECT_TRUE(SyncCrashGuard::didCrashOnPreviousAttempt(reread));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "sync/cloudkit_converter.h"
+#include "sync/sync_record_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace lw {
 namespace {
 
-using ConverterError = CloudKitConverter::ConverterError;
+using ConverterError = SyncRecordConverter::ConverterError;
 
 const SyncRecordZoneID kZone{"ProfilesZone"};
 
@@ -39,10 +39,10 @@ std::optional<ConverterError::Case> failure(const std::function<void()>& call) {
   return std::nullopt;
 }
 
-TEST(CloudKitConverter, RecordCarriesThePayloadOnlyEncrypted) {
+TEST(SyncRecordConverter, RecordCarriesThePayloadOnlyEncrypted) {
   FakeClock clock;
   SyncableProfile profile = makeProfile();
-  auto [record, hash] = CloudKitConverter::toRecord(profile, kZone, "desk", "1.2.3", clock);
+  auto [record, hash] = SyncRecordConverter::toRecord(profile, kZone, "desk", "1.2.3", clock);
 
   EXPECT_EQ(record.recordType(), "Profile");
   EXPECT_EQ(record.recordID(), (SyncRecordID{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", kZone}));
@@ -63,23 +63,23 @@ TEST(CloudKitConverter, RecordCarriesThePayloadOnlyEncrypted) {
 
   // One hash for one content, whatever the build time.
   clock.advance(Seconds(60));
-  auto again = CloudKitConverter::toRecord(profile, kZone, "desk", "1.2.3", clock);
+  auto again = SyncRecordConverter::toRecord(profile, kZone, "desk", "1.2.3", clock);
   EXPECT_EQ(again.payloadHash, hash);
   EXPECT_NE(again.record.dateField("modifiedAt"), record.dateField("modifiedAt"));
-  EXPECT_EQ(CloudKitConverter::contentHash(profile), hash);
+  EXPECT_EQ(SyncRecordConverter::contentHash(profile), hash);
   EXPECT_EQ(hash, sha256Hex(profile.sortedKeysJson()));
   EXPECT_EQ(hash.size(), 64u);
 
-  auto read = CloudKitConverter::fromRecord(record, clock);
+  auto read = SyncRecordConverter::fromRecord(record, clock);
   EXPECT_EQ(read.profile, profile);
   EXPECT_EQ(read.payloadHash, hash);
 }
 
-TEST(CloudKitConverter, PayloadSizeLimit) {
+TEST(SyncRecordConverter, PayloadSizeLimit) {
   FakeClock clock;
-  EXPECT_FALSE(failure([&] { CloudKitConverter::toRecord(profileOfPayloadSize(900000), kZone, "d", "v", clock); }));
+  EXPECT_FALSE(failure([&] { SyncRecordConverter::toRecord(profileOfPayloadSize(900000), kZone, "d", "v", clock); }));
   try {
-    CloudKitConverter::toRecord(profileOfPayloadSize(900001), kZone, "d", "v", clock);
+    SyncRecordConverter::toRecord(profileOfPayloadSize(900001), kZone, "d", "v", clock);
     FAIL() << "no error";
   } catch (const ConverterError& error) {
     EXPECT_EQ(error.kind(), ConverterError::Case::payloadTooLarge);
@@ -88,7 +88,7 @@ TEST(CloudKitConverter, PayloadSizeLimit) {
   }
 }
 
-TEST(CloudKitConverter, ReadingRecords) {
+TEST(SyncRecordConverter, ReadingRecords) {
   FakeClock clock;
   const std::string payload = makeProfile().sortedKeysJson();
   auto record = [&](std::optional<std::string> encrypted, std::optional<std::int64_t> schema) {
@@ -112,10 +112,10 @@ TEST(CloudKitConverter, ReadingRecords) {
       {"schema absent", record(payload, std::nullopt), std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(failure([&] { CloudKitConverter::fromRecord(c.record, clock); }), c.expected) << c.what;
+    EXPECT_EQ(failure([&] { SyncRecordConverter::fromRecord(c.record, clock); }), c.expected) << c.what;
 
   try {
-    CloudKitConverter::fromRecord(record(payload, 4), clock);
+    SyncRecordConverter::fromRecord(record(payload, 4), clock);
   } catch (const ConverterError& error) {
     EXPECT_EQ(error.value(), 4);
     EXPECT_EQ(error.localizedDescription(), "Record uses schema version 4 \u2014 please update Larchwise");
@@ -123,16 +123,16 @@ TEST(CloudKitConverter, ReadingRecords) {
   EXPECT_EQ(ConverterError::missingPayload().localizedDescription(), "CKRecord is missing payload field");
 
   // Without "modifiedAt" and "payloadHash": the time of reading and the payload's own hash.
-  auto read = CloudKitConverter::fromRecord(record(payload, 3), clock);
+  auto read = SyncRecordConverter::fromRecord(record(payload, 3), clock);
   EXPECT_EQ(read.modifiedAt, clock.now());
   EXPECT_EQ(read.payloadHash, sha256Hex(payload));
   // A stored hash is taken as it stands.
   SyncRecord withHash = record(payload, 3);
   withHash.setField("payloadHash", std::string("stored"));
-  EXPECT_EQ(CloudKitConverter::fromRecord(withHash, clock).payloadHash, "stored");
+  EXPECT_EQ(SyncRecordConverter::fromRecord(withHash, clock).payloadHash, "stored");
 }
 
-TEST(CloudKitConverter, LocalHostName) {
+TEST(SyncRecordConverter, LocalHostName) {
   EXPECT_EQ(localHostName(std::string()), "Computer");
   EXPECT_EQ(localHostName(std::nullopt), "Computer");
   EXPECT_EQ(localHostName(std::string("desk")), "desk");

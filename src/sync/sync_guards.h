@@ -16,7 +16,7 @@ namespace lw {
 
 class Settings;
 
-class CloudKitEntitlementPreflight {
+class SyncAccountPreflight {
  public:
   class Failure {
    public:
@@ -45,7 +45,7 @@ struct GuardedError {
   std::string fullText() const;
 };
 
-class CloudKitExceptionHandler {
+class SyncExceptionHandler {
  public:
   static constexpr std::string_view kDomain = "CloudKitException";
   static constexpr std::string_view kNoReasonDescription = "Unknown CloudKit exception";
@@ -82,7 +82,7 @@ class CloudKitExceptionHandler {
 
 // "CloudKitCrashGuardActive" in the user defaults: true from begin until end or reset, and still
 // true at the next launch when the process died in between. One flag, not a count.
-class CloudKitCrashGuard {
+class SyncCrashGuard {
  public:
   static constexpr const char* kActiveKey = "CloudKitCrashGuardActive";
 
@@ -92,7 +92,7 @@ class CloudKitCrashGuard {
   static void reset(Settings& settings) { end(settings); }
   static bool didCrashOnPreviousAttempt(const Settings& settings);
 
-  // The process-wide termination handler: one "[CloudKitCrashGuard] ..." line on standard error
+  // The process-wide termination handler: one "[SyncCrashGuard] ..." line on standard error
   // naming the cause, then the handler installed before it, then abort.
   static void terminateHook();
 };

@@ -1,4 +1,4 @@
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 
 #include <chrono>
 #include <cmath>
@@ -17,9 +17,9 @@
 #include "platform/cloud/sync_record_cipher.h"
 #include "platform/cloud/sync_server_settings.h"
 #include "store/profile_load_status.h"
-#include "sync/cloudkit_converter.h"
-#include "sync/cloudkit_guards.h"
+#include "sync/sync_guards.h"
 #include "sync/sync_log_buffer.h"
+#include "sync/sync_record_converter.h"
 #include "telemetry/telemetry_seams.h"
 
 namespace lw {
@@ -79,8 +79,8 @@ SyncEngineFailure SyncEngineFailure::from(const SyncDatabaseError& error) {
 
 SyncEngineFailure SyncEngineFailure::containerUnavailable() {
   return SyncEngineFailure{
-      std::nullopt, CloudKitSyncEngine::kUnavailableText,
-      std::string("CloudKitSyncEngine.EngineError.containerUnavailable: ") + CloudKitSyncEngine::kUnavailableText};
+      std::nullopt, SyncEngine::kUnavailableText,
+      std::string("CloudKitSyncEngine.EngineError.containerUnavailable: ") + SyncEngine::kUnavailableText};
 }
 
 std::string syncDateText(std::optional<Date> date) {
@@ -103,7 +103,7 @@ std::string syncDateText(std::optional<Date> date) {
 
 // ---- construction ----
 
-CloudKitSyncEngine::CloudKitSyncEngine(Dependencies deps) : deps_(std::move(deps)) {
+SyncEngine::SyncEngine(Dependencies deps) : deps_(std::move(deps)) {
   (void)files::createDirectories(deps_.dataFolder);
   stateURL_ = deps_.dataFolder / SyncState::kFileName;
   state_ = SyncState::load(stateURL_);
@@ -111,10 +111,10 @@ CloudKitSyncEngine::CloudKitSyncEngine(Dependencies deps) : deps_(std::move(deps
   if (!state_.hashesKeyed) keyStoredHashes();
 }
 
-CloudKitSyncEngine::~CloudKitSyncEngine() = default;
+SyncEngine::~SyncEngine() = default;
 
 template <class F>
-auto CloudKitSyncEngine::guarded(F f) {
+auto SyncEngine::guarded(F f) {
   std::weak_ptr<int> alive = alive_;
   return [alive, f = std::move(f)](auto&&... args) mutable {
     if (alive.expired()) return;
@@ -122,24 +122,24 @@ auto CloudKitSyncEngine::guarded(F f) {
   };
 }
 
-void CloudKitSyncEngine::post(Done task) { deps_.mainExecutor.post(guarded(std::move(task))); }
+void SyncEngine::post(Done task) { deps_.mainExecutor.post(guarded(std::move(task))); }
 
 // ---- small helpers ----
 
-bool CloudKitSyncEngine::enabled() const { return deps_.settings.boolValue(kEnabledKey); }
+bool SyncEngine::enabled() const { return deps_.settings.boolValue(kEnabledKey); }
 
-void CloudKitSyncEngine::setStatus(SyncStatus status) {
+void SyncEngine::setStatus(SyncStatus status) {
   status_ = std::move(status);
   changed_.notify();
 }
 
-void CloudKitSyncEngine::logInfo(std::string message) { deps_.log.append(std::move(message), Level::info); }
-void CloudKitSyncEngine::logWarning(std::string message) { deps_.log.append(std::move(message), Level::warning); }
-void CloudKitSyncEngine::logError(std::string message) { deps_.log.append(std::move(message), Level::error); }
+void SyncEngine::logInfo(std::string message) { deps_.log.append(std::move(message), Level::info); }
+void SyncEngine::logWarning(std::string message) { deps_.log.append(std::move(message), Level::warning); }
+void SyncEngine::logError(std::string message) { deps_.log.append(std::move(message), Level::error); }
 
-void CloudKitSyncEngine::saveState() { state_.save(stateURL_); }
+void SyncEngine::saveState() { state_.save(stateURL_); }
 
-std::string CloudKitSyncEngine::keyed(const std::string& contentHash) {
+std::string SyncEngine::keyed(const std::string& contentHash) {
   if (!hashKey_) {
     auto key = SyncKeyFile::loadOrCreate(deps_.dataFolder, kStateKeyFile);
     if (key) {
@@ -153,7 +153,7 @@ std::string CloudKitSyncEngine::keyed(const std::string& contentHash) {
   return SyncRecordCipher(*hashKey_).derive(contentHash);
 }
 
-void CloudKitSyncEngine::keyStoredHashes() {
+void SyncEngine::keyStoredHashes() {
   state_.hashesKeyed = true;
   if (state_.lastSyncedHashes.empty() && state_.pendingEdits.empty()) return;
   for (auto& [id, hash] : state_.lastSyncedHashes) hash = keyed(hash);
@@ -161,24 +161,24 @@ void CloudKitSyncEngine::keyStoredHashes() {
   saveState();
 }
 
-void CloudKitSyncEngine::addNotice(std::string line) {
+void SyncEngine::addNotice(std::string line) {
   notices_.push_back(std::move(line));
   changed_.notify();
 }
 
-void CloudKitSyncEngine::dismissNotices() {
+void SyncEngine::dismissNotices() {
   if (notices_.empty()) return;
   notices_.clear();
   changed_.notify();
 }
 
-std::string CloudKitSyncEngine::workspaceName(const Uuid& id, const std::string& fallback) const {
+std::string SyncEngine::workspaceName(const Uuid& id, const std::string& fallback) const {
   for (const auto& profile : deps_.profileStore.profiles())
     if (profile.id == id) return profile.name;
   return fallback;
 }
 
-Date CloudKitSyncEngine::believableTime(Date claimed, const std::string& name) {
+Date SyncEngine::believableTime(Date claimed, const std::string& name) {
   Date now = deps_.clock.now();
   if (claimed.secondsSince(now) <= kFutureAllowance) return claimed;
   logWarning("The edit of '" + name + "' claims a time in the future (" + syncDateText(claimed) +
@@ -186,12 +186,12 @@ Date CloudKitSyncEngine::believableTime(Date claimed, const std::string& name) {
   return now;
 }
 
-void CloudKitSyncEngine::refuse(const std::string& key, const std::string& name, const std::string& why) {
+void SyncEngine::refuse(const std::string& key, const std::string& name, const std::string& why) {
   logError("Refused what the sync server sent for '" + name + "': " + why);
   refused_[key] = "'" + name + "' (" + why + ")";
 }
 
-bool CloudKitSyncEngine::acceptVersion(const Uuid& id, const SyncRecordVersion& version, const std::string& name) {
+bool SyncEngine::acceptVersion(const Uuid& id, const SyncRecordVersion& version, const std::string& name) {
   auto seen = state_.versions.find(id);
   if (seen == state_.versions.end()) return true;
   const SeenSyncVersion& known = seen->second;
@@ -208,7 +208,7 @@ bool CloudKitSyncEngine::acceptVersion(const Uuid& id, const SyncRecordVersion& 
   return true;
 }
 
-void CloudKitSyncEngine::noteSeen(const Uuid& id, const SyncRecordVersion& version, bool mine) {
+void SyncEngine::noteSeen(const Uuid& id, const SyncRecordVersion& version, bool mine) {
   auto seen = state_.versions.find(id);
   if (seen != state_.versions.end()) {
     if (version.number < seen->second.number) return;
@@ -218,12 +218,12 @@ void CloudKitSyncEngine::noteSeen(const Uuid& id, const SyncRecordVersion& versi
   state_.versions[id] = SeenSyncVersion{version.number, version.editedAt, mine, false};
 }
 
-std::int64_t CloudKitSyncEngine::nextNumber(const Uuid& id) const {
+std::int64_t SyncEngine::nextNumber(const Uuid& id) const {
   auto seen = state_.versions.find(id);
   return (seen == state_.versions.end() ? 0 : seen->second.number) + 1;
 }
 
-std::string CloudKitSyncEngine::problemsText() const {
+std::string SyncEngine::problemsText() const {
   std::vector<std::string> parts;
   if (unsavedChange_) parts.push_back("Changes from other computers were not saved. " + *unsavedChange_);
   if (!refused_.empty()) {
@@ -238,7 +238,7 @@ std::string CloudKitSyncEngine::problemsText() const {
   return joined(parts, ". ");
 }
 
-void CloudKitSyncEngine::markSynced() {
+void SyncEngine::markSynced() {
   Date now = deps_.clock.now();
   lastSyncedAt_ = now;
   state_.lastSyncedAt = now;
@@ -246,20 +246,20 @@ void CloudKitSyncEngine::markSynced() {
   changed_.notify();
 }
 
-bool CloudKitSyncEngine::isLocalDataSafe() {
+bool SyncEngine::isLocalDataSafe() {
   if (deps_.profileStore.lastLoadStatus().isSuccess()) return true;
   logWarning("Sync blocked: local profile data failed to load \u2014 resolve the data error first");
   setStatus(SyncStatus::paused(PauseReason::unsafeLocalState));
   return false;
 }
 
-bool CloudKitSyncEngine::zoneSeen() const { return zoneReady_ || state_.zoneChangeToken.has_value(); }
+bool SyncEngine::zoneSeen() const { return zoneReady_ || state_.zoneChangeToken.has_value(); }
 
-int CloudKitSyncEngine::waitingChanges() const {
+int SyncEngine::waitingChanges() const {
   return static_cast<int>(state_.pendingEdits.size() + state_.pendingDeletes.size());
 }
 
-void CloudKitSyncEngine::setSettledStatus() {
+void SyncEngine::setSettledStatus() {
   // What was refused or could not be read stays named until a later version replaces it.
   if (std::string problems = problemsText(); !problems.empty()) return setStatus(SyncStatus::error(problems));
   int waiting = waitingChanges();
@@ -274,7 +274,7 @@ std::string syncAccountText(const SyncServerSettings& server) {
 
 }  // namespace
 
-void CloudKitSyncEngine::adoptAccount() {
+void SyncEngine::adoptAccount() {
   std::string account = syncAccountText(SyncServerSettings::read(deps_.settings));
   if (state_.account == account) return;
   if (state_.account) {
@@ -296,15 +296,14 @@ void CloudKitSyncEngine::adoptAccount() {
   saveState();
 }
 
-std::vector<CloudKitSyncEngine::UploadEntry> CloudKitSyncEngine::notePendingEdits(
-    const std::vector<BrowserProfile>& profiles) {
+std::vector<SyncEngine::UploadEntry> SyncEngine::notePendingEdits(const std::vector<BrowserProfile>& profiles) {
   std::vector<UploadEntry> entries;
   std::map<Uuid, PendingSyncEdit> owed;
   for (const auto& profile : profiles) {
     SyncableProfile synced = profile.splitForSync().first;
     if (state_.pendingDeletes.count(synced.id)) continue;  // its deletion is what goes up
     try {
-      std::string hash = keyed(CloudKitConverter::contentHash(synced));
+      std::string hash = keyed(SyncRecordConverter::contentHash(synced));
       auto known = state_.lastSyncedHashes.find(synced.id);
       if (known != state_.lastSyncedHashes.end() && known->second == hash) continue;
       // An edit keeps the time it was first seen here until its content changes again: a
@@ -318,9 +317,9 @@ std::vector<CloudKitSyncEngine::UploadEntry> CloudKitSyncEngine::notePendingEdit
               : (previous->second.hash == hash ? previous->second
                                                : PendingSyncEdit{hash, deps_.clock.now(), previous->second.base});
       owed[synced.id] = edit;
-      auto converted = CloudKitConverter::toRecord(synced, zoneID_, localHostName(), deps_.appVersion, deps_.clock);
+      auto converted = SyncRecordConverter::toRecord(synced, zoneID_, localHostName(), deps_.appVersion, deps_.clock);
       SyncRecordVersion version{seen + 1, edit.base.value_or(seen), edit.editedAt, localHostName()};
-      CloudKitConverter::setVersion(converted.record, version);
+      SyncRecordConverter::setVersion(converted.record, version);
       if (auto tag = state_.changeTags.find(synced.id); tag != state_.changeTags.end())
         converted.record.setChangeTag(tag->second);
       entries.push_back({std::move(converted.record), synced.id, std::move(hash), version});
@@ -335,14 +334,14 @@ std::vector<CloudKitSyncEngine::UploadEntry> CloudKitSyncEngine::notePendingEdit
   return entries;
 }
 
-void CloudKitSyncEngine::keepLosingVersion(const Uuid& id, const std::string& name, const std::string& payload,
-                                           const std::string& keptSide, const std::string& notice) {
+void SyncEngine::keepLosingVersion(const Uuid& id, const std::string& name, const std::string& payload,
+                                   const std::string& keptSide, const std::string& notice) {
   std::string stamp = syncDateText(deps_.clock.now());
   std::string compact;
   for (char c : stamp.substr(0, 19))
     if (c >= '0' && c <= '9') compact.push_back(c);
   // The content's own digest keeps two losers of one second apart.
-  std::string digest = CloudKitConverter::sha256Hex(sha256(payload)).substr(0, 8);
+  std::string digest = SyncRecordConverter::sha256Hex(sha256(payload)).substr(0, 8);
   auto file = deps_.dataFolder / kConflictFolder / (id.str() + "-" + compact + "-" + digest + ".json");
   // It may hold the workspace's environment secrets: private like the workspaces themselves.
   auto written = files::writeAtomically(file, payload, {files::kPrivateMode, true, {}});
@@ -355,13 +354,13 @@ void CloudKitSyncEngine::keepLosingVersion(const Uuid& id, const std::string& na
   addNotice(filledNotice(notice, name, file.string()));
 }
 
-bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote, const CloudKitConverter::Read& read) {
+bool SyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote, const SyncRecordConverter::Read& read) {
   const BrowserProfile* local = nullptr;
   for (const auto& profile : deps_.profileStore.profiles())
     if (profile.id == id) local = &profile;
   if (!local) return false;
   SyncableProfile synced = local->splitForSync().first;
-  std::string plainHash = CloudKitConverter::contentHash(synced);
+  std::string plainHash = SyncRecordConverter::contentHash(synced);
   if (plainHash == read.payloadHash) return false;
   std::string hash = keyed(plainHash);
   auto known = state_.lastSyncedHashes.find(id);
@@ -414,29 +413,29 @@ bool CloudKitSyncEngine::localEditWins(const Uuid& id, const SyncRecord& remote,
   return false;
 }
 
-void CloudKitSyncEngine::track(const std::string& event, AnalyticsProperties properties) {
+void SyncEngine::track(const std::string& event, AnalyticsProperties properties) {
   deps_.analytics.track(event, properties);
 }
 
 // ---- container and database ----
 
-std::shared_ptr<SyncContainer> CloudKitSyncEngine::makeContainer() {
-  if (auto failure = CloudKitEntitlementPreflight::run(deps_.containerFactory)) {
+std::shared_ptr<SyncContainer> SyncEngine::makeContainer() {
+  if (auto failure = SyncAccountPreflight::run(deps_.containerFactory)) {
     logError("Sync server preflight failed \u2014 " + failure->message());
     return nullptr;
   }
   if (container_) return container_;
-  if (CloudKitCrashGuard::didCrashOnPreviousAttempt(deps_.settings)) {
+  if (SyncCrashGuard::didCrashOnPreviousAttempt(deps_.settings)) {
     logWarning("Previous sync server access crashed \u2014 skipping initialization until user retries");
     return nullptr;
   }
   // The guard brackets the creation alone: only a crash inside it keeps the next launch away.
-  CloudKitCrashGuard::begin(deps_.settings);
+  SyncCrashGuard::begin(deps_.settings);
   std::shared_ptr<SyncContainer> made;
   std::optional<GuardedError> error;
-  bool finished = CloudKitExceptionHandler::safeExecute(
+  bool finished = SyncExceptionHandler::safeExecute(
       [&] { made = deps_.containerFactory.makeContainer(kContainerIdentifier); }, &error);
-  CloudKitCrashGuard::end(deps_.settings);
+  SyncCrashGuard::end(deps_.settings);
   if (!finished) {
     logError("Sync server connection threw exception: " + (error ? error->localizedDescription : std::string()));
     return nullptr;
@@ -452,7 +451,7 @@ std::shared_ptr<SyncContainer> CloudKitSyncEngine::makeContainer() {
   return container_;
 }
 
-std::shared_ptr<SyncDatabase> CloudKitSyncEngine::database() {
+std::shared_ptr<SyncDatabase> SyncEngine::database() {
   if (database_) return database_;
   if (auto container = makeContainer()) {
     database_ = container->privateDatabase();
@@ -467,7 +466,7 @@ std::shared_ptr<SyncDatabase> CloudKitSyncEngine::database() {
 
 // ---- start and stop ----
 
-void CloudKitSyncEngine::start() {
+void SyncEngine::start() {
   if (isStarted_) return;
   if (!enabled()) {
     setStatus(SyncStatus::disabled());
@@ -482,7 +481,7 @@ void CloudKitSyncEngine::start() {
   post([this] { runStartSequence(); });
 }
 
-void CloudKitSyncEngine::runStartSequence() {
+void SyncEngine::runStartSequence() {
   auto container = makeContainer();
   if (!container) {
     logError("Sync server unavailable \u2014 connection failed to initialize");
@@ -513,16 +512,16 @@ void CloudKitSyncEngine::runStartSequence() {
   }));
 }
 
-void CloudKitSyncEngine::registerObservers() {
+void SyncEngine::registerObservers() {
   observers_.clear();
   auto trigger = [this] { post([this] { performSync(); }); };
   if (deps_.wakeEvents) observers_.push_back(deps_.wakeEvents(guarded(trigger)));
   if (deps_.activationEvents) observers_.push_back(deps_.activationEvents(guarded(trigger)));
 }
 
-void CloudKitSyncEngine::startPollingTimer() { schedulePoll(++timerGeneration_); }
+void SyncEngine::startPollingTimer() { schedulePoll(++timerGeneration_); }
 
-void CloudKitSyncEngine::schedulePoll(std::uint64_t generation) {
+void SyncEngine::schedulePoll(std::uint64_t generation) {
   deps_.mainExecutor.postAfter(Seconds(kPollingInterval), guarded([this, generation] {
                                  if (generation != timerGeneration_ || !isStarted_) return;
                                  performSync();
@@ -530,7 +529,7 @@ void CloudKitSyncEngine::schedulePoll(std::uint64_t generation) {
                                }));
 }
 
-void CloudKitSyncEngine::stop() {
+void SyncEngine::stop() {
   isStarted_ = false;
   ++timerGeneration_;
   observers_.clear();
@@ -544,13 +543,13 @@ void CloudKitSyncEngine::stop() {
 
 // ---- triggers ----
 
-void CloudKitSyncEngine::performSync() {
+void SyncEngine::performSync() {
   if (!isStarted_ || !enabled()) return;
   cycleRequested_ = true;
   pump();
 }
 
-void CloudKitSyncEngine::requestSync(const std::vector<BrowserProfile>& profiles) {
+void SyncEngine::requestSync(const std::vector<BrowserProfile>& profiles) {
   if (deps_.profileStore.isApplyingRemoteChange()) return;
   if (!enabled() || !isStarted_) {
     // Sync is off, or on but not running (no server yet): an edit keeps the time it was made until
@@ -564,7 +563,7 @@ void CloudKitSyncEngine::requestSync(const std::vector<BrowserProfile>& profiles
   post([this] { pump(); });
 }
 
-void CloudKitSyncEngine::recordLocalDeletion(const Uuid& id) {
+void SyncEngine::recordLocalDeletion(const Uuid& id) {
   state_.pendingDeletes.insert(id);
   state_.lastSyncedHashes.erase(id);
   state_.changeTags.erase(id);
@@ -577,7 +576,7 @@ void CloudKitSyncEngine::recordLocalDeletion(const Uuid& id) {
   post([this] { pump(); });
 }
 
-void CloudKitSyncEngine::handleRemoteNotification(const SyncNotificationUserInfo& userInfo) {
+void SyncEngine::handleRemoteNotification(const SyncNotificationUserInfo& userInfo) {
   if (!isStarted_ || !enabled()) return;
   auto it = userInfo.find(kSyncNotificationSubscriptionKey);
   if (it == userInfo.end() || it->second != kSubscriptionID) return;
@@ -585,7 +584,7 @@ void CloudKitSyncEngine::handleRemoteNotification(const SyncNotificationUserInfo
   post([this] { performSync(); });
 }
 
-void CloudKitSyncEngine::pump() {
+void SyncEngine::pump() {
   if (busy_) return;
   if (!isStarted_) {
     cycleRequested_ = flushRequested_ = false;
@@ -623,7 +622,7 @@ void CloudKitSyncEngine::pump() {
 
 // ---- set-up ----
 
-void CloudKitSyncEngine::ensureZoneAndSubscription(FailureDone done) {
+void SyncEngine::ensureZoneAndSubscription(FailureDone done) {
   if (zoneReady_) return done(std::nullopt);
   auto db = database();
   if (!db) return done(SyncEngineFailure::containerUnavailable());
@@ -657,7 +656,7 @@ void CloudKitSyncEngine::ensureZoneAndSubscription(FailureDone done) {
 
 // ---- the cycle ----
 
-void CloudKitSyncEngine::runCycle(Done done) {
+void SyncEngine::runCycle(Done done) {
   if (!isStarted_ || !enabled() || !isLocalDataSafe()) return done();
   adoptAccount();  // the server settings may have changed since the start
   ensureZoneAndSubscription([this, done](std::optional<SyncEngineFailure> failure) {
@@ -686,7 +685,7 @@ void CloudKitSyncEngine::runCycle(Done done) {
             auto seen = state_.versions.find(profile.id);
             if (seen != state_.versions.end() && !state_.pendingEdits.count(profile.id))
               state_.pendingEdits[profile.id] =
-                  PendingSyncEdit{keyed(CloudKitConverter::contentHash(profile.splitForSync().first)),
+                  PendingSyncEdit{keyed(SyncRecordConverter::contentHash(profile.splitForSync().first)),
                                   seen->second.editedAt, seen->second.number};
           }
           state_.fetchFirst = false;
@@ -735,7 +734,7 @@ void CloudKitSyncEngine::runCycle(Done done) {
   });
 }
 
-void CloudKitSyncEngine::runFlushOnly(Done done) {
+void SyncEngine::runFlushOnly(Done done) {
   // Deleting needs the zone; a cycle sets it up first and flushes as its first step.
   if (!zoneReady_) {
     cycleRequested_ = true;
@@ -744,7 +743,7 @@ void CloudKitSyncEngine::runFlushOnly(Done done) {
   flushPendingDeletes(std::move(done));
 }
 
-void CloudKitSyncEngine::flushPendingDeletes(Done done) {
+void SyncEngine::flushPendingDeletes(Done done) {
   if (state_.pendingDeletes.empty()) return done();
   std::vector<SyncRecordID> ids;
   for (const Uuid& id : state_.pendingDeletes) ids.push_back(SyncRecordID{id.str(), zoneID_});
@@ -783,7 +782,7 @@ void CloudKitSyncEngine::flushPendingDeletes(Done done) {
       }));
 }
 
-void CloudKitSyncEngine::fetchRemoteChanges(
+void SyncEngine::fetchRemoteChanges(
     std::function<void(std::optional<SyncEngineFailure>, int changed, int deleted)> done) {
   auto db = database();
   if (!db) return done(SyncEngineFailure::containerUnavailable(), 0, 0);
@@ -828,17 +827,17 @@ void CloudKitSyncEngine::fetchRemoteChanges(
       }));
 }
 
-CloudKitSyncEngine::Applied CloudKitSyncEngine::applyRemoteRecord(const SyncRecord& record) {
+SyncEngine::Applied SyncEngine::applyRemoteRecord(const SyncRecord& record) {
   const std::string& recordName = record.recordID().recordName;
-  std::optional<CloudKitConverter::Read> read;
+  std::optional<SyncRecordConverter::Read> read;
   try {
-    read = CloudKitConverter::fromRecord(record, deps_.clock);
-  } catch (const CloudKitConverter::ConverterError& error) {
-    if (error.kind() == CloudKitConverter::ConverterError::Case::schemaTooNew) {
+    read = SyncRecordConverter::fromRecord(record, deps_.clock);
+  } catch (const SyncRecordConverter::ConverterError& error) {
+    if (error.kind() == SyncRecordConverter::ConverterError::Case::schemaTooNew) {
       logWarning("Skipped record with schema v" + std::to_string(error.value()) + " \u2014 please update Larchwise");
       return Applied::skipped;
     }
-    if (error.kind() == CloudKitConverter::ConverterError::Case::foreignVersion) {
+    if (error.kind() == SyncRecordConverter::ConverterError::Case::foreignVersion) {
       auto uuid = Uuid::parse(recordName);
       refuse(recordName, uuid ? workspaceName(*uuid, recordName) : recordName, error.what());
       return Applied::refused;
@@ -880,8 +879,8 @@ CloudKitSyncEngine::Applied CloudKitSyncEngine::applyRemoteRecord(const SyncReco
   return isNew ? Applied::changed : Applied::unchanged;
 }
 
-void CloudKitSyncEngine::applyRemoteDeletion(const SyncRecordID& id, std::optional<Date> deletedAt, int* deleted,
-                                             bool* incomplete) {
+void SyncEngine::applyRemoteDeletion(const SyncRecordID& id, std::optional<Date> deletedAt, int* deleted,
+                                     bool* incomplete) {
   auto uuid = Uuid::parse(id.recordName);
   if (!uuid) return;
   refused_.erase(id.recordName);
@@ -922,7 +921,7 @@ void CloudKitSyncEngine::applyRemoteDeletion(const SyncRecordID& id, std::option
   saveState();
 }
 
-void CloudKitSyncEngine::noteRemoteDevice(const std::string& name) {
+void SyncEngine::noteRemoteDevice(const std::string& name) {
   if (name.empty() || name == localHostName()) return;
   if (!deps_.rememberDeviceName || !deps_.rememberDeviceName(name)) return;
   Date now = deps_.clock.now();
@@ -935,7 +934,7 @@ void CloudKitSyncEngine::noteRemoteDevice(const std::string& name) {
 
 // ---- the upload ----
 
-void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, UploadDone done) {
+void SyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, UploadDone done) {
   if (!isStarted_) return done(false);
   adoptAccount();
   std::vector<UploadEntry> entries = notePendingEdits(profiles);
@@ -1014,9 +1013,8 @@ void CloudKitSyncEngine::uploadChanges(std::vector<BrowserProfile> profiles, Upl
   });
 }
 
-void CloudKitSyncEngine::uploadRecords(std::vector<SyncRecord> records, int attempt,
-                                       std::shared_ptr<UploadOutcome> outcome,
-                                       std::function<void(std::shared_ptr<UploadOutcome>)> done) {
+void SyncEngine::uploadRecords(std::vector<SyncRecord> records, int attempt, std::shared_ptr<UploadOutcome> outcome,
+                               std::function<void(std::shared_ptr<UploadOutcome>)> done) {
   if (records.empty()) return done(outcome);
   auto db = database();
   if (!db) {
@@ -1079,9 +1077,9 @@ void CloudKitSyncEngine::uploadRecords(std::vector<SyncRecord> records, int atte
                     }));
 }
 
-std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID& id, const SyncDatabaseError& error,
-                                                              const std::vector<SyncRecord>& attemptRecords,
-                                                              UploadOutcome& outcome, bool* failed) {
+std::optional<SyncRecord> SyncEngine::resolveConflict(const SyncRecordID& id, const SyncDatabaseError& error,
+                                                      const std::vector<SyncRecord>& attemptRecords,
+                                                      UploadOutcome& outcome, bool* failed) {
   *failed = true;
   if (error.code() != Code::serverRecordChanged) {
     logError("Upload error for " + id.recordName + ": " + error.fullText());
@@ -1102,14 +1100,14 @@ std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID
   std::string name = local->stringField("name").value_or(id.recordName);
   // What the server's version claims, as far as it holds: a version this computer cannot believe
   // (older than one seen here, or sealed for another record) loses to the local one.
-  std::optional<CloudKitConverter::Read> theirs;
+  std::optional<SyncRecordConverter::Read> theirs;
   bool believed = false;
   try {
-    theirs = CloudKitConverter::fromRecord(server, deps_.clock);
+    theirs = SyncRecordConverter::fromRecord(server, deps_.clock);
     theirs->modifiedAt = theirs->version.editedAt = believableTime(theirs->modifiedAt, name);
     believed = acceptVersion(*uuid, theirs->version, name);
-  } catch (const CloudKitConverter::ConverterError& refusal) {
-    if (refusal.kind() != CloudKitConverter::ConverterError::Case::foreignVersion) return std::nullopt;
+  } catch (const SyncRecordConverter::ConverterError& refusal) {
+    if (refusal.kind() != SyncRecordConverter::ConverterError::Case::foreignVersion) return std::nullopt;
     refuse(id.recordName, name, refusal.what());
   } catch (const std::exception&) {
     // Unreadable here (another key, say): never written over; the record stays owed.
@@ -1132,7 +1130,7 @@ std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID
                        serverTime.value_or(Date::fromReferenceSeconds(distantPast))) {
     // The server's version loses: kept unless it holds the same content.
     if (believed && theirs->payloadHash !=
-                        CloudKitConverter::sha256Hex(sha256(local->encryptedValue("encryptedPayload").value_or(""))))
+                        SyncRecordConverter::sha256Hex(sha256(local->encryptedValue("encryptedPayload").value_or(""))))
       keepLosingVersion(*uuid, name, *server.encryptedValue("encryptedPayload"), "this computer's edit");
     if (believed) noteSeen(*uuid, theirs->version, false);
     for (const char* field : kConflictFields) {
@@ -1142,7 +1140,7 @@ std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID
     server.setEncryptedValue("encryptedPayload", local->encryptedValue("encryptedPayload"));
     // Numbered past the version it replaces; still made on the version the edit started from.
     SyncRecordVersion next{nextNumber(*uuid), mine.base, localTime.value_or(deps_.clock.now()), localHostName()};
-    CloudKitConverter::setVersion(server, next);
+    SyncRecordConverter::setVersion(server, next);
     outcome.sent[id] = next;
     track("sync_conflict_resolved", {{"resolution", std::string("local_won")}});
     *failed = false;
@@ -1156,7 +1154,7 @@ std::optional<SyncRecord> CloudKitSyncEngine::resolveConflict(const SyncRecordID
 
 // ---- errors ----
 
-void CloudKitSyncEngine::handleError(const SyncEngineFailure& failure) {
+void SyncEngine::handleError(const SyncEngineFailure& failure) {
   logError("Sync error: " + failure.localizedDescription);
   SyncErrorType type = SyncErrorType::other;
   if (!failure.database) {
@@ -1210,7 +1208,7 @@ void CloudKitSyncEngine::handleError(const SyncEngineFailure& failure) {
   track("sync_failed", {{"error_type", std::string(rawValue(type))}});
 }
 
-bool CloudKitSyncEngine::shouldReportError(SyncErrorType type) {
+bool SyncEngine::shouldReportError(SyncErrorType type) {
   Date now = deps_.clock.now();
   auto it = lastErrorReportAt_.find(type);
   if (it != lastErrorReportAt_.end() && now.secondsSince(it->second) < kErrorReportCooldown) return false;
@@ -1220,7 +1218,7 @@ bool CloudKitSyncEngine::shouldReportError(SyncErrorType type) {
 
 // ---- reset ----
 
-void CloudKitSyncEngine::resetSyncData() {
+void SyncEngine::resetSyncData() {
   auto db = database();
   if (!db) {
     logError("Failed to reset sync data: " + SyncEngineFailure::containerUnavailable().fullText);

@@ -1,4 +1,4 @@
-#include "sync/cloudkit_converter.h"
+#include "sync/sync_record_converter.h"
 
 #include <unicode/unistr.h>
 
@@ -12,7 +12,7 @@
 
 namespace lw {
 
-using ConverterError = CloudKitConverter::ConverterError;
+using ConverterError = SyncRecordConverter::ConverterError;
 
 ConverterError ConverterError::payloadTooLarge(std::int64_t size) {
   return ConverterError(Case::payloadTooLarge, size,
@@ -32,7 +32,7 @@ ConverterError ConverterError::foreignVersion(const std::string& why) {
   return ConverterError(Case::foreignVersion, 0, "The record's sealed version does not belong to it (" + why + ")");
 }
 
-std::string CloudKitConverter::sha256Hex(const std::array<std::uint8_t, 32>& digest) {
+std::string SyncRecordConverter::sha256Hex(const std::array<std::uint8_t, 32>& digest) {
   std::string text;
   text.reserve(64);
   char pair[3];
@@ -43,13 +43,14 @@ std::string CloudKitConverter::sha256Hex(const std::array<std::uint8_t, 32>& dig
   return text;
 }
 
-std::string CloudKitConverter::contentHash(const SyncableProfile& profile) {
+std::string SyncRecordConverter::contentHash(const SyncableProfile& profile) {
   return sha256Hex(sha256(profile.sortedKeysJson()));
 }
 
-CloudKitConverter::Converted CloudKitConverter::toRecord(const SyncableProfile& profile, const SyncRecordZoneID& zoneID,
-                                                         const std::string& deviceName, const std::string& appVersion,
-                                                         const Clock& clock) {
+SyncRecordConverter::Converted SyncRecordConverter::toRecord(const SyncableProfile& profile,
+                                                             const SyncRecordZoneID& zoneID,
+                                                             const std::string& deviceName,
+                                                             const std::string& appVersion, const Clock& clock) {
   SyncRecord record{std::string(kRecordType), SyncRecordID{profile.id.str(), zoneID}};
   std::string payload = profile.sortedKeysJson();
   if (payload.size() > kMaxPayloadBytes)
@@ -66,7 +67,7 @@ CloudKitConverter::Converted CloudKitConverter::toRecord(const SyncableProfile& 
   return {std::move(record), std::move(hash)};
 }
 
-void CloudKitConverter::setVersion(SyncRecord& record, const SyncRecordVersion& version) {
+void SyncRecordConverter::setVersion(SyncRecord& record, const SyncRecordVersion& version) {
   std::string payload = record.encryptedValue("encryptedPayload").value_or("");
   json::Json claim = json::Json::object();
   claim["record"] = record.recordID().recordName;
@@ -86,7 +87,7 @@ namespace {
 // The sealed claim, checked against the record it came with; the payload's own digest.
 SyncRecordVersion readVersion(const SyncRecord& record, const std::string& claimText, const std::string& digest,
                               std::int64_t* schemaVersion) {
-  using ConverterError = CloudKitConverter::ConverterError;
+  using ConverterError = SyncRecordConverter::ConverterError;
   json::Json claim = json::Json::parse(claimText, nullptr, false);
   auto isText = [&](const char* key) { return claim.contains(key) && claim[key].is_string(); };
   auto isCount = [&](const char* key) { return claim.contains(key) && claim[key].is_number_integer(); };
@@ -106,7 +107,7 @@ SyncRecordVersion readVersion(const SyncRecord& record, const std::string& claim
 
 }  // namespace
 
-CloudKitConverter::Read CloudKitConverter::fromRecord(const SyncRecord& record, const Clock& clock) {
+SyncRecordConverter::Read SyncRecordConverter::fromRecord(const SyncRecord& record, const Clock& clock) {
   // Only the sealed payload counts: a plain one is content that no key authenticated.
   auto payload = record.encryptedValue("encryptedPayload");
   if (!payload || payload->empty()) throw ConverterError::missingPayload();

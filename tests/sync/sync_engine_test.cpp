@@ -1,4 +1,4 @@
-#include "sync/cloudkit_sync_engine.h"
+#include "sync/sync_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "support/store_service_fakes.h"
 #include "support/sync_fakes.h"
 #include "support/telemetry_fakes.h"
-#include "sync/cloudkit_guards.h"
 #include "sync/sync_app_delegate.h"
+#include "sync/sync_guards.h"
 #include "sync/sync_log_buffer.h"
 
 namespace lw {
@@ -31,10 +31,10 @@ const SyncRecordZoneID kEngineZone{"ProfilesZone"};
 
 class SyncEngineTest : public ::testing::Test {
  protected:
-  SyncEngineTest() { settings->setBool(CloudKitSyncEngine::kEnabledKey, true); }
+  SyncEngineTest() { settings->setBool(SyncEngine::kEnabledKey, true); }
 
-  std::unique_ptr<CloudKitSyncEngine> makeEngine() {
-    return std::make_unique<CloudKitSyncEngine>(CloudKitSyncEngine::Dependencies{
+  std::unique_ptr<SyncEngine> makeEngine() {
+    return std::make_unique<SyncEngine>(SyncEngine::Dependencies{
         *settings,
         clock,
         main,
@@ -116,7 +116,7 @@ class SyncEngineTest : public ::testing::Test {
   std::set<std::string> seenDevices;
   files::TemporaryDirectory dir;
   FakeSyncProfileStore store;
-  std::unique_ptr<CloudKitSyncEngine> engine = makeEngine();
+  std::unique_ptr<SyncEngine> engine = makeEngine();
 };
 
 // ---- start, stop and the container ----
@@ -135,7 +135,7 @@ TEST_F(SyncEngineTest, StartSetsUpZoneAndSubscriptionThenCyclesUploadsAndPolls) 
   EXPECT_EQ(server.recordNames("user", kEngineZone).size(), 1u);
   EXPECT_EQ(factory.lastIdentifier, "iCloud.com.quenbydastrel.larchwise");
   // The guard brackets the creation only: a quit during the first cycle is no crash.
-  EXPECT_FALSE(CloudKitCrashGuard::didCrashOnPreviousAttempt(*settings));
+  EXPECT_FALSE(SyncCrashGuard::didCrashOnPreviousAttempt(*settings));
 
   // A second start changes nothing: one timer, one observer each.
   engine->start();
@@ -160,19 +160,19 @@ TEST_F(SyncEngineTest, StartSetsUpZoneAndSubscriptionThenCyclesUploadsAndPolls) 
   EXPECT_EQ(wake.observerCount(), 0u);
   main.advanceBy(Seconds(900));
   EXPECT_EQ(requests(Request::fetchZoneChanges), fetches + 3);
-  settings->setBool(CloudKitSyncEngine::kEnabledKey, false);
+  settings->setBool(SyncEngine::kEnabledKey, false);
   engine->stop();
   EXPECT_EQ(engine->status(), SyncStatus::disabled());
 }
 
 TEST_F(SyncEngineTest, StartRefusals) {
-  settings->remove(CloudKitSyncEngine::kEnabledKey);
+  settings->remove(SyncEngine::kEnabledKey);
   startAndSettle();
   EXPECT_EQ(engine->status(), SyncStatus::disabled());
   EXPECT_TRUE(log.entries().empty());
   EXPECT_FALSE(engine->isStarted());
 
-  settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  settings->setBool(SyncEngine::kEnabledKey, true);
   store.loadStatus = ProfileLoadStatus::failed(Date(), "bad file");
   startAndSettle();
   EXPECT_EQ(engine->status(), SyncStatus::paused(PauseReason::unsafeLocalState));
@@ -189,7 +189,7 @@ TEST_F(SyncEngineTest, ContainerThatCannotBeMadeLeavesTheEngineStoppedWithAnErro
   const Case cases[] = {
       {"preflight", [&] { factory.preflightAnswer = SyncContainerFactory::Preflight::notConfigured; },
        "Sync server preflight failed \u2014 no sync server configured"},
-      {"raised crash guard", [&] { settings->setBool(CloudKitCrashGuard::kActiveKey, true); },
+      {"raised crash guard", [&] { settings->setBool(SyncCrashGuard::kActiveKey, true); },
        "Previous sync server access crashed \u2014 skipping initialization until user retries"},
       {"creation throws", [&] { factory.creation = FakeSyncContainerFactory::Creation::throwsStandardException; },
        "Sync server connection threw exception: container set-up failed"},
@@ -198,7 +198,7 @@ TEST_F(SyncEngineTest, ContainerThatCannotBeMadeLeavesTheEngineStoppedWithAnErro
   };
   for (const auto& c : cases) {
     factory = FakeSyncContainerFactory(container);
-    settings->remove(CloudKitCrashGuard::kActiveKey);
+    settings->remove(SyncCrashGuard::kActiveKey);
     engine = makeEngine();
     c.arrange();
     std::size_t before = log.entries().size();
@@ -410,7 +410,7 @@ TEST_F(SyncEngineTest, RecordsThatCannotBeAppliedAreSkippedOrFetchedAgain) {
   // A newer schema: warned, skipped and not fetched again.
   SyncRecord newer = recordFromOtherMachine(namedProfile("Future"), "other-desk", clock);
   newer.setField("schemaVersion", std::int64_t{4});
-  CloudKitConverter::setVersion(newer, {1, 0, clock.now(), "other-desk"});  // sealed with its schema
+  SyncRecordConverter::setVersion(newer, {1, 0, clock.now(), "other-desk"});  // sealed with its schema
   remote->privateDatabase()->modifyRecords({newer}, {}, [](auto) {});
   main.runUntilIdle();
   engine->performSync();
@@ -551,7 +551,7 @@ TEST_F(SyncEngineTest, RecordStillConflictingAfterTheThirdRequestStaysPending) {
   main.runUntilIdle();
   EXPECT_EQ(requests(Request::modifyRecords), 3u);
   EXPECT_NE(engine->state().lastSyncedHashes.at(a.id),
-            CloudKitConverter::contentHash(store.list[0].splitForSync().first));
+            SyncRecordConverter::contentHash(store.list[0].splitForSync().first));
   EXPECT_EQ(engine->status().kind(), SyncStatus::Kind::error);
   EXPECT_EQ(loggedStartingWith("Uploaded"), 0u);
 
@@ -680,12 +680,12 @@ TEST_F(SyncEngineTest, TheStateFileKeepsContentHashesOnlyKeyed) {
   BrowserProfile a = namedProfile("A");
   store.list = {a};
   startAndSettle();
-  const std::string plain = CloudKitConverter::contentHash(a.splitForSync().first);
+  const std::string plain = SyncRecordConverter::contentHash(a.splitForSync().first);
   auto stateText = [&] { return files::readWholeFile(engine->stateURL()).value(); };
   ASSERT_EQ(engine->state().lastSyncedHashes.count(a.id), 1u);
   EXPECT_EQ(stateText().find(plain), std::string::npos);
   const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
-  EXPECT_EQ(std::filesystem::status(dir.path() / CloudKitSyncEngine::kStateKeyFile).permissions() & others,
+  EXPECT_EQ(std::filesystem::status(dir.path() / SyncEngine::kStateKeyFile).permissions() & others,
             std::filesystem::perms::none);
 
   // A state an older version wrote with plain hashes is keyed when read, and sends nothing again.
@@ -775,14 +775,14 @@ TEST_F(SyncEngineTest, ZoneGoneElsewhereTurnsSyncOffButAnUnseenZoneIsSetUpAgain)
   // Never seen in this run and no token: set-up runs again instead of turning sync off.
   container->failNextRequest(Request::modifyRecordZones, {Code::zoneNotFound, "no zone"});
   startAndSettle();
-  EXPECT_TRUE(settings->boolValue(CloudKitSyncEngine::kEnabledKey));
+  EXPECT_TRUE(settings->boolValue(SyncEngine::kEnabledKey));
   engine->performSync();
   main.runUntilIdle();
   EXPECT_EQ(engine->status(), SyncStatus::idle());
 
   remote->privateDatabase()->modifyRecordZones({}, {kEngineZone}, [](auto) {});
   main.runUntilIdle();  // the deletion pushes to this machine, whose cycle finds the zone gone
-  EXPECT_FALSE(settings->boolValue(CloudKitSyncEngine::kEnabledKey));
+  EXPECT_FALSE(settings->boolValue(SyncEngine::kEnabledKey));
   EXPECT_EQ(engine->status(), SyncStatus::disabled());
   auto all = messages();
   auto warning = std::find(all.begin(), all.end(), "Sync zone was reset \u2014 disabling on this computer");
@@ -803,7 +803,7 @@ TEST_F(SyncEngineTest, ResetDeletesTheZoneAndStartsFresh) {
   engine->resetSyncData();
   main.runUntilIdle();
   EXPECT_FALSE(server.zoneExists("user", kEngineZone));
-  EXPECT_FALSE(settings->boolValue(CloudKitSyncEngine::kEnabledKey));
+  EXPECT_FALSE(settings->boolValue(SyncEngine::kEnabledKey));
   EXPECT_EQ(engine->status(), SyncStatus::disabled());
   EXPECT_TRUE(logged("Sync data reset successfully"));
   auto written = files::readWholeFile(engine->stateURL());
@@ -841,7 +841,7 @@ class SyncAppDelegateTest : public SyncEngineTest {
 };
 
 TEST_F(SyncAppDelegateTest, LaunchSchedulesTheStartupWorkspaceAndStartsSyncOnlyWhenSwitchedOn) {
-  settings->remove(CloudKitSyncEngine::kEnabledKey);
+  settings->remove(SyncEngine::kEnabledKey);
   delegate.applicationDidFinishLaunching();
   main.runUntilIdle();
   EXPECT_EQ(startupSchedules, 1);
@@ -851,7 +851,7 @@ TEST_F(SyncAppDelegateTest, LaunchSchedulesTheStartupWorkspaceAndStartsSyncOnlyW
   EXPECT_FALSE(engine->isStarted());
   EXPECT_EQ(factory.creations, 0);
 
-  settings->setBool(CloudKitSyncEngine::kEnabledKey, true);
+  settings->setBool(SyncEngine::kEnabledKey, true);
   delegate.applicationDidFinishLaunching();
   EXPECT_FALSE(engine->isStarted());  // one posted task starts it
   main.runUntilIdle();

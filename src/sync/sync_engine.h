@@ -1,5 +1,5 @@
 #pragma once
-// CloudKitSyncEngine keeps the synced half of every workspace in step between the user's machines
+// SyncEngine keeps the synced half of every workspace in step between the user's machines
 // through one record zone on the sync server. It uploads what changed here, applies what changed
 // elsewhere, resolves conflicts by the later edit and maps the server's errors to a status. An edit
 // made here stays owed to the server from the moment it is made (also while sync is off) until the
@@ -8,7 +8,7 @@
 // the data folder and named in a notice, on the computer where it was made too.
 //
 // The server is not trusted with what a version claims: the number, edit time and computer are
-// sealed with it (CloudKitConverter). A version older than one seen here is refused and named, the
+// sealed with it (SyncRecordConverter). A version older than one seen here is refused and named, the
 // sealed edit time decides conflicts, and one in the future is taken as now. A new server or
 // account is read first; only what is newer there by the edit times goes up.
 //
@@ -30,7 +30,7 @@
 #include "base/observers.h"
 #include "platform/cloud/sync_database.h"
 #include "store/store_services.h"
-#include "sync/cloudkit_converter.h"
+#include "sync/sync_record_converter.h"
 #include "sync/sync_state.h"
 #include "sync/sync_status.h"
 #include "telemetry/analytics_event.h"
@@ -56,7 +56,7 @@ struct SyncEngineFailure {
 // "2024-05-01 09:30:00 +0000"; the distant past reads "0001-01-01 00:00:00 +0000".
 std::string syncDateText(std::optional<Date> date);
 
-class CloudKitSyncEngine final : public SyncEngineService {
+class SyncEngine final : public SyncEngineService {
  public:
   static constexpr const char* kEnabledKey = "CloudKitSyncEnabled";
   static constexpr const char* kContainerIdentifier = "iCloud.com.quenbydastrel.larchwise";
@@ -97,10 +97,10 @@ class CloudKitSyncEngine final : public SyncEngineService {
   };
 
   // Creates the data folder and loads the state file; touches no server.
-  explicit CloudKitSyncEngine(Dependencies deps);
-  ~CloudKitSyncEngine() override;
-  CloudKitSyncEngine(const CloudKitSyncEngine&) = delete;
-  CloudKitSyncEngine& operator=(const CloudKitSyncEngine&) = delete;
+  explicit SyncEngine(Dependencies deps);
+  ~SyncEngine() override;
+  SyncEngine(const SyncEngine&) = delete;
+  SyncEngine& operator=(const SyncEngine&) = delete;
 
   // ---- published ----
   const SyncStatus& status() const { return status_; }
@@ -203,7 +203,7 @@ class CloudKitSyncEngine final : public SyncEngineService {
   Applied applyRemoteRecord(const SyncRecord& record);
   // True when the workspace has an unsent edit that is later than the remote version (the remote
   // one is then kept in a file and the edit goes up); a remote version that wins keeps the edit.
-  bool localEditWins(const Uuid& id, const SyncRecord& remote, const CloudKitConverter::Read& read);
+  bool localEditWins(const Uuid& id, const SyncRecord& remote, const SyncRecordConverter::Read& read);
   // A deletion the store could not write sets *incomplete: it comes again with the next fetch.
   void applyRemoteDeletion(const SyncRecordID& id, std::optional<Date> deletedAt, int* deleted, bool* incomplete);
   void noteRemoteDevice(const std::string& deviceName);

@@ -32,7 +32,7 @@ struct SyncRecordVersion {
   bool operator==(const SyncRecordVersion&) const = default;
 };
 
-class CloudKitConverter {
+class SyncRecordConverter {
  public:
   static constexpr std::string_view kRecordType = "Profile";
   static constexpr std::size_t kMaxPayloadBytes = 900000;

@@ -1,4 +1,4 @@
-#include "sync/cloudkit_guards.h"
+#include "sync/sync_guards.h"
 
 #include <cxxabi.h>
 #include <unicode/utf8.h>
@@ -16,7 +16,7 @@ namespace lw {
 
 // ---- preflight ----
 
-std::string CloudKitEntitlementPreflight::Failure::message() const {
+std::string SyncAccountPreflight::Failure::message() const {
   switch (case_) {
     case Case::cannotInspect:
       return "unable to inspect the sync server settings";
@@ -26,7 +26,7 @@ std::string CloudKitEntitlementPreflight::Failure::message() const {
   return "no sync server configured";
 }
 
-std::optional<CloudKitEntitlementPreflight::Failure> CloudKitEntitlementPreflight::run(SyncContainerFactory& factory) {
+std::optional<SyncAccountPreflight::Failure> SyncAccountPreflight::run(SyncContainerFactory& factory) {
   switch (factory.preflight()) {
     case SyncContainerFactory::Preflight::configured:
       return std::nullopt;
@@ -54,20 +54,20 @@ std::string GuardedError::fullText() const {
   return text;
 }
 
-GuardedError CloudKitExceptionHandler::fromPlatformException(const PlatformException& exception) {
+GuardedError SyncExceptionHandler::fromPlatformException(const PlatformException& exception) {
   return GuardedError{std::string(kDomain),
                       -1,
                       exception.reason.value_or(std::string(kNoReasonDescription)),
                       {{"ExceptionType", "PlatformException"}, {"ExceptionName", exception.name}}};
 }
 
-GuardedError CloudKitExceptionHandler::fromStandardException(std::string_view message) {
+GuardedError SyncExceptionHandler::fromStandardException(std::string_view message) {
   std::string text = utf8::isValid(message) ? std::string(message) : std::string(kUnreadableMessage);
   return GuardedError{
       std::string(kDomain), -2, text, {{"ExceptionType", "std::exception"}, {"ExceptionDetails", text}}};
 }
 
-GuardedError CloudKitExceptionHandler::fromOtherException() {
+GuardedError SyncExceptionHandler::fromOtherException() {
   return GuardedError{std::string(kDomain), -3, std::string(kOtherDescription), {{"ExceptionType", "unknown"}}};
 }
 
@@ -104,7 +104,7 @@ std::string describeCurrentException() {
 
 }  // namespace
 
-void CloudKitCrashGuard::terminateHook() {
+void SyncCrashGuard::terminateHook() {
   std::string line = "[CloudKitCrashGuard] " + describeCurrentException() + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
@@ -113,13 +113,13 @@ void CloudKitCrashGuard::terminateHook() {
   std::abort();
 }
 
-void CloudKitCrashGuard::begin(Settings& settings) {
+void SyncCrashGuard::begin(Settings& settings) {
   std::call_once(terminateHookInstalled, [] { previousTerminateHandler = std::set_terminate(&terminateHook); });
   settings.setBool(kActiveKey, true);
 }
 
-void CloudKitCrashGuard::end(Settings& settings) { settings.setBool(kActiveKey, false); }
+void SyncCrashGuard::end(Settings& settings) { settings.setBool(kActiveKey, false); }
 
-bool CloudKitCrashGuard::didCrashOnPreviousAttempt(const Settings& settings) { return settings.boolValue(kActiveKey); }
+bool SyncCrashGuard::didCrashOnPreviousAttempt(const Settings& settings) { return settings.boolValue(kActiveKey); }
 
 }  // namespace lw
