@@ -8,7 +8,7 @@
 #include "capture/capture_attempt.h"
 #include "capture/capture_setup_controller.h"
 #include "capture/current_setup_capture.h"
-#include "capture/finder_capture.h"
+#include "capture/file_manager_capture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "capture/firefox_setup_sheet_model.h"
 #include "geometry/accessibility_element.h"

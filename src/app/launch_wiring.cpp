@@ -22,7 +22,7 @@
 #include "launch/current_space_launch.h"
 #include "launch/desktop_restore_visit.h"
 #include "launch/environment_credentials.h"
-#include "launch/finder_folders.h"
+#include "launch/file_manager_folders.h"
 #include "launch/launch_preparation.h"
 #include "launch/launch_queues.h"
 #include "launch/launch_run.h"
@@ -53,10 +53,10 @@ namespace {
 std::optional<std::string> bundleAtPath(const std::string& path) { return apps::bundleIdentifierAtPath(path); }
 
 // Opens a workspace's folders, each with its verdict in the run.
-std::function<void(LaunchRun&)> folderOpener(FinderFolders& folders) {
+std::function<void(LaunchRun&)> folderOpener(FileManagerFolders& folders) {
   return [&folders](LaunchRun& run) {
-    using Kind = FinderFolders::FolderVerdict::Kind;
-    for (const auto& verdict : folders.openFinderFolders(run.workspace())) {
+    using Kind = FileManagerFolders::FolderVerdict::Kind;
+    for (const auto& verdict : folders.openFileManagerFolders(run.workspace())) {
       const LaunchItem item = folderItem(verdict.name);
       run.verdicts.expect(item);
       switch (verdict.kind) {
@@ -122,7 +122,7 @@ struct LaunchWiring::Parts {
   BrowserProfileDetector profiles;
   OpenTabReader openTabs;
   AppQuitter quitter;
-  FinderFolders folders;
+  FileManagerFolders folders;
   BrowserActivator activator;
   Defaults defaults;
   WindowUtil windowUtil;

@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "capture/app_capture.h"
 #include "capture/browser_capture.h"
-#include "capture/finder_capture.h"
+#include "capture/file_manager_capture.h"
 #include "capture/open_documents.h"
 #include "model/launch_rules.h"
 #include "spaces/monitor_manager.h"
@@ -96,7 +96,7 @@ CapturedSetup CurrentSetupCapture::captureCurrentSetup(const std::string& name, 
 
   std::unique_ptr<FolderWindowSource> folderWindows =
       deps_.folderWindows ? deps_.folderWindows() : std::make_unique<UnavailableFolderWindowSource>();
-  auto folders = captureFinderFolders(*folderWindows, screens, report);
+  auto folders = captureFileManagerFolders(*folderWindows, screens, report);
   log::line("\U0001F4F8 [CAPTURE/TIME] folders done at +" + elapsed() + "s");
   log::line("\u2705 Captured " + std::to_string(folders.size()) + " open folders");
 

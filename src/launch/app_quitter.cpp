@@ -88,7 +88,7 @@ bool AppQuitter::isSelf(const platform::RunningApplication& app) const {
 }
 
 bool AppQuitter::isDesktopOwn(const platform::RunningApplication& app) {
-  if (app.bundleIdentifier == apps::bundle_ids::kFinder) return true;
+  if (app.bundleIdentifier == apps::bundle_ids::kFileManager) return true;
   auto listed = [](std::string_view what) {
     return std::find(kSessionPrograms.begin(), kSessionPrograms.end(), what) != kSessionPrograms.end();
   };

@@ -367,7 +367,7 @@ void DesktopRestoreVisit::primaryBrowsers(const std::shared_ptr<Ending>& ending)
   // The folders open beside the browsers; the final card waits for them.
   ending->folders->enter();
   deps_.global.post([this, run = ending->run, folders = ending->folders] {
-    deps_.steps.openFinderFolders(*run);
+    deps_.steps.openFileManagerFolders(*run);
     folders->leave();
   });
   const auto& groups = browsersOf(ending->restore(), ending->restore().primarySpaceIndex);

@@ -64,7 +64,7 @@ class DesktopRestoreVisit final : public DesktopVisit {
     // On a worker thread; they may block it.
     std::function<void(const ApplicationInfo& app, LaunchRun& run)> launchConfiguredApp;
     // Opens the folders and records a folder that could not be opened.
-    std::function<void(LaunchRun& run)> openFinderFolders;
+    std::function<void(LaunchRun& run)> openFileManagerFolders;
   };
 
   struct Dependencies {

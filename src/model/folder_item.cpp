@@ -67,7 +67,7 @@ FolderItem FolderItem::fromJson(const Json& j, const std::string& path) {
   f.name = r.required<std::string>("name");
   f.path = r.required<std::string>("path");
   f.isEnabled = r.required<bool>("isEnabled");
-  f.openInFinder = r.required<bool>("openInFinder");
+  f.openInFileManager = r.required<bool>("openInFinder");
   f.savedWindowFrame = r.optional<Rect>("savedWindowFrame");
   return f;
 }
@@ -78,12 +78,12 @@ Json FolderItem::toJson() const {
       .set("name", name)
       .set("path", path)
       .set("isEnabled", isEnabled)
-      .set("openInFinder", openInFinder)
+      .set("openInFinder", openInFileManager)
       .setOptional("savedWindowFrame", savedWindowFrame)
       .take();
 }
 
-void FolderItem::hashInto(Hasher& h) const { h.addAll(id, name, path, isEnabled, openInFinder, savedWindowFrame); }
+void FolderItem::hashInto(Hasher& h) const { h.addAll(id, name, path, isEnabled, openInFileManager, savedWindowFrame); }
 
 TerminalSettings TerminalSettings::fromJson(const Json& j, const std::string& path) {
   Reader r(j, path);

@@ -18,7 +18,7 @@ struct FolderItem {
   std::string name;  // may be empty or a path
   std::string path;
   bool isEnabled = true;
-  bool openInFinder = true;  // opened in a file-manager window on launch when enabled too
+  bool openInFileManager = true;  // opened in a file-manager window on launch when enabled too
   std::optional<Rect> savedWindowFrame;
 
   // The name shown: the given name, unless it is blank, the path itself, the folder's display

@@ -12,7 +12,7 @@
 #include "app/capture_services.h"
 #include "app/qt_main_executor.h"
 #include "base/serial_queue.h"
-#include "capture/finder_capture.h"
+#include "capture/file_manager_capture.h"
 #include "capture/firefox_capture_bridge.h"
 #include "platform/apps/application_index.h"
 #include "platform/apps/linux/linux_running_applications.h"

@@ -16,8 +16,8 @@
 #include "base/files.h"
 #include "base/serial_queue.h"
 #include "capture/capture_report.h"
-#include "capture/finder_capture.h"
-#include "launch/finder_folders.h"
+#include "capture/file_manager_capture.h"
+#include "launch/file_manager_folders.h"
 #include "platform/apps/app_identity.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/x11/randr_display_source.h"
@@ -87,7 +87,7 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   CaptureReport report;
   runBesideTheEventLoop([&] {
     FileManagerFolderWindowSource source(*fileManager, windows);
-    captured = captureFinderFolders(source, screens, report);
+    captured = captureFileManagerFolders(source, screens, report);
   });
   ASSERT_EQ(captured.size(), 1u);
   EXPECT_EQ(captured[0].path, projects.string());
@@ -98,14 +98,14 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   // The workspace wants the folder elsewhere: the open window goes there, and nothing is opened.
   platform::FakeRunningApplications running;
   const double primaryHeight = screens.primaryHeight();
-  FinderFolders folders({*fileManager, windows, running, SystemClock::shared(), [=] { return primaryHeight; }});
+  FileManagerFolders folders({*fileManager, windows, running, SystemClock::shared(), [=] { return primaryHeight; }});
   BrowserProfile workspace;
   workspace.folders = {captured[0]};
   Rect target = *captured[0].savedWindowFrame;
   target.origin.x += 90;
   target.origin.y -= 60;  // bottom-left: lower on the screen
   workspace.folders[0].savedWindowFrame = target;
-  runBesideTheEventLoop([&] { folders.openFinderFolders(workspace); });
+  runBesideTheEventLoop([&] { folders.openFileManagerFolders(workspace); });
   waitWithEvents([&] { return false; }, 200ms);  // a ShowFolders in flight would land meanwhile
   EXPECT_EQ(service.showFoldersCalls.load(), 0) << "an open folder is not opened a second time";
   auto frame = windows.frame(*shown);
@@ -117,11 +117,11 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   // (its folder is missing from the workspace), and only notes it otherwise.
   bus.connection.unregisterService("org.freedesktop.FileManager1");
   running.add(
-      {.pid = ::getpid(), .bundleIdentifier = std::string(apps::bundle_ids::kFinder), .localizedName = "Files"});
+      {.pid = ::getpid(), .bundleIdentifier = std::string(apps::bundle_ids::kFileManager), .localizedName = "Files"});
   CaptureReport unread;
   runBesideTheEventLoop([&] {
     FileManagerFolderWindowSource source(*fileManager, windows, &running);
-    EXPECT_TRUE(captureFinderFolders(source, screens, unread).empty());
+    EXPECT_TRUE(captureFileManagerFolders(source, screens, unread).empty());
   });
   EXPECT_EQ(unread.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
 
@@ -134,7 +134,7 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   CaptureReport noted;
   runBesideTheEventLoop([&] {
     FileManagerFolderWindowSource source(*fileManager, windows, &running);
-    captureFinderFolders(source, screens, noted);
+    captureFileManagerFolders(source, screens, noted);
   });
   EXPECT_TRUE(noted.environmentWarnings.empty());
   EXPECT_EQ(noted.informationalMessage, kOpenFoldersNotToldNote);

@@ -214,10 +214,10 @@ TEST_F(FolderRowView, TheOpenAtLaunchToggleFlipsAndComesBackWithItsTooltip) {
   EXPECT_EQ(row.openAtLaunchButton()->toolTip(), "Will open in the file manager");
 
   QTest::mouseClick(row.openAtLaunchButton(), Qt::LeftButton);
-  EXPECT_FALSE(folder.openInFinder);
+  EXPECT_FALSE(folder.openInFileManager);
   EXPECT_EQ(row.openAtLaunchButton()->toolTip(), "Click to open in the file manager when the workspace launches");
   QTest::mouseClick(row.openAtLaunchButton(), Qt::LeftButton);
-  EXPECT_TRUE(folder.openInFinder);
+  EXPECT_TRUE(folder.openInFileManager);
   EXPECT_EQ(row.openAtLaunchButton()->toolTip(), "Will open in the file manager");
   EXPECT_TRUE(folder.isEnabled);
 

@@ -392,7 +392,7 @@ TEST(ProfileDetailModel, ItemEditsRemoveEveryRepeatOfAnIdAndSave) {
     const FolderItem made = ProfileDetailModel::folderItem(c.path);
     EXPECT_EQ(made.name, c.name) << c.path;
     EXPECT_EQ(made.path, c.stored) << c.path;
-    EXPECT_TRUE(made.isEnabled && made.openInFinder);
+    EXPECT_TRUE(made.isEnabled && made.openInFileManager);
     EXPECT_FALSE(made.savedWindowFrame);
   }
   m.addFolder("/tmp/x");

@@ -9,18 +9,18 @@ namespace {
 using namespace std::string_view_literals;
 namespace ids = bundle_ids;
 
-constexpr std::array kFinderIds{"org.gnome.Nautilus"sv,
-                                "nautilus"sv,
-                                "org.kde.dolphin"sv,
-                                "thunar"sv,
-                                "org.xfce.Thunar"sv,
-                                "nemo"sv,
-                                "caja"sv,
-                                "pcmanfm"sv,
-                                "pcmanfm-qt"sv};
-constexpr std::array kFinderExecs{"/usr/bin/nautilus"sv,  "/usr/bin/dolphin"sv, "/usr/bin/thunar"sv,
-                                  "/usr/bin/nemo"sv,      "/usr/bin/caja"sv,    "/usr/bin/pcmanfm"sv,
-                                  "/usr/bin/pcmanfm-qt"sv};
+constexpr std::array kFileManagerIds{"org.gnome.Nautilus"sv,
+                                     "nautilus"sv,
+                                     "org.kde.dolphin"sv,
+                                     "thunar"sv,
+                                     "org.xfce.Thunar"sv,
+                                     "nemo"sv,
+                                     "caja"sv,
+                                     "pcmanfm"sv,
+                                     "pcmanfm-qt"sv};
+constexpr std::array kFileManagerExecs{"/usr/bin/nautilus"sv,  "/usr/bin/dolphin"sv, "/usr/bin/thunar"sv,
+                                       "/usr/bin/nemo"sv,      "/usr/bin/caja"sv,    "/usr/bin/pcmanfm"sv,
+                                       "/usr/bin/pcmanfm-qt"sv};
 
 constexpr std::array kTerminalIds{
     "org.gnome.Terminal"sv, "org.gnome.Console"sv, "org.kde.konsole"sv, "xfce4-terminal"sv, "org.xfce.terminal"sv,
@@ -63,7 +63,7 @@ constexpr std::array kOperaIds{"opera"sv, "com.opera.Opera"sv};
 constexpr std::array kOperaExecs{"/usr/bin/opera"sv, "/usr/lib/x86_64-linux-gnu/opera/opera"sv};
 
 const std::array kTable{
-    WellKnownApp{ids::kFinder, kFinderIds, kFinderExecs},
+    WellKnownApp{ids::kFileManager, kFileManagerIds, kFileManagerExecs},
     WellKnownApp{ids::kTerminal, kTerminalIds, kTerminalExecs},
     WellKnownApp{ids::kFirefox, kFirefoxIds, kFirefoxExecs},
     WellKnownApp{ids::kChrome, kChromeIds, kChromeExecs},

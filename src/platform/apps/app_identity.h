@@ -22,7 +22,7 @@ struct WellKnownApp {
 };
 
 namespace bundle_ids {
-inline constexpr std::string_view kFinder = "com.apple.finder";
+inline constexpr std::string_view kFileManager = "com.apple.finder";
 inline constexpr std::string_view kTerminal = "com.apple.Terminal";
 inline constexpr std::string_view kFirefox = "org.mozilla.firefox";
 inline constexpr std::string_view kChrome = "com.google.Chrome";

@@ -84,7 +84,7 @@ FolderItemRow::FolderItemRow(Binding<FolderItem> folderItem, std::function<void(
   // Only says whether the launch opens the folder; it never opens it now.
   connect(openAtLaunch_, &QToolButton::clicked, this, [this] {
     FolderItem item = folderItem_();
-    item.openInFinder = !item.openInFinder;
+    item.openInFileManager = !item.openInFileManager;
     folderItem_.set(item);
     refresh();
   });
@@ -116,9 +116,9 @@ void FolderItemRow::refresh() {
     const QSignalBlocker quiet(enabled_);
     enabled_->setChecked(item.isEnabled);
   }
-  if (shownOpenAtLaunch_ != item.openInFinder) {
-    shownOpenAtLaunch_ = item.openInFinder;
-    const bool on = item.openInFinder;
+  if (shownOpenAtLaunch_ != item.openInFileManager) {
+    shownOpenAtLaunch_ = item.openInFileManager;
+    const bool on = item.openInFileManager;
     openAtLaunch_->setIcon(
         QIcon(tintedSymbol(on ? "arrow.up.forward.square.fill" : "arrow.up.forward.square", 16,
                            on ? QColor(0, 122, 255) : secondaryColor(palette()), devicePixelRatioF())));

@@ -1,6 +1,6 @@
 // The folder capture over a scripted folder-window source.
 
-#include "capture/finder_capture.h"
+#include "capture/file_manager_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,27 +35,27 @@ CaptureScreens screen() {
   return s;
 }
 
-TEST(CaptureFinderFolders, FoldersInWindowOrderWithFramesWhereKnown) {
+TEST(CaptureFileManagerFolders, FoldersInWindowOrderWithFramesWhereKnown) {
   ScriptedFolders source;
   source.count = " 4\n";
   source.folders = {{1, "/home/someone/Documents/\n"}, {3, "/home/someone/Music"}, {4, "relative/path"}};
   source.frames = {Rect{100, 100, 400, 300}};
   CaptureReport report;
   log::Capture lines;
-  auto folders = captureFinderFolders(source, screen(), report);
+  auto folders = captureFileManagerFolders(source, screen(), report);
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_EQ(folders[0].path, "/home/someone/Documents");
   EXPECT_EQ(folders[0].name, "Documents");
   EXPECT_EQ(folders[0].savedWindowFrame, (Rect{100, 400, 400, 300}));
   EXPECT_EQ(folders[1].path, "/home/someone/Music");
   EXPECT_EQ(folders[1].savedWindowFrame, std::nullopt) << "more folder windows than known frames";
-  EXPECT_TRUE(folders[0].openInFinder && folders[0].isEnabled);
+  EXPECT_TRUE(folders[0].openInFileManager && folders[0].isEnabled);
   EXPECT_EQ(report.environmentWarnings, (std::vector<std::string>{kUnreadableTabsOrFoldersWarning}))
       << "window 2 showed no folder";
   EXPECT_TRUE(lines.contains("  \U0001F4C1 Captured folder: 'Music' frame=none"));
 }
 
-TEST(CaptureFinderFolders, AFrameFarBelowThePrimaryScreenIsDropped) {
+TEST(CaptureFileManagerFolders, AFrameFarBelowThePrimaryScreenIsDropped) {
   for (auto [y, kept] : std::vector<std::pair<double, bool>>{{550, true}, {550.5, false}}) {
     SCOPED_TRACE(y);
     ScriptedFolders source;
@@ -63,33 +63,33 @@ TEST(CaptureFinderFolders, AFrameFarBelowThePrimaryScreenIsDropped) {
     source.folders = {{1, "/srv"}};
     source.frames = {Rect{0, y, 300, 300}};  // bottom-left y = 800 - y - 300
     CaptureReport report;
-    auto folders = captureFinderFolders(source, screen(), report);
+    auto folders = captureFileManagerFolders(source, screen(), report);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].savedWindowFrame.has_value(), kept);
   }
 }
 
-TEST(CaptureFinderFolders, NoWindowsOrNoAnswer) {
+TEST(CaptureFileManagerFolders, NoWindowsOrNoAnswer) {
   for (std::optional<std::string> count : {std::optional<std::string>("0"), std::optional<std::string>(""),
                                            std::optional<std::string>("many"), std::optional<std::string>()}) {
     ScriptedFolders source;
     source.count = count;
     CaptureReport report;
     log::Capture lines;
-    EXPECT_TRUE(captureFinderFolders(source, screen(), report).empty());
+    EXPECT_TRUE(captureFileManagerFolders(source, screen(), report).empty());
     EXPECT_TRUE(lines.contains("  \u26A0\uFE0F No Finder windows open"));
   }
   UnavailableFolderWindowSource unavailable;
   CaptureReport report;
   log::Capture lines;
-  EXPECT_TRUE(captureFinderFolders(unavailable, screen(), report).empty());
+  EXPECT_TRUE(captureFileManagerFolders(unavailable, screen(), report).empty());
   EXPECT_TRUE(report.environmentWarnings.empty()) << "nothing is known to be lost";
   EXPECT_TRUE(lines.contains("open folders are not captured"));
 }
 
 // The file manager tells its windows' folders; each folder's frame is that of the owner's window
 // titled like it. A file manager that tells nothing is said to the user, once.
-TEST(CaptureFinderFolders, FromTheFileManagersOwnAccount) {
+TEST(CaptureFileManagerFolders, FromTheFileManagersOwnAccount) {
   FakeFileManager manager;
   platform::FakeWindowSystem windows;
   windows.addWindow({.number = 1, .pid = 50, .title = "Music", .frame = {10, 20, 300, 200}});
@@ -98,7 +98,7 @@ TEST(CaptureFinderFolders, FromTheFileManagersOwnAccount) {
   manager.openWindows = OpenFolderWindows{77, {{"/home/u/Projects", "/home/u/Other"}, {}, {"/srv/Music"}}};
   FileManagerFolderWindowSource source(manager, windows);
   CaptureReport report;
-  auto folders = captureFinderFolders(source, screen(), report);
+  auto folders = captureFileManagerFolders(source, screen(), report);
   ASSERT_EQ(folders.size(), 2u) << "one folder per window that shows one";
   EXPECT_EQ(folders[0].path, "/home/u/Projects");
   EXPECT_EQ(folders[0].savedWindowFrame, (Rect{100, 400, 400, 300})) << "the front window of that title";
@@ -109,14 +109,14 @@ TEST(CaptureFinderFolders, FromTheFileManagersOwnAccount) {
   manager.openWindows.reset();
   FileManagerFolderWindowSource silent(manager, windows);
   CaptureReport unread;
-  EXPECT_TRUE(captureFinderFolders(silent, screen(), unread).empty());
+  EXPECT_TRUE(captureFileManagerFolders(silent, screen(), unread).empty());
   EXPECT_EQ(unread.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
 }
 
 // Most desktops' file managers tell nothing: with none of their windows open there is nothing the
 // workspace misses, so the capture only notes it, once a run. An open file-manager window whose
 // folder cannot be told is warned about.
-TEST(CaptureFinderFolders, UntoldFoldersAreWarnedAboutOnlyWhenAFileManagerWindowIsOpen) {
+TEST(CaptureFileManagerFolders, UntoldFoldersAreWarnedAboutOnlyWhenAFileManagerWindowIsOpen) {
   FakeFileManager manager;  // tells nothing
   platform::FakeWindowSystem windows;
   platform::FakeRunningApplications apps;
@@ -126,18 +126,18 @@ TEST(CaptureFinderFolders, UntoldFoldersAreWarnedAboutOnlyWhenAFileManagerWindow
 
   CaptureReport first, second;
   FileManagerFolderWindowSource one(manager, windows, &apps, noteGiven);
-  EXPECT_TRUE(captureFinderFolders(one, screen(), first).empty());
+  EXPECT_TRUE(captureFileManagerFolders(one, screen(), first).empty());
   EXPECT_TRUE(first.environmentWarnings.empty());
   EXPECT_EQ(first.informationalMessage, kOpenFoldersNotToldNote);
   FileManagerFolderWindowSource two(manager, windows, &apps, noteGiven);
-  captureFinderFolders(two, screen(), second);
+  captureFileManagerFolders(two, screen(), second);
   EXPECT_EQ(second, CaptureReport{}) << "said once a run";
 
   windows.addWindow({.number = 2, .pid = 60, .title = "Projects", .frame = {0, 0, 400, 300}});
-  apps.add({.pid = 60, .bundleIdentifier = std::string(apps::bundle_ids::kFinder), .localizedName = "Files"});
+  apps.add({.pid = 60, .bundleIdentifier = std::string(apps::bundle_ids::kFileManager), .localizedName = "Files"});
   CaptureReport withWindow;
   FileManagerFolderWindowSource three(manager, windows, &apps, noteGiven);
-  captureFinderFolders(three, screen(), withWindow);
+  captureFileManagerFolders(three, screen(), withWindow);
   EXPECT_EQ(withWindow.environmentWarnings, (std::vector<std::string>{kOpenFoldersUnreadableWarning}));
 }
 

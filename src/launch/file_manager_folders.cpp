@@ -1,4 +1,4 @@
-#include "launch/finder_folders.h"
+#include "launch/file_manager_folders.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -8,7 +8,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "capture/finder_capture.h"
+#include "capture/file_manager_capture.h"
 #include "platform/apps/app_identity.h"
 #include "platform/apps/running_applications.h"
 #include "platform/filemanager/file_manager.h"
@@ -38,25 +38,25 @@ bool within(const Rect& a, const Rect& b) {
 }
 
 std::string folderTitle(const std::string& path) {
-  return fs::path(FinderFolders::normalizedFolderPath(path)).filename().string();
+  return fs::path(FileManagerFolders::normalizedFolderPath(path)).filename().string();
 }
 
 }  // namespace
 
-FinderFolders::FinderFolders(Dependencies deps) : deps_(std::move(deps)) {}
+FileManagerFolders::FileManagerFolders(Dependencies deps) : deps_(std::move(deps)) {}
 
-std::optional<std::string> FinderFolders::folderIdentityKey(const std::string& path) {
+std::optional<std::string> FileManagerFolders::folderIdentityKey(const std::string& path) {
   return files::fileIdentity(path);
 }
 
-std::string FinderFolders::normalizedFolderPath(const std::string& path) {
+std::string FileManagerFolders::normalizedFolderPath(const std::string& path) {
   std::string out = fs::path(path).lexically_normal().string();
   while (out.size() > 1 && out.ends_with('/')) out.pop_back();
   return out;
 }
 
-FinderWindowMatch FinderFolders::matchOpenFinderWindows(const std::vector<std::string>& candidatePaths,
-                                                        const std::vector<std::string>& windowPaths) {
+FileManagerWindowMatch FileManagerFolders::matchOpenFileManagerWindows(const std::vector<std::string>& candidatePaths,
+                                                                       const std::vector<std::string>& windowPaths) {
   auto keyOf = [](const std::string& path) {
     if (auto identity = folderIdentityKey(path)) return *identity;
     return "path:" + normalizedFolderPath(path);
@@ -65,7 +65,7 @@ FinderWindowMatch FinderFolders::matchOpenFinderWindows(const std::vector<std::s
   for (std::size_t i = 0; i < windowPaths.size(); ++i)
     if (windowPaths[i] != "?") windowByKey.emplace(keyOf(windowPaths[i]), i);
 
-  FinderWindowMatch match;
+  FileManagerWindowMatch match;
   std::set<std::string> seen;
   for (std::size_t i = 0; i < candidatePaths.size(); ++i) {
     std::string key = keyOf(candidatePaths[i]);
@@ -79,7 +79,7 @@ FinderWindowMatch FinderFolders::matchOpenFinderWindows(const std::vector<std::s
   return match;
 }
 
-std::string FinderFolders::displayPath(const std::string& path) const {
+std::string FileManagerFolders::displayPath(const std::string& path) const {
   if (deps_.home.empty()) return path;
   const std::string home = normalizedFolderPath(deps_.home.string());
   const std::string normal = normalizedFolderPath(path);
@@ -88,11 +88,12 @@ std::string FinderFolders::displayPath(const std::string& path) const {
   return path;
 }
 
-std::vector<FinderFolders::FolderVerdict> FinderFolders::openFinderFolders(const BrowserProfile& workspace) {
+std::vector<FileManagerFolders::FolderVerdict> FileManagerFolders::openFileManagerFolders(
+    const BrowserProfile& workspace) {
   std::vector<const FolderItem*> candidates;
   std::vector<FolderVerdict> verdicts;
   for (const auto& folder : workspace.folders) {
-    if (!folder.isEnabled || !folder.openInFinder) continue;
+    if (!folder.isEnabled || !folder.openInFileManager) continue;
     // A relative text could be taken for an option by the program that opens it.
     std::error_code ec;
     const std::string shown = displayPath(folder.path);
@@ -136,7 +137,7 @@ std::vector<FinderFolders::FolderVerdict> FinderFolders::openFinderFolders(const
     }
     ownerPid_ = open->ownerPid;
   }
-  auto match = matchOpenFinderWindows(paths, windowPaths);
+  auto match = matchOpenFileManagerWindows(paths, windowPaths);
   log::line("📁 Opening " + std::to_string(match.toOpen.size()) + " saved folder(s) in the file manager");
 
   if (!match.alreadyOpen.empty()) {
@@ -149,7 +150,7 @@ std::vector<FinderFolders::FolderVerdict> FinderFolders::openFinderFolders(const
       auto kind = FolderVerdict::Kind::alreadyOpen;
       if (folder.savedWindowFrame)
         kind = !window ? FolderVerdict::Kind::noWindow
-               : applyFinderWindowFrame(*window, folder.name, *folder.savedWindowFrame)
+               : applyFileManagerWindowFrame(*window, folder.name, *folder.savedWindowFrame)
                    ? FolderVerdict::Kind::placed
                    : FolderVerdict::Kind::offTarget;
       verdicts.push_back({displayPath(folder.path), kind, {}});
@@ -163,30 +164,30 @@ std::vector<FinderFolders::FolderVerdict> FinderFolders::openFinderFolders(const
     auto kind = FolderVerdict::Kind::opened;
     if (folder.savedWindowFrame) {
       deps_.clock.sleepFor(kSettleAfterOpen);
-      kind = frameVerdict(restoreFrontFinderWindowFrame(folder, *folder.savedWindowFrame));
+      kind = frameVerdict(restoreFrontFileManagerWindowFrame(folder, *folder.savedWindowFrame));
     }
     verdicts.push_back({displayPath(folder.path), kind, {}});
   }
   return verdicts;
 }
 
-std::set<pid_t> FinderFolders::fileManagerOwners() const {
+std::set<pid_t> FileManagerFolders::fileManagerOwners() const {
   std::set<pid_t> owners;
   for (const auto& app : deps_.running.runningApplications())
-    if (app.bundleIdentifier == apps::bundle_ids::kFinder) owners.insert(app.pid);
+    if (app.bundleIdentifier == apps::bundle_ids::kFileManager) owners.insert(app.pid);
   if (ownerPid_ > 0) owners.insert(ownerPid_);
   return owners;
 }
 
-std::optional<std::pair<std::string, platform::WindowNumber>> FinderFolders::titledAXWindow(
+std::optional<std::pair<std::string, platform::WindowNumber>> FileManagerFolders::titledWindow(
     platform::WindowNumber window) const {
   auto kind = deps_.windows.kind(window);
   if (!kind || *kind == platform::WindowKind::other) return std::nullopt;
   return std::make_pair(deps_.windows.title(window).value_or(""), window);
 }
 
-FinderFolders::FrameResult FinderFolders::restoreFrontFinderWindowFrame(const FolderItem& folder,
-                                                                        const Rect& savedFrame) {
+FileManagerFolders::FrameResult FileManagerFolders::restoreFrontFileManagerWindowFrame(const FolderItem& folder,
+                                                                                       const Rect& savedFrame) {
   const std::string title = folderTitle(folder.path);
   const std::string& name = folder.name;
   bool fileManagerRunning = false;
@@ -197,10 +198,10 @@ FinderFolders::FrameResult FinderFolders::restoreFrontFinderWindowFrame(const Fo
     // Front to back: a window just opened for the folder is the front one of its title.
     for (const auto& entry : deps_.windows.windowList(false)) {
       if (!owners.contains(entry.ownerPid)) continue;
-      auto titled = titledAXWindow(entry.windowNumber);
+      auto titled = titledWindow(entry.windowNumber);
       if (titled && equalIgnoringCase(titled->first, title))
-        return applyFinderWindowFrame(titled->second, name, savedFrame) ? FrameResult::restored
-                                                                        : FrameResult::offTarget;
+        return applyFileManagerWindowFrame(titled->second, name, savedFrame) ? FrameResult::restored
+                                                                             : FrameResult::offTarget;
     }
     if (waited >= kWindowWait) break;
     deps_.clock.sleepFor(kPollInterval);
@@ -214,8 +215,8 @@ FinderFolders::FrameResult FinderFolders::restoreFrontFinderWindowFrame(const Fo
   return FrameResult::noWindow;
 }
 
-bool FinderFolders::applyFinderWindowFrame(platform::WindowNumber window, const std::string& name,
-                                           const Rect& savedFrame) {
+bool FileManagerFolders::applyFileManagerWindowFrame(platform::WindowNumber window, const std::string& name,
+                                                     const Rect& savedFrame) {
   const double height = deps_.primaryScreenHeight();
   const Rect target(savedFrame.origin.x, height - savedFrame.origin.y - savedFrame.size.height, savedFrame.size.width,
                     savedFrame.size.height);

@@ -1,4 +1,4 @@
-#include "capture/finder_capture.h"
+#include "capture/file_manager_capture.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -70,7 +70,7 @@ bool FileManagerFolderWindowSource::fileManagerWindowOpen() const {
   if (!apps_) return true;
   for (const auto& entry : windows_.windowList(true)) {
     auto app = apps_->application(entry.ownerPid);
-    if (app && app->bundleIdentifier == apps::bundle_ids::kFinder) return true;
+    if (app && app->bundleIdentifier == apps::bundle_ids::kFileManager) return true;
   }
   return false;
 }
@@ -108,8 +108,8 @@ std::vector<std::optional<Rect>> FileManagerFolderWindowSource::windowFrames() {
   return frames;
 }
 
-std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const CaptureScreens& screens,
-                                             CaptureReport& report) {
+std::vector<FolderItem> captureFileManagerFolders(FolderWindowSource& source, const CaptureScreens& screens,
+                                                  CaptureReport& report) {
   auto countText = source.windowCountText(report);
   auto count = countText ? integerOf(trimmedOutput(*countText)) : std::nullopt;
   if (!count || *count <= 0) {
@@ -152,7 +152,7 @@ std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const C
     item.name = name;
     item.path = path;
     item.isEnabled = true;
-    item.openInFinder = true;
+    item.openInFileManager = true;
     item.savedWindowFrame = frame;
     folders.push_back(std::move(item));
     log::line("  \U0001F4C1 Captured folder: '" + name + "' frame=" + (frame ? "yes" : "none"));

@@ -87,7 +87,7 @@ std::vector<std::optional<platform::WindowNumber>> fileManagerWindowsOfFolders(
 
 // One folder per folder window, in window order; windows that show no folder are skipped and
 // recorded once as unreadable.
-std::vector<FolderItem> captureFinderFolders(FolderWindowSource& source, const CaptureScreens& screens,
-                                             CaptureReport& report);
+std::vector<FolderItem> captureFileManagerFolders(FolderWindowSource& source, const CaptureScreens& screens,
+                                                  CaptureReport& report);
 
 }  // namespace lw

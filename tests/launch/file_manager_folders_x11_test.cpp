@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "launch/finder_folders.h"
+#include "launch/file_manager_folders.h"
 #include "platform/apps/fake_running_applications.h"
 #include "platform/displays/x11/randr_display_source.h"
 #include "platform/filemanager/file_manager.h"
@@ -19,13 +19,13 @@ namespace {
 using testing::ChildProcess;
 using testing::waitFor;
 
-struct FinderFramesX11 : ::testing::Test {
+struct FileManagerFramesX11 : ::testing::Test {
   platform::x11::X11WindowSystem windows;
   platform::x11::RandrDisplaySource displays;
   platform::FakeRunningApplications running;
   FakeFileManager fileManager;
   double primaryHeight = displays.displays().front().frame.size.height;
-  FinderFolders folders{{fileManager, windows, running, SystemClock::shared(), [this] { return primaryHeight; }}};
+  FileManagerFolders folders{{fileManager, windows, running, SystemClock::shared(), [this] { return primaryHeight; }}};
 
   std::optional<platform::WindowNumber> windowOf(pid_t pid) {
     auto list = windows.windowsOfProcess(pid);
@@ -33,7 +33,7 @@ struct FinderFramesX11 : ::testing::Test {
   }
 };
 
-TEST_F(FinderFramesX11, TheWindowTitledLikeTheFolderLandsAtTheSavedFrame) {
+TEST_F(FileManagerFramesX11, TheWindowTitledLikeTheFolderLandsAtTheSavedFrame) {
   ChildProcess xterm({"xterm", "-T", "Projects", "-geometry", "60x15+40+40"});
   running.add({.pid = xterm.pid(), .bundleIdentifier = "com.apple.finder", .localizedName = "Files"});
   std::optional<platform::WindowNumber> window;
@@ -46,7 +46,7 @@ TEST_F(FinderFramesX11, TheWindowTitledLikeTheFolderLandsAtTheSavedFrame) {
   folder.name = "My projects";
   folder.path = "/home/someone/projects/";
   log::Capture logs;
-  folders.restoreFrontFinderWindowFrame(folder, saved);
+  folders.restoreFrontFileManagerWindowFrame(folder, saved);
   Rect landed = *windows.frame(*window);
   EXPECT_NEAR(landed.origin.x, 300, 2);
   EXPECT_NEAR(landed.origin.y, 200, 2);
@@ -55,7 +55,7 @@ TEST_F(FinderFramesX11, TheWindowTitledLikeTheFolderLandsAtTheSavedFrame) {
   // Five points more than a cell allows: the window keeps whole cells and the line says where it is.
   Rect taller(300, saved.origin.y - 5, size.width, size.height + 5);
   logs.clear();
-  folders.applyFinderWindowFrame(*window, "My projects", taller);
+  folders.applyFileManagerWindowFrame(*window, "My projects", taller);
   ASSERT_EQ(logs.lines().size(), 1u);
   EXPECT_THAT(logs.lines().front(),
               ::testing::StartsWith("📁 [FRAME] ⚠️ Off-target for Finder window 'My projects' → NS="));

@@ -27,13 +27,13 @@ class RunningApplications;
 }
 
 // The candidates to open (indices, in order) and those a window already shows (index -> window index).
-struct FinderWindowMatch {
+struct FileManagerWindowMatch {
   std::vector<std::size_t> toOpen;
   std::map<std::size_t, std::size_t> alreadyOpen;
-  bool operator==(const FinderWindowMatch&) const = default;
+  bool operator==(const FileManagerWindowMatch&) const = default;
 };
 
-class FinderFolders {
+class FileManagerFolders {
  public:
   struct Dependencies {
     FileManager& fileManager;
@@ -62,11 +62,11 @@ class FinderFolders {
   };
   enum class FrameResult { restored, offTarget, noWindow };
 
-  explicit FinderFolders(Dependencies deps);
+  explicit FileManagerFolders(Dependencies deps);
 
   // Blocks its (worker) thread while windows appear: at most about 4 s per folder with a saved frame.
   // Not for two threads at once. Answers a verdict for each enabled folder, in the workspace's order.
-  std::vector<FolderVerdict> openFinderFolders(const BrowserProfile& workspace);
+  std::vector<FolderVerdict> openFileManagerFolders(const BrowserProfile& workspace);
   // The path with the home folder written "~".
   std::string displayPath(const std::string& path) const;
 
@@ -76,16 +76,16 @@ class FinderFolders {
   static std::string normalizedFolderPath(const std::string& path);
   // `windowPaths` holds each window's folder, "?" when unknown. A candidate whose folder an earlier
   // candidate already has is skipped altogether.
-  static FinderWindowMatch matchOpenFinderWindows(const std::vector<std::string>& candidatePaths,
-                                                  const std::vector<std::string>& windowPaths);
+  static FileManagerWindowMatch matchOpenFileManagerWindows(const std::vector<std::string>& candidatePaths,
+                                                            const std::vector<std::string>& windowPaths);
 
   // (title, window) for a window the window manager manages as one; the title is empty when unset.
-  std::optional<std::pair<std::string, platform::WindowNumber>> titledAXWindow(platform::WindowNumber window) const;
+  std::optional<std::pair<std::string, platform::WindowNumber>> titledWindow(platform::WindowNumber window) const;
 
   // Waits for the file manager's window titled like the folder and gives it the saved frame.
-  FrameResult restoreFrontFinderWindowFrame(const FolderItem& folder, const Rect& savedFrame);
+  FrameResult restoreFrontFileManagerWindowFrame(const FolderItem& folder, const Rect& savedFrame);
   // `savedFrame` is in screen coordinates (bottom-left origin); logs and answers whether it landed.
-  bool applyFinderWindowFrame(platform::WindowNumber window, const std::string& name, const Rect& savedFrame);
+  bool applyFileManagerWindowFrame(platform::WindowNumber window, const std::string& name, const Rect& savedFrame);
 
  private:
   // The processes whose windows are the file manager's.
