@@ -78,7 +78,7 @@ CapturedWindowState captureWindowsFromWindowList(const CaptureSources& sources,
   for (const auto& entry : sources.windows.windowList(false))
     if (isCapturableWindowEntry(entry, app.pid, primaryHeight)) {
       const Rect& b = entry.bounds;
-      auto match = convertAXFrame(sources.screens, b.origin.x, b.origin.y, b.size.width, b.size.height);
+      auto match = convertWindowFrame(sources.screens, b.origin.x, b.origin.y, b.size.width, b.size.height);
       topLeft.push_back(b);
       bottomLeft.push_back({match.bottomLeftOrigin, b.size});
     }
@@ -103,8 +103,8 @@ CapturedWindowState captureWindowsFromWindowList(const CaptureSources& sources,
   }
   if (kept.empty()) return {};
   const Rect& main = topLeft[static_cast<std::size_t>(real.front())];
-  auto match =
-      convertAXFrame(sources.screens, main.origin.x, main.origin.y, kept.front().size.width, kept.front().size.height);
+  auto match = convertWindowFrame(sources.screens, main.origin.x, main.origin.y, kept.front().size.width,
+                                  kept.front().size.height);
   log::line("  \U0001F4BE [CGWindowList] Saved " + std::to_string(kept.size()) + " window frame(s) for '" + name + "'");
   return {match.monitorName, match.bottomLeftOrigin, kept.front().size, kept};
 }
@@ -139,7 +139,7 @@ CapturedWindowState captureAppWindows(const CaptureSources& sources, const platf
   for (std::size_t i = 0; i < windows.size(); ++i) {
     Point p = windows[i]->position().value_or(Point{0, 0});
     Size s = windows[i]->size().value_or(Size{0, 0});
-    auto match = convertAXFrame(sources.screens, p.x, p.y, s.width, s.height);
+    auto match = convertWindowFrame(sources.screens, p.x, p.y, s.width, s.height);
     Rect frame{match.bottomLeftOrigin, s};
     topLeft.push_back({p, s});
     frames.push_back(frame);
@@ -158,7 +158,7 @@ CapturedWindowState captureAppWindows(const CaptureSources& sources, const platf
     return finish(captureWindowsFromWindowList(sources, app));
   }
   const Rect& main = topLeft[static_cast<std::size_t>(real.front())];
-  auto match = convertAXFrame(sources.screens, main.origin.x, main.origin.y, main.size.width, main.size.height);
+  auto match = convertWindowFrame(sources.screens, main.origin.x, main.origin.y, main.size.width, main.size.height);
   log::line("  \U0001F4BE Saved " + std::to_string(real.size()) + " window frame(s) for '" + name + "'");
   CapturedWindowState state{match.monitorName, match.bottomLeftOrigin, main.size, {}};
   for (int i : real) state.frames.push_back(frames[static_cast<std::size_t>(i)]);

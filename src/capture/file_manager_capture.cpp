@@ -138,7 +138,7 @@ std::vector<FolderItem> captureFileManagerFolders(FolderWindowSource& source, co
     std::optional<Rect> frame;
     if (static_cast<std::size_t>(i) < frames.size() && frames[static_cast<std::size_t>(i)]) {
       const Rect& ax = *frames[static_cast<std::size_t>(i)];
-      auto match = convertAXFrame(screens, ax.origin.x, ax.origin.y, ax.size.width, ax.size.height);
+      auto match = convertWindowFrame(screens, ax.origin.x, ax.origin.y, ax.size.width, ax.size.height);
       if (match.bottomLeftOrigin.y >= -50) {
         frame = Rect{match.bottomLeftOrigin, ax.size};
         log::line("  \U0001F4C1 Finder window[" + std::to_string(i) + "] AX=(" + wholeText(ax.origin.x) + "," +

@@ -35,10 +35,10 @@ std::optional<bool> equals(const std::optional<std::string>& value, std::string_
 
 }  // namespace
 
-AccessibilityElement::AccessibilityElement(const AccessibilityContext& context, AXUIElement element)
+AccessibilityElement::AccessibilityElement(const AccessibilityContext& context, WindowRef element)
     : context_(&context), wrappedElement_(element) {}
 
-AccessibilityElementPtr AccessibilityElement::make(AXUIElement element) const {
+AccessibilityElementPtr AccessibilityElement::make(WindowRef element) const {
   return std::make_shared<AccessibilityElement>(*context_, element);
 }
 
@@ -259,7 +259,7 @@ AccessibilityElementPtr AccessibilityElement::makeForBundleIdentifier(const Acce
                                                                       std::string_view bundleIdentifier) {
   for (const auto& app : context.apps.runningApplications())
     if (app.bundleIdentifier == bundleIdentifier)
-      return std::make_shared<AccessibilityElement>(context, AXUIElement{app.pid, 0});
+      return std::make_shared<AccessibilityElement>(context, WindowRef{app.pid, 0});
   return nullptr;
 }
 
@@ -267,7 +267,7 @@ AccessibilityElementPtr AccessibilityElement::getElementAtPosition(const Accessi
   // The hit test finds the top-most window under the point; X11 offers nothing finer.
   for (const auto& e : context.windows.windowList(true))
     if (e.bounds.contains(point))
-      return std::make_shared<AccessibilityElement>(context, AXUIElement{e.ownerPid, e.windowNumber});
+      return std::make_shared<AccessibilityElement>(context, WindowRef{e.ownerPid, e.windowNumber});
   return nullptr;
 }
 

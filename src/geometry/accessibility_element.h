@@ -35,10 +35,10 @@ struct AccessibilityContext {
 };
 
 // What an element wraps: a process, or a window of it (window 0 names the application).
-struct AXUIElement {
+struct WindowRef {
   pid_t pid = 0;
   CGWindowID window = 0;
-  bool operator==(const AXUIElement&) const = default;
+  bool operator==(const WindowRef&) const = default;
 };
 
 namespace ax {
@@ -72,10 +72,10 @@ using AccessibilityElementPtr = std::shared_ptr<AccessibilityElement>;
 
 class AccessibilityElement {
  public:
-  AccessibilityElement(const AccessibilityContext& context, AXUIElement element);
+  AccessibilityElement(const AccessibilityContext& context, WindowRef element);
   virtual ~AccessibilityElement() = default;
 
-  const AXUIElement& wrappedElement() const { return wrappedElement_; }
+  const WindowRef& wrappedElement() const { return wrappedElement_; }
   const AccessibilityContext& context() const { return *context_; }
   bool operator==(const AccessibilityElement& other) const { return wrappedElement_ == other.wrappedElement_; }
 
@@ -127,11 +127,11 @@ class AccessibilityElement {
  protected:
   // The element's window: itself when it is one, else its window attribute.
   AccessibilityElementPtr windowElement() const;
-  AccessibilityElementPtr make(AXUIElement element) const;
+  AccessibilityElementPtr make(WindowRef element) const;
 
  private:
   const AccessibilityContext* context_;
-  AXUIElement wrappedElement_;
+  WindowRef wrappedElement_;
 };
 
 // A window shown in the Stage Manager strip. X11 has no such strip, so nothing creates one here

@@ -334,7 +334,7 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
   bool isFirefox = bundleIdentifier == kFirefox;
   AccessibilityElementPtr window;
   if (processIdentifier) {
-    auto app = std::make_shared<AccessibilityElement>(accessibility_, AXUIElement{*processIdentifier, 0});
+    auto app = std::make_shared<AccessibilityElement>(accessibility_, WindowRef{*processIdentifier, 0});
     if (auto windows = app->windowElements()) {
       for (const auto& w : *windows) {
         if (!isFirefox || (w->role() == ax::kWindowRole && w->subrole() == ax::kStandardWindowSubrole)) {

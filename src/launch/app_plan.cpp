@@ -32,21 +32,21 @@ std::optional<pid_t> pidIn(const std::map<std::string, pid_t>& snapshot, const s
 
 }  // namespace
 
-const char* axWindowPresenceName(AXWindowPresence presence) {
+const char* axWindowPresenceName(WindowPresence presence) {
   switch (presence) {
-    case AXWindowPresence::onThisDesktop:
+    case WindowPresence::onThisDesktop:
       return "onThisDesktop";
-    case AXWindowPresence::allMinimized:
+    case WindowPresence::allMinimized:
       return "allMinimized";
-    case AXWindowPresence::none:
+    case WindowPresence::none:
       return "none";
   }
   return "none";
 }
 
-AXWindowPresence axWindowPresence(const platform::WindowSystem& windows, pid_t pid) {
+WindowPresence axWindowPresence(const platform::WindowSystem& windows, pid_t pid) {
   auto numbers = windows.windowsOfProcess(pid);
-  if (numbers.empty()) return AXWindowPresence::none;
+  if (numbers.empty()) return WindowPresence::none;
   bool minimizedSeen = false;
   for (const auto& entry : windows.describeWindows(numbers)) {
     if (windows.kind(entry.windowNumber) != platform::WindowKind::standard) continue;
@@ -55,9 +55,9 @@ AXWindowPresence axWindowPresence(const platform::WindowSystem& windows, pid_t p
       minimizedSeen = true;
       continue;
     }
-    if (entry.isOnscreen) return AXWindowPresence::onThisDesktop;
+    if (entry.isOnscreen) return WindowPresence::onThisDesktop;
   }
-  return minimizedSeen ? AXWindowPresence::allMinimized : AXWindowPresence::none;
+  return minimizedSeen ? WindowPresence::allMinimized : WindowPresence::none;
 }
 
 void LaunchLineLog::logLaunchLine(const std::string& text) const {
@@ -98,7 +98,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
   }
 
   auto pid = pidIn(facts.postResolution, id);
-  AXWindowPresence presence = AXWindowPresence::none;
+  WindowPresence presence = WindowPresence::none;
   const std::vector<Rect> screenFrames = facts.screens.frames();
   const double primaryHeight = facts.screens.primaryHeight;
   auto locate = [&] {
@@ -116,7 +116,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
     }
 
     presence = axWindowPresence(deps_.windows, *pid);
-    if (!run.leavesMinimized() && presence == AXWindowPresence::allMinimized && !facts.notInMap.count(id)) {
+    if (!run.leavesMinimized() && presence == WindowPresence::allMinimized && !facts.notInMap.count(id)) {
       if (unminimizeWindowsOf(deps_.windows, deps_.apps.runningApplications(), id)) {
         deps_.clock.sleepFor(rereadPause);
         presence = axWindowPresence(deps_.windows, *pid);
@@ -125,7 +125,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
       }
     }
 
-    if (presence == AXWindowPresence::none) {
+    if (presence == WindowPresence::none) {
       if (locate() == WindowLocation::noWindow) {
         planLine("· " + who + " is running with no window — not waiting for one");
       } else {
@@ -133,11 +133,11 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
         for (int reading = 0; reading < 2 && !appeared; ++reading) {
           deps_.clock.sleepFor(rereadPause);
           presence = axWindowPresence(deps_.windows, *pid);
-          appeared = presence != AXWindowPresence::none;
+          appeared = presence != WindowPresence::none;
         }
         if (!appeared && locate() != WindowLocation::anotherSpace)
-          presence = deps_.preflight.validatePreflightEntry(run, id, *pid).empty() ? AXWindowPresence::none
-                                                                                   : AXWindowPresence::onThisDesktop;
+          presence = deps_.preflight.validatePreflightEntry(run, id, *pid).empty() ? WindowPresence::none
+                                                                                   : WindowPresence::onThisDesktop;
       }
     }
   }
@@ -146,7 +146,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
   if (pid) location = locate();
   const bool notInMap = facts.notInMap.count(id) > 0;
   const std::string where = location ? windowLocationName(*location) : "no pid";
-  if (location && !notInMap && presence == AXWindowPresence::none) {
+  if (location && !notInMap && presence == WindowPresence::none) {
     if (*location != WindowLocation::anotherSpace) {
       deps_.log.logLaunchLine(who + " running with no usable window (" + where +
                               ", AX none) — reopen it on this Desktop");
@@ -156,7 +156,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
     run.verdicts.unplaced(launchItem(app), UnplacedApp::Reason::onWrongDesktop);
     return false;
   }
-  std::string state = presence == AXWindowPresence::allMinimized ? "minimized" : "already on this Desktop";
+  std::string state = presence == WindowPresence::allMinimized ? "minimized" : "already on this Desktop";
   deps_.log.logLaunchLine(who + " " + state + " (" + where + ", AX " + axWindowPresenceName(presence) +
                           ") — skip activation (avoid display jump)");
   return false;

@@ -29,13 +29,13 @@ class WindowSystem;
 }  // namespace platform
 
 // What the window manager shows of a process on the Desktop in front.
-enum class AXWindowPresence { onThisDesktop, allMinimized, none };
-const char* axWindowPresenceName(AXWindowPresence presence);
+enum class WindowPresence { onThisDesktop, allMinimized, none };
+const char* axWindowPresenceName(WindowPresence presence);
 
 // The process's standard windows of at least 200 × 100: `onThisDesktop` at the first one that is
 // shown here and not minimised, else `allMinimized` when one is minimised, else `none`. A window on
 // another Desktop is not seen, as the platform's accessibility does not see it either.
-AXWindowPresence axWindowPresence(const platform::WindowSystem& windows, pid_t pid);
+WindowPresence axWindowPresence(const platform::WindowSystem& windows, pid_t pid);
 
 // The launch's plan lines: printed at once, and mirrored into the in-app log on the main thread.
 class LaunchLineLog {

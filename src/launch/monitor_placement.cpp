@@ -137,7 +137,7 @@ void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt,
     log::line("🎯 App has NO window arrangement or saved position - preserving relative position on target monitor");
     request.preserveRelativePosition = true;
   }
-  if (deps_.placer.placeWindowsByAX(request)) {
+  if (deps_.placer.placeWindowsByMove(request)) {
     placedUnlessArranged(app, run);
     return;
   }
@@ -172,7 +172,7 @@ void MonitorPlacement::restoreSavedPositionDirectly(const ApplicationInfo& app, 
                            .savedPosition = app.savedWindowPosition,
                            .savedSize = app.savedWindowSize,
                            .run = run.self()};
-  if (deps_.placer.placeWindowsByAX(request)) {
+  if (deps_.placer.placeWindowsByMove(request)) {
     placedUnlessArranged(app, run);
     return;
   }
@@ -275,7 +275,7 @@ bool MonitorPlacement::moveBrowserToMonitor(const BrowserGroup& group, LaunchRun
     log::line("🎯 Browser has NO window arrangement or saved position - preserving relative position on target monitor");
     request.preserveRelativePosition = true;
   }
-  return deps_.placer.placeWindowsByAX(request);
+  return deps_.placer.placeWindowsByMove(request);
 }
 
 bool MonitorPlacement::restoreBrowserSavedPositionDirectly(const BrowserGroup& group, LaunchRun& run) {
@@ -308,7 +308,7 @@ bool MonitorPlacement::restoreBrowserSavedPositionDirectly(const BrowserGroup& g
   }
   log::line("🖥️ Target screen: " + screen->second);
   request.targetScreen = screen->first.frame;
-  return deps_.placer.placeWindowsByAX(request);
+  return deps_.placer.placeWindowsByMove(request);
 }
 
 }  // namespace lw

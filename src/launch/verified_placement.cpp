@@ -107,7 +107,7 @@ std::string VerifiedWindowPlacer::failureOf(WindowNumber window) const {
   return deps_.windows.frame(window) ? "write refused" : "window gone";
 }
 
-bool VerifiedWindowPlacer::placeWindowsByAX(const PlacementRequest& r) {
+bool VerifiedWindowPlacer::placeWindowsByMove(const PlacementRequest& r) {
   // The one check of the run: once past it the placement runs to its end.
   LaunchRun* run = r.run.get();
   if (run && run->isStopped()) {

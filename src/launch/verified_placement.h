@@ -92,7 +92,7 @@ class VerifiedWindowPlacer {
 
   explicit VerifiedWindowPlacer(Dependencies deps);
 
-  bool placeWindowsByAX(const PlacementRequest& request);
+  bool placeWindowsByMove(const PlacementRequest& request);
 
  private:
   std::vector<platform::WindowNumber> cachedWindows(LaunchRun* run, const std::string& bundleIdentifier,

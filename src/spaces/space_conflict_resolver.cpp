@@ -198,7 +198,7 @@ SpaceConflictResolver::Evidence SpaceConflictResolver::computeEvidence(const std
   return result;
 }
 
-std::string SpaceConflictResolver::describeAXError(std::int32_t code) {
+std::string SpaceConflictResolver::describeWindowError(std::int32_t code) {
   switch (code) {
     case 0:
       return "success";

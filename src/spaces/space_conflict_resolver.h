@@ -187,7 +187,7 @@ class SpaceConflictResolver {
   static Evidence computeEvidence(const std::set<pid_t>& pids, SpacesService& service, platform::WindowSystem& windows,
                                   const std::vector<Rect>& screenFrames, double primaryHeight);
   // The text of an accessibility error code, for placement's log lines.
-  static std::string describeAXError(std::int32_t code);
+  static std::string describeWindowError(std::int32_t code);
 
   // ---- the scan ----
 

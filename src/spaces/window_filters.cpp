@@ -86,7 +86,7 @@ std::string frameText(const Rect& r) {
 std::string monitorName(std::size_t index) { return "Monitor " + std::to_string(index + 1); }
 }  // namespace
 
-WindowScreenMatch convertAXFrame(const CaptureScreens& screens, double x, double y, double width, double height) {
+WindowScreenMatch convertWindowFrame(const CaptureScreens& screens, double x, double y, double width, double height) {
   const double primaryHeight = screens.primaryHeight();
   log::line("  \U0001F501 convertAXFrame: AX in=(" + wholeText(x) + "," + wholeText(y) + ") size=" + wholeText(width) +
             "\u00D7" + wholeText(height) + " primaryHeight=" + wholeText(primaryHeight));

@@ -56,7 +56,7 @@ struct WindowScreenMatch {
 // Names the monitor of a top-left window frame: the screen it overlaps most (else the main screen,
 // else the first), matched to a connected display by frame; failing that, the display holding the
 // window's centre (the display list may be stale); else "Any Monitor". Logs each step.
-WindowScreenMatch convertAXFrame(const CaptureScreens& screens, double x, double y, double width, double height);
+WindowScreenMatch convertWindowFrame(const CaptureScreens& screens, double x, double y, double width, double height);
 
 // Each numbered display's identity → "Monitor N"; displays whose number no monitor carries are left out.
 std::map<std::string, std::string> monitorNamesByDisplayUUID(const CaptureScreens& screens);

@@ -59,7 +59,7 @@ void ShortcutManager::windowActionTriggered(const NotificationCenter::Payload& p
   }
   if (auto element = ExecutionParameters::elementOf(payload))
     params.windowElement = std::make_shared<AccessibilityElement>(
-        context_, AXUIElement{static_cast<pid_t>(element->first), element->second});
+        context_, WindowRef{static_cast<pid_t>(element->first), element->second});
 
   using A = WindowAction;
   switch (params.action) {

@@ -67,27 +67,23 @@ struct PlanRig {
   bool decide() { return plan.planAppOnCurrentSpace(app, *run, facts); }
 };
 
-TEST(AXWindowPresenceTest, StandardUsableWindowsOfTheDesktopInFrontCount) {
+TEST(WindowPresenceTest, StandardUsableWindowsOfTheDesktopInFrontCount) {
   struct Case {
     const char* name;
     std::vector<Window> windows;
-    AXWindowPresence expected;
+    WindowPresence expected;
   };
   const Rect big{0, 0, 800, 600};
   std::vector<Case> cases{
-      {"no window", {}, AXWindowPresence::none},
-      {"too small", {{.number = 1, .pid = 5, .frame = {0, 0, 199, 600}}}, AXWindowPresence::none},
-      {"minimised only", {{.number = 1, .pid = 5, .frame = big, .minimized = true}}, AXWindowPresence::allMinimized},
+      {"no window", {}, WindowPresence::none},
+      {"too small", {{.number = 1, .pid = 5, .frame = {0, 0, 199, 600}}}, WindowPresence::none},
+      {"minimised only", {{.number = 1, .pid = 5, .frame = big, .minimized = true}}, WindowPresence::allMinimized},
       {"minimised and shown",
        {{.number = 1, .pid = 5, .frame = big, .minimized = true}, {.number = 2, .pid = 5, .frame = big}},
-       AXWindowPresence::onThisDesktop},
-      {"on another Desktop",
-       {{.number = 1, .pid = 5, .frame = big, .onCurrentDesktop = false}},
-       AXWindowPresence::none},
-      {"a dialog",
-       {{.number = 1, .pid = 5, .frame = big, .kind = platform::WindowKind::dialog}},
-       AXWindowPresence::none},
-      {"exactly 200 × 100", {{.number = 1, .pid = 5, .frame = {0, 0, 200, 100}}}, AXWindowPresence::onThisDesktop},
+       WindowPresence::onThisDesktop},
+      {"on another Desktop", {{.number = 1, .pid = 5, .frame = big, .onCurrentDesktop = false}}, WindowPresence::none},
+      {"a dialog", {{.number = 1, .pid = 5, .frame = big, .kind = platform::WindowKind::dialog}}, WindowPresence::none},
+      {"exactly 200 × 100", {{.number = 1, .pid = 5, .frame = {0, 0, 200, 100}}}, WindowPresence::onThisDesktop},
   };
   for (const auto& c : cases) {
     platform::FakeWindowSystem windows;

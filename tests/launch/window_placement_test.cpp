@@ -237,7 +237,7 @@ TEST_F(PlacementFixture, EachTargetRuleGivesItsWindowPosition) {
     window(c.window);
     auto r = request();
     c.ask(r);
-    EXPECT_TRUE(placer.placeWindowsByAX(r));
+    EXPECT_TRUE(placer.placeWindowsByMove(r));
     EXPECT_EQ(frameOf(), c.expected);
   }
 }
@@ -250,7 +250,7 @@ TEST_F(PlacementFixture, OneFrameRequestPlacesTheWindowWithoutPauses) {
   auto r = request();
   r.savedPosition = Point{100, 200};
   r.savedSize = Size{800, 600};
-  ASSERT_TRUE(placer.placeWindowsByAX(r));
+  ASSERT_TRUE(placer.placeWindowsByMove(r));
   EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"unminimize 41", "frame 41 100,100 800x600"}));
   EXPECT_EQ(clock.pauses(), (std::vector<double>{0.2}));
   EXPECT_EQ(run->phases(), std::vector<std::string>{"ax-read"});
@@ -259,7 +259,7 @@ TEST_F(PlacementFixture, OneFrameRequestPlacesTheWindowWithoutPauses) {
   PauseClock other(rig.clock);
   VerifiedWindowPlacer plain{{other, rig.windows, rig.apps, rig.displays, {}}};
   rig.windows.clearCalls();
-  ASSERT_TRUE(plain.placeWindowsByAX(request()));
+  ASSERT_TRUE(plain.placeWindowsByMove(request()));
   EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"position 41 100,200"});
   EXPECT_TRUE(other.pauses().empty());
 }
@@ -287,7 +287,7 @@ TEST_F(PlacementFixture, ReadBackWithinFivePointsAndTwoPointsVerifiesAndBeyondDo
     r.savedPosition = Point{100, 200};
     r.savedSize = Size{800, 600};
     log::Capture capture;
-    EXPECT_EQ(p.placeWindowsByAX(r), c.verified);
+    EXPECT_EQ(p.placeWindowsByMove(r), c.verified);
     EXPECT_EQ(capture.contains("Reporting placement as FAILED"), !c.verified);
   }
 }
@@ -304,7 +304,7 @@ TEST_F(PlacementFixture, SizeStepsTheWindowAllowsAreExplainedNotClaimedBeyondThe
   r.savedPosition = Point{100, 200};
   r.savedSize = Size{807, 609};
   log::Capture capture;
-  EXPECT_TRUE(placer.placeWindowsByAX(r));
+  EXPECT_TRUE(placer.placeWindowsByMove(r));
   EXPECT_EQ(frameOf().size, (Size{804, 604}));
   EXPECT_TRUE(capture.contains("its size steps give 804×604"));
 
@@ -322,7 +322,7 @@ TEST_F(PlacementFixture, SizeStepsTheWindowAllowsAreExplainedNotClaimedBeyondThe
     manager.settle = [&](const Rect& asked) { return Rect(asked.origin, c.landed); };
     rig.windows.clearCalls();
     capture.clear();
-    EXPECT_EQ(p.placeWindowsByAX(r), c.placed);
+    EXPECT_EQ(p.placeWindowsByMove(r), c.placed);
     EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"frame 41 100,91 807x609"});
     if (c.placed) {
       EXPECT_TRUE(capture.contains("its size steps give " + launch::wholeNumber(c.landed.width) + "×" +
@@ -341,7 +341,7 @@ TEST_F(PlacementFixture, TheVerdictComesFromTheFrameReadBackNeverFromTheRequest)
   // Ignored: the window stays where it was and nothing is claimed or asked again.
   manager.refusedMoves = 1;
   log::Capture capture;
-  EXPECT_FALSE(p.placeWindowsByAX(request()));
+  EXPECT_FALSE(p.placeWindowsByMove(request()));
   EXPECT_EQ(frameOf().origin, (Point{10, 10}));
   EXPECT_TRUE(capture.contains("⚠️ Failed to set window frame: write refused"));
   EXPECT_TRUE(rig.windows.calls().empty());
@@ -349,7 +349,7 @@ TEST_F(PlacementFixture, TheVerdictComesFromTheFrameReadBackNeverFromTheRequest)
   // Answered as off by the manager yet read back within the tolerance: placed.
   manager.settle = [](const Rect& asked) { return asked.offsetBy(3, -3); };
   capture.clear();
-  EXPECT_TRUE(p.placeWindowsByAX(request()));
+  EXPECT_TRUE(p.placeWindowsByMove(request()));
   EXPECT_EQ(frameOf().origin, (Point{103, 197}));
   EXPECT_TRUE(capture.contains("✅ Position verified - ACCURATE"));
 }
@@ -365,7 +365,7 @@ TEST_F(PlacementFixture, TheFirstStandardWindowOfTheRightInstanceIsPlaced) {
   auto r = request();
   r.processIdentifier = kPlacedPid + 1;
   log::Capture capture;
-  EXPECT_TRUE(placer.placeWindowsByAX(r));
+  EXPECT_TRUE(placer.placeWindowsByMove(r));
   EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"position 51 100,200"});
   EXPECT_TRUE(capture.contains("🔍 Found running app: Second"));
   EXPECT_TRUE(capture.contains("     Role: dialog"));
@@ -378,7 +378,7 @@ TEST_F(PlacementFixture, TheFirstStandardWindowOfTheRightInstanceIsPlaced) {
   firefox.bundleIdentifier = "org.mozilla.firefox";
   capture.clear();
   rig.windows.clearCalls();
-  EXPECT_TRUE(placer.placeWindowsByAX(firefox));
+  EXPECT_TRUE(placer.placeWindowsByMove(firefox));
   EXPECT_TRUE(capture.contains("🦊 Skipping Firefox auxiliary window"));
   EXPECT_EQ(rig.windows.calls(), std::vector<std::string>{"position 71 100,200"});
 }
@@ -389,12 +389,12 @@ TEST_F(PlacementFixture, WindowsComeFromThePreflightCacheWhenTheLiveListFails) {
   window({10, 10, 500, 400});
   rig.windows.setTrusted(false);
   log::Capture capture;
-  EXPECT_FALSE(placer.placeWindowsByAX(request()));
+  EXPECT_FALSE(placer.placeWindowsByMove(request()));
   EXPECT_TRUE(capture.contains("❌ Failed to get windows via AX API: window control unavailable"));
 
   cached = {kWindow};
   capture.clear();
-  EXPECT_TRUE(placer.placeWindowsByAX(request()));
+  EXPECT_TRUE(placer.placeWindowsByMove(request()));
   EXPECT_TRUE(
       capture.contains("⚠️ Live AX read failed (window control unavailable) — using preflight windows instead"));
   EXPECT_TRUE(capture.contains("🧩 Live AX read empty — using 1 preflight window(s) for Editor"));
@@ -408,18 +408,18 @@ TEST_F(PlacementFixture, SupersededOrMissingWorkTouchesNoWindow) {
   auto stale = request();
   stale.run = rig.run({}, 7);
   stale.run->supersede();
-  EXPECT_FALSE(placer.placeWindowsByAX(stale));
+  EXPECT_FALSE(placer.placeWindowsByMove(stale));
   EXPECT_TRUE(capture.contains("⏭️ [PLACE] dropping work from superseded restore 7"));
   EXPECT_FALSE(capture.contains("Found running app"));
 
   auto outside = request();
   outside.run = nullptr;  // a placement outside any launch
-  EXPECT_TRUE(placer.placeWindowsByAX(outside));
+  EXPECT_TRUE(placer.placeWindowsByMove(outside));
 
   auto other = request();
   other.bundleIdentifier = "org.example.Gone";
   rig.windows.clearCalls();
-  EXPECT_FALSE(placer.placeWindowsByAX(other));
+  EXPECT_FALSE(placer.placeWindowsByMove(other));
   EXPECT_TRUE(capture.contains("❌ App not running with bundle ID: org.example.Gone"));
   EXPECT_TRUE(rig.windows.calls().empty());
 }

@@ -174,7 +174,7 @@ TEST_F(PlacementX11, SizeBetweenTheTerminalsCellsIsExplainedOrReportedNeverClaim
                            .savedSize = asked,
                            .run = run};
   log::Capture capture;
-  bool placed = onPlacementQueue([&] { return placer.placeWindowsByAX(request); });
+  bool placed = onPlacementQueue([&] { return placer.placeWindowsByMove(request); });
   Rect landed = *windows.frame(*window);
   bool exact = std::abs(landed.size.width - asked.width) <= 2 && std::abs(landed.size.height - asked.height) <= 2;
   if (placed && exact) {

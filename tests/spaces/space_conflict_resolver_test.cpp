@@ -263,10 +263,10 @@ TEST(WindowEvidence, GatheredOffTheMainThreadAndHandedBackOnIt) {
 }
 
 TEST(WindowEvidence, AccessibilityErrorTexts) {
-  EXPECT_EQ(R::describeAXError(-25211), "apiDisabled (accessibility permission missing)");
-  EXPECT_EQ(R::describeAXError(-25204), "cannotComplete (app busy/unresponsive)");
-  EXPECT_EQ(R::describeAXError(0), "success");
-  EXPECT_EQ(R::describeAXError(-1), "unknown(-1)");
+  EXPECT_EQ(R::describeWindowError(-25211), "apiDisabled (accessibility permission missing)");
+  EXPECT_EQ(R::describeWindowError(-25204), "cannotComplete (app busy/unresponsive)");
+  EXPECT_EQ(R::describeWindowError(0), "success");
+  EXPECT_EQ(R::describeWindowError(-1), "unknown(-1)");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ CaptureScreens sideBySide() {
   return s;
 }
 
-TEST(ConvertAXFrame, NamesTheMonitorByScreenFrameThenByCentre) {
+TEST(ConvertWindowFrame, NamesTheMonitorByScreenFrameThenByCentre) {
   struct Case {
     const char* name;
     std::function<void(CaptureScreens&)> change;
@@ -119,7 +119,7 @@ TEST(ConvertAXFrame, NamesTheMonitorByScreenFrameThenByCentre) {
     c.change(screens);
     log::Capture lines;
     auto match =
-        convertAXFrame(screens, c.window.origin.x, c.window.origin.y, c.window.size.width, c.window.size.height);
+        convertWindowFrame(screens, c.window.origin.x, c.window.origin.y, c.window.size.width, c.window.size.height);
     EXPECT_EQ(match.monitorName, c.monitor);
     EXPECT_TRUE(lines.contains(c.how));
     double height = screens.screens.empty() ? 0 : 800;
@@ -127,9 +127,9 @@ TEST(ConvertAXFrame, NamesTheMonitorByScreenFrameThenByCentre) {
   }
 }
 
-TEST(ConvertAXFrame, LogsTheInputAndEachScreen) {
+TEST(ConvertWindowFrame, LogsTheInputAndEachScreen) {
   log::Capture lines;
-  convertAXFrame(sideBySide(), 1200.7, 100.5, 400, 300);
+  convertWindowFrame(sideBySide(), 1200.7, 100.5, 400, 300);
   EXPECT_TRUE(lines.contains("convertAXFrame: AX in=(1200,100) size=400\u00D7300 primaryHeight=800"));
   EXPECT_TRUE(lines.contains("Window NS position (bottom-left): (1200.7, 399.5)"));
   EXPECT_TRUE(lines.contains("Checking screen 'Left' frame=(0.0, 0.0, 1000.0, 800.0) intersectArea=0.0"));

@@ -49,7 +49,7 @@ struct EngineFixture {
   }
   AccessibilityElementPtr element(CGWindowID n) {
     auto w = windows.window(n);
-    return std::make_shared<AccessibilityElement>(context, AXUIElement{w ? w->pid : 0, n});
+    return std::make_shared<AccessibilityElement>(context, WindowRef{w ? w->pid : 0, n});
   }
   Rect frameOf(CGWindowID n) { return windows.window(n)->frame; }
   int beeps() {

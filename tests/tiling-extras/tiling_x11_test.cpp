@@ -59,7 +59,7 @@ class TilingX11Test : public ::testing::Test {
   AccessibilityElementPtr elementOf(const ChildProcess& child) {
     auto list = windows.windowsOfProcess(child.pid());
     if (list.empty()) return nullptr;
-    return std::make_shared<AccessibilityElement>(context, AXUIElement{child.pid(), list.front()});
+    return std::make_shared<AccessibilityElement>(context, WindowRef{child.pid(), list.front()});
   }
 
   platform::x11::X11WindowSystem windows;

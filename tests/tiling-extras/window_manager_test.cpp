@@ -87,7 +87,7 @@ TEST(WindowMovers, StandardLeavesTheRectUnlessTheWindowHasNoFrame) {
   f.window(1, 10, {0, 0, 400, 300});
   StandardWindowMover mover;
   EXPECT_EQ(mover.moveWindowRect({1, 2, 3, 4}, {}, {}, f.element(1).get(), std::nullopt), (Rect{1, 2, 3, 4}));
-  auto gone = std::make_shared<AccessibilityElement>(f.context, AXUIElement{10, 77});
+  auto gone = std::make_shared<AccessibilityElement>(f.context, WindowRef{10, 77});
   EXPECT_FALSE(mover.moveWindowRect({1, 2, 3, 4}, {}, {}, gone.get(), std::nullopt));
   EXPECT_EQ(mover.moveWindowRect({1, 2, 3, 4}, {}, {}, nullptr, std::nullopt), (Rect{1, 2, 3, 4}));
 }
@@ -174,14 +174,14 @@ TEST(WindowManagerExecute, RefusalsBeepOnceAndMoveNothing) {
   {
     Engine e;
     e.window(1, 10, {100, 100, 400, 300});
-    e.engine().execute({.windowElement = std::make_shared<SheetElement>(e.context, AXUIElement{10, 1})});
+    e.engine().execute({.windowElement = std::make_shared<SheetElement>(e.context, WindowRef{10, 1})});
     EXPECT_EQ(e.beeps(), 1) << "a sheet";
     EXPECT_EQ(e.frameOf(1), (Rect{100, 100, 400, 300}));
   }
   {
     Engine e;
     e.engine().execute(
-        {.windowElement = std::make_shared<AccessibilityElement>(e.context, AXUIElement{10, 5}), .windowId = 5});
+        {.windowElement = std::make_shared<AccessibilityElement>(e.context, WindowRef{10, 5}), .windowId = 5});
     EXPECT_EQ(e.beeps(), 1) << "a window without a frame";
   }
   {
