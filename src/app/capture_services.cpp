@@ -16,7 +16,7 @@
 #include "geometry/window_util.h"
 #include "launch/terminal_launcher.h"
 #include "launch/terminal_table.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/process_table.h"
 #include "platform/apps/running_applications.h"
 #include "platform/apps/url_opener.h"
@@ -66,7 +66,7 @@ struct CaptureServices::Parts {
                  d.processTable,
                  [this](std::int32_t pid, Seconds limit) { return bridge.captureTabsOfEachCompanion(pid, limit); },
                  makeDesktopSnapshotFactory(d.desktops, d.displays, d.windows, d.apps),
-                 [](const std::string& path) { return apps::bundleIdentifierAtPath(path); },
+                 [](const std::string& path) { return apps::appIdentityAtPath(path); },
                  [fileManager = d.fileManager, &windows = d.windows, &apps = d.apps,
                   noteGiven = foldersNoteGiven]() -> std::unique_ptr<FolderWindowSource> {
                    if (!fileManager) return std::make_unique<UnavailableFolderWindowSource>();

@@ -57,8 +57,8 @@
 #include "onboarding/whatsnew/qt_video_backend.h"
 #include "onboarding/whatsnew/whats_new_menu_command.h"
 #include "onboarding/whatsnew/whats_new_view.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/application_index.h"
-#include "platform/apps/bundle_at_path.h"
 #include "platform/apps/linux/desktop_application_launcher.h"
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/apps/linux/proc_process_table.h"
@@ -144,7 +144,7 @@ std::optional<std::filesystem::path> launcherIconFile(const std::filesystem::pat
 
 constexpr const char* kTag = "App";
 // The desktop-file id this application is installed under.
-constexpr const char* kOwnBundleIdentifier = "larchwise";
+constexpr const char* kOwnAppIdentity = "larchwise";
 
 class MainWindowOwnWindow final : public OwnWindow {
  public:
@@ -425,7 +425,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       folders.executableSearchPath,
       shell == s.environment.end() ? std::nullopt : std::optional<std::string>(shell->second),
       ::getpid(),
-      kOwnBundleIdentifier,
+      kOwnAppIdentity,
       s.environment});
   // The application sheets scan the desktop files afresh each time one is shown.
   AppListSheet::setServices(std::make_shared<const AppListServices>(
@@ -435,11 +435,11 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   DeeplinkPickerPresenter::setServices(std::make_shared<const DeeplinkPickerPresenter::Services>(
       DeeplinkPickerPresenter::Services{*s.deeplinks, s.clock, [] {
                                           auto index = std::make_shared<std::optional<apps::ApplicationIndex>>();
-                                          return [index](const std::string& bundleId) {
+                                          return [index](const std::string& appIdentity) {
                                             if (!*index)
                                               *index = apps::ApplicationIndex::scan(
                                                   apps::ApplicationFolders::fromEnvironment());
-                                            return installedApplicationPath(**index, bundleId);
+                                            return installedApplicationPath(**index, appIdentity);
                                           };
                                         }}));
   s.launcher = &s.launchWiring->launcher();
@@ -500,7 +500,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
       *s.settings, s.main, *this, *s.syncLog, [this] { s_->store->scheduleStartupWorkspace(); }, *s.engine});
   s.raycastExporter = std::make_unique<RaycastIndexExporter>(RaycastIndexExporter::Dependencies{
       *s.settings, s.clock, s.main, *s.analytics, s.store->paths().appDataDirectory(),
-      [appIndex](const std::string& bundleId) { return installedApplicationPath(*appIndex, bundleId); },
+      [appIndex](const std::string& appIdentity) { return installedApplicationPath(*appIndex, appIdentity); },
       build::appVersion(),
       WorkspaceDesktopEntries{s.dirs.dataHome / "applications", launcherCommandName(),
                               [icons = s.dirs.dataHome / "larchwise" / "launcher-icons"](const std::string& symbol) {
@@ -537,7 +537,7 @@ void LarchwiseApp::buildSettings() {
         s_->appState->setSettingsInitialTab(std::nullopt);
         return settingsTabFromRawValue(*pending);
       },
-      build::appVersion(), kOwnBundleIdentifier, platform::readOsRelease().value("VERSION_ID"), s.dirs.configHome,
+      build::appVersion(), kOwnAppIdentity, platform::readOsRelease().value("VERSION_ID"), s.dirs.configHome,
       QCoreApplication::applicationFilePath().toStdString(),
       [this] {
         std::vector<StartupWorkspace> workspaces;

@@ -37,7 +37,7 @@
 #include "launch/window_frame_restore.h"
 #include "launch/window_location.h"
 #include "model/browser_type.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/process_table.h"
 #include "platform/apps/running_applications.h"
 #include "platform/displays/display_source.h"
@@ -50,7 +50,7 @@ namespace lw {
 
 namespace {
 
-std::optional<std::string> bundleAtPath(const std::string& path) { return apps::bundleIdentifierAtPath(path); }
+std::optional<std::string> appIdentityAtPath(const std::string& path) { return apps::appIdentityAtPath(path); }
 
 // Opens a workspace's folders, each with its verdict in the run.
 std::function<void(LaunchRun&)> folderOpener(FileManagerFolders& folders) {
@@ -96,7 +96,7 @@ struct LaunchWiring::Parts {
         terminals(deps.processes, {deps.executableSearchPath, deps.shell}),
         profiles(deps.settings, deps.dirs, deps.processTable),
         openTabs(profiles, deps.companionBridge, deps.apps),
-        quitter({deps.apps, deps.windows, deps.processTable, deps.clock, deps.ownPid, deps.ownBundleIdentifier, {}}),
+        quitter({deps.apps, deps.windows, deps.processTable, deps.clock, deps.ownPid, deps.ownAppIdentity, {}}),
         folders({deps.fileManager, deps.windows, deps.apps, deps.clock,
                  [&displays = deps.displays] { return primaryScreenHeight(displays.displays()); }, deps.dirs.home}),
         activator({deps.main, deps.global, browsers, deps.applications, deps.ownWindow, deps.alerts}),
@@ -105,7 +105,7 @@ struct LaunchWiring::Parts {
         accessibility{deps.windows, deps.apps, defaults, windowUtil, &deps.displays},
         calculations(defaults),
         credentials({deps.credentialCommands, deps.shell}),
-        preflight({deps.windows, deps.apps, deps.displays, bundleAtPath}) {}
+        preflight({deps.windows, deps.apps, deps.displays, appIdentityAtPath}) {}
 
   // The queues stop before the steps their work reaches go, and the launcher forgets the restore
   // across Desktops, which goes first.
@@ -163,23 +163,23 @@ void LaunchWiring::Parts::build() {
     return detector.runningFirefoxProfilesByPID(directory);
   };
   arrangements = std::make_unique<BrowserWindowManager>(accessibility, d.displays, defaults, calculations, d.main,
-                                                        queues.placement(), d.clock, bundleAtPath);
+                                                        queues.placement(), d.clock, appIdentityAtPath);
   placer = std::make_unique<VerifiedWindowPlacer>(
       VerifiedWindowPlacer::Dependencies{d.clock, d.windows, d.apps, d.displays,
-                                         [this](LaunchRun& run, const std::string& bundleIdentifier, pid_t pid) {
-                                           return preflight.validatePreflightEntry(run, bundleIdentifier, pid);
+                                         [this](LaunchRun& run, const std::string& appIdentity, pid_t pid) {
+                                           return preflight.validatePreflightEntry(run, appIdentity, pid);
                                          },
                                          [&spaces = d.spaces](platform::WindowNumber window) {
                                            return windowIsOnDesktops(spaces, window, currentSpaceIDs(spaces));
                                          }});
   frames = std::make_unique<WindowFrameRestore>(WindowFrameRestore::Dependencies{
-      queues, d.clock, d.windows, d.apps, d.displays, d.spaces, preflight, bundleAtPath,
+      queues, d.clock, d.windows, d.apps, d.displays, d.spaces, preflight, appIdentityAtPath,
       [this](const ApplicationInfo& app, int attempts, WindowFrameRestore::LaunchedWindowChooser chooser) {
         return arrangements->applyArrangementWithRetries(app, attempts, std::move(chooser));
       },
       runningFirefox, [&table = d.processTable](pid_t pid) { return table.isRunning(pid); }, d.environment});
   placementSteps = std::make_unique<MonitorPlacement>(MonitorPlacement::Dependencies{
-      queues, *placer, d.displays, d.connectedDisplays, bundleAtPath, runningFirefox, *frames});
+      queues, *placer, d.displays, d.connectedDisplays, appIdentityAtPath, runningFirefox, *frames});
   browserPlacement = std::make_unique<RetryingBrowserPlacement>(RetryingBrowserPlacement::Dependencies{
       queues, d.windows, d.apps, *placementSteps, runningFirefox,
       [this](const BrowserGroup& group, std::optional<pid_t> pid) {
@@ -230,10 +230,10 @@ void LaunchWiring::Parts::build() {
       [this](const BrowserProfile& workspace) { quitter.quitPreviousWorkspaceApps(workspace); },
       [this](const BrowserProfile& workspace) { quitter.quitIrrelevantApps(workspace); },
       [this](LaunchRun& run) { credentials.applyEnvironmentCredentials(run.workspace(), run.credentials()); },
-      bundleAtPath});
+      appIdentityAtPath});
   launcher = std::make_unique<BrowserLauncher>(
       BrowserLauncher::Dependencies{d.settings, queues, d.hud, d.telemetry, d.stallMonitor, d.deeplinks, d.alerts,
-                                    *preparation, *currentSpace, bundleAtPath});
+                                    *preparation, *currentSpace, appIdentityAtPath});
   singleUrls = std::make_unique<SingleUrlOpener>(SingleUrlOpener::Dependencies{
       d.main, queues.browserLaunch(), d.ownWindow, d.alerts, browsers,
       [this](const BrowserGroup& group, const BrowserProfile& workspace) {
@@ -271,18 +271,19 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
   p.restorer = std::make_unique<SpaceRestorer>(d.spaces, a.log, d.clock, d.main);
   auto makeResolver = [&p, &d, a] {
     // Moving an application to a Desktop here moves its windows; nothing is quit.
-    SpaceConflictResolver::Environment environment{d.apps,     d.windows, d.displays, a.monitors,       d.processTable,
-                                                   d.settings, d.clock,   d.main,     *p.evidenceQueue, bundleAtPath};
+    SpaceConflictResolver::Environment environment{d.apps,           d.windows,        d.displays, a.monitors,
+                                                   d.processTable,   d.settings,       d.clock,    d.main,
+                                                   *p.evidenceQueue, appIdentityAtPath};
     environment.movesNeedNoQuit = true;
-    return std::make_shared<SpaceConflictResolver>(d.spaces, d.ownBundleIdentifier, std::move(environment));
+    return std::make_shared<SpaceConflictResolver>(d.spaces, d.ownAppIdentity, std::move(environment));
   };
   p.conflicts = std::make_unique<SpaceConflictStep>(SpaceConflictStep::Dependencies{
       d.clock, d.hud, a.analytics, a.store, a.presenter, d.displays, std::move(makeResolver)});
   p.launchLog = std::make_unique<LaunchLineLog>(&a.log, d.main);
   p.plan = std::make_unique<AppPlan>(AppPlan::Dependencies{d.clock, d.windows, d.apps, d.spaces, *p.placementSteps,
-                                                           p.preflight, *p.launchLog, bundleAtPath});
+                                                           p.preflight, *p.launchLog, appIdentityAtPath});
   p.windowWait =
-      std::make_unique<AppWindowWait>(AppWindowWait::Dependencies{p.queues, d.windows, d.apps, bundleAtPath});
+      std::make_unique<AppWindowWait>(AppWindowWait::Dependencies{p.queues, d.windows, d.apps, appIdentityAtPath});
   DesktopRestoreVisit::Steps steps{
       [&p](const BrowserGroup& group, LaunchRun& run, std::function<void()> done) {
         p.currentSpace->launchBrowserGroupOnCurrentSpace(
@@ -319,7 +320,7 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
   p.visit = std::make_unique<DesktopRestoreVisit>(DesktopRestoreVisit::Dependencies{
       d.main, p.queues.placement(), d.global, d.hud, d.telemetry, d.notifications, d.settings, *p.launchLog,
       std::move(steps), [&browsers = p.browsers](BrowserType type) { return browsers.isInstalled(type); },
-      bundleAtPath});
+      appIdentityAtPath});
   p.acrossSpaces = std::make_unique<AcrossSpacesLaunch>(AcrossSpacesLaunch::Dependencies{d.clock,
                                                                                          d.hud,
                                                                                          a.analytics,
@@ -332,7 +333,7 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
                                                                                          *p.restorer,
                                                                                          *p.visit,
                                                                                          *p.launchLog,
-                                                                                         bundleAtPath,
+                                                                                         appIdentityAtPath,
                                                                                          {}});
   p.launcher->setAcrossSpaces(p.acrossSpaces.get());
 }

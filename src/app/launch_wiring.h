@@ -92,7 +92,7 @@ class LaunchWiring {
     std::vector<std::filesystem::path> executableSearchPath;  // $PATH
     std::optional<std::string> shell;                         // $SHELL
     pid_t ownPid = 0;
-    std::string ownBundleIdentifier;
+    std::string ownAppIdentity;
     // The process environment (the frame restore's fault switch).
     std::map<std::string, std::string> environment;
   };

@@ -18,7 +18,7 @@ SettingsWiring::SettingsWiring(Dependencies deps)
                                      deps_.appVersion, updateUserDriver_.get());
   updates_ = std::make_unique<UpdateManager>(
       UpdateManager::Dependencies{deps_.settings, deps_.clock, deps_.mainExecutor, *updateBackend_, deps_.appVersion,
-                                  build::buildNumber(), deps_.bundleIdentifier, deps_.osVersion, std::nullopt});
+                                  build::buildNumber(), deps_.appIdentity, deps_.osVersion, std::nullopt});
   appearanceBackend_ = std::make_unique<QtAppearanceBackend>();
   appearance_ = std::make_unique<AppearanceManager>(deps_.settings, deps_.mainExecutor, *appearanceBackend_);
   loginItem_ = std::make_unique<platform::XdgLoginItem>(deps_.configHome, deps_.executable);

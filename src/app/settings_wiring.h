@@ -38,7 +38,7 @@ class SettingsWiring {
     // Reads the app state's pending tab and clears it.
     std::function<std::optional<SettingsTab>()> takeInitialTab;
     std::string appVersion;
-    std::string bundleIdentifier;
+    std::string appIdentity;
     std::string osVersion;
     // Where the session looks for autostart entries, and what such an entry starts.
     std::filesystem::path configHome;

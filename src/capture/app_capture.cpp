@@ -46,18 +46,18 @@ bool skipped(const platform::RunningApplication& app) {
   if (std::find(excludedCaptureAppNames.begin(), excludedCaptureAppNames.end(), lower) != excludedCaptureAppNames.end())
     return true;
   if (lower.find("larchwise") != std::string::npos) return true;
-  if (app.bundleIdentifier &&
-      (browserBundleIdentifiers().contains(*app.bundleIdentifier) || *app.bundleIdentifier == kFileManagerIdentifier))
+  if (app.appIdentity &&
+      (browserAppIdentities().contains(*app.appIdentity) || *app.appIdentity == kFileManagerIdentifier))
     return true;
   return false;
 }
 }  // namespace
 
-const std::set<std::string>& browserBundleIdentifiers() {
+const std::set<std::string>& browserAppIdentities() {
   static const std::set<std::string> identifiers = [] {
     std::set<std::string> out;
     for (auto type : capturableBrowsers)
-      if (auto id = bundleIdentifier(type)) out.insert(std::string(*id));
+      if (auto id = appIdentity(type)) out.insert(std::string(*id));
     return out;
   }();
   return identifiers;

@@ -53,7 +53,7 @@ struct CapturedWindowState {
 // Lower-case names never captured.
 extern const std::array<std::string_view, 9> excludedCaptureAppNames;
 // The identities of every browser: browsers become browser groups, never applications.
-const std::set<std::string>& browserBundleIdentifiers();
+const std::set<std::string>& browserAppIdentities();
 
 // One entry per capturable running application, in the running list's order.
 std::vector<ApplicationInfo> collectOpenDocumentsOfRunningApps(const CaptureSources& sources);

@@ -133,9 +133,9 @@ std::vector<std::pair<BrowserType, std::int32_t>> runningChromiumCompanionBrowse
   const auto running = apps.runningApplications();
   for (const auto type : capturableBrowsers) {
     if (!usesChromiumCompanion(type)) continue;
-    const auto identity = bundleIdentifier(type);
+    const auto identity = appIdentity(type);
     for (const auto& app : running)
-      if (identity && app.bundleIdentifier == *identity) {
+      if (identity && app.appIdentity == *identity) {
         out.emplace_back(type, app.pid);
         break;
       }
@@ -190,16 +190,16 @@ BrowserCaptureResult captureRunningBrowsers(const BrowserCaptureDependencies& de
   for (const auto type : capturableBrowsers) {
     const bool firefox = type == BrowserType::firefox;
     const std::string browser(json::enumText(type));
-    const std::string identity(bundleIdentifier(type).value_or(""));
+    const std::string identity(appIdentity(type).value_or(""));
 
     std::vector<platform::RunningApplication> processes;
     if (firefox) {
       for (auto pid : deps.processes.firefoxMainProcesses())
         processes.push_back(sources.apps.application(pid).value_or(
-            platform::RunningApplication{.pid = pid, .bundleIdentifier = identity, .localizedName = browser}));
+            platform::RunningApplication{.pid = pid, .appIdentity = identity, .localizedName = browser}));
     } else {
       for (const auto& app : sources.apps.runningApplications())
-        if (app.bundleIdentifier == identity) {
+        if (app.appIdentity == identity) {
           processes.push_back(app);
           break;  // one process speaks for the browser
         }

@@ -120,17 +120,16 @@ CapturedSetup CurrentSetupCapture::captureCurrentSetup(const std::string& name, 
 
   std::set<std::string> inLayouts;
   for (const auto& layout : layouts)
-    for (const auto& placement : layout.windowPlacements) inLayouts.insert(placement.bundleIdentifier);
+    for (const auto& placement : layout.windowPlacements) inLayouts.insert(placement.appIdentity);
   if (!layouts.empty()) {
     trackProfileCapturedWithSpaces(deps_.mainExecutor, deps_.analytics, static_cast<std::int64_t>(layouts.size()),
                                    static_cast<std::int64_t>(inLayouts.size()));
-    backfillFromLayouts(applications, layouts, monitorNamesByDisplayUUID(screens), deps_.bundleIdentifierAtPath);
+    backfillFromLayouts(applications, layouts, monitorNamesByDisplayUUID(screens), deps_.appIdentityAtPath);
   }
 
   std::vector<CapturedAppEvidence> evidence;
   for (const auto& app : applications) {
-    std::optional<std::string> id =
-        deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
+    std::optional<std::string> id = deps_.appIdentityAtPath ? deps_.appIdentityAtPath(app.path) : std::nullopt;
     evidence.push_back({app.isEnabled, capturedAppHasWindow(app), id && inLayouts.contains(*id)});
   }
   const auto keep = appsToKeepEnabled(evidence);

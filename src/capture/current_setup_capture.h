@@ -58,7 +58,7 @@ class CurrentSetupCapture {
     const platform::ProcessTable& processes;
     std::function<std::vector<FirefoxCaptureBridge::TabCapture>(std::int32_t pid, Seconds limit)> companionTabs;
     DesktopSnapshotFactory desktopSnapshots;  // may be empty or give none: no layouts then
-    BundleIdentifierAtPath bundleIdentifierAtPath;
+    AppIdentityAtPath appIdentityAtPath;
     // One source per capture; empty means the platform has none.
     std::function<std::unique_ptr<FolderWindowSource>()> folderWindows;
     std::function<std::unique_ptr<OpenDocumentSource>()> openDocuments;

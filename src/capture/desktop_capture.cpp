@@ -78,8 +78,7 @@ std::vector<SpaceLayout> captureLayoutSnapshot(DesktopSnapshot& snapshot) {
   captureLine("spaceLayouts saved: " + std::to_string(layouts.size()) + " layout(s)");
   for (const auto& layout : sortedByDesktop(layouts)) {
     std::string apps;
-    for (const auto& placement : layout.windowPlacements)
-      apps += (apps.empty() ? "" : ", ") + placement.bundleIdentifier;
+    for (const auto& placement : layout.windowPlacements) apps += (apps.empty() ? "" : ", ") + placement.appIdentity;
     captureLine("  spaceIndex=" + std::to_string(layout.spaceIndex) + " display=" + lastEight(layout.displayIdentity) +
                 " apps=[" + apps + "]");
   }
@@ -88,7 +87,7 @@ std::vector<SpaceLayout> captureLayoutSnapshot(DesktopSnapshot& snapshot) {
 
 void backfillFromLayouts(std::vector<ApplicationInfo>& applications, const std::vector<SpaceLayout>& layouts,
                          const std::map<std::string, std::string>& monitorNamesByDisplay,
-                         const BundleIdentifierAtPath& bundleIdentifierAtPath) {
+                         const AppIdentityAtPath& appIdentityAtPath) {
   if (layouts.empty()) return;
   struct Seen {
     std::int64_t desktop;
@@ -97,10 +96,10 @@ void backfillFromLayouts(std::vector<ApplicationInfo>& applications, const std::
   std::map<std::string, Seen> seen;
   for (const auto& layout : sortedByDesktop(layouts))
     for (const auto& placement : layout.windowPlacements)
-      seen.try_emplace(placement.bundleIdentifier, Seen{layout.spaceIndex, layout.displayIdentity});
+      seen.try_emplace(placement.appIdentity, Seen{layout.spaceIndex, layout.displayIdentity});
 
   auto recordOf = [&](const ApplicationInfo& app) -> const Seen* {
-    auto id = bundleIdentifierAtPath ? bundleIdentifierAtPath(app.path) : std::nullopt;
+    auto id = appIdentityAtPath ? appIdentityAtPath(app.path) : std::nullopt;
     if (!id) return nullptr;
     auto it = seen.find(*id);
     return it == seen.end() ? nullptr : &it->second;

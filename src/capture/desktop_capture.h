@@ -25,7 +25,7 @@ class WindowSystem;
 struct RunningApplication;
 }  // namespace platform
 
-using BundleIdentifierAtPath = std::function<std::optional<std::string>(const std::string& path)>;
+using AppIdentityAtPath = std::function<std::optional<std::string>(const std::string& path)>;
 
 // The 1-based user Desktop of the application's first credible window (on-screen windows first)
 // that sits on one; none without credible windows, a readable Desktop list, or a window on a user Desktop.
@@ -45,7 +45,7 @@ std::vector<SpaceLayout> captureLayoutSnapshot(DesktopSnapshot& snapshot);
 // layout's display, when it has a number) of each application from the layouts.
 void backfillFromLayouts(std::vector<ApplicationInfo>& applications, const std::vector<SpaceLayout>& layouts,
                          const std::map<std::string, std::string>& monitorNamesByDisplay,
-                         const BundleIdentifierAtPath& bundleIdentifierAtPath);
+                         const AppIdentityAtPath& appIdentityAtPath);
 
 // Binds the layouts' Desktop numbers to the live Desktops the snapshot read; the workspace keeps
 // the maps only when some display got a binding.

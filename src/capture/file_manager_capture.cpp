@@ -70,7 +70,7 @@ bool FileManagerFolderWindowSource::fileManagerWindowOpen() const {
   if (!apps_) return true;
   for (const auto& entry : windows_.windowList(true)) {
     auto app = apps_->application(entry.ownerPid);
-    if (app && app->bundleIdentifier == apps::bundle_ids::kFileManager) return true;
+    if (app && app->appIdentity == apps::app_identities::kFileManager) return true;
   }
   return false;
 }

@@ -255,11 +255,10 @@ void AccessibilityElement::bringToFront(bool force) {
   if (!app->isActive || force) context_->apps.activate(*p);
 }
 
-AccessibilityElementPtr AccessibilityElement::makeForBundleIdentifier(const AccessibilityContext& context,
-                                                                      std::string_view bundleIdentifier) {
+AccessibilityElementPtr AccessibilityElement::makeForAppIdentity(const AccessibilityContext& context,
+                                                                 std::string_view appIdentity) {
   for (const auto& app : context.apps.runningApplications())
-    if (app.bundleIdentifier == bundleIdentifier)
-      return std::make_shared<AccessibilityElement>(context, WindowRef{app.pid, 0});
+    if (app.appIdentity == appIdentity) return std::make_shared<AccessibilityElement>(context, WindowRef{app.pid, 0});
   return nullptr;
 }
 

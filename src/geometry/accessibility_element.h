@@ -115,8 +115,7 @@ class AccessibilityElement {
   std::optional<pid_t> pid() const;
 
   // Lookups.
-  static AccessibilityElementPtr makeForBundleIdentifier(const AccessibilityContext& context,
-                                                         std::string_view bundleIdentifier);
+  static AccessibilityElementPtr makeForAppIdentity(const AccessibilityContext& context, std::string_view appIdentity);
   static AccessibilityElementPtr getElementAtPosition(const AccessibilityContext& context, Point point);
   static AccessibilityElementPtr getFrontWindowElement(const AccessibilityContext& context);
   static std::vector<AccessibilityElementPtr> getAllWindowElements(const AccessibilityContext& context);

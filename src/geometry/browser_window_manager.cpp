@@ -125,7 +125,7 @@ void TilvaneIntegrationManager::handleTilvaneAction() {
 BrowserWindowManager::BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
                                            const Defaults& defaults, const WindowCalculationFactory& calculations,
                                            Executor& main, Executor& placement, Clock& clock,
-                                           BundleIdentifierResolver resolver)
+                                           AppIdentityResolver resolver)
     : accessibility_(accessibility),
       displays_(displays),
       defaults_(defaults),
@@ -144,16 +144,16 @@ void BrowserWindowManager::scheduleArrangement(const ApplicationInfo& app, Secon
     arrangeLine("📱 No window arrangement specified for app " + app.name);
     return;
   }
-  auto bundleIdentifier = resolver_(app.path);
-  if (!bundleIdentifier) {
+  auto appIdentity = resolver_(app.path);
+  if (!appIdentity) {
     arrangeLine("❌ Could not get bundle identifier for app " + app.name);
     return;
   }
   std::weak_ptr<int> alive = alive_;
-  main_.postAfter(delay, [this, alive, id = *bundleIdentifier, arrangement = app.windowArrangement,
-                          monitor = app.preferredMonitor] {
-    if (alive.lock()) arrangeWindow(id, arrangement, monitor);
-  });
+  main_.postAfter(
+      delay, [this, alive, id = *appIdentity, arrangement = app.windowArrangement, monitor = app.preferredMonitor] {
+        if (alive.lock()) arrangeWindow(id, arrangement, monitor);
+      });
 }
 
 std::optional<Screen> BrowserWindowManager::resolveTargetScreen(const std::string& preferredMonitor,
@@ -192,9 +192,9 @@ std::optional<Rect> BrowserWindowManager::calculateTargetFrame(std::uint32_t win
   return flipRect(gapped, context.flipLine());
 }
 
-void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
+void BrowserWindowManager::arrangeWindow(const std::string& appIdentity, WindowArrangement arrangement,
                                          const std::string& preferredMonitor) {
-  arrangeLine("📐 Arranging window for " + bundleIdentifier + " using " + label(arrangement));
+  arrangeLine("📐 Arranging window for " + appIdentity + " using " + label(arrangement));
   arrangeLine("🔄 Following Tilvane execution flow DIRECTLY...");
   auto action = windowAction(arrangement);
   if (!action) {
@@ -202,11 +202,11 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
     return;
   }
   arrangeLine("🚀 Step 3: WindowManager.execute() - Main execution entry point");
-  arrangeLine("🎯 Step 3.1: Getting target window for specific app: " + bundleIdentifier);
-  AccessibilityElementPtr window = windowToArrange(bundleIdentifier, false, {});
+  arrangeLine("🎯 Step 3.1: Getting target window for specific app: " + appIdentity);
+  AccessibilityElementPtr window = windowToArrange(appIdentity, false, {});
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {
-    arrangeLine("❌ Could not get window for app " + bundleIdentifier);
+    arrangeLine("❌ Could not get window for app " + appIdentity);
     arrangeLine("   - Make sure the app is running");
     arrangeLine("   - Check if accessibility permissions are granted");
     arrangeLine("   - Verify the bundle ID is correct");
@@ -214,9 +214,8 @@ void BrowserWindowManager::arrangeWindow(const std::string& bundleIdentifier, Wi
   }
   // Un-minimising waits for the window manager: it runs with the move, on the placement executor.
   bool minimized = window->isMinimized() == true;
-  if (minimized)
-    arrangeLine("🔓 First window for " + bundleIdentifier + " is minimized — deminiaturizing before arrange");
-  arrangeLine("✅ Found window for " + bundleIdentifier + ", window ID: " + std::to_string(*windowId));
+  if (minimized) arrangeLine("🔓 First window for " + appIdentity + " is minimized — deminiaturizing before arrange");
+  arrangeLine("✅ Found window for " + appIdentity + ", window ID: " + std::to_string(*windowId));
 
   arrangeLine("🖥️ Step 4: ScreenDetection.detectScreens() - Identifying available screens");
   ScreenContext context = screens();
@@ -305,16 +304,16 @@ void BrowserWindowManager::settleThenReport(std::shared_ptr<AccessibilityElement
   }
 }
 
-AccessibilityElementPtr BrowserWindowManager::windowToArrange(const std::string& bundleIdentifier, bool standardOnly,
+AccessibilityElementPtr BrowserWindowManager::windowToArrange(const std::string& appIdentity, bool standardOnly,
                                                               const LaunchedWindowChooser& chooser) const {
-  if (auto launched = chooser ? chooser(bundleIdentifier) : std::nullopt) {
+  if (auto launched = chooser ? chooser(appIdentity) : std::nullopt) {
     if (*launched == 0) {
-      arrangeLine("⏳ The window launched for " + bundleIdentifier + " has not appeared yet");
+      arrangeLine("⏳ The window launched for " + appIdentity + " has not appeared yet");
       return nullptr;
     }
     return AccessibilityElement::getWindowElementById(accessibility_, *launched);
   }
-  auto app = AccessibilityElement::makeForBundleIdentifier(accessibility_, bundleIdentifier);
+  auto app = AccessibilityElement::makeForAppIdentity(accessibility_, appIdentity);
   auto windows = app ? app->windowElements() : std::nullopt;
   if (!windows) return nullptr;
   for (const auto& w : *windows)
@@ -322,16 +321,16 @@ AccessibilityElementPtr BrowserWindowManager::windowToArrange(const std::string&
   return nullptr;
 }
 
-bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
+bool BrowserWindowManager::attemptArrangement(const std::string& appIdentity, WindowArrangement arrangement,
                                               std::optional<pid_t> processIdentifier,
                                               const LaunchedWindowChooser& chooser) {
-  arrangeLine("📐 Attempting window arrangement for " + bundleIdentifier + " using " + label(arrangement));
+  arrangeLine("📐 Attempting window arrangement for " + appIdentity + " using " + label(arrangement));
   auto action = windowAction(arrangement);
   if (!action) {
     arrangeLine("❌ Could not convert arrangement to Tilvane action: " + caseName(arrangement));
     return false;
   }
-  bool isFirefox = bundleIdentifier == kFirefox;
+  bool isFirefox = appIdentity == kFirefox;
   AccessibilityElementPtr window;
   if (processIdentifier) {
     auto app = std::make_shared<AccessibilityElement>(accessibility_, WindowRef{*processIdentifier, 0});
@@ -344,15 +343,15 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
       }
     }
   } else {
-    window = windowToArrange(bundleIdentifier, isFirefox, chooser);
+    window = windowToArrange(appIdentity, isFirefox, chooser);
   }
   auto windowId = window ? window->getWindowId() : std::nullopt;
   if (!windowId) {
-    arrangeLine("⚠️ Window not ready yet for app " + bundleIdentifier);
+    arrangeLine("⚠️ Window not ready yet for app " + appIdentity);
     return false;
   }
   if (window->isMinimized() == true) {
-    arrangeLine("🔓 [ARRANGE] '" + bundleIdentifier + "' first window is minimized — deminiaturizing before setFrame");
+    arrangeLine("🔓 [ARRANGE] '" + appIdentity + "' first window is minimized — deminiaturizing before setFrame");
     deminiaturize(*window);
   }
   const WindowCalculation* calculation = calculations_.calculation(*action);
@@ -374,7 +373,7 @@ bool BrowserWindowManager::attemptArrangement(const std::string& bundleIdentifie
 
 bool BrowserWindowManager::arrangeBrowserWindow(const BrowserGroup& group, std::optional<pid_t> processIdentifier) {
   if (group.windowArrangement == WindowArrangement::none) return true;
-  auto id = bundleIdentifier(group.browserType);
+  auto id = appIdentity(group.browserType);
   if (!id) return false;
   if (json::enumText(group.browserType) == "Firefox" && !processIdentifier) return false;
   if (!accessibility_.windows.isTrusted()) return false;

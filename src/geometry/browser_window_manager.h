@@ -11,7 +11,7 @@
 #include "base/geometry.h"
 #include "geometry/screen_detection.h"
 #include "geometry/window_action.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/process_id.h"
 
 namespace lw {
@@ -48,26 +48,25 @@ struct TilvaneIntegrationManager {
 
 class BrowserWindowManager {
  public:
-  using BundleIdentifierResolver = std::function<std::optional<std::string>(const std::string& path)>;
+  using AppIdentityResolver = std::function<std::optional<std::string>(const std::string& path)>;
   // The window a launch opened for the application: none when the launch started nothing for it
   // (the application's first window is arranged then), 0 while that window has not appeared.
-  using LaunchedWindowChooser = std::function<std::optional<std::uint32_t>(const std::string& bundleIdentifier)>;
+  using LaunchedWindowChooser = std::function<std::optional<std::uint32_t>(const std::string& appIdentity)>;
 
   BrowserWindowManager(const AccessibilityContext& accessibility, platform::DisplaySource& displays,
                        const Defaults& defaults, const WindowCalculationFactory& calculations, Executor& main,
-                       Executor& placement, Clock& clock,
-                       BundleIdentifierResolver resolver = apps::bundleIdentifierAtPath);
+                       Executor& placement, Clock& clock, AppIdentityResolver resolver = apps::appIdentityAtPath);
   virtual ~BrowserWindowManager();
 
   // Arranges the application's first window `delay` later on the main executor; reports to the log only.
   virtual void scheduleArrangement(const ApplicationInfo& app, Seconds delay);
   // The traced placement; main thread. It never waits there: the move runs on the placement queue
   // and the settling frame is re-read in steps posted on the main executor.
-  virtual void arrangeWindow(const std::string& bundleIdentifier, WindowArrangement arrangement,
+  virtual void arrangeWindow(const std::string& appIdentity, WindowArrangement arrangement,
                              const std::string& preferredMonitor);
   // One attempt: true only when the window was found, moved and verified. Placement queue only:
   // it waits for the window manager. `chooser` names the window a launch opened (none: any).
-  bool attemptArrangement(const std::string& bundleIdentifier, WindowArrangement arrangement,
+  bool attemptArrangement(const std::string& appIdentity, WindowArrangement arrangement,
                           std::optional<pid_t> processIdentifier, const LaunchedWindowChooser& chooser = {});
   bool arrangeBrowserWindow(const BrowserGroup& group, std::optional<pid_t> processIdentifier);
   // Up to `attempts` attempts, one second apart on the clock, on the window `chooser` names.
@@ -82,7 +81,7 @@ class BrowserWindowManager {
   ScreenContext screens() const;
   // The window to arrange for the application: the one its launch opened, else its first window
   // (standard ones only when `standardOnly`); null when there is none yet.
-  AccessibilityElementPtr windowToArrange(const std::string& bundleIdentifier, bool standardOnly,
+  AccessibilityElementPtr windowToArrange(const std::string& appIdentity, bool standardOnly,
                                           const LaunchedWindowChooser& chooser) const;
   std::optional<WindowCalculationResult> calculate(std::uint32_t windowId, WindowAction action,
                                                    const WindowCalculation& calculation, const Rect& windowFrame,
@@ -97,7 +96,7 @@ class BrowserWindowManager {
   Executor& main_;
   Executor& placement_;
   Clock& clock_;
-  BundleIdentifierResolver resolver_;
+  AppIdentityResolver resolver_;
   TilvaneIntegrationManager integration_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -110,7 +110,7 @@ class Defaults {
   BoolDefault relaunchOpensMenu;
   OptionalBoolDefault showAllActionsInMenu;
   BoolDefault automaticUpdateCheck;
-  JSONDefault<std::vector<std::string>> fullIgnoreBundleIds;
+  JSONDefault<std::vector<std::string>> fullIgnoreAppIdentities;
   BoolDefault notifiedOfProblemApps;
   FloatDefault cascadeAllDeltaSize;
   IntDefault doubleClickTitleBar;

@@ -17,7 +17,7 @@ FrontApp& frontApp() {
 }  // namespace
 
 std::optional<std::string> FrontApplication::id() {
-  if (!frontApp().seen) return std::string(kEngineBundleIdentifier);
+  if (!frontApp().seen) return std::string(kEngineAppIdentity);
   return frontApp().id;
 }
 

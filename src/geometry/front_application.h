@@ -8,7 +8,7 @@
 namespace lw {
 
 struct FrontApplication {
-  static constexpr const char* kEngineBundleIdentifier = "com.vaspreth.Tilvane";
+  static constexpr const char* kEngineAppIdentity = "com.vaspreth.Tilvane";
 
   // The last front application's id; the engine's own id until one has been recorded.
   static std::optional<std::string> id();

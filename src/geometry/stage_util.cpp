@@ -61,7 +61,7 @@ bool StageUtil::isStageStripPresent(const AccessibilityContext& context, const s
 std::vector<std::vector<CGWindowID>> StageUtil::getStageStripWindowGroups(const AccessibilityContext& context,
                                                                           const std::optional<Rect>& screenFrame) {
   if (!screenFrame) return {};
-  auto app = AccessibilityElement::makeForBundleIdentifier(context, kStageManagerBundle);
+  auto app = AccessibilityElement::makeForAppIdentity(context, kStageManagerBundle);
   if (!app) return {};
   auto groups = app->getChildElements(ax::kGroupRole);
   if (!groups) return {};

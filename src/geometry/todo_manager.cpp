@@ -19,7 +19,7 @@ AccessibilityElementPtr TodoManager::getTodoWindowElement(const AccessibilityCon
     rememberedWindowId_.reset();
     return nullptr;
   }
-  auto app = AccessibilityElement::makeForBundleIdentifier(context, *bundle);
+  auto app = AccessibilityElement::makeForAppIdentity(context, *bundle);
   auto windows = app ? app->windowElements() : std::nullopt;
   if (!windows) {
     rememberedWindowId_.reset();

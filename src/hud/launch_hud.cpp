@@ -40,7 +40,7 @@ void LaunchHUD::render(bool redisplay) {
   deps_.surface.setFrame(cardFrame(), redisplay);
 }
 
-void LaunchHUD::show(const HUDState& state, std::set<std::string> bundleIDs) {
+void LaunchHUD::show(const HUDState& state, std::set<std::string> appIdentities) {
   ledger_ = {};
   mark(HUDLatencyMark::showRequested);
   didPlayTerminalBeat_ = false;
@@ -60,7 +60,7 @@ void LaunchHUD::show(const HUDState& state, std::set<std::string> bundleIDs) {
   ++showGeneration_;
   currentState_ = state;
   confirmingCancel_ = false;
-  profileBundleIDs_ = std::move(bundleIDs);
+  profileAppIdentities_ = std::move(appIdentities);
 
   render(false);
   deps_.surface.resetToRest();
@@ -114,9 +114,9 @@ void LaunchHUD::updateState(const HUDState& state) {
 }
 
 void LaunchHUD::activateWorkspaceApps() {
-  if (profileBundleIDs_.empty()) return;
+  if (profileAppIdentities_.empty()) return;
   for (const auto& app : deps_.apps.runningApplications())
-    if (app.bundleIdentifier && profileBundleIDs_.count(*app.bundleIdentifier))
+    if (app.appIdentity && profileAppIdentities_.count(*app.appIdentity))
       deps_.apps.activateAsync(app.pid, deps_.main, [](bool) {});
 }
 
@@ -196,7 +196,7 @@ void LaunchHUD::finishDismiss(int generation) {
   currentState_.reset();
   confirmingCancel_ = false;
   didPlayTerminalBeat_ = false;
-  profileBundleIDs_.clear();
+  profileAppIdentities_.clear();
   ++watchdogToken_;
 }
 

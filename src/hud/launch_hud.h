@@ -50,9 +50,9 @@ class LaunchHUD {
   LaunchHUD(const LaunchHUD&) = delete;
   LaunchHUD& operator=(const LaunchHUD&) = delete;
 
-  // A fresh card for a launch; `bundleIDs` are the workspace's applications, brought forward when
+  // A fresh card for a launch; `appIdentities` are the workspace's applications, brought forward when
   // the card was hidden.
-  void show(const HUDState& state, std::set<std::string> bundleIDs);
+  void show(const HUDState& state, std::set<std::string> appIdentities);
   // A new state on the current card; a fresh card when none was ever built.
   void updateState(const HUDState& state);
   // The screen holding the card, else the primary one.
@@ -110,7 +110,7 @@ class LaunchHUD {
   std::optional<Instant> dismissDeadline_;
   std::optional<Seconds> pausedRemaining_;
   std::uint64_t watchdogToken_ = 0;
-  std::set<std::string> profileBundleIDs_;
+  std::set<std::string> profileAppIdentities_;
   bool confirmingCancel_ = false;
   int showGeneration_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

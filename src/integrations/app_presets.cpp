@@ -238,11 +238,11 @@ const std::vector<AppPreset>& AppPreset::all() {
   return table;
 }
 
-std::optional<AppPreset> AppPreset::presetForBundleId(std::string_view bundleId) {
-  if (bundleId.empty()) return std::nullopt;
+std::optional<AppPreset> AppPreset::presetForAppIdentity(std::string_view appIdentity) {
+  if (appIdentity.empty()) return std::nullopt;
   for (const auto& preset : all()) {
-    if (preset.bundleId == bundleId) return preset;
-    if (std::find(preset.linuxAppIds.begin(), preset.linuxAppIds.end(), bundleId) != preset.linuxAppIds.end())
+    if (preset.appIdentity == appIdentity) return preset;
+    if (std::find(preset.linuxAppIds.begin(), preset.linuxAppIds.end(), appIdentity) != preset.linuxAppIds.end())
       return preset;
   }
   return std::nullopt;
@@ -255,18 +255,18 @@ const PresetAction* AppPreset::action(std::string_view actionId) const {
 }
 
 std::vector<std::string> AppPreset::identities() const {
-  std::vector<std::string> out{bundleId};
+  std::vector<std::string> out{appIdentity};
   out.insert(out.end(), linuxAppIds.begin(), linuxAppIds.end());
   return out;
 }
 
-std::vector<std::string> applicationIdentities(std::string_view bundleId) {
-  if (auto preset = AppPreset::presetForBundleId(bundleId)) {
+std::vector<std::string> applicationIdentities(std::string_view appIdentity) {
+  if (auto preset = AppPreset::presetForAppIdentity(appIdentity)) {
     auto ids = preset->identities();
-    if (std::find(ids.begin(), ids.end(), bundleId) == ids.end()) ids.emplace_back(bundleId);
+    if (std::find(ids.begin(), ids.end(), appIdentity) == ids.end()) ids.emplace_back(appIdentity);
     return ids;
   }
-  return {std::string(bundleId)};
+  return {std::string(appIdentity)};
 }
 
 }  // namespace lw

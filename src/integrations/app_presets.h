@@ -50,7 +50,7 @@ struct PresetWebHosts {
 };
 
 struct AppPreset {
-  std::string bundleId;  // the identity stored in quick links
+  std::string appIdentity;  // the identity stored in quick links
   std::string displayName;
   PresetCategory category = PresetCategory::dev;
   std::vector<PresetAction> actions;
@@ -61,11 +61,11 @@ struct AppPreset {
   // The built-in table, built once.
   static const std::vector<AppPreset>& all();
   static std::vector<AppPreset> makeTable(const PresetWebHosts& hosts);
-  // The first preset whose bundle identifier or one of whose desktop-file ids is exactly `bundleId`.
-  static std::optional<AppPreset> presetForBundleId(std::string_view bundleId);
+  // The first preset whose application identity or one of whose desktop-file ids is exactly `appIdentity`.
+  static std::optional<AppPreset> presetForAppIdentity(std::string_view appIdentity);
 
   const PresetAction* action(std::string_view actionId) const;
-  // Every identity a running copy of this application may have: the bundle identifier and the
+  // Every identity a running copy of this application may have: the application identity and the
   // desktop-file ids.
   std::vector<std::string> identities() const;
   bool operator==(const AppPreset&) const = default;
@@ -73,6 +73,6 @@ struct AppPreset {
 
 // The identities a quick link's application identifier stands for: the identifier itself and, when
 // it names a preset, every identity of that preset.
-std::vector<std::string> applicationIdentities(std::string_view bundleId);
+std::vector<std::string> applicationIdentities(std::string_view appIdentity);
 
 }  // namespace lw

@@ -8,7 +8,7 @@
 #include "model/application_info.h"
 #include "model/launch_rules.h"
 #include "model/quick_link.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/running_applications.h"
 #include "platform/apps/url_opener.h"
 
@@ -54,7 +54,7 @@ std::string schemeOf(std::string_view url) { return launch::asciiLowercased(url.
 }  // namespace
 
 AppDeeplinkLauncher::AppDeeplinkLauncher(Dependencies deps) : deps_(std::move(deps)) {
-  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+  if (!deps_.appIdentityAtPath) deps_.appIdentityAtPath = apps::appIdentityAtPath;
 }
 
 AppDeeplinkLauncher::~AppDeeplinkLauncher() { *alive_ = false; }
@@ -83,8 +83,8 @@ DeeplinkFiring AppDeeplinkLauncher::fire(const QuickLink& link, const std::vecto
     firing->fail({DeeplinkError::Kind::invalidURL, link.url});
     return handle;
   }
-  if (link.appBundleId && link.presetActionId) {
-    ensureAppRunning(*link.appBundleId, apps, firing,
+  if (link.appIdentity && link.presetActionId) {
+    ensureAppRunning(*link.appIdentity, apps, firing,
                      [this, firing, url = link.url, scheme] { openURL(firing, url, scheme); });
   } else {
     openURL(firing, link.url, scheme);
@@ -94,33 +94,32 @@ DeeplinkFiring AppDeeplinkLauncher::fire(const QuickLink& link, const std::vecto
 
 bool AppDeeplinkLauncher::isRunning(const std::vector<std::string>& identities) const {
   for (const auto& app : deps_.running.runningApplications())
-    if (app.bundleIdentifier &&
-        std::find(identities.begin(), identities.end(), *app.bundleIdentifier) != identities.end())
+    if (app.appIdentity && std::find(identities.begin(), identities.end(), *app.appIdentity) != identities.end())
       return true;
   return false;
 }
 
-void AppDeeplinkLauncher::ensureAppRunning(const std::string& bundleId, const std::vector<ApplicationInfo>& apps,
+void AppDeeplinkLauncher::ensureAppRunning(const std::string& appIdentity, const std::vector<ApplicationInfo>& apps,
                                            const std::shared_ptr<Firing>& firing, std::function<void()> next) {
   // A preset application runs under its desktop-file id here, not under the stored identifier.
-  const auto identities = applicationIdentities(bundleId);
+  const auto identities = applicationIdentities(appIdentity);
   if (isRunning(identities)) {
     next();
     return;
   }
   const ApplicationInfo* target = nullptr;
   for (const auto& app : apps) {
-    auto id = deps_.bundleIdentifierAtPath(app.path);
+    auto id = deps_.appIdentityAtPath(app.path);
     if (id && std::find(identities.begin(), identities.end(), *id) != identities.end()) {
       target = &app;
       break;
     }
   }
   if (!target) {
-    firing->fail({DeeplinkError::Kind::appNotFound, bundleId});
+    firing->fail({DeeplinkError::Kind::appNotFound, appIdentity});
     return;
   }
-  log::line("🔗 DeeplinkLauncher: starting " + target->name + " for " + bundleId);
+  log::line("🔗 DeeplinkLauncher: starting " + target->name + " for " + appIdentity);
   auto alive = alive_;
   deps_.openApplication(*target, [this, alive, firing, identities, name = target->name,
                                   next = std::move(next)](std::optional<std::string> error) mutable {

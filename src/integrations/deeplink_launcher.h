@@ -25,7 +25,7 @@ class UrlOpener;
 struct DeeplinkError {
   enum class Kind { invalidURL, appLaunchTimeout, appNotFound, noHandler };
   Kind kind = Kind::invalidURL;
-  std::string value;  // the URL, the application's name, its bundle identifier, or the scheme
+  std::string value;  // the URL, the application's name, its application identity, or the scheme
 
   // "Invalid URL: <url>", "<name> did not launch within 3 seconds",
   // "App with bundle ID <id> not found in profile", "No application can open <scheme> links".
@@ -76,7 +76,7 @@ class AppDeeplinkLauncher final : public DeeplinkLauncher {
     platform::UrlOpener& urls;
     OpenApplication openApplication;
     // The identity of the application at a stored path (the apps layer's by default).
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   static constexpr Seconds pollInterval{0.2};
@@ -93,7 +93,7 @@ class AppDeeplinkLauncher final : public DeeplinkLauncher {
   struct Firing;
   // Calls `next` once an application with this identity runs (starting the workspace's first entry
   // for it when none does), else ends the firing with the error. Main thread.
-  void ensureAppRunning(const std::string& bundleId, const std::vector<ApplicationInfo>& apps,
+  void ensureAppRunning(const std::string& appIdentity, const std::vector<ApplicationInfo>& apps,
                         const std::shared_ptr<Firing>& firing, std::function<void()> next);
 
  private:

@@ -109,10 +109,10 @@ RaycastProfileEntry RaycastIndexExporter::makeProfileEntry(const BrowserProfile&
     out.title = link.name;
     out.url = link.url;
     out.isPreset = link.presetActionId.has_value();
-    if (link.appBundleId) {
-      if (deps_.applicationPath) out.appPath = deps_.applicationPath(*link.appBundleId);
+    if (link.appIdentity) {
+      if (deps_.applicationPath) out.appPath = deps_.applicationPath(*link.appIdentity);
       if (link.presetActionId)
-        if (auto preset = AppPreset::presetForBundleId(*link.appBundleId))
+        if (auto preset = AppPreset::presetForAppIdentity(*link.appIdentity))
           if (const auto* action = preset->action(*link.presetActionId)) out.badgeLabel = action->badgeLabel;
     }
     entry.quickLinks.push_back(std::move(out));

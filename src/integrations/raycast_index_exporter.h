@@ -74,8 +74,8 @@ class RaycastIndexExporter {
     Executor& main;
     AnalyticsService& analytics;
     std::filesystem::path appDataDirectory;
-    // The desktop file of the installed application with a bundle identifier, if any.
-    std::function<std::optional<std::string>(const std::string& bundleId)> applicationPath;
+    // The desktop file of the installed application with a application identity, if any.
+    std::function<std::optional<std::string>(const std::string& appIdentity)> applicationPath;
     std::string appVersion;  // "unknown" when empty
     // The launchers' desktop entries, kept in step with the index; no folder: none are written.
     WorkspaceDesktopEntries desktopEntries;

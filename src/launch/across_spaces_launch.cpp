@@ -157,7 +157,7 @@ void AcrossSpacesLaunch::launch(LaunchRun& run, const std::string& source) {
 AcrossSpacesLaunch::PidSnapshot AcrossSpacesLaunch::pidSnapshot() const {
   PidSnapshot out;
   for (const auto& app : deps_.apps.runningApplications())
-    if (app.bundleIdentifier && !app.bundleIdentifier->empty()) out[*app.bundleIdentifier] = app.pid;
+    if (app.appIdentity && !app.appIdentity->empty()) out[*app.appIdentity] = app.pid;
   return out;
 }
 
@@ -221,7 +221,7 @@ void AcrossSpacesLaunch::afterConflicts(LaunchRun& run, ConflictStepOutcome outc
   };
   for (const auto& app : run.workspace().applications) {
     if (!app.isEnabled) continue;
-    auto id = deps_.bundleIdentifierAtPath(app.path);
+    auto id = deps_.appIdentityAtPath(app.path);
     if (!id) continue;
     pidLine("  '" + app.name + "' (" + *id +
             "): " + pidSnapshotStatus(pidIn(facts.preResolution, *id), pidIn(facts.postResolution, *id)));
@@ -238,7 +238,7 @@ void AcrossSpacesLaunch::assign(LaunchRun& run, const std::vector<SpaceLayout>& 
   const BrowserProfile& profile = run.workspace();
   for (const auto& layout : layouts)
     for (const auto& placement : layout.windowPlacements)
-      ++restore.bundleToSpaceIndices[placement.bundleIdentifier][layout.spaceIndex];
+      ++restore.identityToSpaceIndices[placement.appIdentity][layout.spaceIndex];
 
   restoreLine("profile='" + profile.name + "' spaceLayouts=" + std::to_string(layouts.size()));
   deps_.log.logLaunchLine("restore '" + profile.name + "' on " + systemName() + ", " + std::to_string(layouts.size()) +
@@ -248,9 +248,9 @@ void AcrossSpacesLaunch::assign(LaunchRun& run, const std::vector<SpaceLayout>& 
                    [](const SpaceLayout& a, const SpaceLayout& b) { return a.spaceIndex < b.spaceIndex; });
   for (const auto& layout : sorted)
     restoreLine("  saved layout spaceIndex=" + std::to_string(layout.spaceIndex) + " apps=" +
-                listText(layout.windowPlacements, [](const WindowPlacementRef& r) { return r.bundleIdentifier; }));
+                listText(layout.windowPlacements, [](const WindowPlacementRef& r) { return r.appIdentity; }));
   std::string entries;
-  for (const auto& [id, counts] : restore.bundleToSpaceIndices)
+  for (const auto& [id, counts] : restore.identityToSpaceIndices)
     entries += (entries.empty() ? "" : ", ") + id + "→" + numberList(keysOf(counts));
   restoreLine("bundleToSpaceIndices: " + entries);
 
@@ -264,10 +264,10 @@ void AcrossSpacesLaunch::assign(LaunchRun& run, const std::vector<SpaceLayout>& 
   static const std::map<std::int64_t, int> kNoCounts;
   for (const auto& app : profile.applications) {
     if (!app.isEnabled) continue;
-    auto id = deps_.bundleIdentifierAtPath(app.path);
+    auto id = deps_.appIdentityAtPath(app.path);
     const std::map<std::int64_t, int>* counts = &kNoCounts;
     if (id)
-      if (auto it = restore.bundleToSpaceIndices.find(*id); it != restore.bundleToSpaceIndices.end())
+      if (auto it = restore.identityToSpaceIndices.find(*id); it != restore.identityToSpaceIndices.end())
         counts = &it->second;
     std::int64_t d = chooseDesktopIndex(app.preferredDesktop, *counts, primary);
     const std::string who = "'" + fileName(app.path) + "' (" + id.value_or("(no bundle ID)") + ")";
@@ -296,8 +296,8 @@ void AcrossSpacesLaunch::assign(LaunchRun& run, const std::vector<SpaceLayout>& 
 
   for (const auto& group : profile.browsers) {
     const std::map<std::int64_t, int>* counts = &kNoCounts;
-    if (auto id = bundleIdentifier(group.browserType))
-      if (auto it = restore.bundleToSpaceIndices.find(std::string(*id)); it != restore.bundleToSpaceIndices.end())
+    if (auto id = appIdentity(group.browserType))
+      if (auto it = restore.identityToSpaceIndices.find(std::string(*id)); it != restore.identityToSpaceIndices.end())
         counts = &it->second;
     restore.browsersBySpace[chooseDesktopIndex(group.preferredDesktop, *counts, primary)].push_back(group);
   }

@@ -51,7 +51,7 @@ class AcrossSpacesLaunch final : public LaunchStrategy {
     SpaceRestorer& restorer;
     DesktopVisit& visit;
     const LaunchLineLog& log;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
     // os-release(5), for the system's name in the launch line (/etc/os-release when empty).
     std::filesystem::path osReleasePath;
   };

@@ -70,7 +70,7 @@ void LaunchLineLog::logLaunchLine(const std::string& text) const {
 bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, const AppPlanFacts& facts) {
   if (deps_.placement.isAppLeftMinimized(app, run)) return false;
 
-  auto identity = deps_.bundleIdentifierAtPath(app.path);
+  auto identity = deps_.appIdentityAtPath(app.path);
   if (!identity) {
     planLine("⚠ '" + app.name + "': bundle ID unresolvable from path → including (best-effort)");
     return true;

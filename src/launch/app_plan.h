@@ -73,7 +73,7 @@ class AppPlan {
     PlacementSteps& placement;
     PreflightSnapshots& preflight;
     const LaunchLineLog& log;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   static constexpr Seconds rereadPause{0.25};

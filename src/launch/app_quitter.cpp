@@ -8,7 +8,7 @@
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
 #include "platform/apps/app_identity.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/process_table.h"
 #include "platform/windows/window_system.h"
 
@@ -75,24 +75,23 @@ BrowserType firstBrowser(const BrowserProfile& profile) {
 }  // namespace
 
 AppQuitter::AppQuitter(Dependencies deps) : deps_(std::move(deps)) {
-  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+  if (!deps_.appIdentityAtPath) deps_.appIdentityAtPath = apps::appIdentityAtPath;
 }
 
 bool AppQuitter::isSelf(const platform::RunningApplication& app) const {
   if (app.pid == deps_.ownPid) return true;
-  if (app.bundleIdentifier && !deps_.ownBundleIdentifier.empty() && *app.bundleIdentifier == deps_.ownBundleIdentifier)
-    return true;
-  if (app.bundleIdentifier && app.bundleIdentifier->find("larchwise") != std::string::npos) return true;
+  if (app.appIdentity && !deps_.ownAppIdentity.empty() && *app.appIdentity == deps_.ownAppIdentity) return true;
+  if (app.appIdentity && app.appIdentity->find("larchwise") != std::string::npos) return true;
   std::string name = launch::asciiLowercased(app.localizedName);
   return name.find("larchwise") != std::string::npos || name == "larch wise";
 }
 
 bool AppQuitter::isDesktopOwn(const platform::RunningApplication& app) {
-  if (app.bundleIdentifier == apps::bundle_ids::kFileManager) return true;
+  if (app.appIdentity == apps::app_identities::kFileManager) return true;
   auto listed = [](std::string_view what) {
     return std::find(kSessionPrograms.begin(), kSessionPrograms.end(), what) != kSessionPrograms.end();
   };
-  if (app.bundleIdentifier && listed(*app.bundleIdentifier)) return true;
+  if (app.appIdentity && listed(*app.appIdentity)) return true;
   return app.executablePath && listed(std::filesystem::path(*app.executablePath).filename().string());
 }
 
@@ -112,13 +111,13 @@ void AppQuitter::quitPreviousWorkspaceApps(const BrowserProfile& profile) {
   };
   auto firstWithIdentity = [&](std::string_view identity) -> const platform::RunningApplication* {
     for (const auto& app : running)
-      if (app.bundleIdentifier == identity && !isSelf(app) && !taken(app.pid)) return &app;
+      if (app.appIdentity == identity && !isSelf(app) && !taken(app.pid)) return &app;
     return nullptr;
   };
 
   for (const auto& configured : profile.applications) {
     if (!configured.isEnabled) continue;
-    auto identity = deps_.bundleIdentifierAtPath(configured.path);
+    auto identity = deps_.appIdentityAtPath(configured.path);
     if (!identity) continue;
     if (auto* app = firstWithIdentity(*identity))
       quit(*app, "🚪 Quitting: " + (app->localizedName.empty() ? configured.name : app->localizedName), quitting);
@@ -126,7 +125,7 @@ void AppQuitter::quitPreviousWorkspaceApps(const BrowserProfile& profile) {
   BrowserType kept = firstBrowser(profile);
   for (auto type : kKnownBrowsers) {
     if (type == kept) continue;
-    auto identity = bundleIdentifier(type);
+    auto identity = appIdentity(type);
     if (!identity) continue;
     if (auto* app = firstWithIdentity(*identity)) quit(*app, "🚪 Quitting browser: " + app->localizedName, quitting);
   }
@@ -140,7 +139,7 @@ void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
   std::set<std::string> keptIds, keptNames;
   for (const auto& configured : profile.applications) {
     if (!configured.isEnabled) continue;
-    if (auto identity = deps_.bundleIdentifierAtPath(configured.path)) keptIds.insert(*identity);
+    if (auto identity = deps_.appIdentityAtPath(configured.path)) keptIds.insert(*identity);
     const std::string stem = std::filesystem::path(configured.path).stem().string();
     keptIds.insert(stem);
     keptNames.insert(launch::asciiLowercased(stem));
@@ -150,7 +149,7 @@ void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
     keptIds.insert(entry);
     keptNames.insert(launch::asciiLowercased(entry));
   }
-  auto browserIdentity = bundleIdentifier(firstBrowser(profile));
+  auto browserIdentity = appIdentity(firstBrowser(profile));
   std::set<pid_t> regular;
   for (const auto& w : deps_.windows.windowList(false))
     if (w.layer == 0) regular.insert(w.ownerPid);
@@ -168,9 +167,9 @@ void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
       continue;
     }
     if (keptNames.count(name)) continue;
-    if (app.bundleIdentifier && keptIds.count(*app.bundleIdentifier)) continue;
+    if (app.appIdentity && keptIds.count(*app.appIdentity)) continue;
     if (auto id = runningDesktopFileId(app); id && keptIds.count(*id)) continue;
-    if (browserIdentity && app.bundleIdentifier == *browserIdentity) continue;
+    if (browserIdentity && app.appIdentity == *browserIdentity) continue;
     if (!regular.count(app.pid)) continue;
     quit(app, "🚪 Quitting irrelevant app: " + app.localizedName, quitting);
   }

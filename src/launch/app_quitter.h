@@ -34,9 +34,9 @@ class AppQuitter {
     const platform::ProcessTable& processes;
     Clock& clock;
     pid_t ownPid = 0;
-    std::string ownBundleIdentifier;
+    std::string ownAppIdentity;
     // The identity of the application at a path (the apps layer's by default).
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   // How long a quit application gets to go before the launch starts it again.

@@ -26,7 +26,7 @@ bool AppWindowWait::allHaveWindows(const std::vector<std::string>& identities) c
   const auto running = deps_.apps.runningApplications();
   for (const auto& identity : identities) {
     auto app = std::find_if(running.begin(), running.end(),
-                            [&](const platform::RunningApplication& a) { return a.bundleIdentifier == identity; });
+                            [&](const platform::RunningApplication& a) { return a.appIdentity == identity; });
     if (app == running.end() || deps_.windows.windowsOfProcess(app->pid).empty()) return false;
   }
   return true;
@@ -40,8 +40,7 @@ void AppWindowWait::waitForAppWindows(const std::vector<ApplicationInfo>& apps, 
   }
   std::vector<std::string> identities;
   for (const auto& app : apps)
-    if (auto id = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt)
-      identities.push_back(*id);
+    if (auto id = deps_.appIdentityAtPath ? deps_.appIdentityAtPath(app.path) : std::nullopt) identities.push_back(*id);
   if (identities.empty()) {
     deps_.queues.main().postAfter(launch_timings::desktopNothingToWaitFor, std::move(done));
     return;

@@ -24,7 +24,7 @@ class AppWindowWait {
     LaunchQueues& queues;
     platform::WindowSystem& windows;
     platform::RunningApplications& apps;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   explicit AppWindowWait(Dependencies deps) : deps_(std::move(deps)) {}

@@ -11,7 +11,7 @@
 #include "launch/launch_stages.h"
 #include "launch/launch_timings.h"
 #include "model/browser_profile.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/windows/window_system.h"
 #include "telemetry/telemetry_seams.h"
 
@@ -36,7 +36,7 @@ BrowserLauncher::BrowserLauncher(Dependencies deps)
       services_{deps_.queues.clock(), deps_.queues.main(), deps_.hud,   deps_.telemetry,
                 deps_.stallMonitor,   deps_.deeplinks,     deps_.alerts},
       restoreStartedAt_(kDistantPast) {
-  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+  if (!deps_.appIdentityAtPath) deps_.appIdentityAtPath = apps::appIdentityAtPath;
   // The card's cancel question stops the launch it shows.
   deps_.hud.setOnCancelRequested([this] { cancelLaunch(); });
 }
@@ -119,7 +119,7 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
                "manager) — window placement and arrangement will be skipped for this launch.");
 
   deps_.queues.main().post(
-      [hud = &deps_.hud, run, name, ids = bundleIdentifiers(profile), alive = std::weak_ptr<int>(services_.alive)] {
+      [hud = &deps_.hud, run, name, ids = appIdentities(profile), alive = std::weak_ptr<int>(services_.alive)] {
         // A launch cancelled before its card came up keeps its final card.
         if (!alive.lock() || run->isStopped()) return;
         hud->show(HUDState::Loading{name, "Preparing", 0, 0}, ids);
@@ -135,13 +135,13 @@ void BrowserLauncher::launchWorkspace(const BrowserProfile& profile, const std::
                             [this, run, source](bool appsWereQuit) { continueLaunch(run, appsWereQuit, source); });
 }
 
-std::set<std::string> BrowserLauncher::bundleIdentifiers(const BrowserProfile& profile) const {
+std::set<std::string> BrowserLauncher::appIdentities(const BrowserProfile& profile) const {
   std::set<std::string> ids;
   for (const auto& app : profile.applications)
     if (app.isEnabled)
-      if (auto id = deps_.bundleIdentifierAtPath(app.path)) ids.insert(*id);
+      if (auto id = deps_.appIdentityAtPath(app.path)) ids.insert(*id);
   for (const auto& group : profile.browsers)
-    if (auto id = bundleIdentifier(group.browserType)) ids.insert(std::string(*id));
+    if (auto id = appIdentity(group.browserType)) ids.insert(std::string(*id));
   return ids;
 }
 

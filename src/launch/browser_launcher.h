@@ -52,7 +52,7 @@ class BrowserLauncher final : public WorkspaceLaunchService {
     // The launch on the current Desktop.
     LaunchStrategy& currentSpace;
     // The identity of the application at a stored path (the apps layer's by default).
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   static constexpr const char* lastLaunchedWorkspaceKey = "lastLaunchedWorkspaceID";
@@ -86,7 +86,7 @@ class BrowserLauncher final : public WorkspaceLaunchService {
   bool claimSlot();
   void ended(const LaunchRun& run, bool cancelled);
   void continueLaunch(const std::shared_ptr<LaunchRun>& run, bool appsWereQuit, const std::string& source);
-  std::set<std::string> bundleIdentifiers(const BrowserProfile& profile) const;
+  std::set<std::string> appIdentities(const BrowserProfile& profile) const;
 
   Dependencies deps_;
   LaunchRunServices services_;

@@ -20,8 +20,8 @@
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
 #include "platform/apps/app_identity.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/application_launcher.h"
-#include "platform/apps/bundle_at_path.h"
 #include "platform/apps/running_applications.h"
 #include "platform/windows/launch_windows.h"
 
@@ -37,7 +37,7 @@ bool isUsable(const AppOption& option) { return option.isEnabled && !option.valu
 }  // namespace
 
 ConfiguredAppLauncher::ConfiguredAppLauncher(Dependencies deps) : deps_(std::move(deps)) {
-  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+  if (!deps_.appIdentityAtPath) deps_.appIdentityAtPath = apps::appIdentityAtPath;
   if (!deps_.pathExists)
     deps_.pathExists = [](const std::string& path) {
       std::error_code ec;
@@ -90,7 +90,7 @@ bool ConfiguredAppLauncher::hasTerminalCommand(const ApplicationInfo& app) {
 
 bool ConfiguredAppLauncher::isTerminalApp(const ApplicationInfo& app, std::string_view identity) {
   // The desktop's default terminal stands for Terminal whatever program it starts.
-  return identity == apps::bundle_ids::kTerminal || launch::takesTerminalCommand(app);
+  return identity == apps::app_identities::kTerminal || launch::takesTerminalCommand(app);
 }
 
 std::string ConfiguredAppLauncher::buildTerminalCommand(const std::vector<std::string>& commands) {
@@ -144,7 +144,7 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
 }
 
 bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run) const {
-  const auto identity = deps_.bundleIdentifierAtPath(app.path);
+  const auto identity = deps_.appIdentityAtPath(app.path);
   // A terminal opens a window for the entry; the user's own terminal is never taken for it.
   if (isTerminalApp(app, identity.value_or(""))) return true;
   if (!identity) return false;
@@ -153,7 +153,7 @@ bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, const 
   if (others.empty()) return false;
   bool running = false;
   for (const auto& process : deps_.apps.runningApplications()) {
-    if (process.bundleIdentifier != *identity) continue;
+    if (process.appIdentity != *identity) continue;
     if (!others.count(process.pid)) return false;
     running = true;
   }
@@ -299,7 +299,7 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
   }
   // The windows open now are not this start's: its placement must never take one of them.
   std::string startupId;
-  const auto identity = deps_.bundleIdentifierAtPath(app.path);
+  const auto identity = deps_.appIdentityAtPath(app.path);
   if (identity) startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows());
   // The user's monitor for the application places the windows this start opens or brings forward,
   // as the entry's own monitor would; an entry with a place of its own keeps it.
@@ -330,7 +330,7 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
 }
 
 bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, const LaunchRun& run) const {
-  auto identity = deps_.bundleIdentifierAtPath(app.path);
+  auto identity = deps_.appIdentityAtPath(app.path);
   // Without an identity its windows cannot be told apart: the placement looks for itself.
   if (!identity) return true;
   auto start = run.launchedWindows.startOf(launchItem(app).key);
@@ -342,7 +342,7 @@ bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, const L
   auto applicationPids = [&] {
     std::vector<pid_t> pids;
     for (const auto& running : deps_.apps.runningApplications())
-      if (running.bundleIdentifier == *identity) pids.push_back(running.pid);
+      if (running.appIdentity == *identity) pids.push_back(running.pid);
     return pids;
   };
   return standardAmong(placeableWindowsStartFirst(windows, start, applicationPids, nullptr, standardAmong,
@@ -352,7 +352,7 @@ bool ConfiguredAppLauncher::hasWindowToPlace(const ApplicationInfo& app, const L
 
 void ConfiguredAppLauncher::placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan,
                                                    LaunchRun& run) {
-  auto identity = deps_.bundleIdentifierAtPath(app.path);
+  auto identity = deps_.appIdentityAtPath(app.path);
   std::optional<platform::LaunchStart> start;
   if (auto s = run.launchedWindows.startOf(launchItem(app).key); s && !s->broughtForward) start = s->windows;
   const auto delay = plan.initialDelay();

@@ -48,7 +48,7 @@ class ConfiguredAppLauncher {
     BrowserUrlDelivery& urls;
     PlacementSteps& placement;
     // The identity of the application at a path (the apps layer's by default).
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
     // Whether a file or folder exists at a path (the file system by default).
     std::function<bool(const std::string& path)> pathExists;
     // The user's monitor for an application identity ("Monitor N"); none for any monitor. It

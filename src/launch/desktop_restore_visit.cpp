@@ -129,11 +129,11 @@ std::vector<ApplicationInfo> DesktopRestoreVisit::runningGroup(const AcrossSpace
   // A terminal given a command opens a new window in the running process: it counts as running.
   std::set<Uuid> launched;
   for (const auto& app : restore.launchList)
-    if (!isTerminalWithCommand(app, deps_.bundleIdentifierAtPath(app.path))) launched.insert(app.id);
+    if (!isTerminalWithCommand(app, deps_.appIdentityAtPath(app.path))) launched.insert(app.id);
   std::vector<ApplicationInfo> out;
   for (const auto& app : appsOf(restore, restore.currentSpaceIndex())) {
     if (launched.count(app.id)) continue;
-    auto identity = deps_.bundleIdentifierAtPath(app.path);
+    auto identity = deps_.appIdentityAtPath(app.path);
     if (identity && restore.facts.nonRelaunchedRunning.count(*identity)) out.push_back(app);
   }
   return out;
@@ -147,7 +147,7 @@ DesktopRestoreVisit::SweepCandidates DesktopRestoreVisit::sweepCandidates(
   SweepCandidates out;
   for (const auto& app : workspace.applications) {
     if (!app.isEnabled || placedKeys.count(launchItem(app).key) || groupNames.count(app.name)) continue;
-    auto identity = deps_.bundleIdentifierAtPath(app.path);
+    auto identity = deps_.appIdentityAtPath(app.path);
     (identity && restore.facts.nonRelaunchedRunning.count(*identity) ? out.untouched : out.other).push_back(app);
   }
   return out;

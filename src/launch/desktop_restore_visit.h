@@ -80,7 +80,7 @@ class DesktopRestoreVisit final : public DesktopVisit {
     const LaunchLineLog& log;
     Steps steps;
     std::function<bool(BrowserType)> isInstalled;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   explicit DesktopRestoreVisit(Dependencies deps) : deps_(std::move(deps)) {}

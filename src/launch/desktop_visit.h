@@ -37,8 +37,8 @@ struct LaunchPhaseMetrics {
 struct AcrossSpacesRestore {
   // The snapshots of the conflict step, the not-in-map set and the screens.
   AppPlanFacts facts;
-  // bundle identifier → (Desktop index → captured windows)
-  std::map<std::string, std::map<std::int64_t, int>> bundleToSpaceIndices;
+  // application identity → (Desktop index → captured windows)
+  std::map<std::string, std::map<std::int64_t, int>> identityToSpaceIndices;
   std::int64_t primarySpaceIndex = 1;
   std::map<std::int64_t, std::vector<ApplicationInfo>> appsBySpace;
   std::map<std::int64_t, std::vector<BrowserGroup>> browsersBySpace;

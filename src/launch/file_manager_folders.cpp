@@ -174,7 +174,7 @@ std::vector<FileManagerFolders::FolderVerdict> FileManagerFolders::openFileManag
 std::set<pid_t> FileManagerFolders::fileManagerOwners() const {
   std::set<pid_t> owners;
   for (const auto& app : deps_.running.runningApplications())
-    if (app.bundleIdentifier == apps::bundle_ids::kFileManager) owners.insert(app.pid);
+    if (app.appIdentity == apps::app_identities::kFileManager) owners.insert(app.pid);
   if (ownerPid_ > 0) owners.insert(ownerPid_);
   return owners;
 }

@@ -10,7 +10,7 @@
 #include "launch/launch_services.h"
 #include "launch/launch_timings.h"
 #include "model/browser_profile.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/running_applications.h"
 #include "platform/windows/window_system.h"
 
@@ -19,7 +19,7 @@ namespace lw {
 bool unminimizeWindowsOf(platform::WindowSystem& windows, const std::vector<platform::RunningApplication>& running,
                          const std::string& identity) {
   auto app = std::find_if(running.begin(), running.end(),
-                          [&](const platform::RunningApplication& a) { return a.bundleIdentifier == identity; });
+                          [&](const platform::RunningApplication& a) { return a.appIdentity == identity; });
   if (app == running.end()) return false;
   bool restored = false;
   for (auto window : windows.windowsOfProcess(app->pid)) {
@@ -36,7 +36,7 @@ bool unminimizeWindowsOf(platform::WindowSystem& windows, const std::vector<plat
 }
 
 WorkspacePreparation::WorkspacePreparation(Dependencies deps) : deps_(std::move(deps)) {
-  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+  if (!deps_.appIdentityAtPath) deps_.appIdentityAtPath = apps::appIdentityAtPath;
 }
 
 void WorkspacePreparation::prepare(LaunchRun& run, std::function<void(bool)> then) {
@@ -53,10 +53,10 @@ void WorkspacePreparation::prepare(LaunchRun& run, std::function<void(bool)> the
     };
     for (const auto& app : workspace.applications) {
       if (!app.isEnabled) continue;
-      if (auto id = deps_.bundleIdentifierAtPath(app.path)) restored = unminimize(*id) || restored;
+      if (auto id = deps_.appIdentityAtPath(app.path)) restored = unminimize(*id) || restored;
     }
     if (!workspace.browsers.empty())
-      if (auto id = bundleIdentifier(workspace.browsers.front().browserType))
+      if (auto id = appIdentity(workspace.browsers.front().browserType))
         restored = unminimize(std::string(*id)) || restored;
   }
   if (!restored) return afterUnminimize(run, std::move(then));

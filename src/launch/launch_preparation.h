@@ -41,7 +41,7 @@ class WorkspacePreparation final : public LaunchPreparation {
     std::function<void(const BrowserProfile& workspace)> quitIrrelevantApps;
     // Fills the run's credentials; on a worker queue. What it refuses becomes the run's failure.
     std::function<void(LaunchRun& run)> applyCredentials;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   explicit WorkspacePreparation(Dependencies deps);

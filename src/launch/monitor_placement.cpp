@@ -112,14 +112,14 @@ void MonitorPlacement::moveAppToMonitor(const ApplicationInfo& app, int attempt,
     return;
   }
   log::line("📱 Moving app " + label + " to " + app.preferredMonitor + " (Display: " + monitor->displayName + ")");
-  auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
+  auto identity = deps_.appIdentityAtPath ? deps_.appIdentityAtPath(app.path) : std::nullopt;
   if (!identity) {
     log::line("❌ Could not get bundle identifier for app " + label);
     recordUnplaced(app, run);
     return;
   }
 
-  PlacementRequest request{.bundleIdentifier = *identity,
+  PlacementRequest request{.appIdentity = *identity,
                            .entryKey = launchItem(app).key,
                            .targetScreen = monitor->screen->frame,
                            .run = run.self()};
@@ -153,7 +153,7 @@ void MonitorPlacement::restoreSavedPositionDirectly(const ApplicationInfo& app, 
   log::line("🎯 DIRECT POSITION RESTORE: App '" + label + "' (Any Monitor) to saved position");
   log::line("   Saved Position: " + pointText(*app.savedWindowPosition));
   log::line("   Saved Size: " + sizeText(*app.savedWindowSize));
-  auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
+  auto identity = deps_.appIdentityAtPath ? deps_.appIdentityAtPath(app.path) : std::nullopt;
   if (!identity) {
     log::line("❌ Could not get bundle identifier for app " + label);
     recordUnplaced(app, run);
@@ -166,7 +166,7 @@ void MonitorPlacement::restoreSavedPositionDirectly(const ApplicationInfo& app, 
     return;
   }
   log::line("🖥️ Target screen: " + screen->second);
-  PlacementRequest request{.bundleIdentifier = *identity,
+  PlacementRequest request{.appIdentity = *identity,
                            .entryKey = launchItem(app).key,
                            .targetScreen = screen->first.frame,
                            .savedPosition = app.savedWindowPosition,
@@ -250,13 +250,13 @@ bool MonitorPlacement::moveBrowserToMonitor(const BrowserGroup& group, LaunchRun
   auto monitor = targetMonitor(group.preferredMonitor, "browser " + label);
   if (!monitor) return false;
   log::line("🌐 Moving browser " + label + " to " + group.preferredMonitor + " (Display: " + monitor->displayName + ")");
-  auto identity = bundleIdentifier(group.browserType);
+  auto identity = appIdentity(group.browserType);
   if (!identity) {
     log::line("❌ Could not get bundle identifier for browser " + label);
     return false;
   }
   PlacementRequest request{
-      .bundleIdentifier = std::string(*identity), .targetScreen = monitor->screen->frame, .run = run.self()};
+      .appIdentity = std::string(*identity), .targetScreen = monitor->screen->frame, .run = run.self()};
   if (group.browserType == BrowserType::firefox) {
     auto pid = firefoxInstanceOrRefuse(group);
     if (!pid) return false;
@@ -287,12 +287,12 @@ bool MonitorPlacement::restoreBrowserSavedPositionDirectly(const BrowserGroup& g
   log::line("🎯 DIRECT POSITION RESTORE: Browser '" + label + "' (Any Monitor) to saved position");
   log::line("   Saved Position: " + pointText(*group.savedWindowPosition));
   log::line("   Saved Size: " + sizeText(*group.savedWindowSize));
-  auto identity = bundleIdentifier(group.browserType);
+  auto identity = appIdentity(group.browserType);
   if (!identity) {
     log::line("❌ Could not get bundle identifier for browser " + label);
     return false;
   }
-  PlacementRequest request{.bundleIdentifier = std::string(*identity),
+  PlacementRequest request{.appIdentity = std::string(*identity),
                            .savedPosition = group.savedWindowPosition,
                            .savedSize = group.savedWindowSize,
                            .run = run.self()};

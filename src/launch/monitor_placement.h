@@ -33,7 +33,7 @@ class MonitorPlacement final : public PlacementSteps {
     platform::DisplaySource& displays;
     // The monitor manager's numbered displays: "Monitor N" is the N-th.
     std::function<std::vector<DisplayInfo>()> connectedDisplays;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
     // The running Firefox that has the profile open.
     std::function<std::optional<pid_t>(const std::string& profileDirectory)> runningFirefoxInstance;
     // The frame restore, the arrangement with its verdict and the left-minimised test.

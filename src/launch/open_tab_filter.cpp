@@ -62,10 +62,10 @@ std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& 
   }
   if (usesChromiumCompanion(group.browserType)) {
     // One main process holds all of the browser's windows; its companion answers for them.
-    auto identity = bundleIdentifier(group.browserType);
+    auto identity = appIdentity(group.browserType);
     std::optional<std::int32_t> pid;
     for (const auto& app : running_.runningApplications())
-      if (identity && app.bundleIdentifier == *identity) {
+      if (identity && app.appIdentity == *identity) {
         pid = app.pid;
         break;
       }
@@ -90,11 +90,11 @@ std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& 
 }
 
 bool OpenTabReader::isBrowserRunning(BrowserType type) const {
-  auto identity = bundleIdentifier(type);
+  auto identity = appIdentity(type);
   if (type == BrowserType::none || !identity) return false;
   bool running = false;
   for (const auto& app : running_.runningApplications()) {
-    if (app.bundleIdentifier && *app.bundleIdentifier == *identity) {
+    if (app.appIdentity && *app.appIdentity == *identity) {
       running = true;
       break;
     }

@@ -23,11 +23,11 @@ void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run) {
   }
   std::set<std::string> identities;
   for (const auto& app : profile.applications) {
-    if (!app.isEnabled || !deps_.bundleIdentifierAtPath) continue;
-    if (auto id = deps_.bundleIdentifierAtPath(app.path)) identities.insert(*id);
+    if (!app.isEnabled || !deps_.appIdentityAtPath) continue;
+    if (auto id = deps_.appIdentityAtPath(app.path)) identities.insert(*id);
   }
   for (const auto& group : profile.browsers)
-    if (auto id = bundleIdentifier(group.browserType)) identities.insert(std::string(*id));
+    if (auto id = appIdentity(group.browserType)) identities.insert(std::string(*id));
 
   const auto displays = deps_.displays.displays();
   std::vector<Rect> screenFrames;
@@ -37,7 +37,7 @@ void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run) {
 
   for (const auto& identity : identities) {
     auto app = std::find_if(running.begin(), running.end(),
-                            [&](const platform::RunningApplication& a) { return a.bundleIdentifier == identity; });
+                            [&](const platform::RunningApplication& a) { return a.appIdentity == identity; });
     if (app == running.end()) continue;
     std::vector<WindowNumber> windows;
     for (WindowNumber w : deps_.windows.windowsOfProcess(app->pid))
@@ -70,9 +70,9 @@ void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run) {
              "cached windows for " + std::to_string(run.preflightCount()) + " app(s) before any mutation");
 }
 
-std::vector<WindowNumber> PreflightSnapshots::validatePreflightEntry(LaunchRun& run,
-                                                                     const std::string& bundleIdentifier, pid_t pid) {
-  auto cached = run.preflight(bundleIdentifier);
+std::vector<WindowNumber> PreflightSnapshots::validatePreflightEntry(LaunchRun& run, const std::string& appIdentity,
+                                                                     pid_t pid) {
+  auto cached = run.preflight(appIdentity);
   if (!cached || cached->windows.empty()) return {};
   const PreflightEntry& entry = *cached;
   bool allAnswer = true;
@@ -82,17 +82,16 @@ std::vector<WindowNumber> PreflightSnapshots::validatePreflightEntry(LaunchRun& 
       break;
     }
   }
-  auto discard = [&] { run.dropPreflight(bundleIdentifier); };
+  auto discard = [&] { run.dropPreflight(appIdentity); };
   if (entry.pid != pid) {
     log::event("🧩", "PREFLIGHT",
-               bundleIdentifier + ": snapshot was read from pid " + std::to_string(entry.pid) + ", now pid " +
+               appIdentity + ": snapshot was read from pid " + std::to_string(entry.pid) + ", now pid " +
                    std::to_string(pid) + " — discarding");
     discard();
     return {};
   }
   if (!allAnswer) {
-    log::event("🧩", "PREFLIGHT",
-               bundleIdentifier + ": a cached window no longer answers — discarding the whole entry");
+    log::event("🧩", "PREFLIGHT", appIdentity + ": a cached window no longer answers — discarding the whole entry");
     discard();
     return {};
   }

@@ -26,7 +26,7 @@ class PreflightSnapshots {
     platform::WindowSystem& windows;
     platform::RunningApplications& apps;
     platform::DisplaySource& displays;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   explicit PreflightSnapshots(Dependencies deps) : deps_(std::move(deps)) {}
@@ -36,8 +36,7 @@ class PreflightSnapshots {
   void capturePreflightSnapshot(LaunchRun& run);
   // The cached windows of the application, or nothing when the entry is missing, of another
   // process (dropped), or a cached window no longer answers (dropped).
-  std::vector<platform::WindowNumber> validatePreflightEntry(LaunchRun& run, const std::string& bundleIdentifier,
-                                                             pid_t pid);
+  std::vector<platform::WindowNumber> validatePreflightEntry(LaunchRun& run, const std::string& appIdentity, pid_t pid);
 
  private:
   Dependencies deps_;

@@ -83,7 +83,7 @@ void RetryingBrowserPlacement::reportBrowserPlacementFailure(const BrowserGroup&
   if (group.browserType == BrowserType::firefox) {
     if (deps_.runningFirefoxInstance) pid = deps_.runningFirefoxInstance(group.profileDirectory);
   } else {
-    pid = pidOfRunningBundle(std::string(bundleIdentifier(group.browserType).value_or("")));
+    pid = pidOfRunningBundle(std::string(appIdentity(group.browserType).value_or("")));
   }
   bool windowExists = false;
   if (pid) {
@@ -103,10 +103,10 @@ void RetryingBrowserPlacement::reportBrowserPlacementFailure(const BrowserGroup&
   run.verdicts.unplaced(item, UnplacedApp::Reason::browserPlacementFailed);
 }
 
-std::optional<pid_t> RetryingBrowserPlacement::pidOfRunningBundle(const std::string& bundleIdentifier) const {
-  if (bundleIdentifier.empty()) return std::nullopt;
+std::optional<pid_t> RetryingBrowserPlacement::pidOfRunningBundle(const std::string& appIdentity) const {
+  if (appIdentity.empty()) return std::nullopt;
   for (const auto& app : deps_.apps.runningApplications())
-    if (app.bundleIdentifier == bundleIdentifier) return app.pid;
+    if (app.appIdentity == appIdentity) return app.pid;
   return std::nullopt;
 }
 

@@ -46,7 +46,7 @@ class RetryingBrowserPlacement final : public BrowserPlacement {
   bool placeBrowserWindows(const BrowserGroup& group, LaunchRun& run) override;
   void placeBrowserWithRetry(const BrowserGroup& group, int attempt, LaunchRun& run) override;
   void reportBrowserPlacementFailure(const BrowserGroup& group, LaunchRun& run, int attempts) override;
-  std::optional<pid_t> pidOfRunningBundle(const std::string& bundleIdentifier) const;
+  std::optional<pid_t> pidOfRunningBundle(const std::string& appIdentity) const;
 
  private:
   Dependencies deps_;

@@ -138,7 +138,7 @@ void SpaceConflictStep::scan(const std::shared_ptr<Resolution>& run) {
 
   conflictLine(std::to_string(n) + " running app(s) on wrong Space for '" + name + "'");
   for (const auto& c : run->conflicts)
-    conflictLine("  " + c.appName + " (" + c.bundleIdentifier + "): currently id" + std::to_string(c.currentSpaceID) +
+    conflictLine("  " + c.appName + " (" + c.appIdentity + "): currently id" + std::to_string(c.currentSpaceID) +
                  " → wants id" + std::to_string(c.targetSpaceID) + " (captured as S" +
                  std::to_string(c.targetSpaceIndex) + ")  unsaved=" + unsavedName(c.unsavedIndicator));
   deps_.analytics.track("space_conflict_shown", {{"conflict_count", n}});
@@ -266,7 +266,7 @@ void SpaceConflictStep::moveNext(const std::shared_ptr<Resolution>& run) {
   run->resolver->relaunchOnTargetSpace(conflict, [this, run, conflict](RelaunchResult result) {
     const std::string space = std::to_string(conflict.targetSpaceIndex);
     if (result.kind == RelaunchResult::Kind::relaunched) {
-      run->launch->noteRelaunched(conflict.bundleIdentifier);
+      run->launch->noteRelaunched(conflict.appIdentity);
       ++run->moved;
       conflictLine("  ✅ " + conflict.appName + " moved to Space " + space);
     } else if (result.kind == RelaunchResult::Kind::relaunchedElsewhere) {

@@ -97,10 +97,10 @@ TargetScreenFrames resolveTargetScreenFrame(const std::vector<platform::Display>
 
 VerifiedWindowPlacer::VerifiedWindowPlacer(Dependencies deps) : deps_(std::move(deps)) {}
 
-std::vector<WindowNumber> VerifiedWindowPlacer::cachedWindows(LaunchRun* run, const std::string& bundleIdentifier,
+std::vector<WindowNumber> VerifiedWindowPlacer::cachedWindows(LaunchRun* run, const std::string& appIdentity,
                                                               pid_t pid) const {
   if (!deps_.preflightWindows || !run) return {};
-  return deps_.preflightWindows(*run, bundleIdentifier, pid);
+  return deps_.preflightWindows(*run, appIdentity, pid);
 }
 
 std::string VerifiedWindowPlacer::failureOf(WindowNumber window) const {
@@ -118,7 +118,7 @@ bool VerifiedWindowPlacer::placeWindowsByMove(const PlacementRequest& r) {
   std::optional<platform::RunningApplication> app;
   std::vector<pid_t> identityPids;
   for (auto& candidate : deps_.apps.runningApplications()) {
-    if (candidate.bundleIdentifier != r.bundleIdentifier) continue;
+    if (candidate.appIdentity != r.appIdentity) continue;
     if (r.processIdentifier && candidate.pid != *r.processIdentifier) continue;
     identityPids.push_back(candidate.pid);
     if (!app) app = std::move(candidate);
@@ -127,12 +127,12 @@ bool VerifiedWindowPlacer::placeWindowsByMove(const PlacementRequest& r) {
   const auto start =
       r.processIdentifier || !run || r.entryKey.empty() ? std::nullopt : run->launchedWindows.startOf(r.entryKey);
   if (!app && start && !start->windows.spawned.empty())
-    app = platform::RunningApplication{.pid = *start->windows.spawned.begin(), .bundleIdentifier = r.bundleIdentifier};
+    app = platform::RunningApplication{.pid = *start->windows.spawned.begin(), .appIdentity = r.appIdentity};
   if (!app) {
-    log::line("❌ App not running with bundle ID: " + r.bundleIdentifier);
+    log::line("❌ App not running with bundle ID: " + r.appIdentity);
     return false;
   }
-  const std::string name = app->localizedName.empty() ? r.bundleIdentifier : app->localizedName;
+  const std::string name = app->localizedName.empty() ? r.appIdentity : app->localizedName;
   const pid_t pid = app->pid;
   log::line("🔍 Found running app: " + name);
   log::line("🔍 PID: " + std::to_string(pid));
@@ -144,7 +144,7 @@ bool VerifiedWindowPlacer::placeWindowsByMove(const PlacementRequest& r) {
   std::vector<WindowNumber> windows;
   PlaceableWindows found;
   if (!deps_.windows.isTrusted()) {
-    if (cachedWindows(run, r.bundleIdentifier, pid).empty()) {
+    if (cachedWindows(run, r.appIdentity, pid).empty()) {
       log::line("❌ Failed to get windows via AX API: window control unavailable");
       log::line("   This could mean:");
       log::line("   - The session is not X11 (Wayland)");
@@ -168,7 +168,7 @@ bool VerifiedWindowPlacer::placeWindowsByMove(const PlacementRequest& r) {
     return false;
   }
   if (windows.empty()) {
-    windows = cachedWindows(run, r.bundleIdentifier, pid);
+    windows = cachedWindows(run, r.appIdentity, pid);
     if (windows.empty()) {
       log::line("❌ No windows found via AX API for " + name);
       log::line("   The app may not have any visible windows yet");
@@ -184,7 +184,7 @@ bool VerifiedWindowPlacer::placeWindowsByMove(const PlacementRequest& r) {
   log::line("\n🔍 Examining " + std::to_string(windows.size()) + " window(s) to find the main window...");
 
   // The first standard window; dialogs and utility windows (Firefox's auxiliary ones) are passed over.
-  const bool isFirefox = r.bundleIdentifier == bundleIdentifier(BrowserType::firefox);
+  const bool isFirefox = r.appIdentity == appIdentity(BrowserType::firefox);
   std::optional<WindowNumber> chosen;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     log::line("\n  📋 Window [" + std::to_string(i) + "]:");

@@ -28,7 +28,7 @@ class RunningApplications;
 }
 
 struct PlacementRequest {
-  std::string bundleIdentifier;
+  std::string appIdentity;
   // The workspace entry whose start's windows come first (`LaunchItem::key`); empty: none.
   std::string entryKey;
   Rect targetScreen;  // the screen's frame
@@ -72,8 +72,8 @@ class VerifiedWindowPlacer {
  public:
   // The windows cached for an application before the launch changed anything; empty when there
   // are none or they are no longer valid.
-  using PreflightWindows = std::function<std::vector<platform::WindowNumber>(
-      LaunchRun& run, const std::string& bundleIdentifier, pid_t pid)>;
+  using PreflightWindows =
+      std::function<std::vector<platform::WindowNumber>(LaunchRun& run, const std::string& appIdentity, pid_t pid)>;
 
   struct Dependencies {
     Clock& clock;
@@ -95,8 +95,7 @@ class VerifiedWindowPlacer {
   bool placeWindowsByMove(const PlacementRequest& request);
 
  private:
-  std::vector<platform::WindowNumber> cachedWindows(LaunchRun* run, const std::string& bundleIdentifier,
-                                                    pid_t pid) const;
+  std::vector<platform::WindowNumber> cachedWindows(LaunchRun* run, const std::string& appIdentity, pid_t pid) const;
   // "window gone" or "write refused", as the window reads now.
   std::string failureOf(platform::WindowNumber window) const;
 

@@ -105,7 +105,7 @@ bool WindowFrameRestore::anyWindowMinimized(const std::vector<WindowNumber>& win
 
 std::vector<WindowNumber> WindowFrameRestore::windowsOfRunningIdentity(const std::string& identity, pid_t* pid) const {
   for (const auto& app : deps_.apps.runningApplications()) {
-    if (app.bundleIdentifier != identity) continue;
+    if (app.appIdentity != identity) continue;
     *pid = app.pid;
     return deps_.windows.isTrusted() ? deps_.windows.windowsOfProcess(app.pid) : std::vector<WindowNumber>{};
   }
@@ -146,7 +146,7 @@ bool WindowFrameRestore::arrange(const ApplicationInfo& app, LaunchRun& run) {
   LaunchedWindowChooser chooser = [this, key = launchItem(app).key, run = run.self()](const std::string& identity) {
     std::vector<pid_t> pids;
     for (const auto& running : deps_.apps.runningApplications())
-      if (running.bundleIdentifier == identity) pids.push_back(running.pid);
+      if (running.appIdentity == identity) pids.push_back(running.pid);
     return launchedWindowToArrange(deps_.windows, run->launchedWindows, key, pids, [this](WindowNumber w) {
       return windowIsOnDesktops(deps_.spaces, w, currentSpaceIDs(deps_.spaces));
     });
@@ -161,8 +161,8 @@ bool WindowFrameRestore::arrange(const ApplicationInfo& app, LaunchRun& run) {
 }
 
 bool WindowFrameRestore::isAppLeftMinimized(const ApplicationInfo& app, LaunchRun& run) {
-  if (!run.leavesMinimized() || !deps_.bundleIdentifierAtPath) return false;
-  auto identity = deps_.bundleIdentifierAtPath(app.path);
+  if (!run.leavesMinimized() || !deps_.appIdentityAtPath) return false;
+  auto identity = deps_.appIdentityAtPath(app.path);
   if (!identity) return false;
   pid_t pid = 0;
   auto windows = windowsOfRunningIdentity(*identity, &pid);
@@ -177,7 +177,7 @@ bool WindowFrameRestore::isAppLeftMinimized(const ApplicationInfo& app, LaunchRu
 
 bool WindowFrameRestore::isBrowserLeftMinimized(const BrowserGroup& group, LaunchRun& run) {
   if (!run.leavesMinimized() || group.browserType == BrowserType::none) return false;
-  auto identity = bundleIdentifier(group.browserType);
+  auto identity = appIdentity(group.browserType);
   if (!identity) return false;
   pid_t pid = 0;
   std::vector<WindowNumber> windows;
@@ -229,7 +229,7 @@ std::vector<std::string> WindowFrameRestore::applyWindowFrames(const std::vector
   frameLine("applyWindowFrames called for " + std::to_string(apps.size()) + " app(s)");
   frameLine("screens: " + call.snapshot.logDescription() + " primaryHeight=" + wholeNumber(primaryHeight));
   for (const auto& app : apps) {
-    auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
+    auto identity = deps_.appIdentityAtPath ? deps_.appIdentityAtPath(app.path) : std::nullopt;
     auto frames = savedFrames(app, primaryHeight, nullptr);
     std::optional<Rect> first;
     if (app.savedWindowFrames && !app.savedWindowFrames->empty())
@@ -274,7 +274,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
     return;
   }
   frameLine(name + ": " + std::to_string(saved.size()) + " saved frame(s), monitor=" + app.preferredMonitor);
-  auto identity = deps_.bundleIdentifierAtPath ? deps_.bundleIdentifierAtPath(app.path) : std::nullopt;
+  auto identity = deps_.appIdentityAtPath ? deps_.appIdentityAtPath(app.path) : std::nullopt;
   if (!identity) {
     frameLine("  ❌ skip — could not resolve bundle ID for " + app.path);
     return;
@@ -290,7 +290,7 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   auto runningPids = [&] {
     std::vector<pid_t> pids;
     for (const auto& process : runningNow())
-      if (process.bundleIdentifier == *identity) pids.push_back(process.pid);
+      if (process.appIdentity == *identity) pids.push_back(process.pid);
     return pids;
   };
   auto readRunningPids = [&] {

@@ -36,7 +36,7 @@ class RunningApplications;
 class WindowFrameRestore {
  public:
   // The window a launch opened for an application, by identity (see `launchedWindowToArrange`).
-  using LaunchedWindowChooser = std::function<std::optional<std::uint32_t>(const std::string& bundleIdentifier)>;
+  using LaunchedWindowChooser = std::function<std::optional<std::uint32_t>(const std::string& appIdentity)>;
 
   struct Dependencies {
     LaunchQueues& queues;
@@ -46,7 +46,7 @@ class WindowFrameRestore {
     platform::DisplaySource& displays;
     SpacesService& spaces;
     PreflightSnapshots& preflight;
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
     // The launch-time arrangement with retries (`BrowserWindowManager::applyArrangementWithRetries`),
     // on the window the chooser names.
     std::function<bool(const ApplicationInfo& app, int attempts, LaunchedWindowChooser chooser)>

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct BrowserRow {
-  std::optional<std::string_view> bundleIdentifier;
+  std::optional<std::string_view> appIdentity;
   std::string_view symbol;
 };
 
@@ -28,19 +28,19 @@ BrowserRow rowOf(BrowserType type) {
     case BrowserType::arc:
       return {"company.thebrowser.Browser", "circle.grid.2x2"};
     case BrowserType::chrome:
-      return {apps::bundle_ids::kChrome, "globe"};
+      return {apps::app_identities::kChrome, "globe"};
     case BrowserType::brave:
-      return {apps::bundle_ids::kBrave, "shield"};
+      return {apps::app_identities::kBrave, "shield"};
     case BrowserType::chromium:
-      return {apps::bundle_ids::kChromium, "circle.circle"};
+      return {apps::app_identities::kChromium, "circle.circle"};
     case BrowserType::edge:
-      return {apps::bundle_ids::kEdge, "e.circle"};
+      return {apps::app_identities::kEdge, "e.circle"};
     case BrowserType::vivaldi:
-      return {apps::bundle_ids::kVivaldi, "v.circle"};
+      return {apps::app_identities::kVivaldi, "v.circle"};
     case BrowserType::opera:
-      return {apps::bundle_ids::kOpera, "music.note"};
+      return {apps::app_identities::kOpera, "music.note"};
     case BrowserType::firefox:
-      return {apps::bundle_ids::kFirefox, "flame"};
+      return {apps::app_identities::kFirefox, "flame"};
     case BrowserType::duckduckgo:
       return {"com.duckduckgo.macos.browser", "magnifyingglass.circle"};
     case BrowserType::orion:
@@ -51,7 +51,7 @@ BrowserRow rowOf(BrowserType type) {
 
 // The apps layer's row of a browser: its desktop ids and packaged executables.
 const apps::WellKnownApp* linuxRow(BrowserType type) {
-  auto id = rowOf(type).bundleIdentifier;
+  auto id = rowOf(type).appIdentity;
   return id ? apps::wellKnownApp(*id) : nullptr;
 }
 
@@ -64,7 +64,7 @@ std::string desktopFileName(std::string_view appId) { return std::string(appId) 
 
 }  // namespace
 
-std::optional<std::string_view> bundleIdentifier(BrowserType type) { return rowOf(type).bundleIdentifier; }
+std::optional<std::string_view> appIdentity(BrowserType type) { return rowOf(type).appIdentity; }
 
 std::string_view defaultExecutablePath(BrowserType type) {
   auto* row = linuxRow(type);

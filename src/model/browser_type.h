@@ -1,7 +1,7 @@
 #pragma once
 // The browsers a workspace can open, and where each one is on this machine.
 //
-// A browser's identity is its "bundle identifier" as the apps layer reports it. Its default places
+// A browser's identity is its application identity as the apps layer reports it. Its default places
 // are its packaged executables (under the root, "/" outside tests); when none is there, its desktop
 // file is searched in the XDG applications folders, the user's folder first. Browsers without a
 // Linux build (Safari, Arc, DuckDuckGo Privacy Browser, Orion) are never installed.
@@ -27,7 +27,7 @@ class Clock;
 enum class BrowserType { none, safari, arc, chrome, brave, edge, vivaldi, opera, firefox, duckduckgo, orion, chromium };
 
 // The identity the apps layer reports for the browser; nothing for `none`.
-std::optional<std::string_view> bundleIdentifier(BrowserType type);
+std::optional<std::string_view> appIdentity(BrowserType type);
 // The browser's usual packaged executable; empty for `none` and browsers without a Linux build.
 std::string_view defaultExecutablePath(BrowserType type);
 // The browser's usual desktop file; empty for `none` and browsers without a Linux build.

@@ -63,7 +63,7 @@ QuickLink QuickLink::fromJson(const Json& j, const std::string& path) {
   q.isPinned = r.required<bool>("isPinned");
   q.autoOpenOnProfileSwitch = r.required<bool>("autoOpenOnProfileSwitch");
   q.customAppIcon = r.optional<std::string>("customAppIcon");
-  q.appBundleId = r.optional<std::string>("appBundleId");
+  q.appIdentity = r.optional<std::string>("appBundleId");
   q.presetActionId = r.optional<std::string>("presetActionId");
   q.presetParams = r.optional<std::map<std::string, std::string>>("presetParams");
   return q;
@@ -81,7 +81,7 @@ Json QuickLink::toJson() const {
       .set("isPinned", isPinned)
       .set("autoOpenOnProfileSwitch", autoOpenOnProfileSwitch)
       .setOptional("customAppIcon", customAppIcon)
-      .setOptional("appBundleId", appBundleId)
+      .setOptional("appBundleId", appIdentity)
       .setOptional("presetActionId", presetActionId)
       .setOptional("presetParams", presetParams)
       .take();
@@ -89,7 +89,7 @@ Json QuickLink::toJson() const {
 
 void QuickLink::hashInto(Hasher& h) const {
   h.addAll(id, name, url, type, category, keyboardShortcut, isEnabled, isPinned, autoOpenOnProfileSwitch, customAppIcon,
-           appBundleId, presetActionId, presetParams);
+           appIdentity, presetActionId, presetParams);
 }
 
 }  // namespace lw

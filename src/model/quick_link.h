@@ -27,7 +27,7 @@ struct QuickLink {
   bool isPinned = false;
   bool autoOpenOnProfileSwitch = false;      // opened on launch when enabled too
   std::optional<std::string> customAppIcon;  // a symbol name that overrides the icon rules
-  std::optional<std::string> appBundleId;    // the application that must run before the link opens
+  std::optional<std::string> appIdentity;    // the application that must run before the link opens
   std::optional<std::string> presetActionId;
   std::optional<std::map<std::string, std::string>> presetParams;
 

@@ -12,16 +12,16 @@ using json::Writer;
 WindowPlacementRef WindowPlacementRef::fromJson(const Json& j, const std::string& path) {
   Reader r(j, path);
   WindowPlacementRef w;
-  w.bundleIdentifier = r.required<std::string>("bundleIdentifier");
+  w.appIdentity = r.required<std::string>("bundleIdentifier");
   w.windowTitlePattern = r.required<std::string>("windowTitlePattern");
   return w;
 }
 
 Json WindowPlacementRef::toJson() const {
-  return Writer().set("bundleIdentifier", bundleIdentifier).set("windowTitlePattern", windowTitlePattern).take();
+  return Writer().set("bundleIdentifier", appIdentity).set("windowTitlePattern", windowTitlePattern).take();
 }
 
-void WindowPlacementRef::hashInto(Hasher& h) const { h.addAll(bundleIdentifier, windowTitlePattern); }
+void WindowPlacementRef::hashInto(Hasher& h) const { h.addAll(appIdentity, windowTitlePattern); }
 
 SpaceLayout SpaceLayout::fromJson(const Json& j, const std::string& path) {
   Reader r(j, path);

@@ -21,7 +21,7 @@ enum class SpaceType { user, fullscreen };
 
 // One window seen on a Desktop when its layout was captured.
 struct WindowPlacementRef {
-  std::string bundleIdentifier;
+  std::string appIdentity;
   std::string windowTitlePattern;  // the captured title; empty when the window had none
 
   static WindowPlacementRef fromJson(const json::Json& j, const std::string& path);

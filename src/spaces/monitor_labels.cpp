@@ -5,7 +5,7 @@
 #include <set>
 
 #include "model/application_info.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/displays/display_source.h"
 #include "spaces/live_list_reading.h"
 #include "spaces/monitor_manager.h"
@@ -77,8 +77,8 @@ std::string MonitorLabels::currentMonitorLabel() const {
   return monitorLabel(0);
 }
 
-std::optional<std::string> MonitorLabels::bundleIdentifierForAppPath(const std::string& path) {
-  return apps::bundleIdentifierAtPath(path);
+std::optional<std::string> MonitorLabels::appIdentityForAppPath(const std::string& path) {
+  return apps::appIdentityAtPath(path);
 }
 
 std::optional<DisplayIdentifier> MonitorLabels::resolvedDisplayUUID(std::string_view label) const {
@@ -125,7 +125,7 @@ std::optional<int> MonitorLabels::currentSpaceNumberForMonitorLabel(std::string_
   return std::nullopt;
 }
 
-std::optional<int> MonitorLabels::autoDetectedSpace(const std::string& bundleIdentifier, std::string_view label,
+std::optional<int> MonitorLabels::autoDetectedSpace(const std::string& appIdentity, std::string_view label,
                                                     const std::optional<std::vector<SpaceLayout>>& layouts) const {
   if (!layouts || layouts->empty()) return std::nullopt;
   auto display = resolvedDisplayUUID(label);
@@ -139,7 +139,7 @@ std::optional<int> MonitorLabels::autoDetectedSpace(const std::string& bundleIde
   for (const auto& layout : sorted) {
     if (display && !shared && layout.displayIdentity != *display) continue;
     for (const auto& placement : layout.windowPlacements)
-      if (placement.bundleIdentifier == bundleIdentifier) return static_cast<int>(layout.spaceIndex);
+      if (placement.appIdentity == appIdentity) return static_cast<int>(layout.spaceIndex);
   }
   return std::nullopt;
 }

@@ -52,7 +52,7 @@ class MonitorLabels {
                                                                      std::string_view label);
   bool isMonitorAvailable(std::string_view label) const;
   std::string currentMonitorLabel() const;
-  static std::optional<std::string> bundleIdentifierForAppPath(const std::string& path);
+  static std::optional<std::string> appIdentityForAppPath(const std::string& path);
 
   // Whether the Desktop number exists on the label's display; no number: nothing to check, true.
   bool spaceExists(std::optional<int> number, std::string_view label) const;
@@ -60,7 +60,7 @@ class MonitorLabels {
   std::optional<int> currentSpaceNumberForMonitorLabel(std::string_view label) const;
   // The Desktop on which the last capture saw the application on the label's display (every
   // display's layouts when the label names none); the smallest number wins.
-  std::optional<int> autoDetectedSpace(const std::string& bundleIdentifier, std::string_view label,
+  std::optional<int> autoDetectedSpace(const std::string& appIdentity, std::string_view label,
                                        const std::optional<std::vector<SpaceLayout>>& layouts) const;
   bool isFullscreenSpace(int number, std::string_view label) const;
 

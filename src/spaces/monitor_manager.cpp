@@ -39,7 +39,7 @@ AppMonitorPreference AppMonitorPreference::fromJson(const json::Json& j, const s
 
 json::Json AppMonitorPreference::toJson() const {
   json::Writer w;
-  w.set("id", id).set("appName", appName).set("appBundleIdentifier", appBundleIdentifier);
+  w.set("id", id).set("appName", appName).set("appBundleIdentifier", appIdentity);
   w.set("preferredMonitor", preferredMonitor).set("autoAdjust", autoAdjust);
   return w.take();
 }
@@ -64,7 +64,7 @@ bool isFormerlySeededList(const std::vector<AppMonitorPreference>& stored) {
   return std::any_of(seeded.begin(), seeded.end(), [&](const auto& list) {
     return stored.size() == list.size() &&
            std::equal(stored.begin(), stored.end(), list.begin(), [](const auto& p, const Entry& e) {
-             return p.autoAdjust && p.appName == e[0] && p.appBundleIdentifier == e[1] && p.preferredMonitor == e[2];
+             return p.autoAdjust && p.appName == e[0] && p.appIdentity == e[1] && p.preferredMonitor == e[2];
            });
   });
 }
@@ -117,10 +117,10 @@ void DisplayConfiguration::updateAppMonitorPreference(const AppMonitorPreference
   saveAppMonitorPreferences();
 }
 
-std::optional<std::string> DisplayConfiguration::preferredMonitorOf(const std::string& bundleIdentifier) const {
+std::optional<std::string> DisplayConfiguration::preferredMonitorOf(const std::string& appIdentity) const {
   std::lock_guard lock(mutex_);
   for (const auto& preference : appMonitorPreferences_) {
-    if (preference.appBundleIdentifier != bundleIdentifier || !preference.autoAdjust) continue;
+    if (preference.appIdentity != appIdentity || !preference.autoAdjust) continue;
     auto number = preferredMonitorNumber(preference.preferredMonitor);
     if (!number || *number < 1) return std::nullopt;
     return "Monitor " + std::to_string(*number);
@@ -198,22 +198,21 @@ void MonitorManager::applyMonitorPreferencesToRunningApps() {
   for (const auto& pref : displayConfiguration_.appMonitorPreferences()) {
     if (!pref.autoAdjust) continue;
     bool isRunning = std::any_of(running.begin(), running.end(), [&](const auto& app) {
-      return app.bundleIdentifier && *app.bundleIdentifier == pref.appBundleIdentifier;
+      return app.appIdentity && *app.appIdentity == pref.appIdentity;
     });
     if (!isRunning) continue;
     say("Found running app " + pref.appName + ", applying monitor preference");
-    applyMonitorPreference(pref.appBundleIdentifier);
+    applyMonitorPreference(pref.appIdentity);
   }
 }
 
-void MonitorManager::applyMonitorPreference(const std::string& bundleIdentifier) {
+void MonitorManager::applyMonitorPreference(const std::string& appIdentity) {
   auto prefs = displayConfiguration_.appMonitorPreferences();
-  auto it = std::find_if(prefs.begin(), prefs.end(),
-                         [&](const auto& p) { return p.appBundleIdentifier == bundleIdentifier; });
+  auto it = std::find_if(prefs.begin(), prefs.end(), [&](const auto& p) { return p.appIdentity == appIdentity; });
   if (it == prefs.end() || !it->autoAdjust) return;
   auto displays = connectedDisplays();
   if (displays.empty()) {
-    say("No suitable display found for " + bundleIdentifier);
+    say("No suitable display found for " + appIdentity);
     return;
   }
   std::size_t chosen = 0;
@@ -226,48 +225,45 @@ void MonitorManager::applyMonitorPreference(const std::string& bundleIdentifier)
   Rect global = flipRect(display.frame, displays.front().frame.maxY());
   Point topLeft{std::trunc(global.origin.x) + 100, std::trunc(global.origin.y) + 100};
   std::weak_ptr<int> alive = alive_;
-  main_.postAfter(Seconds(0.5), [this, alive, bundleIdentifier, display, topLeft] {
-    if (alive.lock()) moveApplication(bundleIdentifier, display, topLeft);
+  main_.postAfter(Seconds(0.5), [this, alive, appIdentity, display, topLeft] {
+    if (alive.lock()) moveApplication(appIdentity, display, topLeft);
   });
 }
 
-void MonitorManager::moveApplication(const std::string& bundleIdentifier, const DisplayInfo& display, Point topLeft) {
+void MonitorManager::moveApplication(const std::string& appIdentity, const DisplayInfo& display, Point topLeft) {
   auto running = runningApplications_.runningApplications();
   auto app = std::find_if(running.begin(), running.end(),
-                          [&](const auto& a) { return a.bundleIdentifier && *a.bundleIdentifier == bundleIdentifier; });
+                          [&](const auto& a) { return a.appIdentity && *a.appIdentity == appIdentity; });
   if (app == running.end()) {
-    say("ERROR: no running application has the identifier " + bundleIdentifier + " (" + bundleIdentifier + " -> " +
-        display.name + ")");
+    say("ERROR: no running application has the identifier " + appIdentity + " (" + appIdentity + " -> " + display.name +
+        ")");
     return;
   }
   auto windows = frontToBack(windows_, windows_.windowsOfProcess(app->pid));
   if (windows.empty()) {
-    say("WARNING: " + app->localizedName + " has no windows (" + bundleIdentifier + " -> " + display.name + ")");
+    say("WARNING: " + app->localizedName + " has no windows (" + appIdentity + " -> " + display.name + ")");
     return;
   }
   // Activating the front window brings the application forward without reordering its windows;
   // the moves follow once it has come forward, in later steps: nothing here waits for the manager.
   std::weak_ptr<int> alive = alive_;
   windows_.activateAsync(windows.front(), main_,
-                         [this, alive, bundleIdentifier, display, topLeft, windows, name = app->localizedName](bool) {
+                         [this, alive, appIdentity, display, topLeft, windows, name = app->localizedName](bool) {
                            if (!alive.lock()) return;
-                           main_.postAfter(Seconds(0.3),
-                                           [this, alive, bundleIdentifier, display, topLeft, windows, name] {
-                                             if (alive.lock())
-                                               moveWindows(bundleIdentifier, name, display, topLeft, windows);
-                                           });
+                           main_.postAfter(Seconds(0.3), [this, alive, appIdentity, display, topLeft, windows, name] {
+                             if (alive.lock()) moveWindows(appIdentity, name, display, topLeft, windows);
+                           });
                          });
 }
 
-void MonitorManager::moveWindows(const std::string& bundleIdentifier, const std::string& name,
-                                 const DisplayInfo& display, Point topLeft,
-                                 const std::vector<platform::WindowNumber>& windows) {
+void MonitorManager::moveWindows(const std::string& appIdentity, const std::string& name, const DisplayInfo& display,
+                                 Point topLeft, const std::vector<platform::WindowNumber>& windows) {
   struct Tally {
     std::size_t answered = 0;
     std::size_t moved = 0;
   };
   auto tally = std::make_shared<Tally>();
-  std::string where = " (" + bundleIdentifier + " -> " + display.name + ")";
+  std::string where = " (" + appIdentity + " -> " + display.name + ")";
   auto count = windows.size();
   auto answered = [this, tally, count, name, where](bool moved) {
     if (moved) ++tally->moved;

@@ -43,7 +43,7 @@ struct DisplayInfo {
 struct AppMonitorPreference {
   Uuid id = Uuid::random();
   std::string appName;
-  std::string appBundleIdentifier;
+  std::string appIdentity;
   std::string preferredMonitor;  // "Any available" or "Monitor N", optionally followed by " (Main)"
   bool autoAdjust = true;
 
@@ -104,7 +104,7 @@ class DisplayConfiguration {
   void updateAppMonitorPreference(const AppMonitorPreference& preference);
   // "Monitor N" for the application's preference while it adjusts and names a monitor; none
   // otherwise ("Any available", switched off, no preference). Any thread.
-  std::optional<std::string> preferredMonitorOf(const std::string& bundleIdentifier) const;
+  std::optional<std::string> preferredMonitorOf(const std::string& appIdentity) const;
 
   [[nodiscard]] Subscription observe(std::function<void()> callback) { return changed_.add(std::move(callback)); }
 
@@ -131,7 +131,7 @@ class MonitorManager {
   // Rebuilds the list before returning, hopping to the main thread when needed.
   void refreshConnectedDisplays();
   // Moves the application to its preferred display half a second later, on the main thread.
-  void applyMonitorPreference(const std::string& bundleIdentifier);
+  void applyMonitorPreference(const std::string& appIdentity);
   void applyMonitorPreferencesToRunningApps();
 
   [[nodiscard]] Subscription observeDisplays(std::function<void()> callback) {
@@ -140,9 +140,9 @@ class MonitorManager {
 
  private:
   void rebuildDisplays();
-  void moveApplication(const std::string& bundleIdentifier, const DisplayInfo& display, Point topLeft);
-  void moveWindows(const std::string& bundleIdentifier, const std::string& name, const DisplayInfo& display,
-                   Point topLeft, const std::vector<platform::WindowNumber>& windows);
+  void moveApplication(const std::string& appIdentity, const DisplayInfo& display, Point topLeft);
+  void moveWindows(const std::string& appIdentity, const std::string& name, const DisplayInfo& display, Point topLeft,
+                   const std::vector<platform::WindowNumber>& windows);
 
   platform::DisplaySource& displays_;
   platform::WindowSystem& windows_;

@@ -119,8 +119,9 @@ std::string_view label(UnsavedIndicator indicator) {
   return "";
 }
 
-SpaceConflictResolver::SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment)
-    : service_(service), ownBundleID_(std::move(ownBundleID)), env_(std::move(environment)) {}
+SpaceConflictResolver::SpaceConflictResolver(SpacesService& service, std::string ownAppIdentity,
+                                             Environment environment)
+    : service_(service), ownAppIdentity_(std::move(ownAppIdentity)), env_(std::move(environment)) {}
 
 SpaceConflictResolver::~SpaceConflictResolver() { *alive_ = false; }
 
@@ -160,7 +161,7 @@ void SpaceConflictResolver::gatherWindowEvidence(std::vector<Rect> screenFrames,
                                                  std::function<void(Evidence)> done) {
   std::set<pid_t> pids;
   for (const auto& app : env_.runningApplications.runningApplications())
-    if (app.bundleIdentifier) pids.insert(app.pid);
+    if (app.appIdentity) pids.insert(app.pid);
   // The work item owns copies of what it reads and touches nothing of the resolver.
   SpacesService* svc = &service_;
   platform::WindowSystem* windows = &env_.windows;
@@ -329,7 +330,7 @@ UnsavedIndicator SpaceConflictResolver::unsavedIndicator(const platform::Running
   if (env_.movesNeedNoQuit) return UnsavedIndicator::clean;
   std::optional<bool> edited = env_.hasEditedWindow ? env_.hasEditedWindow(app.pid) : std::nullopt;
   if (edited == true) return UnsavedIndicator::definitelyUnsaved;
-  if (app.bundleIdentifier && kKnownStateful.contains(*app.bundleIdentifier)) return UnsavedIndicator::maybeUnsaved;
+  if (app.appIdentity && kKnownStateful.contains(*app.appIdentity)) return UnsavedIndicator::maybeUnsaved;
   if (app.pid > 0 && env_.processes.hasChildProcess(app.pid)) return UnsavedIndicator::maybeUnsaved;
   // Clean only when the windows could be asked and none holds unsaved changes.
   if (!edited) return UnsavedIndicator::maybeUnsaved;
@@ -349,15 +350,15 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
   std::map<std::string, std::string> layoutDisplays;
   for (const auto& layout : sorted)
     for (const auto& placement : layout.windowPlacements)
-      layoutDisplays.emplace(placement.bundleIdentifier, layout.displayIdentity);
+      layoutDisplays.emplace(placement.appIdentity, layout.displayIdentity);
 
-  // The gate: one target per bundle identifier; a later application replaces an earlier one.
+  // The gate: one target per application identity; a later application replaces an earlier one.
   std::map<std::string, Target> targets;
   int enabled = 0;
   for (const auto& app : workspace.applications) {
     if (!app.isEnabled) continue;
     ++enabled;
-    auto bundle = env_.bundleIdentifierForPath ? env_.bundleIdentifierForPath(app.path) : std::nullopt;
+    auto bundle = env_.appIdentityForPath ? env_.appIdentityForPath(app.path) : std::nullopt;
     if (!bundle || bundle->empty()) {
       gate("skip '" + app.name + "' — bundle ID unresolvable from path " + app.path);
       continue;
@@ -396,7 +397,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
 
   std::map<std::string, platform::RunningApplication> running;
   for (auto& app : env_.runningApplications.runningApplications())
-    if (app.bundleIdentifier) running.emplace(*app.bundleIdentifier, app);
+    if (app.appIdentity) running.emplace(*app.appIdentity, app);
 
   Evidence gathered;
   const Evidence* evidence = givenEvidence ? &*givenEvidence : nullptr;
@@ -416,7 +417,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
   if (!managed) return {};
   auto live = SpaceTargetResolver::parseLiveSpaces(*managed);
 
-  const auto failed = previouslyFailedBundleIDs(env_.settings);
+  const auto failed = previouslyFailedAppIdentities(env_.settings);
 
   std::map<DisplayIdentifier, std::vector<SpaceID>> desktopIDs;
   std::map<SpaceID, std::string> uuidBySpaceID;
@@ -487,7 +488,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
 
   std::vector<SpaceConflict> conflicts;
   for (const auto& [bundle, target] : targets) {
-    if (bundle == ownBundleID_) {
+    if (bundle == ownAppIdentity_) {
       scan("skip self-bundle " + bundle);
       continue;
     }
@@ -557,7 +558,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
 
     SpaceConflict c;
     c.id = Uuid::random();
-    c.bundleIdentifier = bundle;
+    c.appIdentity = bundle;
     c.appName = name;
     c.appIcon = app.iconName;
     c.appURL = app.bundlePath;
@@ -582,7 +583,7 @@ std::vector<SpaceConflict> SpaceConflictResolver::scanForConflicts(const Browser
       scan(says + " has windows on " + std::to_string(holding.size()) + " Desktops → asking which to move");
     for (const auto& layout : sorted)
       for (const auto& placement : layout.windowPlacements)
-        if (placement.bundleIdentifier == bundle && !placement.windowTitlePattern.empty() &&
+        if (placement.appIdentity == bundle && !placement.windowTitlePattern.empty() &&
             std::find(c.capturedTitles.begin(), c.capturedTitles.end(), placement.windowTitlePattern) ==
                 c.capturedTitles.end())
           c.capturedTitles.push_back(placement.windowTitlePattern);
@@ -618,20 +619,20 @@ std::vector<WindowNumber> SpaceConflictResolver::windowsToMove(const SpaceConfli
 
 void SpaceConflictResolver::relaunchOnTargetSpace(const SpaceConflict& conflict,
                                                   std::function<void(RelaunchResult)> completion) {
-  if (conflict.bundleIdentifier == ownBundleID_) {
+  if (conflict.appIdentity == ownAppIdentity_) {
     completion(RelaunchResult::of(RelaunchResult::Kind::skippedSelf));
     return;
   }
   auto toMove = windowsToMove(conflict);
   if (toMove.empty()) {
-    conflictLine("'" + conflict.bundleIdentifier + "' has no window to move to Space " +
+    conflictLine("'" + conflict.appIdentity + "' has no window to move to Space " +
                  std::to_string(conflict.targetSpaceIndex));
     completion(RelaunchResult::of(RelaunchResult::Kind::declined));
     return;
   }
   std::vector<std::string> numbers;
   for (WindowNumber w : toMove) numbers.push_back(std::to_string(w));
-  conflictLine("'" + conflict.bundleIdentifier + "' moving window(s) " + joined(numbers, ", ") + " to Space " +
+  conflictLine("'" + conflict.appIdentity + "' moving window(s) " + joined(numbers, ", ") + " to Space " +
                std::to_string(conflict.targetSpaceIndex));
   moveWindows(conflict, toMove, std::move(completion));
 }
@@ -655,14 +656,14 @@ void SpaceConflictResolver::moveWindows(const SpaceConflict& conflict, const std
 void SpaceConflictResolver::windowsMoved(const SpaceConflict& conflict, std::optional<WindowNumber> refused,
                                          std::function<void(RelaunchResult)> completion) {
   if (refused) {
-    conflictLine("'" + conflict.bundleIdentifier + "' window " + std::to_string(*refused) + " did not move to Space " +
+    conflictLine("'" + conflict.appIdentity + "' window " + std::to_string(*refused) + " did not move to Space " +
                  std::to_string(conflict.targetSpaceIndex));
-    recordMoveFailure(conflict.bundleIdentifier);
+    recordMoveFailure(conflict.appIdentity);
     completion(RelaunchResult::relaunchFailed("the window manager did not move " + std::to_string(*refused)));
     return;
   }
   if (!env_.runningApplications.application(conflict.runningApp.pid)) {
-    postRelaunch("'" + conflict.bundleIdentifier + "' could not be located in NSRunningApplications post-relaunch");
+    postRelaunch("'" + conflict.appIdentity + "' could not be located in NSRunningApplications post-relaunch");
     completion(RelaunchResult::of(RelaunchResult::Kind::relaunchedElsewhere));
     return;
   }
@@ -695,11 +696,11 @@ void SpaceConflictResolver::finishMove(const SpaceConflict& conflict, bool verdi
   if (!verdict) {
     if (auto app = env_.runningApplications.application(conflict.runningApp.pid))
       logPostRelaunchDiagnostics(*app, conflict.targetSpaceID);
-    conflictLine("'" + conflict.bundleIdentifier + "' has not reached Space " +
-                 std::to_string(conflict.targetSpaceIndex) + " yet — deciding after the restore");
+    conflictLine("'" + conflict.appIdentity + "' has not reached Space " + std::to_string(conflict.targetSpaceIndex) +
+                 " yet — deciding after the restore");
   }
   pendingRelaunchChecks_.push_back(
-      {conflict.bundleIdentifier, conflict.appName, conflict.targetSpaceID, conflict.targetSpaceIndex});
+      {conflict.appIdentity, conflict.appName, conflict.targetSpaceID, conflict.targetSpaceIndex});
   completion(RelaunchResult::of(RelaunchResult::Kind::relaunched));
 }
 
@@ -715,7 +716,7 @@ std::pair<bool, int> SpaceConflictResolver::isOnTargetSpace(pid_t pid, SpaceID s
 }
 
 void SpaceConflictResolver::logPostRelaunchDiagnostics(const platform::RunningApplication& app, SpaceID space) const {
-  const std::string bundle = app.bundleIdentifier.value_or("?");
+  const std::string bundle = app.appIdentity.value_or("?");
   auto windows = cgWindowsOfProcess(env_.windows, app.pid);
   std::vector<WindowNumber> numbers;
   for (const auto& w : windows) numbers.push_back(w.windowNumber);
@@ -742,9 +743,8 @@ std::vector<SpaceConflictResolver::MisplacedApp> SpaceConflictResolver::checkPen
   if (checks.empty()) return misplaced;
   auto running = env_.runningApplications.runningApplications();
   for (const auto& check : checks) {
-    auto app = std::find_if(running.begin(), running.end(), [&](const platform::RunningApplication& a) {
-      return a.bundleIdentifier == check.bundleID;
-    });
+    auto app = std::find_if(running.begin(), running.end(),
+                            [&](const platform::RunningApplication& a) { return a.appIdentity == check.appIdentity; });
     if (app == running.end()) continue;  // quit meanwhile: nothing to say about it
     if (isOnTargetSpace(app->pid, check.targetSpaceID).first) {
       conflictLine("  ✅ " + check.appName + " is on Space " + std::to_string(check.targetSpaceIndex));
@@ -752,23 +752,23 @@ std::vector<SpaceConflictResolver::MisplacedApp> SpaceConflictResolver::checkPen
     }
     conflictLine("  ⚠ " + check.appName + " came back, but not on Space " + std::to_string(check.targetSpaceIndex) +
                  " — the move did not hold");
-    recordMoveFailure(check.bundleID);
-    misplaced.push_back({check.appName, check.bundleID, check.targetSpaceIndex});
+    recordMoveFailure(check.appIdentity);
+    misplaced.push_back({check.appName, check.appIdentity, check.targetSpaceIndex});
   }
   return misplaced;
 }
 
-std::set<std::string> SpaceConflictResolver::previouslyFailedBundleIDs(const Settings& settings) {
-  auto list = settings.stringArray(kFailedBundleIDsKey);
+std::set<std::string> SpaceConflictResolver::previouslyFailedAppIdentities(const Settings& settings) {
+  auto list = settings.stringArray(kFailedAppIdentitiesKey);
   if (!list) return {};
   return {list->begin(), list->end()};
 }
 
-void SpaceConflictResolver::recordMoveFailure(const std::string& bundleID) {
-  auto failed = previouslyFailedBundleIDs(env_.settings);
-  if (!failed.insert(bundleID).second) return;
-  env_.settings.setStringArray(kFailedBundleIDsKey, {failed.begin(), failed.end()});
-  conflictLine("'" + bundleID + "' recorded as not movable — it will not be pre-selected again");
+void SpaceConflictResolver::recordMoveFailure(const std::string& appIdentity) {
+  auto failed = previouslyFailedAppIdentities(env_.settings);
+  if (!failed.insert(appIdentity).second) return;
+  env_.settings.setStringArray(kFailedAppIdentitiesKey, {failed.begin(), failed.end()});
+  conflictLine("'" + appIdentity + "' recorded as not movable — it will not be pre-selected again");
 }
 
 }  // namespace lw

@@ -59,7 +59,7 @@ struct RelaunchResult {
 // One application found on the wrong Desktop. Conflicts are told apart by `id` alone.
 struct SpaceConflict {
   Uuid id;
-  std::string bundleIdentifier;
+  std::string appIdentity;
   std::string appName;
   std::optional<std::string> appIcon;    // the application's icon name
   std::optional<std::string> appURL;     // its desktop file (or executable), reopened by the relaunch
@@ -92,8 +92,8 @@ struct SpaceConflict {
 class SpaceConflictResolver {
  public:
   static constexpr std::string_view kEvidenceQueueLabel = "app.larchwise.conflict-evidence";
-  static constexpr std::string_view kFailedBundleIDsKey = "SpaceMoveFailedBundleIDs";
-  static constexpr std::string_view kFallbackOwnBundleID = "com.quenbydastrel.larchwise";
+  static constexpr std::string_view kFailedAppIdentitiesKey = "SpaceMoveFailedBundleIDs";
+  static constexpr std::string_view kFallbackOwnAppIdentity = "com.quenbydastrel.larchwise";
 
   // The Desktop one workspace application asks for.
   struct Target {
@@ -118,7 +118,7 @@ class SpaceConflictResolver {
   using Evidence = std::map<pid_t, WindowEvidence>;
 
   struct PendingRelaunchCheck {
-    std::string bundleID;
+    std::string appIdentity;
     std::string appName;
     SpaceID targetSpaceID = kNoSpace;
     int targetSpaceIndex = 0;
@@ -138,7 +138,7 @@ class SpaceConflictResolver {
     // The one "app.larchwise.conflict-evidence" queue of the application; window moves wait there too.
     Executor& evidenceQueue;
     // The identity a workspace application's path stands for.
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierForPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityForPath;
     // Whether a window of the process reports unsaved changes; absent when that cannot be told,
     // which is always the case for other programs' windows on X11.
     std::function<std::optional<bool>(pid_t)> hasEditedWindow = [](pid_t) { return std::optional<bool>(); };
@@ -150,7 +150,7 @@ class SpaceConflictResolver {
   // An application that the pending check found on another Desktop than its own.
   struct MisplacedApp {
     std::string appName;
-    std::string bundleID;
+    std::string appIdentity;
     int targetSpaceIndex = 0;
     bool operator==(const MisplacedApp&) const = default;
   };
@@ -158,13 +158,13 @@ class SpaceConflictResolver {
   static constexpr Seconds kSettlePollInterval{0.25};
   static constexpr double kRelaunchSettleTimeout = 6.0;
 
-  SpaceConflictResolver(SpacesService& service, std::string ownBundleID, Environment environment);
+  SpaceConflictResolver(SpacesService& service, std::string ownAppIdentity, Environment environment);
   ~SpaceConflictResolver();
   SpaceConflictResolver(const SpaceConflictResolver&) = delete;
   SpaceConflictResolver& operator=(const SpaceConflictResolver&) = delete;
 
   SpacesService& service() const { return service_; }
-  const std::string& ownBundleID() const { return ownBundleID_; }
+  const std::string& ownAppIdentity() const { return ownAppIdentity_; }
   // Terminals, editors and browsers: quitting them is assumed to lose work or end processes.
   const std::set<std::string>& knownStateful() const;
   // Applications whose saved window state a reopen must clear; none, since moves reopen nothing.
@@ -208,8 +208,8 @@ class SpaceConflictResolver {
   std::vector<WindowNumber> windowsToMove(const SpaceConflict& conflict) const;
   // The pending moves whose application now runs elsewhere than its Desktop; empties the queue.
   std::vector<MisplacedApp> checkPendingRelaunches();
-  void recordMoveFailure(const std::string& bundleID);
-  static std::set<std::string> previouslyFailedBundleIDs(const Settings& settings);
+  void recordMoveFailure(const std::string& appIdentity);
+  static std::set<std::string> previouslyFailedAppIdentities(const Settings& settings);
   // Whether any layer-0 window of the process is on the Desktop, and how many such windows it has.
   std::pair<bool, int> isOnTargetSpace(pid_t pid, SpaceID space) const;
   void logPostRelaunchDiagnostics(const platform::RunningApplication& app, SpaceID space) const;
@@ -245,7 +245,7 @@ class SpaceConflictResolver {
   void finishMove(const SpaceConflict& conflict, bool verdict, std::function<void(RelaunchResult)> completion);
 
   SpacesService& service_;
-  std::string ownBundleID_;
+  std::string ownAppIdentity_;
   std::vector<PendingRelaunchCheck> pendingRelaunchChecks_;
   Environment env_;
   // Tasks of the settle watch find the resolver gone.

@@ -120,7 +120,7 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
       continue;
     }
     std::string bundle = owner;
-    if (auto app = apps_.application(w->ownerPid); app && app->bundleIdentifier) bundle = *app->bundleIdentifier;
+    if (auto app = apps_.application(w->ownerPid); app && app->appIdentity) bundle = *app->appIdentity;
     auto& entry = table[mapped->second.first + ":" + std::to_string(mapped->second.second)];
     // One placement per application per Desktop; the front-most window gives the title.
     if (!entry.seen.insert(bundle).second) continue;
@@ -142,7 +142,7 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
   for (const auto& l : layouts) {
     std::string bundles;
     for (std::size_t i = 0; i < l.windowPlacements.size(); ++i)
-      bundles += (i ? ", " : "") + l.windowPlacements[i].bundleIdentifier;
+      bundles += (i ? ", " : "") + l.windowPlacements[i].appIdentity;
     snapshotLine("  space " + std::to_string(l.spaceIndex) + " on " + l.displayIdentity + ": [" + bundles + "]");
   }
   return layouts;

@@ -63,7 +63,7 @@ std::string SpaceTargetResolver::layoutFingerprint(const std::vector<SpaceLayout
   std::string text;
   for (std::size_t i = 0; i < mine.size(); ++i) {
     std::vector<std::string> ids;
-    for (const auto& placement : mine[i]->windowPlacements) ids.push_back(placement.bundleIdentifier);
+    for (const auto& placement : mine[i]->windowPlacements) ids.push_back(placement.appIdentity);
     std::sort(ids.begin(), ids.end());  // byte order of UTF-8 is code-point order
     if (i > 0) text += '|';
     text += std::to_string(mine[i]->spaceIndex);
@@ -127,7 +127,7 @@ SpaceTargetResolver::InferredBindings SpaceTargetResolver::resolveSlots(
 
     for (const auto& layout : displayLayouts) {
       std::set<std::string> applications;
-      for (const auto& placement : layout.windowPlacements) applications.insert(placement.bundleIdentifier);
+      for (const auto& placement : layout.windowPlacements) applications.insert(placement.appIdentity);
       std::map<std::string, int> votes;
       for (const auto& application : applications) {
         auto where = applicationDesktops.find(application);

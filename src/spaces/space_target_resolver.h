@@ -68,7 +68,7 @@ class SpaceTargetResolver {
   // The workspace's whole set of Desktop maps after a capture; displays without a binding are absent.
   static std::map<DisplayIdentifier, DeviceSpaceMap> bindSpaceMaps(const std::vector<SpaceLayout>& layouts,
                                                                    const LiveSpaces& live, Date date);
-  // Bindings inferred from a vote of the running applications (bundle identifier → Desktop UUID).
+  // Bindings inferred from a vote of the running applications (application identity → Desktop UUID).
   static InferredBindings resolveSlots(const std::vector<SpaceLayout>& layouts,
                                        const std::map<std::string, std::string>& applicationDesktops,
                                        const LiveSpaces& live, Date date);

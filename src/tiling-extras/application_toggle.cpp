@@ -54,9 +54,9 @@ void ApplicationToggle::activeWindowChanged() {
 
 void ApplicationToggle::receiveFrontAppChange(const std::optional<platform::RunningApplication>& app) {
   if (!app) return;
-  FrontApplication::record(app->bundleIdentifier, app->localizedName);
-  if (app->bundleIdentifier) {
-    if (disabledApps_.count(*app->bundleIdentifier))
+  FrontApplication::record(app->appIdentity, app->localizedName);
+  if (app->appIdentity) {
+    if (disabledApps_.count(*app->appIdentity))
       disableShortcuts();
     else
       enableShortcuts();

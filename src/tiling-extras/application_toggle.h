@@ -25,7 +25,7 @@ class ActiveWindowSource;
 
 class ApplicationToggle {
  public:
-  static constexpr const char* kEngineBundleIdentifier = FrontApplication::kEngineBundleIdentifier;
+  static constexpr const char* kEngineAppIdentity = FrontApplication::kEngineAppIdentity;
 
   // With a source of active-window changes it follows them: the active window's owner is the front
   // application.

@@ -41,7 +41,7 @@ Shortcut toShortcut(const StoredShortcut& s) { return {s.keyCode, s.modifierFlag
 
 std::string Config::toJSONString() const {
   json::Json j = json::Json::object();
-  j["bundleId"] = bundleId;
+  j["bundleId"] = appIdentity;
   json::Json d = json::Json::object();
   for (const auto& [k, v] : defaults) d[k] = v.toJson();
   j["defaults"] = std::move(d);
@@ -55,7 +55,7 @@ std::string Config::toJSONString() const {
 std::optional<std::string> Config::exportString(const Defaults& defaults, const Settings& settings,
                                                 const ShortcutBinder& binder) {
   Config c;
-  c.bundleId = kBundleId;
+  c.appIdentity = kAppIdentity;
   c.version = LARCHWISE_BUILD_NUMBER;
   if (c.version.empty()) return std::nullopt;
   for (WindowAction action : orderedWindowActions()) {
@@ -77,7 +77,7 @@ std::optional<Config> Config::fromJSONString(std::string_view text) {
     json::Json j = json::parse(text);
     json::Reader r(j, "config");
     Config c;
-    c.bundleId = r.required<std::string>("bundleId");
+    c.appIdentity = r.required<std::string>("bundleId");
     c.version = r.required<std::string>("version");
     auto shortcuts = r.required<json::Json>("shortcuts");
     auto defaults = r.required<json::Json>("defaults");

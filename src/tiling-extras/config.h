@@ -1,6 +1,6 @@
 #pragma once
 // The tiling engine's settings file: every exported setting and every shortcut, written as
-// pretty-printed JSON with sorted keys and read back. "bundleId" keeps the engine's identifier so
+// pretty-printed JSON with sorted keys and read back. "appIdentity" keeps the engine's identifier so
 // files travel between machines; "version" is the build number.
 
 #include <filesystem>
@@ -22,9 +22,9 @@ class ShortcutBinder;
 class WindowCalculationFactory;
 
 struct Config {
-  static constexpr const char* kBundleId = "com.vaspreth.Tilvane";
+  static constexpr const char* kAppIdentity = "com.vaspreth.Tilvane";
 
-  std::string bundleId;
+  std::string appIdentity;
   std::string version;
   std::map<std::string, Shortcut> shortcuts;
   std::map<std::string, CodableDefault> defaults;

@@ -19,8 +19,8 @@
 #include "capture/firefox_capture_bridge.h"
 #include "hud/launch_hud.h"
 #include "launch/browser_launcher.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/application_index.h"
-#include "platform/apps/bundle_at_path.h"
 #include "platform/apps/linux/desktop_application_launcher.h"
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/apps/xdg_url_opener.h"
@@ -138,7 +138,7 @@ TEST(LaunchArrivalOnOpenbox, TheLaunchedTerminalIsPlacedWhenItArrivesAndTheCardI
                        .notifications = notifications,
                        .executableSearchPath = folders.executableSearchPath,
                        .ownPid = ::getpid(),
-                       .ownBundleIdentifier = "larchwise"});
+                       .ownAppIdentity = "larchwise"});
   BrowserLauncher& launcher = wiring.launcher();
 
   log::Capture capture;

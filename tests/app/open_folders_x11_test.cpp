@@ -117,7 +117,7 @@ TEST(OpenFoldersX11, CaptureRecordsTheOpenFolderAndActivationMovesItsWindow) {
   // (its folder is missing from the workspace), and only notes it otherwise.
   bus.connection.unregisterService("org.freedesktop.FileManager1");
   running.add(
-      {.pid = ::getpid(), .bundleIdentifier = std::string(apps::bundle_ids::kFileManager), .localizedName = "Files"});
+      {.pid = ::getpid(), .appIdentity = std::string(apps::app_identities::kFileManager), .localizedName = "Files"});
   CaptureReport unread;
   runBesideTheEventLoop([&] {
     FileManagerFolderWindowSource source(*fileManager, windows, &running);

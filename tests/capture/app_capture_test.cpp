@@ -15,14 +15,14 @@ using testing::CaptureFixture;
 
 TEST(CollectRunningApps, SkipsWhatIsNoWorkspaceApplication) {
   CaptureFixture f;
-  f.add({.pid = 1, .bundleIdentifier = "org.example.Editor", .localizedName = "Editor"});
-  f.add({.pid = 2, .bundleIdentifier = "org.example.Tool", .bundlePath = "", .localizedName = "Tool"});
-  f.apps.add({.pid = 3, .bundleIdentifier = "org.example.NoPath", .localizedName = "NoPath"});
-  f.add({.pid = 4, .bundleIdentifier = "org.example.Nameless", .localizedName = ""});
+  f.add({.pid = 1, .appIdentity = "org.example.Editor", .localizedName = "Editor"});
+  f.add({.pid = 2, .appIdentity = "org.example.Tool", .bundlePath = "", .localizedName = "Tool"});
+  f.apps.add({.pid = 3, .appIdentity = "org.example.NoPath", .localizedName = "NoPath"});
+  f.add({.pid = 4, .appIdentity = "org.example.Nameless", .localizedName = ""});
   f.add({.pid = 5, .localizedName = "Activity Monitor"});
   f.add({.pid = 6, .localizedName = "Larchwise Helper"});
-  f.add({.pid = 7, .bundleIdentifier = "org.mozilla.firefox", .localizedName = "Firefox"});
-  f.add({.pid = 8, .bundleIdentifier = "com.apple.finder", .localizedName = "Files"});
+  f.add({.pid = 7, .appIdentity = "org.mozilla.firefox", .localizedName = "Firefox"});
+  f.add({.pid = 8, .appIdentity = "com.apple.finder", .localizedName = "Files"});
   f.add({.pid = 9, .localizedName = "Unknown Tool"});  // no identity: still captured
   auto apps = collectOpenDocumentsOfRunningApps(f.sources);
   ASSERT_EQ(apps.size(), 2u);

@@ -188,9 +188,9 @@ TEST(CaptureRunningBrowsers, WithoutFirefoxTabsASingleUnknownProfileIsThisProfil
 // process; a browser without a connected companion gets its group without tabs and a warning.
 TEST(CaptureRunningBrowsers, ChromiumBrowsersGiveTheirTabsThroughTheCompanion) {
   BrowserFixture f;
-  f.add({.pid = 300, .bundleIdentifier = "com.google.Chrome", .localizedName = "Google Chrome"});
-  f.add({.pid = 301, .bundleIdentifier = "com.google.Chrome", .localizedName = "Google Chrome"});
-  f.add({.pid = 400, .bundleIdentifier = "com.brave.Browser", .localizedName = "Brave"});
+  f.add({.pid = 300, .appIdentity = "com.google.Chrome", .localizedName = "Google Chrome"});
+  f.add({.pid = 301, .appIdentity = "com.google.Chrome", .localizedName = "Google Chrome"});
+  f.add({.pid = 400, .appIdentity = "com.brave.Browser", .localizedName = "Brave"});
   f.window(300, 300, {0, 0, 1200, 800});
   f.answer.windows = TabWindows{{"https://a/", "https://b/"}, {"https://c/"}};
   f.withoutCompanion = {400};
@@ -217,8 +217,8 @@ TEST(CaptureRunningBrowsers, ChromiumBrowsersGiveTheirTabsThroughTheCompanion) {
 // profile open without windows adds nothing. Opera takes the same companion.
 TEST(CaptureRunningBrowsers, EachChromiumProfilesCompanionGivesAGroup) {
   BrowserFixture f;
-  f.add({.pid = 300, .bundleIdentifier = "com.google.Chrome", .localizedName = "Google Chrome"});
-  f.add({.pid = 500, .bundleIdentifier = "com.operasoftware.Opera", .localizedName = "Opera"});
+  f.add({.pid = 300, .appIdentity = "com.google.Chrome", .localizedName = "Google Chrome"});
+  f.add({.pid = 500, .appIdentity = "com.operasoftware.Opera", .localizedName = "Opera"});
   FirefoxCaptureBridge::TabCapture work, personal, idle;
   work.windows = TabWindows{{"https://work/"}};
   personal.windows = TabWindows{{"https://personal/a", "https://personal/b"}};

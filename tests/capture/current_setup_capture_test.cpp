@@ -89,7 +89,7 @@ struct SetupFixture : CaptureFixture {
   testing::RecordingAnalytics analytics;
   std::vector<SpaceLayout> layouts;
   std::map<std::string, DeviceSpaceMap> maps;
-  std::map<std::string, std::string> bundleIds;  // path → identity
+  std::map<std::string, std::string> appIdentities;  // path → identity
 
   CurrentSetupCapture make() {
     displays.setDisplays(CaptureFixture::screens().screens);
@@ -108,16 +108,16 @@ struct SetupFixture : CaptureFixture {
          [](std::int32_t, Seconds) { return std::vector<FirefoxCaptureBridge::TabCapture>{}; },
          [this] { return std::make_unique<testing::ScriptedDesktopSnapshot>(layouts, maps, nullptr); },
          [this](const std::string& path) -> std::optional<std::string> {
-           auto it = bundleIds.find(path);
-           return it == bundleIds.end() ? std::nullopt : std::optional(it->second);
+           auto it = appIdentities.find(path);
+           return it == appIdentities.end() ? std::nullopt : std::optional(it->second);
          },
          {},
          {},
          [] { return std::vector<std::string>{"Stage Manager is on."}; }});
   }
   void runningApp(pid_t pid, const std::string& name, std::optional<Rect> frame) {
-    add({.pid = pid, .bundleIdentifier = "org." + name, .localizedName = name});
-    bundleIds["/usr/share/applications/" + name + ".desktop"] = "org." + name;
+    add({.pid = pid, .appIdentity = "org." + name, .localizedName = name});
+    appIdentities["/usr/share/applications/" + name + ".desktop"] = "org." + name;
     if (frame) window(static_cast<WindowNumber>(pid), pid, *frame);
   }
 };

@@ -121,7 +121,7 @@ TEST(CaptureFileManagerFolders, UntoldFoldersAreWarnedAboutOnlyWhenAFileManagerW
   platform::FakeWindowSystem windows;
   platform::FakeRunningApplications apps;
   windows.addWindow({.number = 1, .pid = 50, .title = "xterm", .frame = {10, 20, 300, 200}});
-  apps.add({.pid = 50, .bundleIdentifier = "xterm", .localizedName = "XTerm"});
+  apps.add({.pid = 50, .appIdentity = "xterm", .localizedName = "XTerm"});
   auto noteGiven = std::make_shared<std::atomic<bool>>(false);
 
   CaptureReport first, second;
@@ -134,7 +134,7 @@ TEST(CaptureFileManagerFolders, UntoldFoldersAreWarnedAboutOnlyWhenAFileManagerW
   EXPECT_EQ(second, CaptureReport{}) << "said once a run";
 
   windows.addWindow({.number = 2, .pid = 60, .title = "Projects", .frame = {0, 0, 400, 300}});
-  apps.add({.pid = 60, .bundleIdentifier = std::string(apps::bundle_ids::kFileManager), .localizedName = "Files"});
+  apps.add({.pid = 60, .appIdentity = std::string(apps::app_identities::kFileManager), .localizedName = "Files"});
   CaptureReport withWindow;
   FileManagerFolderWindowSource three(manager, windows, &apps, noteGiven);
   captureFileManagerFolders(three, screen(), withWindow);

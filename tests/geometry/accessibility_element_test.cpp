@@ -31,7 +31,7 @@ struct Fixture {
         {.number = n, .pid = pid, .title = "w" + std::to_string(n), .frame = frame, .minimized = minimized});
   }
   void app(pid_t pid, std::string bundle) {
-    apps.add({.pid = pid, .bundleIdentifier = std::move(bundle), .localizedName = "App"});
+    apps.add({.pid = pid, .appIdentity = std::move(bundle), .localizedName = "App"});
   }
 };
 
@@ -129,10 +129,10 @@ TEST(AccessibilityElementTest, ReadsRolesStatesAndFocusedWindow) {
   f.window(1, 10, Rect(0, 0, 200, 200));
   f.window(2, 10, Rect(10, 0, 200, 200));
   f.windows.update(2, [](auto& w) { w.kind = platform::WindowKind::dialog; });
-  auto app = AccessibilityElement::makeForBundleIdentifier(f.context, "org.example.Editor");
+  auto app = AccessibilityElement::makeForAppIdentity(f.context, "org.example.Editor");
   ASSERT_TRUE(app);
   EXPECT_EQ(app->isApplication(), true);
-  EXPECT_FALSE(AccessibilityElement::makeForBundleIdentifier(f.context, "org.example.Missing"));
+  EXPECT_FALSE(AccessibilityElement::makeForAppIdentity(f.context, "org.example.Missing"));
   auto focused = app->focusedWindowElement();
   ASSERT_TRUE(focused);
   EXPECT_EQ(focused->windowId(), 2u) << "without an active window, the front-most one";

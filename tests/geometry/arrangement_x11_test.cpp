@@ -64,7 +64,7 @@ class ArrangementX11Test : public ::testing::Test {
     auto geometry = "40x10+" + std::to_string(static_cast<int>(monitor.origin.x) + 30) + "+" +
                     std::to_string(static_cast<int>(monitor.origin.y) + 40);
     auto child = std::make_unique<ChildProcess>(std::vector<std::string>{"xterm", "-geometry", geometry});
-    apps.add({.pid = child->pid(), .bundleIdentifier = kTerminal, .localizedName = "XTerm"});
+    apps.add({.pid = child->pid(), .appIdentity = kTerminal, .localizedName = "XTerm"});
     waitFor([&] { return windowOf(child->pid()).has_value(); });
     return child;
   }

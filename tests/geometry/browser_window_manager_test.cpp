@@ -101,7 +101,7 @@ class BrowserWindowManagerTest : public ::testing::Test {
     }
     return *manager_;
   }
-  void addApp(pid_t pid, std::string id) { apps.add({.pid = pid, .bundleIdentifier = id, .localizedName = "Term"}); }
+  void addApp(pid_t pid, std::string id) { apps.add({.pid = pid, .appIdentity = id, .localizedName = "Term"}); }
   void addWindow(platform::WindowNumber n, pid_t pid, Rect frame, bool minimized = false,
                  platform::WindowKind kind = platform::WindowKind::standard) {
     windows.addWindow({.number = n, .pid = pid, .frame = frame, .kind = kind, .minimized = minimized});

@@ -91,7 +91,7 @@ TEST(ChromiumCompanion, CaptureAndTheOpenTabFilterReadChromiumThroughTheHost) {
   // The capture of the running browsers makes the browser's group with those tabs. A headless
   // browser shows no window: one is made up for it, owned by its main process.
   testing::CaptureFixture desktop;
-  desktop.add({.pid = chromium.pid(), .bundleIdentifier = "com.google.Chrome", .localizedName = "Chromium"});
+  desktop.add({.pid = chromium.pid(), .appIdentity = "com.google.Chrome", .localizedName = "Chromium"});
   desktop.window(static_cast<platform::WindowNumber>(chromium.pid()), chromium.pid(), {100, 100, 900, 700});
   testing::OwnProcessTable processes;
   BrowserProfileDetector detector(*desktop.settings, c.folders, processes);
@@ -108,7 +108,7 @@ TEST(ChromiumCompanion, CaptureAndTheOpenTabFilterReadChromiumThroughTheHost) {
   // A workspace group of the browser skips the URL already open there and keeps the new one.
   auto settings = Settings::inMemory();
   platform::FakeRunningApplications running;
-  running.add({.pid = chromium.pid(), .bundleIdentifier = "com.google.Chrome", .localizedName = "Chromium"});
+  running.add({.pid = chromium.pid(), .appIdentity = "com.google.Chrome", .localizedName = "Chromium"});
   OpenTabReader reader(detector, bridge, running);
   BrowserGroup group(Uuid::random(), {"HTTP://127.0.0.1:9/first?q=1", "http://127.0.0.1:9/new"});
   group.browserType = BrowserType::chrome;

@@ -18,8 +18,8 @@ const HUDState kSuccess4s = HUDState::Success{"Work", 3, 2, true};
 class LaunchHUDTest : public ::testing::Test {
  protected:
   LaunchHUDTest() {
-    apps.add({.pid = 10, .bundleIdentifier = "org.gnome.Nautilus", .localizedName = "Files"});
-    apps.add({.pid = 11, .bundleIdentifier = "org.other", .localizedName = "Other"});
+    apps.add({.pid = 10, .appIdentity = "org.gnome.Nautilus", .localizedName = "Files"});
+    apps.add({.pid = 11, .appIdentity = "org.other", .localizedName = "Other"});
   }
 
   LaunchHUD& hud() {

@@ -9,9 +9,9 @@
 namespace lw {
 namespace {
 
-const PresetAction& actionOf(std::string_view bundleId, std::string_view actionId) {
+const PresetAction& actionOf(std::string_view appIdentity, std::string_view actionId) {
   static std::deque<AppPreset> keep;  // references stay valid as it grows
-  keep.push_back(*AppPreset::presetForBundleId(bundleId));
+  keep.push_back(*AppPreset::presetForAppIdentity(appIdentity));
   return *keep.back().action(actionId);
 }
 
@@ -39,7 +39,7 @@ TEST(AppPresets, TableHoldsTenApplicationsWithSixteenActions) {
   EXPECT_EQ(presetCategoryFromRaw("media"), std::nullopt);
 }
 
-TEST(AppPresets, LookupIsExactOnBundleIdentifiersAndDesktopIds) {
+TEST(AppPresets, LookupIsExactOnAppIdentitiesAndDesktopIds) {
   struct Case {
     const char* id;
     const char* expected;  // display name, or nullptr
@@ -57,7 +57,7 @@ TEST(AppPresets, LookupIsExactOnBundleIdentifiersAndDesktopIds) {
       {"com.culturedcode.ThingsMac", "Things 3"},
   };
   for (const auto& c : cases) {
-    auto preset = AppPreset::presetForBundleId(c.id);
+    auto preset = AppPreset::presetForAppIdentity(c.id);
     if (c.expected) {
       ASSERT_TRUE(preset) << c.id;
       EXPECT_EQ(preset->displayName, c.expected) << c.id;
@@ -65,8 +65,8 @@ TEST(AppPresets, LookupIsExactOnBundleIdentifiersAndDesktopIds) {
       EXPECT_FALSE(preset) << c.id;
     }
   }
-  EXPECT_TRUE(AppPreset::presetForBundleId("com.culturedcode.ThingsMac")->linuxAppIds.empty());
-  // Both editors offer "open-folder": only the bundle identifier tells them apart.
+  EXPECT_TRUE(AppPreset::presetForAppIdentity("com.culturedcode.ThingsMac")->linuxAppIds.empty());
+  // Both editors offer "open-folder": only the application identity tells them apart.
   EXPECT_NE(actionOf("com.microsoft.VSCode", "open-folder").urlTemplate,
             actionOf("com.todesktop.230313mzl4w4u92", "open-folder").urlTemplate);
   EXPECT_EQ(applicationIdentities("slack"),
@@ -77,7 +77,7 @@ TEST(AppPresets, LookupIsExactOnBundleIdentifiersAndDesktopIds) {
 TEST(AppPresets, ResolvedURLEncodesEachValueForWhereItStands) {
   using Values = std::map<std::string, std::string>;
   struct Case {
-    const char* bundleId;
+    const char* appIdentity;
     const char* action;
     Values values;
     std::optional<std::string> expected;
@@ -117,7 +117,7 @@ TEST(AppPresets, ResolvedURLEncodesEachValueForWhereItStands) {
       {"com.spotify.client", "play-album", {}, std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(actionOf(c.bundleId, c.action).resolvedURL(c.values), c.expected) << c.bundleId << " " << c.action;
+    EXPECT_EQ(actionOf(c.appIdentity, c.action).resolvedURL(c.values), c.expected) << c.appIdentity << " " << c.action;
   for (const auto& p : AppPreset::all())
     for (const auto& a : p.actions) EXPECT_EQ(a.resolvedURL({}), std::nullopt) << a.id;
 }

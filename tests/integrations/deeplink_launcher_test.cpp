@@ -35,7 +35,7 @@ struct DeeplinkLauncherTest : ::testing::Test {
             started.push_back(app.name);
             done(startError);
           },
-      .bundleIdentifierAtPath = [this](const std::string& path) -> std::optional<std::string> {
+      .appIdentityAtPath = [this](const std::string& path) -> std::optional<std::string> {
         auto it = identityAt.find(path);
         if (it == identityAt.end()) return std::nullopt;
         return it->second;
@@ -56,7 +56,7 @@ struct DeeplinkLauncherTest : ::testing::Test {
     QuickLink l;
     l.name = "Standup";
     l.url = std::move(url);
-    l.appBundleId = "com.tinyspeck.slackmacgap";
+    l.appIdentity = "com.tinyspeck.slackmacgap";
     l.presetActionId = "open-channel";
     return l;
   }
@@ -76,7 +76,7 @@ struct DeeplinkLauncherTest : ::testing::Test {
     while (main.runUntilIdle() + worker.runUntilIdle() > 0) {
     }
   }
-  void runSlack() { running.add({.pid = 42, .bundleIdentifier = "slack", .localizedName = "Slack"}); }
+  void runSlack() { running.add({.pid = 42, .appIdentity = "slack", .localizedName = "Slack"}); }
 };
 
 TEST_F(DeeplinkLauncherTest, RunningApplicationGetsTheLinkAtOnce) {

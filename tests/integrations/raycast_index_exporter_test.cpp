@@ -46,10 +46,10 @@ std::vector<BrowserProfile> sampleProfiles() {
   off.isEnabled = false;
   work.applications = {on, off, on};
   auto preset = link("00000000-0000-4000-8000-00000000000A", "Standup", "slack://channel?team=T1&id=C2");
-  preset.appBundleId = "com.tinyspeck.slackmacgap";
+  preset.appIdentity = "com.tinyspeck.slackmacgap";
   preset.presetActionId = "open-channel";
   auto unknownAction = link("00000000-0000-4000-8000-00000000000B", "Odd", "slack://x");
-  unknownAction.appBundleId = "com.tinyspeck.slackmacgap";
+  unknownAction.appIdentity = "com.tinyspeck.slackmacgap";
   unknownAction.presetActionId = "no-such-action";
   auto disabled = link("00000000-0000-4000-8000-00000000000C", "Hidden", "https://example.com");
   disabled.isEnabled = false;
@@ -133,8 +133,8 @@ struct ExporterTest : ::testing::Test {
         .main = main,
         .analytics = analytics,
         .appDataDirectory = dir.path(),
-        .applicationPath = [](const std::string& bundleId) -> std::optional<std::string> {
-          if (bundleId == "com.tinyspeck.slackmacgap") return "/usr/share/applications/slack.desktop";
+        .applicationPath = [](const std::string& appIdentity) -> std::optional<std::string> {
+          if (appIdentity == "com.tinyspeck.slackmacgap") return "/usr/share/applications/slack.desktop";
           return std::nullopt;
         },
         .appVersion = "1.2.3",

@@ -49,7 +49,7 @@ struct PlanRig {
   }
   // The editor ran before and after the conflict step as pid 501.
   void running() {
-    rig.apps.add({.pid = 501, .bundleIdentifier = "org.ex.editor", .localizedName = "Editor"});
+    rig.apps.add({.pid = 501, .appIdentity = "org.ex.editor", .localizedName = "Editor"});
     facts.preResolution["org.ex.editor"] = 501;
     facts.postResolution["org.ex.editor"] = 501;
     facts.nonRelaunchedRunning.insert("org.ex.editor");
@@ -117,7 +117,7 @@ TEST(AppPlanTest, OpensWhatDoesNotRunHereAndSaysWhy) {
          // The desktop's default terminal, running with a window here.
          r.app.name = "My Terminal";
          r.app.path = "/apps/com.apple.Terminal.desktop";
-         r.rig.apps.add({.pid = 502, .bundleIdentifier = "com.apple.Terminal", .localizedName = "Terminal"});
+         r.rig.apps.add({.pid = 502, .appIdentity = "com.apple.Terminal", .localizedName = "Terminal"});
          r.facts.preResolution["com.apple.Terminal"] = 502;
          r.facts.postResolution["com.apple.Terminal"] = 502;
          r.facts.nonRelaunchedRunning.insert("com.apple.Terminal");

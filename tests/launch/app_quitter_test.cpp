@@ -28,7 +28,7 @@ struct QuitFixture : ::testing::Test {
 
   // A regular application: it owns an ordinary window, and its process runs.
   void run(pid_t pid, std::string name, std::optional<std::string> identity, std::int32_t layer = 0) {
-    apps.add({.pid = pid, .bundleIdentifier = std::move(identity), .localizedName = name});
+    apps.add({.pid = pid, .appIdentity = std::move(identity), .localizedName = name});
     windows.addWindow({.number = static_cast<platform::WindowNumber>(pid * 10), .pid = pid, .layer = layer});
     processes.running.insert(pid);
   }
@@ -103,15 +103,15 @@ TEST_F(QuitFixture, TheFileManagerAndTheSessionAreSparedByIdentityInAnyLanguage)
   run(30, "Dateien", "com.apple.finder");  // the file manager, whichever it is
   apps.add({.pid = 31, .localizedName = "GNOME Shell", .executablePath = "/usr/bin/gnome-shell"});
   windows.addWindow({.number = 310, .pid = 31});
-  apps.add({.pid = 32, .bundleIdentifier = "org.kde.plasmashell", .localizedName = "Plasma-Arbeitsfläche"});
+  apps.add({.pid = 32, .appIdentity = "org.kde.plasmashell", .localizedName = "Plasma-Arbeitsfläche"});
   windows.addWindow({.number = 320, .pid = 32});
   apps.add({.pid = 33,
-            .bundleIdentifier = "org.gnome.TextEditor",
+            .appIdentity = "org.gnome.TextEditor",
             .bundlePath = "/usr/share/applications/org.gnome.TextEditor.desktop",
             .localizedName = "Texteditor"});
   windows.addWindow({.number = 330, .pid = 33});
   apps.add({.pid = 34,
-            .bundleIdentifier = "com.apple.Terminal",
+            .appIdentity = "com.apple.Terminal",
             .bundlePath = "/usr/share/applications/org.gnome.Console.desktop",
             .localizedName = "Konsole"});
   windows.addWindow({.number = 340, .pid = 34});

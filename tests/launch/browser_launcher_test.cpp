@@ -50,7 +50,7 @@ class BrowserLauncherTest : public ::testing::Test {
  protected:
   BrowserLauncherTest() {
     steps.onPreflight = [](LaunchRun& run) { run.recordPhase("preflight-read"); };
-    apps.add({.pid = 40, .bundleIdentifier = "org.example.Mail", .localizedName = "Mail"});
+    apps.add({.pid = 40, .appIdentity = "org.example.Mail", .localizedName = "Mail"});
   }
   ~BrowserLauncherTest() override { queues.stop(); }
 

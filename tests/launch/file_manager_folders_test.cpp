@@ -119,8 +119,8 @@ TEST_F(FoldersFixture, AFolderAlreadyOpenIsMovedInsteadOfOpenedAgain) {
 }
 
 TEST_F(FoldersFixture, TheFileManagersWindowTitledLikeTheFolderGetsTheFrame) {
-  running.add({.pid = 50, .bundleIdentifier = "com.apple.finder", .localizedName = "Files"});
-  running.add({.pid = 60, .bundleIdentifier = "com.apple.Terminal", .localizedName = "Terminal"});
+  running.add({.pid = 50, .appIdentity = "com.apple.finder", .localizedName = "Files"});
+  running.add({.pid = 60, .appIdentity = "com.apple.Terminal", .localizedName = "Terminal"});
   windows.addWindow({.number = 1, .pid = 50, .title = "projects", .frame = Rect(0, 0, 300, 300)});
   windows.addWindow({.number = 2, .pid = 60, .title = "Projects", .frame = Rect(0, 0, 300, 300)});
   log::Capture logs;
@@ -138,7 +138,7 @@ TEST_F(FoldersFixture, NothingMatchingIsLoggedAfterTheWait) {
   EXPECT_TRUE(logs.contains("📁 [FRAME] Finder not running — cannot restore frame for 'Docs'"));
   EXPECT_GE(clock.elapsed().count(), 3.0);
 
-  running.add({.pid = 50, .bundleIdentifier = "com.apple.finder", .localizedName = "Files"});
+  running.add({.pid = 50, .appIdentity = "com.apple.finder", .localizedName = "Files"});
   windows.addWindow({.number = 1, .pid = 50, .title = "Other", .frame = Rect(0, 0, 300, 300)});
   folders.restoreFrontFileManagerWindowFrame(folder("Docs", "/home/u/Docs"), Rect(0, 0, 10, 10));
   EXPECT_TRUE(logs.contains("📁 [FRAME] No Finder window titled 'Docs' — cannot restore frame for 'Docs'"));

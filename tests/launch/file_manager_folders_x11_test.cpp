@@ -35,7 +35,7 @@ struct FileManagerFramesX11 : ::testing::Test {
 
 TEST_F(FileManagerFramesX11, TheWindowTitledLikeTheFolderLandsAtTheSavedFrame) {
   ChildProcess xterm({"xterm", "-T", "Projects", "-geometry", "60x15+40+40"});
-  running.add({.pid = xterm.pid(), .bundleIdentifier = "com.apple.finder", .localizedName = "Files"});
+  running.add({.pid = xterm.pid(), .appIdentity = "com.apple.finder", .localizedName = "Files"});
   std::optional<platform::WindowNumber> window;
   ASSERT_TRUE(waitFor([&] { return (window = windowOf(xterm.pid())).has_value() && windows.frame(*window); }));
   // xterm keeps its size in whole cells: keep its size and move it.

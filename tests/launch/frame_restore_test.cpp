@@ -80,7 +80,7 @@ struct FrameFixture : ::testing::Test {
         [](const std::string&) { return std::nullopt; }, [this](pid_t pid) { return !gone.count(pid); }, environment});
   }
   void running(pid_t pid = kPid, const std::string& id = kApp) {
-    rig.apps.add({.pid = pid, .bundleIdentifier = id, .localizedName = "Notes"});
+    rig.apps.add({.pid = pid, .appIdentity = id, .localizedName = "Notes"});
   }
   void window(platform::WindowNumber n, Rect frame, pid_t pid = kPid) {
     rig.windows.addWindow({.number = n, .pid = pid, .frame = frame, .kind = WindowKind::standard});

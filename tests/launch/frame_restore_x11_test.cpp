@@ -32,7 +32,7 @@ struct FrameRestoreX11 : ::testing::Test {
   std::unique_ptr<ChildProcess> xterm(int x, int y) {
     auto child = std::make_unique<ChildProcess>(
         std::vector<std::string>{"xterm", "-geometry", "40x10+" + std::to_string(x) + "+" + std::to_string(y)});
-    apps.add({.pid = child->pid(), .bundleIdentifier = kTerminal, .localizedName = "XTerm"});
+    apps.add({.pid = child->pid(), .appIdentity = kTerminal, .localizedName = "XTerm"});
     EXPECT_TRUE(waitFor([&] {
       auto list = windows.windowsOfProcess(child->pid());
       window = list.empty() ? std::nullopt : std::optional(list.front());

@@ -103,18 +103,18 @@ TEST_F(ReaderFixture, ChromiumBrowserWithoutAProcessOrALiveCompanion) {
   EXPECT_TRUE(reader.openTabURLsForGroup(group(BrowserType::chrome)).empty());
   EXPECT_TRUE(logs.lines().empty()) << "Chrome not running: no line of its own";
 
-  running.add({.pid = 12, .bundleIdentifier = "com.google.Chrome", .localizedName = "Chrome"});
+  running.add({.pid = 12, .appIdentity = "com.google.Chrome", .localizedName = "Chrome"});
   EXPECT_TRUE(reader.openTabURLsForGroup(group(BrowserType::chrome)).empty());
   EXPECT_THAT(logs.lines(), ElementsAre("⚠️ [CHROMIUM/DEDUP] Live tabs of Google Chrome unavailable (no companion "
                                         "connection); opening every URL"));
 }
 
 TEST_F(ReaderFixture, RunningCheckByExactIdentity) {
-  running.add({.pid = 10, .bundleIdentifier = std::nullopt, .localizedName = "anonymous"});
-  running.add({.pid = 11, .bundleIdentifier = "COM.GOOGLE.CHROME", .localizedName = "shouting"});
+  running.add({.pid = 10, .appIdentity = std::nullopt, .localizedName = "anonymous"});
+  running.add({.pid = 11, .appIdentity = "COM.GOOGLE.CHROME", .localizedName = "shouting"});
   log::Capture logs;
   EXPECT_FALSE(reader.isBrowserRunning(BrowserType::chrome));
-  running.add({.pid = 12, .bundleIdentifier = "com.google.Chrome", .localizedName = "Chrome"});
+  running.add({.pid = 12, .appIdentity = "com.google.Chrome", .localizedName = "Chrome"});
   EXPECT_TRUE(reader.isBrowserRunning(BrowserType::chrome));
   EXPECT_THAT(logs.lines(),
               ElementsAre("🔍 Browser Google Chrome running: false", "🔍 Browser Google Chrome running: true"));

@@ -144,14 +144,14 @@ struct PlacementFixture : ::testing::Test {
         {placementScreen("Built-in", {0, 0, 1440, 900}, 900), placementScreen("Wide", {1440, 0, 1920, 1080}, 900)});
   }
   void runningApp(pid_t pid = kPlacedPid, std::string identity = kPlacedApp, std::string name = "Editor") {
-    rig.apps.add({.pid = pid, .bundleIdentifier = std::move(identity), .localizedName = std::move(name)});
+    rig.apps.add({.pid = pid, .appIdentity = std::move(identity), .localizedName = std::move(name)});
   }
   void window(Rect frame, platform::WindowNumber number = kWindow, pid_t pid = kPlacedPid,
               WindowKind kind = WindowKind::standard) {
     rig.windows.addWindow({.number = number, .pid = pid, .frame = frame, .kind = kind});
   }
   Rect frameOf(platform::WindowNumber number = kWindow) { return rig.windows.window(number)->frame; }
-  PlacementRequest request() { return {.bundleIdentifier = kPlacedApp, .targetScreen = {0, 0, 1440, 900}, .run = run}; }
+  PlacementRequest request() { return {.appIdentity = kPlacedApp, .targetScreen = {0, 0, 1440, 900}, .run = run}; }
 };
 
 TEST(WindowPlacementGeometry, FramesMapBetweenScreensInProportionAndShrinkToFit) {
@@ -371,11 +371,11 @@ TEST_F(PlacementFixture, TheFirstStandardWindowOfTheRightInstanceIsPlaced) {
   EXPECT_TRUE(capture.contains("     Role: dialog"));
 
   // Firefox passes over its auxiliary windows with a line of their own.
-  rig.apps.add({.pid = 77, .bundleIdentifier = "org.mozilla.firefox", .localizedName = "Firefox"});
+  rig.apps.add({.pid = 77, .appIdentity = "org.mozilla.firefox", .localizedName = "Firefox"});
   window({10, 10, 900, 700}, 71, 77);
   window({10, 10, 300, 200}, 70, 77, WindowKind::utility);  // in front
   auto firefox = request();
-  firefox.bundleIdentifier = "org.mozilla.firefox";
+  firefox.appIdentity = "org.mozilla.firefox";
   capture.clear();
   rig.windows.clearCalls();
   EXPECT_TRUE(placer.placeWindowsByMove(firefox));
@@ -417,7 +417,7 @@ TEST_F(PlacementFixture, SupersededOrMissingWorkTouchesNoWindow) {
   EXPECT_TRUE(placer.placeWindowsByMove(outside));
 
   auto other = request();
-  other.bundleIdentifier = "org.example.Gone";
+  other.appIdentity = "org.example.Gone";
   rig.windows.clearCalls();
   EXPECT_FALSE(placer.placeWindowsByMove(other));
   EXPECT_TRUE(capture.contains("❌ App not running with bundle ID: org.example.Gone"));
@@ -582,7 +582,7 @@ BrowserGroup group(BrowserType type, std::string monitor = std::string(kAnyMonit
 
 TEST_F(MonitorFixture, BrowsersAnswerWhetherTheirWindowWasPlaced) {
   twoScreens();
-  rig.apps.add({.pid = 90, .bundleIdentifier = "com.google.Chrome", .localizedName = "Chrome"});
+  rig.apps.add({.pid = 90, .appIdentity = "com.google.Chrome", .localizedName = "Chrome"});
   window({300, 300, 800, 600}, 91, 90);
   LaunchRun& g = *run;
 
@@ -599,7 +599,7 @@ TEST_F(MonitorFixture, BrowsersAnswerWhetherTheirWindowWasPlaced) {
 
 TEST_F(MonitorFixture, FirefoxWithoutItsProfilesInstanceIsNeverMoved) {
   twoScreens();
-  rig.apps.add({.pid = 77, .bundleIdentifier = "org.mozilla.firefox", .localizedName = "Firefox"});
+  rig.apps.add({.pid = 77, .appIdentity = "org.mozilla.firefox", .localizedName = "Firefox"});
   window({300, 300, 800, 600}, 71, 77);  // another profile's window
   LaunchRun& g = *run;
   auto ff = group(BrowserType::firefox, "Monitor 2");
@@ -653,7 +653,7 @@ TEST_F(BrowserPlacementFixture, ThreeFailedAttemptsGiveTwoRetryLinesAndOneReport
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
     if (c.windowOpen) {
-      rig.apps.add({.pid = 90, .bundleIdentifier = "com.google.Chrome", .localizedName = "Chrome"});
+      rig.apps.add({.pid = 90, .appIdentity = "com.google.Chrome", .localizedName = "Chrome"});
       window({300, 300, 800, 600}, 91, 90);
     }
     log::Capture capture;

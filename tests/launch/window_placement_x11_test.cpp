@@ -44,7 +44,7 @@ struct PlacementX11 : ::testing::Test {
     auto geometry = "40x10+" + std::to_string(static_cast<int>(monitor.origin.x + offset.x)) + "+" +
                     std::to_string(static_cast<int>(monitor.origin.y + offset.y));
     auto child = std::make_unique<ChildProcess>(std::vector<std::string>{"xterm", "-geometry", geometry});
-    apps.add({.pid = child->pid(), .bundleIdentifier = kPlacedTerminal, .localizedName = "XTerm"});
+    apps.add({.pid = child->pid(), .appIdentity = kPlacedTerminal, .localizedName = "XTerm"});
     EXPECT_TRUE(waitFor([&] {
       window = windowOf(child->pid());
       return window && windows.frame(*window);
@@ -168,7 +168,7 @@ TEST_F(PlacementX11, SizeBetweenTheTerminalsCellsIsExplainedOrReportedNeverClaim
   Size cells = hints->fit({430, 250});
   Size asked{cells.width + std::floor(hints->increment.width / 2),
              cells.height + std::floor(hints->increment.height / 2)};
-  PlacementRequest request{.bundleIdentifier = kPlacedTerminal,
+  PlacementRequest request{.appIdentity = kPlacedTerminal,
                            .targetScreen = displays.displays().front().frame,
                            .savedPosition = Point{200, kPrimaryHeight - 150 - asked.height},
                            .savedSize = asked,

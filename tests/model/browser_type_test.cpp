@@ -23,15 +23,15 @@ class BrowserLocatorTest : public ::testing::Test {
 };
 
 TEST(BrowserType, TableValues) {
-  EXPECT_EQ(bundleIdentifier(BrowserType::none), std::nullopt);
-  EXPECT_EQ(bundleIdentifier(BrowserType::chrome), "com.google.Chrome");
-  EXPECT_EQ(bundleIdentifier(BrowserType::chromium), "org.chromium.Chromium");
+  EXPECT_EQ(appIdentity(BrowserType::none), std::nullopt);
+  EXPECT_EQ(appIdentity(BrowserType::chrome), "com.google.Chrome");
+  EXPECT_EQ(appIdentity(BrowserType::chromium), "org.chromium.Chromium");
   EXPECT_EQ(defaultExecutablePath(BrowserType::chromium), "/usr/bin/chromium");
   EXPECT_EQ(json::enumText(BrowserType::chromium), "Chromium");
   EXPECT_TRUE(isChromiumBrowser(BrowserType::chromium));
   EXPECT_TRUE(takesProfileDirectory(BrowserType::chromium));
-  EXPECT_EQ(bundleIdentifier(BrowserType::edge), "com.microsoft.edgemac");
-  EXPECT_EQ(bundleIdentifier(BrowserType::safari), "com.apple.Safari");
+  EXPECT_EQ(appIdentity(BrowserType::edge), "com.microsoft.edgemac");
+  EXPECT_EQ(appIdentity(BrowserType::safari), "com.apple.Safari");
   EXPECT_EQ(defaultExecutablePath(BrowserType::none), "");
   EXPECT_EQ(defaultExecutablePath(BrowserType::firefox), "/usr/bin/firefox");
   EXPECT_EQ(defaultApplicationPath(BrowserType::firefox), "/usr/share/applications/firefox.desktop");
@@ -45,8 +45,7 @@ TEST(BrowserType, TableValues) {
                     type != BrowserType::duckduckgo && type != BrowserType::orion;
     EXPECT_EQ(hasLinuxBuild(type), expected);
     if (expected) {
-      EXPECT_EQ(apps::bundleIdentifierForAppId(apps::wellKnownApp(*bundleIdentifier(type))->appIds[0]),
-                *bundleIdentifier(type));
+      EXPECT_EQ(apps::appIdentityForAppId(apps::wellKnownApp(*appIdentity(type))->appIds[0]), *appIdentity(type));
     }
   }
 }

@@ -62,7 +62,7 @@ TEST(QuickLink, WritesEightKeysWithoutOptionals) {
 
   q.keyboardShortcut = "⌘1";
   q.customAppIcon = "star";
-  q.appBundleId = "com.tinyspeck.slackmacgap";
+  q.appIdentity = "com.tinyspeck.slackmacgap";
   q.presetActionId = "slack.open";
   q.presetParams = std::map<std::string, std::string>{{"team", "T1"}};
   EXPECT_EQ(

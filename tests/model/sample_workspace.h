@@ -64,7 +64,7 @@ inline BrowserProfile richWorkspace() {
   standup.category = QuickLinkCategory::meetings;
   standup.keyboardShortcut = "⌃⌥S";
   standup.autoOpenOnProfileSwitch = true;
-  standup.appBundleId = "us.zoom.xos";
+  standup.appIdentity = "us.zoom.xos";
   standup.presetActionId = "zoom.join";
   standup.presetParams = std::map<std::string, std::string>{{"confno", "1"}};
   QuickLink docs;

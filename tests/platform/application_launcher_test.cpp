@@ -100,7 +100,7 @@ TEST_F(StandIn, OpenStartsOnceAndActivatesARunningInstanceOfTheSameIdentity) {
   EXPECT_FALSE(opened.value().wasRunning);
   EXPECT_EQ(read("argv", opened.value().pid), "--mode\ntwo words\n");
 
-  apps.add({.pid = 77, .bundleIdentifier = "org.example.Recorder", .localizedName = "Recorder"});
+  apps.add({.pid = 77, .appIdentity = "org.example.Recorder", .localizedName = "Recorder"});
   auto again = launcher.open(desktopFile.string(), {{"API_TOKEN", "new"}});
   ASSERT_TRUE(again);
   EXPECT_TRUE(again.value().wasRunning);

@@ -32,7 +32,7 @@ TEST(X11ApplicationLauncher, OpenActivatesTheRunningXtermRatherThanStartingAnoth
   ASSERT_TRUE(running.activate(other.pid()));
   auto countXterms = [&] {
     int n = 0;
-    for (const auto& app : running.runningApplications()) n += app.bundleIdentifier == "com.apple.Terminal";
+    for (const auto& app : running.runningApplications()) n += app.appIdentity == "com.apple.Terminal";
     return n;
   };
   ASSERT_EQ(countXterms(), 2);

@@ -171,7 +171,7 @@ TEST(ApplicationIndex, ASandboxedEntryStartsWithItsWholeLauncherCommand) {
 TEST(AppIdentity, MapsWellKnownApplicationsToTheirIdentities) {
   struct Case {
     const char* appId;
-    const char* bundleId;
+    const char* appIdentity;
   } cases[] = {
       {"firefox-esr", "org.mozilla.firefox"},         {"firefox.desktop", "org.mozilla.firefox"},
       {"google-chrome", "com.google.Chrome"},         {"org.gnome.Nautilus", "com.apple.finder"},
@@ -182,19 +182,19 @@ TEST(AppIdentity, MapsWellKnownApplicationsToTheirIdentities) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.appId);
-    EXPECT_EQ(bundleIdentifierForAppId(c.appId), c.bundleId);
+    EXPECT_EQ(appIdentityForAppId(c.appId), c.appIdentity);
   }
-  EXPECT_EQ(bundleIdentifierForExecutable("/usr/lib/firefox-esr/firefox-esr"), "org.mozilla.firefox");
-  EXPECT_EQ(bundleIdentifierForExecutable("/opt/google/chrome/chrome"), "com.google.Chrome");
-  EXPECT_EQ(bundleIdentifierForExecutable("/snap/bin/firefox"), "org.mozilla.firefox");  // same file name
-  EXPECT_EQ(bundleIdentifierForExecutable("/usr/bin/gedit"), std::nullopt);
-  EXPECT_EQ(bundleIdentifierForExecutable("/usr/bin/"), std::nullopt);
+  EXPECT_EQ(appIdentityForExecutable("/usr/lib/firefox-esr/firefox-esr"), "org.mozilla.firefox");
+  EXPECT_EQ(appIdentityForExecutable("/opt/google/chrome/chrome"), "com.google.Chrome");
+  EXPECT_EQ(appIdentityForExecutable("/snap/bin/firefox"), "org.mozilla.firefox");  // same file name
+  EXPECT_EQ(appIdentityForExecutable("/usr/bin/gedit"), std::nullopt);
+  EXPECT_EQ(appIdentityForExecutable("/usr/bin/"), std::nullopt);
 
   // Every row can be found again by its identity, and names its usual id first.
   for (const auto& row : wellKnownApps()) {
-    EXPECT_EQ(wellKnownApp(row.bundleIdentifier), &row);
+    EXPECT_EQ(wellKnownApp(row.appIdentity), &row);
     ASSERT_FALSE(row.appIds.empty());
-    EXPECT_EQ(bundleIdentifierForAppId(row.appIds.front()), row.bundleIdentifier);
+    EXPECT_EQ(appIdentityForAppId(row.appIds.front()), row.appIdentity);
   }
   EXPECT_EQ(wellKnownApp("com.apple.Safari"), nullptr);
 }

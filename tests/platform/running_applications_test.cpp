@@ -41,7 +41,7 @@ TEST(LinuxRunningApplicationsTest, DescribesAProcessWithoutADesktopFileByItsWind
   windows.addWindow({.number = 7, .pid = ::getpid(), .ownerName = "Tester", .minimized = true});
   auto app = apps.application(::getpid());
   ASSERT_TRUE(app);
-  EXPECT_FALSE(app->bundleIdentifier);
+  EXPECT_FALSE(app->appIdentity);
   EXPECT_EQ(app->localizedName, "Tester");
   EXPECT_TRUE(app->isHidden) << "every window minimised";
   EXPECT_EQ(app->bundlePath, app->executablePath);

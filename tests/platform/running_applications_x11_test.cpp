@@ -37,7 +37,7 @@ TEST(X11RunningApplications, FindsAnXtermAsTheTerminalWithItsDesktopFile) {
   ChildProcess xterm({"xterm", "-T", "larchwise-apps"});
   auto app = a.waitForApp(xterm.pid());
   ASSERT_TRUE(app);
-  EXPECT_EQ(app->bundleIdentifier, "com.apple.Terminal");
+  EXPECT_EQ(app->appIdentity, "com.apple.Terminal");
   EXPECT_EQ(app->localizedName, "XTerm");
   EXPECT_EQ(app->iconName, "mini.xterm");
   EXPECT_EQ(app->bundlePath, "/usr/share/applications/debian-xterm.desktop");

@@ -106,7 +106,7 @@ struct ConflictWorld {
   // A running application; its windows are added with `window`.
   void run(pid_t pid, const std::string& bundle, const std::string& name) {
     running.add({.pid = pid,
-                 .bundleIdentifier = bundle,
+                 .appIdentity = bundle,
                  .bundlePath = "/apps/" + bundle + ".desktop",
                  .localizedName = name,
                  .iconName = bundle});

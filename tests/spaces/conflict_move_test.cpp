@@ -20,7 +20,7 @@ struct MoveTest : ::testing::Test {
   SpaceConflict conflict(const std::string& bundle = "org.ex.editor") {
     w.run(7, bundle, "Editor");
     SpaceConflict c;
-    c.bundleIdentifier = bundle;
+    c.appIdentity = bundle;
     c.appName = "Editor";
     c.currentSpaceID = 12;
     c.currentSpaceIndex = 2;
@@ -40,7 +40,7 @@ struct MoveTest : ::testing::Test {
     w.main.runUntilIdle();
   }
   std::vector<std::string> failedList() const {
-    return w.settings->stringArray(SpaceConflictResolver::kFailedBundleIDsKey).value_or(std::vector<std::string>{});
+    return w.settings->stringArray(SpaceConflictResolver::kFailedAppIdentitiesKey).value_or(std::vector<std::string>{});
   }
 };
 
@@ -95,7 +95,7 @@ TEST_F(MoveTest, CapturedWindowsMoveAndTheOthersStay) {
 }
 
 TEST_F(MoveTest, RefusedMoveFailsAndIsRememberedOnceSorted) {
-  w.settings->setStringArray(SpaceConflictResolver::kFailedBundleIDsKey, {"org.zz.other"});
+  w.settings->setStringArray(SpaceConflictResolver::kFailedAppIdentitiesKey, {"org.zz.other"});
   auto c = conflict();
   w.window(7, 701, 12);
   w.service.refusedWindowMoves = {701};
@@ -107,7 +107,7 @@ TEST_F(MoveTest, RefusedMoveFailsAndIsRememberedOnceSorted) {
       lines.contains("🛠 [CONFLICT] 'org.ex.editor' recorded as not movable — it will not be pre-selected again"));
   move(c);
   EXPECT_EQ(failedList().size(), 2u);
-  EXPECT_EQ(SpaceConflictResolver::previouslyFailedBundleIDs(*w.settings),
+  EXPECT_EQ(SpaceConflictResolver::previouslyFailedAppIdentities(*w.settings),
             (std::set<std::string>{"org.ex.editor", "org.zz.other"}));
   EXPECT_TRUE(w.resolver->pendingRelaunchChecks().empty());
 }
@@ -152,8 +152,8 @@ TEST_F(MoveTest, MovesThatNeedNoQuitMakeEveryApplicationClean) {
   auto env = w.environment();
   env.movesNeedNoQuit = true;
   SpaceConflictResolver mover(w.service, testing::kOwnBundle, env);
-  EXPECT_EQ(mover.unsavedIndicator({.pid = 5, .bundleIdentifier = "com.apple.Terminal"}), UnsavedIndicator::clean);
-  EXPECT_EQ(w.resolver->unsavedIndicator({.pid = 5, .bundleIdentifier = "com.apple.Terminal"}),
+  EXPECT_EQ(mover.unsavedIndicator({.pid = 5, .appIdentity = "com.apple.Terminal"}), UnsavedIndicator::clean);
+  EXPECT_EQ(w.resolver->unsavedIndicator({.pid = 5, .appIdentity = "com.apple.Terminal"}),
             UnsavedIndicator::maybeUnsaved);
 }
 

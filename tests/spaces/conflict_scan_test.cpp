@@ -115,7 +115,7 @@ TEST(ConflictScan, TheConflictCarriesWhereTheApplicationIsAndWhereItGoes) {
   ConflictWorld w;
   editorOnDesktopTwo(w);
   w.applications[0].desktopWasUserAssigned = true;
-  w.settings->setStringArray(R::kFailedBundleIDsKey, {"org.ex.editor"});
+  w.settings->setStringArray(R::kFailedAppIdentitiesKey, {"org.ex.editor"});
   w.processes.parents.insert(100);
   w.resolver->addPendingRelaunchCheck({"x", "X", 1, 1});
 
@@ -123,7 +123,7 @@ TEST(ConflictScan, TheConflictCarriesWhereTheApplicationIsAndWhereItGoes) {
   ASSERT_EQ(conflicts.size(), 1u);
   const auto& c = conflicts[0];
   EXPECT_FALSE(c.id.isNil());
-  EXPECT_EQ(c.bundleIdentifier, "org.ex.editor");
+  EXPECT_EQ(c.appIdentity, "org.ex.editor");
   EXPECT_EQ(c.appName, "Editor");
   EXPECT_EQ(c.appIcon, "org.ex.editor");
   EXPECT_EQ(c.appURL, "/apps/org.ex.editor.desktop");
@@ -197,7 +197,7 @@ TEST(ConflictScan, OwnApplicationIsSkippedBeforeAnythingElse) {
   EXPECT_TRUE(logs.contains("🛠 [CONFLICT-SCAN] skip self-bundle " + kOwnBundle));
   EXPECT_FALSE(logs.contains("🛠 [CONFLICT-SCAN] 'larchwise'"));
   ASSERT_EQ(conflicts.size(), 1u);
-  EXPECT_EQ(conflicts[0].bundleIdentifier, "org.ex.editor");
+  EXPECT_EQ(conflicts[0].appIdentity, "org.ex.editor");
 }
 
 TEST(ConflictScan, ReportsSharedSlotsByTheirShortLabels) {

@@ -22,7 +22,7 @@ struct DesktopSnapshotStore : StoreFixture {
   DesktopSnapshotStore() {
     displays.setDisplays(
         platform::arrangeDisplays({platform::FakeDisplaySource::make("PRIMARY", Rect(0, 0, 1920, 1080))}));
-    apps.add({.pid = 10, .bundleIdentifier = "com.apple.Terminal", .localizedName = "XTerm"});
+    apps.add({.pid = 10, .appIdentity = "com.apple.Terminal", .localizedName = "XTerm"});
     windows.addWindow({.number = 1, .pid = 10, .ownerName = "XTerm", .title = "one", .frame = Rect(50, 50, 800, 600)});
     windows.addWindow({.number = 2,
                        .pid = 10,

@@ -65,7 +65,7 @@ TEST(DisplayConfigurationTest, ThePreferredMonitorOfAnApplicationIsANumberedMoni
   auto preference = [](std::string id, std::string monitor, bool adjust = true) {
     AppMonitorPreference p;
     p.appName = id;
-    p.appBundleIdentifier = std::move(id);
+    p.appIdentity = std::move(id);
     p.preferredMonitor = std::move(monitor);
     p.autoAdjust = adjust;
     return p;
@@ -170,7 +170,7 @@ class MonitorManagerTest : public ::testing::Test {
   platform::FakeWindowSystem windows;
   platform::FakeRunningApplications running;
   void run(std::string id, std::string name, pid_t pid) {
-    running.add({.pid = pid, .bundleIdentifier = id, .localizedName = name});
+    running.add({.pid = pid, .appIdentity = id, .localizedName = name});
   }
 };
 

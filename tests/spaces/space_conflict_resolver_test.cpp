@@ -177,14 +177,14 @@ TEST(ConflictProbes, QuitRiskIsCleanOnlyWhenTheWindowsSayNothingIsUnsaved) {
     w.edited[5] = c.edited;
     if (!c.edited) w.edited.erase(5);
     if (c.children) w.processes.parents.insert(5);
-    EXPECT_EQ(w.resolver->unsavedIndicator({.pid = 5, .bundleIdentifier = c.bundle}), c.expected);
+    EXPECT_EQ(w.resolver->unsavedIndicator({.pid = 5, .appIdentity = c.bundle}), c.expected);
   }
   // The platform default: other programs' windows cannot be asked, so nothing is ever clean.
   ConflictWorld w;
   SpaceConflictResolver plain(w.service, kOwnBundle,
                               {w.running, w.windows, w.displays, *w.monitors, w.processes, *w.settings, w.clock, w.main,
-                               w.evidenceQueue, w.environment().bundleIdentifierForPath});
-  EXPECT_EQ(plain.unsavedIndicator({.pid = 5, .bundleIdentifier = "org.ex.app"}), UnsavedIndicator::maybeUnsaved);
+                               w.evidenceQueue, w.environment().appIdentityForPath});
+  EXPECT_EQ(plain.unsavedIndicator({.pid = 5, .appIdentity = "org.ex.app"}), UnsavedIndicator::maybeUnsaved);
   EXPECT_EQ(plain.knownStateful().size(), 14u);
   EXPECT_TRUE(plain.stubbornAppleApps().empty());
   EXPECT_EQ(plain.relaunchSettleTimeout(), 6.0);

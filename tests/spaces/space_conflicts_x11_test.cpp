@@ -8,8 +8,8 @@
 #include "base/serial_queue.h"
 #include "base/settings.h"
 #include "model/browser_profile.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/application_index.h"
-#include "platform/apps/bundle_at_path.h"
 #include "platform/apps/linux/linux_running_applications.h"
 #include "platform/desktops/x11/ewmh_desktop_system.h"
 #include "platform/displays/x11/randr_display_source.h"
@@ -50,7 +50,7 @@ struct X11SpaceConflicts : ::testing::Test {
   SpaceConflictResolver resolver{service,
                                  "app.larchwise.Larchwise",
                                  {running, windows, displays, monitors, processes, *settings, clock, main,
-                                  evidenceQueue, apps::bundleIdentifierAtPath}};
+                                  evidenceQueue, apps::appIdentityAtPath}};
 
   void SetUp() override { LW_REQUIRE_DESKTOPS(desktops, 2u); }
   // The moves no longer switch Desktops: the display goes back to its first one here.
@@ -106,7 +106,7 @@ TEST_F(X11SpaceConflicts, AnXtermOnTheWrongDesktopIsAConflictThatNeedsConfirmati
   auto conflicts = scan(workspace, layouts);
   ASSERT_EQ(conflicts.size(), 1u);
   const auto& c = conflicts[0];
-  EXPECT_EQ(c.bundleIdentifier, "com.apple.Terminal");
+  EXPECT_EQ(c.appIdentity, "com.apple.Terminal");
   EXPECT_EQ(c.runningApp.pid, xterm.pid());
   EXPECT_EQ(c.currentSpaceIndex, 1);
   EXPECT_EQ(c.currentSpaceID, 1u);

@@ -46,7 +46,7 @@ struct SnapshotterFixture {
     std::vector<std::string> out;
     for (const auto& l : layouts) {
       std::string s = l.displayIdentity + " " + std::to_string(l.spaceIndex) + ":";
-      for (const auto& p : l.windowPlacements) s += " " + p.bundleIdentifier + "=" + p.windowTitlePattern;
+      for (const auto& p : l.windowPlacements) s += " " + p.appIdentity + "=" + p.windowTitlePattern;
       out.push_back(s);
     }
     return out;
@@ -55,7 +55,7 @@ struct SnapshotterFixture {
 
 TEST(SpaceSnapshotterTest, OnePlacementPerApplicationPerDesktopSortedByDisplayThenDesktop) {
   SnapshotterFixture f;
-  f.apps.add({.pid = 10, .bundleIdentifier = "org.example.Editor", .localizedName = "Editor"});
+  f.apps.add({.pid = 10, .appIdentity = "org.example.Editor", .localizedName = "Editor"});
   f.window(1, 10, "Editor", "back", {11});
   f.window(2, 10, "Editor", "on three", {14}, Rect(100, 100, 800, 600), false);
   f.window(3, 20, "tool", "no bundle", {21});

@@ -53,7 +53,7 @@ struct UrlHandlerFixture : ::testing::Test {
                                 .running = running,
                                 .urls = opener,
                                 .openApplication = {},
-                                .bundleIdentifierAtPath = {}}};
+                                .appIdentityAtPath = {}}};
 
   // Runs the launcher's work until `done` holds.
   void runUntil(const std::function<bool()>& done) {

@@ -68,7 +68,7 @@ TEST(DragToSnapX11, DraggingAnXtermByItsTitleBarToTheLeftEdgeSnapsItToTheLeftHal
   ASSERT_TRUE(static_cast<PassiveEventMonitor*>(snapping.eventMonitor())->running()) << "XInput 2.1 on the display";
 
   ChildProcess child({"xterm", "-geometry", "40x10+300+200"});
-  apps.add({.pid = child.pid(), .bundleIdentifier = "xterm", .localizedName = "XTerm"});
+  apps.add({.pid = child.pid(), .appIdentity = "xterm", .localizedName = "XTerm"});
   ASSERT_TRUE(waitFor([&] { return !windows.windowsOfProcess(child.pid()).empty(); }));
   const auto number = windows.windowsOfProcess(child.pid()).front();
   std::optional<Rect> start;

@@ -43,7 +43,7 @@ struct EngineFixture {
   void window(CGWindowID n, pid_t pid, Rect frame, bool active = true) {
     windows.addWindow({.number = n, .pid = pid, .title = "w" + std::to_string(n), .frame = frame});
     if (!apps.application(pid))
-      apps.add({.pid = pid, .bundleIdentifier = "app." + std::to_string(pid), .localizedName = "App"});
+      apps.add({.pid = pid, .appIdentity = "app." + std::to_string(pid), .localizedName = "App"});
     if (active) apps.setActive(pid);
     clock.advance(std::chrono::seconds(1));  // past the window-list cache
   }

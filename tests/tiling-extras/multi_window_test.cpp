@@ -50,7 +50,7 @@ TEST(TileAll, LeavesOutWindowsThatAreNotEligible) {
   f.window(3, 11, {1100, 0, 200, 200});  // other monitor
   f.window(4, 12, {0, 0, 200, 200});
   f.apps.remove(12);
-  f.apps.add({.pid = 12, .bundleIdentifier = "app.12", .localizedName = "Hidden", .isHidden = true});
+  f.apps.add({.pid = 12, .appIdentity = "app.12", .localizedName = "Hidden", .isHidden = true});
   f.window(5, 50, {0, 0, 200, 200});  // the todo window
   f.window(6, 10, {0, 0, 200, 200});
   MultiWindowManager::tileAllWindows(f.context, f.element(6));

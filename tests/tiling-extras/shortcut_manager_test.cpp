@@ -136,7 +136,7 @@ struct Toggle : EngineFixture {
     ShortcutManager::bindShortcuts(binder, center);
   }
   platform::RunningApplication app(std::optional<std::string> id) {
-    return {.pid = 7, .bundleIdentifier = std::move(id), .localizedName = "Seven"};
+    return {.pid = 7, .appIdentity = std::move(id), .localizedName = "Seven"};
   }
 };
 

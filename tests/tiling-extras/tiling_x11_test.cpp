@@ -48,7 +48,7 @@ class TilingX11Test : public ::testing::Test {
   std::unique_ptr<ChildProcess> xterm(int x, int y) {
     auto child = std::make_unique<ChildProcess>(
         std::vector<std::string>{"xterm", "-geometry", "40x10+" + std::to_string(x) + "+" + std::to_string(y)});
-    apps.add({.pid = child->pid(), .bundleIdentifier = "xterm", .localizedName = "XTerm"});
+    apps.add({.pid = child->pid(), .appIdentity = "xterm", .localizedName = "XTerm"});
     // Listed on screen, not only created: tile all gathers from the on-screen list.
     EXPECT_TRUE(waitFor([&] {
       auto list = windows.windowList(true);

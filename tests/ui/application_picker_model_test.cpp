@@ -19,7 +19,7 @@ const OpeningApplication kEditor{"Text Editor", "/usr/share/applications/org.exa
                                  "org.example.Editor"};
 const OpeningApplication kViewer{"Viewer", "/usr/share/applications/viewer.desktop", "viewer"};
 const OpeningApplication kFiles{"Files", "/usr/share/applications/org.gnome.Nautilus.desktop",
-                                std::string(apps::bundle_ids::kFileManager)};
+                                std::string(apps::app_identities::kFileManager)};
 
 AppOption option(std::string name, AppOptionType type, std::string value) {
   return AppOption{Uuid::random(), std::move(name), type, std::move(value), true};

@@ -24,7 +24,7 @@ struct DeeplinkPickerModelTest : ::testing::Test {
   // path → identity, as the apps layer reads it; other paths hold no application.
   std::map<std::string, std::string> identityAt{
       {"/apps/slack.desktop", "slack"}, {"/apps/spotify.desktop", "spotify"}, {"/apps/code.desktop", "code"}};
-  // bundle identifier → installed desktop file
+  // application identity → installed desktop file
   std::map<std::string, std::string> installed{
       {kSlack, "/apps/slack.desktop"}, {kSpotify, "/apps/spotify.desktop"}, {kCode, "/apps/code.desktop"}};
   std::vector<std::string> lookedUp;
@@ -66,10 +66,10 @@ struct DeeplinkPickerModelTest : ::testing::Test {
     return model;
   }
 
-  static const AppPreset& preset(const std::string& bundleId) {
+  static const AppPreset& preset(const std::string& appIdentity) {
     for (const auto& p : AppPreset::all())
-      if (p.bundleId == bundleId) return p;
-    throw std::runtime_error("no preset " + bundleId);
+      if (p.appIdentity == appIdentity) return p;
+    throw std::runtime_error("no preset " + appIdentity);
   }
 
   static std::vector<std::string> names(const std::vector<const AppPreset*>& presets) {
@@ -179,14 +179,14 @@ TEST_F(DeeplinkPickerModelTest, PresetsAreGroupedByWorkspaceAndInstallation) {
 TEST_F(DeeplinkPickerModelTest, AddingAnInstalledApplication) {
   auto m = picker();
   m->toggleAddConfirmation(kSpotify);
-  EXPECT_EQ(m->confirmingAddBundleId(), kSpotify);
+  EXPECT_EQ(m->confirmingAddAppIdentity(), kSpotify);
   m->toggleAddConfirmation(kSpotify);
-  EXPECT_EQ(m->confirmingAddBundleId(), std::nullopt);
+  EXPECT_EQ(m->confirmingAddAppIdentity(), std::nullopt);
   m->toggleAddConfirmation(kSpotify);
   m->toggleAddConfirmation(kCode);
-  EXPECT_EQ(m->confirmingAddBundleId(), kCode);
+  EXPECT_EQ(m->confirmingAddAppIdentity(), kCode);
   m->cancelAddApp();
-  EXPECT_EQ(m->confirmingAddBundleId(), std::nullopt);
+  EXPECT_EQ(m->confirmingAddAppIdentity(), std::nullopt);
 
   m->toggleAddConfirmation(kSpotify);
   m->confirmAddApp(preset(kSpotify));
@@ -194,7 +194,7 @@ TEST_F(DeeplinkPickerModelTest, AddingAnInstalledApplication) {
   EXPECT_EQ(added[0].name, "Spotify");
   EXPECT_EQ(added[0].path, "/apps/spotify.desktop");
   EXPECT_EQ(m->justAddedApps(), added);
-  EXPECT_EQ(m->confirmingAddBundleId(), std::nullopt);
+  EXPECT_EQ(m->confirmingAddAppIdentity(), std::nullopt);
   EXPECT_EQ(m->step(), PickerStep::actionList);
   EXPECT_EQ(m->headerTitle(), "Spotify");
   m->goBack();
@@ -204,7 +204,7 @@ TEST_F(DeeplinkPickerModelTest, AddingAnInstalledApplication) {
   // An application that is no longer found keeps its confirmation open and adds nothing.
   m->toggleAddConfirmation("md.obsidian");
   m->confirmAddApp(preset("md.obsidian"));
-  EXPECT_EQ(m->confirmingAddBundleId(), "md.obsidian");
+  EXPECT_EQ(m->confirmingAddAppIdentity(), "md.obsidian");
   EXPECT_EQ(added.size(), 1u);
   EXPECT_EQ(m->step(), PickerStep::appList);
 }
@@ -297,7 +297,7 @@ TEST_F(DeeplinkPickerModelTest, SaveHandsBackOneLinkAndCloses) {
   EXPECT_FALSE(link.autoOpenOnProfileSwitch);
   EXPECT_TRUE(link.isEnabled);
   EXPECT_FALSE(link.isPinned);
-  EXPECT_EQ(link.appBundleId, kSlack);
+  EXPECT_EQ(link.appIdentity, kSlack);
   EXPECT_EQ(link.presetActionId, "open-channel");
   EXPECT_EQ(link.presetParams, (std::map<std::string, std::string>{{"team", "T1"}, {"channelId", "C2"}}));
 
@@ -309,7 +309,7 @@ TEST_F(DeeplinkPickerModelTest, SaveHandsBackOneLinkAndCloses) {
   c->save();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_TRUE(saved[0].autoOpenOnProfileSwitch);
-  EXPECT_EQ(saved[0].appBundleId, std::nullopt);
+  EXPECT_EQ(saved[0].appIdentity, std::nullopt);
   EXPECT_EQ(saved[0].presetActionId, std::nullopt);
   EXPECT_EQ(saved[0].presetParams, std::nullopt);
   EXPECT_TRUE(launcher.fired.empty());
@@ -372,10 +372,10 @@ TEST_F(DeeplinkPickerModelTest, ATestThroughTheRealLauncherStartsAnAddedAppAndRe
                             .openApplication =
                                 [&](const ApplicationInfo& a, std::function<void(std::optional<std::string>)> done) {
                                   started.push_back(a.name);
-                                  running.add({.pid = 7, .bundleIdentifier = "spotify", .localizedName = a.name});
+                                  running.add({.pid = 7, .appIdentity = "spotify", .localizedName = a.name});
                                   done(std::nullopt);
                                 },
-                            .bundleIdentifierAtPath = [this](const std::string& path) -> std::optional<std::string> {
+                            .appIdentityAtPath = [this](const std::string& path) -> std::optional<std::string> {
                               auto it = identityAt.find(path);
                               if (it == identityAt.end()) return std::nullopt;
                               return it->second;

@@ -68,12 +68,12 @@ TEST_F(DeeplinkPickerViewTest, AMissingApplicationsCardIgnoresClicksAndAnInstall
   EXPECT_FALSE(linear->isEnabled());
   QTest::mouseClick(linear, Qt::LeftButton);
   EXPECT_EQ(view->model().step(), PickerStep::appList);
-  EXPECT_EQ(view->model().confirmingAddBundleId(), std::nullopt);
+  EXPECT_EQ(view->model().confirmingAddAppIdentity(), std::nullopt);
 
   PresetAppRow* spotify = view->appRow(kSpotify);
   EXPECT_EQ(spotify->state(), PresetCardState::installedOnly);
   QTest::mouseClick(spotify, Qt::LeftButton);
-  ASSERT_EQ(view->model().confirmingAddBundleId(), kSpotify);
+  ASSERT_EQ(view->model().confirmingAddAppIdentity(), kSpotify);
   QPushButton* add = button(view.get(), "confirmAdd");
   ASSERT_NE(add, nullptr);
   add->click();

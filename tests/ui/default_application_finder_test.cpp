@@ -47,7 +47,7 @@ TEST(DefaultApplicationFinder, TheDesktopsDefaultForATextFileThroughTheIndex) {
   ASSERT_TRUE(answer && *answer);
   EXPECT_EQ((*answer)->name, "Test Editor");
   EXPECT_EQ((*answer)->path, (dir.path() / "data/applications/larchwise-test-editor.desktop").string());
-  EXPECT_EQ((*answer)->bundleIdentifier, "larchwise-test-editor");
+  EXPECT_EQ((*answer)->appIdentity, "larchwise-test-editor");
 
   // A text that is not a MIME type never reaches the command line.
   EXPECT_EQ(opener.defaultApplicationId("text/plain --help"), std::nullopt);

@@ -209,7 +209,7 @@ TEST_F(QuickLinkRowGui, IconIsTheMatchingApplicationsDesktopEntryIcon) {
   tool.name = "Tool";
   tool.path = entry.string();
   apps = {tool};
-  link.appBundleId = "org.example.Tool";
+  link.appIdentity = "org.example.Tool";
   show();
   auto* icon = row->findChild<QLabel*>("linkIcon");
   EXPECT_TRUE(icon->property("appIcon").toBool());

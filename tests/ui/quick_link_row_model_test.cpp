@@ -21,7 +21,7 @@ struct QuickLinkRowModelTest : ::testing::Test {
   testing::RecordingAnalytics analytics;
   QuickLink link = makeLink();
   std::vector<ApplicationInfo> apps;
-  std::map<std::string, std::string> identities;  // path → bundle identifier; others unreadable
+  std::map<std::string, std::string> identities;  // path → application identity; others unreadable
   std::vector<std::string> events;
   int writes = 0;
 
@@ -75,7 +75,7 @@ TEST_F(QuickLinkRowModelTest, PresetBadgeNeedsAKnownActionOfAKnownApplication) {
   };
   auto model = row();
   for (const auto& c : cases) {
-    link.appBundleId = c.bundle;
+    link.appIdentity = c.bundle;
     link.presetActionId = c.action;
     EXPECT_EQ(model->presetBadgeLabel(), c.badge) << c.bundle.value_or("-") << " " << c.action.value_or("-");
   }
@@ -106,13 +106,13 @@ TEST_F(QuickLinkRowModelTest, IconIsTheFirstWorkspaceApplicationWithTheLinksIden
   EXPECT_EQ(model->linkIconAppPath(), std::nullopt) << "no appBundleId: the symbol";
   EXPECT_EQ(model->iconSymbol(), symbol);
 
-  link.appBundleId = "com.tinyspeck.slackmacgap";
+  link.appIdentity = "com.tinyspeck.slackmacgap";
   EXPECT_EQ(model->linkIconAppPath(), "/apps/slack.desktop");
 
-  link.appBundleId = "com.tinyspeck.slack";  // identities match exactly, not by prefix
+  link.appIdentity = "com.tinyspeck.slack";  // identities match exactly, not by prefix
   EXPECT_EQ(model->linkIconAppPath(), std::nullopt);
 
-  link.appBundleId = "com.tinyspeck.slackmacgap";
+  link.appIdentity = "com.tinyspeck.slackmacgap";
   apps.clear();
   EXPECT_EQ(model->linkIconAppPath(), std::nullopt);
 }

@@ -7,7 +7,7 @@ namespace lw::apps {
 namespace {
 
 using namespace std::string_view_literals;
-namespace ids = bundle_ids;
+namespace ids = app_identities;
 
 constexpr std::array kFileManagerIds{"org.gnome.Nautilus"sv,
                                      "nautilus"sv,
@@ -83,29 +83,29 @@ std::string_view fileName(std::string_view path) {
 
 std::span<const WellKnownApp> wellKnownApps() { return kTable; }
 
-const WellKnownApp* wellKnownApp(std::string_view bundleIdentifier) {
+const WellKnownApp* wellKnownApp(std::string_view appIdentity) {
   for (const auto& row : kTable)
-    if (row.bundleIdentifier == bundleIdentifier) return &row;
+    if (row.appIdentity == appIdentity) return &row;
   return nullptr;
 }
 
-std::string bundleIdentifierForAppId(std::string_view appId) {
+std::string appIdentityForAppId(std::string_view appId) {
   if (appId.ends_with(".desktop")) appId.remove_suffix(std::string_view(".desktop").size());
   for (const auto& row : kTable)
     for (auto id : row.appIds)
-      if (id == appId) return std::string(row.bundleIdentifier);
+      if (id == appId) return std::string(row.appIdentity);
   return std::string(appId);
 }
 
-std::optional<std::string_view> bundleIdentifierForExecutable(std::string_view executable) {
+std::optional<std::string_view> appIdentityForExecutable(std::string_view executable) {
   for (const auto& row : kTable)
     for (auto path : row.executables)
-      if (path == executable) return row.bundleIdentifier;
+      if (path == executable) return row.appIdentity;
   auto name = fileName(executable);
   if (name.empty()) return std::nullopt;
   for (const auto& row : kTable)
     for (auto path : row.executables)
-      if (fileName(path) == name) return row.bundleIdentifier;
+      if (fileName(path) == name) return row.appIdentity;
   return std::nullopt;
 }
 

@@ -17,9 +17,9 @@ namespace lw::platform {
 
 struct RunningApplication {
   pid_t pid = 0;
-  // The application's identity ("bundle identifier"): the desktop-file id, or the well-known
+  // The application's identity (application identity): the desktop-file id, or the well-known
   // identifier the logic names it by; absent when no desktop file matches.
-  std::optional<std::string> bundleIdentifier;
+  std::optional<std::string> appIdentity;
   // The desktop file's path, else the executable's.
   std::optional<std::string> bundlePath;
   std::string localizedName;

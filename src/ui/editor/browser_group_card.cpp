@@ -255,7 +255,7 @@ void BrowserGroupCard::placeSpaceChip(QHBoxLayout* choosers) {
   fields.spaceLayouts = args_.spaceLayouts;
   // The Desktop the last capture saw this browser on: the chip is made again for another browser.
   spaceChipBrowser_ = group().browserType;
-  if (auto id = bundleIdentifier(spaceChipBrowser_)) fields.bundleID = std::string(*id);
+  if (auto id = appIdentity(spaceChipBrowser_)) fields.appIdentity = std::string(*id);
   fields.onSpaceSelected = [this](std::optional<int> desktop) {
     act([this, desktop] { model_->setPreferredDesktop(desktop); });
   };

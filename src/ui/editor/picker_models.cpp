@@ -65,8 +65,8 @@ SpacePickerModel::SpacePickerModel(const MonitorLabels& labels, SpaceCountSnapsh
     : labels_(labels), snapshot_(snapshot), fields_(std::move(fields)) {}
 
 std::optional<int> SpacePickerModel::autoDetectedSpace() const {
-  if (fields_.selectedSpace.get() || !fields_.bundleID) return std::nullopt;
-  return labels_.autoDetectedSpace(*fields_.bundleID, fields_.monitorName(),
+  if (fields_.selectedSpace.get() || !fields_.appIdentity) return std::nullopt;
+  return labels_.autoDetectedSpace(*fields_.appIdentity, fields_.monitorName(),
                                    fields_.spaceLayouts ? fields_.spaceLayouts() : std::nullopt);
 }
 

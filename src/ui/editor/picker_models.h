@@ -60,7 +60,7 @@ struct SpacePickerFields {
   std::function<std::string()> monitorName;
   Binding<std::optional<int>> selectedSpace;
   std::function<std::optional<std::vector<SpaceLayout>>()> spaceLayouts;
-  std::optional<std::string> bundleID;  // finds the Desktop the last capture saw the application on
+  std::optional<std::string> appIdentity;  // finds the Desktop the last capture saw the application on
   std::function<void(std::optional<int>)> onSpaceSelected;
 };
 

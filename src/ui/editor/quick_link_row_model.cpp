@@ -10,7 +10,7 @@
 namespace lw {
 
 QuickLinkRowModel::QuickLinkRowModel(Dependencies deps) : deps_(std::move(deps)) {
-  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = MonitorLabels::bundleIdentifierForAppPath;
+  if (!deps_.appIdentityAtPath) deps_.appIdentityAtPath = MonitorLabels::appIdentityForAppPath;
   // The URL the row is first shown with counts as seen: only later changes reset the mark.
   seenURL_ = link().url;
 }
@@ -70,8 +70,8 @@ void QuickLinkRowModel::setHovered(bool hovered) { isHovered_ = hovered; }
 
 std::optional<std::string> QuickLinkRowModel::presetBadgeLabel() const {
   const QuickLink l = link();
-  if (!l.appBundleId || !l.presetActionId) return std::nullopt;
-  const auto preset = AppPreset::presetForBundleId(*l.appBundleId);
+  if (!l.appIdentity || !l.presetActionId) return std::nullopt;
+  const auto preset = AppPreset::presetForAppIdentity(*l.appIdentity);
   if (!preset) return std::nullopt;
   const PresetAction* action = preset->action(*l.presetActionId);
   if (!action) return std::nullopt;
@@ -80,9 +80,9 @@ std::optional<std::string> QuickLinkRowModel::presetBadgeLabel() const {
 
 std::optional<std::string> QuickLinkRowModel::linkIconAppPath() const {
   const QuickLink l = link();
-  if (!l.appBundleId) return std::nullopt;
+  if (!l.appIdentity) return std::nullopt;
   for (const auto& app : deps_.profileApps())
-    if (deps_.bundleIdentifierAtPath(app.path) == l.appBundleId) return app.path;
+    if (deps_.appIdentityAtPath(app.path) == l.appIdentity) return app.path;
   return std::nullopt;
 }
 

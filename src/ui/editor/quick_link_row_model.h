@@ -37,7 +37,7 @@ class QuickLinkRowModel {
     // Some view state changed outside a call of the view (a test's result).
     std::function<void()> changed;
     // The identity of the application at a stored path; the apps layer's when empty.
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   static constexpr const char* kBoltAccessibleName = "Run when workspace launches";

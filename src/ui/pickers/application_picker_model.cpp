@@ -38,7 +38,7 @@ DroppedItemKind classifyDroppedItem(const fs::path& path) {
 
 bool needsApplicationChoice(DroppedItemKind kind, const std::optional<OpeningApplication>& defaultApplication) {
   if (kind == DroppedItemKind::plainFolder || !defaultApplication) return true;
-  return defaultApplication->bundleIdentifier == apps::bundle_ids::kFileManager;
+  return defaultApplication->appIdentity == apps::app_identities::kFileManager;
 }
 
 ApplicationInfo makeDroppedApplication(const fs::path& item, DroppedItemKind kind,

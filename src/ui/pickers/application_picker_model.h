@@ -21,7 +21,7 @@ namespace lw {
 struct OpeningApplication {
   std::string name;
   std::string path;  // its desktop file
-  std::optional<std::string> bundleIdentifier;
+  std::optional<std::string> appIdentity;
   bool operator==(const OpeningApplication&) const = default;
 };
 

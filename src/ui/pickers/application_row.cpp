@@ -156,7 +156,7 @@ QWidget* ApplicationRow::buildControls(std::function<std::optional<std::vector<S
                             app.set(info);
                           }};
   fields.spaceLayouts = std::move(spaceLayouts);
-  fields.bundleID = MonitorLabels::bundleIdentifierForAppPath(app().path);
+  fields.appIdentity = MonitorLabels::appIdentityForAppPath(app().path);
   fields.onSpaceSelected = [this](std::optional<int> desktop) {
     model_.spaceSelected(desktop);
     refresh();

@@ -6,7 +6,7 @@
 #include "base/clock.h"
 #include "integrations/deeplink_launcher.h"
 #include "model/launch_rules.h"
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 #include "ui/common/text_rules.h"
 
 namespace lw {
@@ -16,7 +16,7 @@ DeeplinkPickerModel::DeeplinkPickerModel(Dependencies deps, const std::vector<Ap
       presets_(presets),
       installedCache_(deps_.installedLookup ? deps_.installedLookup
                                             : [](const std::string&) { return std::optional<std::string>(); }) {
-  if (!deps_.bundleIdentifierAtPath) deps_.bundleIdentifierAtPath = apps::bundleIdentifierAtPath;
+  if (!deps_.appIdentityAtPath) deps_.appIdentityAtPath = apps::appIdentityAtPath;
 }
 
 DeeplinkPickerModel::~DeeplinkPickerModel() { *alive_ = false; }
@@ -25,7 +25,7 @@ void DeeplinkPickerModel::appear() {
   if (appeared_) return;
   appeared_ = true;
   std::vector<std::string> ids;
-  for (const auto& preset : presets_) ids.push_back(preset.bundleId);
+  for (const auto& preset : presets_) ids.push_back(preset.appIdentity);
   installedCache_.prefetch(ids);
 }
 
@@ -60,16 +60,16 @@ std::vector<ApplicationInfo> DeeplinkPickerModel::workspaceApps() const {
   return apps;
 }
 
-std::set<std::string> DeeplinkPickerModel::profileBundleIds() const {
+std::set<std::string> DeeplinkPickerModel::profileAppIdentities() const {
   std::set<std::string> ids;
   for (const auto& app : workspaceApps())
-    if (auto id = deps_.bundleIdentifierAtPath(app.path)) ids.insert(*id);
+    if (auto id = deps_.appIdentityAtPath(app.path)) ids.insert(*id);
   return ids;
 }
 
 // A preset's application is known here under its desktop-file ids as well as its own identifier.
 bool DeeplinkPickerModel::matchesWorkspaceApp(const AppPreset& preset, const ApplicationInfo& app) const {
-  auto id = deps_.bundleIdentifierAtPath(app.path);
+  auto id = deps_.appIdentityAtPath(app.path);
   if (!id) return false;
   const auto identities = preset.identities();
   return std::find(identities.begin(), identities.end(), *id) != identities.end();
@@ -85,14 +85,14 @@ std::vector<const AppPreset*> DeeplinkPickerModel::filteredPresets() const {
 PresetCardState DeeplinkPickerModel::cardState(const AppPreset& preset) {
   for (const auto& app : workspaceApps())
     if (matchesWorkspaceApp(preset, app)) return PresetCardState::inProfile;
-  if (installedCache_.appURL(preset.bundleId)) return PresetCardState::installedOnly;
+  if (installedCache_.appURL(preset.appIdentity)) return PresetCardState::installedOnly;
   return PresetCardState::notInstalled;
 }
 
 std::optional<std::string> DeeplinkPickerModel::appPath(const AppPreset& preset) {
   for (const auto& app : workspaceApps())
     if (matchesWorkspaceApp(preset, app)) return app.path;
-  return installedCache_.appURL(preset.bundleId);
+  return installedCache_.appURL(preset.appIdentity);
 }
 
 std::vector<DeeplinkPickerModel::PresetGroup> DeeplinkPickerModel::groups() {
@@ -116,18 +116,18 @@ void DeeplinkPickerModel::selectPreset(const AppPreset& preset) {
   step_ = PickerStep::actionList;
 }
 
-void DeeplinkPickerModel::toggleAddConfirmation(const std::string& bundleId) {
-  if (confirmingAddBundleId_ == bundleId)
-    confirmingAddBundleId_.reset();
+void DeeplinkPickerModel::toggleAddConfirmation(const std::string& appIdentity) {
+  if (confirmingAddAppIdentity_ == appIdentity)
+    confirmingAddAppIdentity_.reset();
   else
-    confirmingAddBundleId_ = bundleId;
+    confirmingAddAppIdentity_ = appIdentity;
 }
 
 void DeeplinkPickerModel::confirmAddApp(const AppPreset& preset) {
-  auto app = installedCache_.makeApplicationInfo(preset.bundleId, preset.displayName);
+  auto app = installedCache_.makeApplicationInfo(preset.appIdentity, preset.displayName);
   if (!app) return;  // gone meanwhile: the confirmation stays open
   justAddedApps_.push_back(*app);
-  confirmingAddBundleId_.reset();
+  confirmingAddAppIdentity_.reset();
   if (deps_.onAddApp) deps_.onAddApp(*app);
   selectPreset(preset);
 }
@@ -198,7 +198,7 @@ QuickLink DeeplinkPickerModel::makeLink(bool forTest) const {
   link.isPinned = false;
   link.autoOpenOnProfileSwitch = forTest ? false : runOnLaunch_;
   if (!isCustomMode_) {
-    if (selectedPreset_) link.appBundleId = selectedPreset_->bundleId;
+    if (selectedPreset_) link.appIdentity = selectedPreset_->appIdentity;
     if (selectedAction_) link.presetActionId = selectedAction_->id;
     link.presetParams = fieldValues_;
   }

@@ -48,7 +48,7 @@ class DeeplinkPickerModel {
     Clock& clock;  // times a test on its monotonic time
     InstalledAppsCache::Lookup installedLookup;
     // The identity of the application at a stored path; the apps layer's when empty.
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
     // A test ended: the view draws the result.
     std::function<void()> changed;
   };
@@ -78,7 +78,7 @@ class DeeplinkPickerModel {
   bool isCustomMode() const { return isCustomMode_; }
   const std::string& searchText() const { return searchText_; }
   const std::vector<ApplicationInfo>& justAddedApps() const { return justAddedApps_; }
-  const std::optional<std::string>& confirmingAddBundleId() const { return confirmingAddBundleId_; }
+  const std::optional<std::string>& confirmingAddAppIdentity() const { return confirmingAddAppIdentity_; }
   bool runOnLaunch() const { return runOnLaunch_; }
   bool hasAddApp() const { return static_cast<bool>(deps_.onAddApp); }
 
@@ -97,7 +97,7 @@ class DeeplinkPickerModel {
 
   // The app list.
   std::vector<ApplicationInfo> workspaceApps() const;  // profileApps, then justAddedApps
-  std::set<std::string> profileBundleIds() const;
+  std::set<std::string> profileAppIdentities() const;
   std::vector<const AppPreset*> filteredPresets() const;
   PresetCardState cardState(const AppPreset& preset);
   std::optional<std::string> appPath(const AppPreset& preset);
@@ -107,8 +107,8 @@ class DeeplinkPickerModel {
 
   // Navigation.
   void selectPreset(const AppPreset& preset);
-  void toggleAddConfirmation(const std::string& bundleId);
-  void cancelAddApp() { confirmingAddBundleId_.reset(); }
+  void toggleAddConfirmation(const std::string& appIdentity);
+  void cancelAddApp() { confirmingAddAppIdentity_.reset(); }
   void confirmAddApp(const AppPreset& preset);
   void selectCustomURL();
   void selectAction(const PresetAction& action);
@@ -143,7 +143,7 @@ class DeeplinkPickerModel {
   bool isCustomMode_ = false;
   std::string searchText_;
   std::vector<ApplicationInfo> justAddedApps_;
-  std::optional<std::string> confirmingAddBundleId_;
+  std::optional<std::string> confirmingAddAppIdentity_;
   bool runOnLaunch_ = true;
   // A test that ends after the picker closed finds it gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -30,10 +30,10 @@ class DeeplinkPickerPresenter {
   struct Services {
     DeeplinkLauncher& launcher;
     Clock& clock;
-    // A lookup of installed applications by bundle identifier, made anew for each sheet.
+    // A lookup of installed applications by application identity, made anew for each sheet.
     std::function<InstalledAppsCache::Lookup()> installedLookup;
     // The identity of the application at a stored path; the apps layer's when empty.
-    std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAtPath;
+    std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
   static void setServices(std::shared_ptr<const Services> services);

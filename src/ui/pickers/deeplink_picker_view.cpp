@@ -197,7 +197,7 @@ void PickerCard::paintEvent(QPaintEvent*) {
 }
 
 PresetAppRow::PresetAppRow(AppPreset preset, QWidget* parent) : PickerCard(parent), preset_(std::move(preset)) {
-  setObjectName(qs("presetRow:" + preset_.bundleId));
+  setObjectName(qs("presetRow:" + preset_.appIdentity));
   appIcon_ = applicationIcon(std::nullopt);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (state_ == PresetCardState::inProfile && onSelect) onSelect();
@@ -287,7 +287,7 @@ DeeplinkPickerView::DeeplinkPickerView(std::vector<ApplicationInfo> profileApps,
   model_ = std::make_unique<DeeplinkPickerModel>(DeeplinkPickerModel::Dependencies{
       std::move(profileApps), std::move(onSave), std::move(onAddApp), [this] { accept(); }, services.launcher,
       services.clock, services.installedLookup ? services.installedLookup() : InstalledAppsCache::Lookup(),
-      services.bundleIdentifierAtPath, [this] { refreshFooter(); }});
+      services.appIdentityAtPath, [this] { refreshFooter(); }});
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -319,7 +319,7 @@ DeeplinkPickerView::DeeplinkPickerView(std::vector<ApplicationInfo> profileApps,
   for (const auto& preset : AppPreset::all()) {
     auto* row = new PresetAppRow(preset, apps);
     row->hide();
-    const std::string id = preset.bundleId;
+    const std::string id = preset.appIdentity;
     row->onSelect = [this, preset] {
       model_->selectPreset(preset);
       refresh();
@@ -513,8 +513,8 @@ QWidget* DeeplinkPickerView::buildFormPage() {
   return page;
 }
 
-PresetAppRow* DeeplinkPickerView::appRow(const std::string& bundleId) const {
-  auto it = appRows_.find(bundleId);
+PresetAppRow* DeeplinkPickerView::appRow(const std::string& appIdentity) const {
+  auto it = appRows_.find(appIdentity);
   return it == appRows_.end() ? nullptr : it->second;
 }
 
@@ -586,12 +586,12 @@ void DeeplinkPickerView::refreshAppList() {
     heading->setContentsMargins(4, 8, 4, 2);
     appList_->addWidget(heading);
     for (const AppPreset* preset : group.presets) {
-      PresetAppRow* row = appRows_.at(preset->bundleId);
-      const bool confirming = model_->confirmingAddBundleId() == preset->bundleId;
+      PresetAppRow* row = appRows_.at(preset->appIdentity);
+      const bool confirming = model_->confirmingAddAppIdentity() == preset->appIdentity;
       row->update(group.state, model_->appPath(*preset), confirming);
       appList_->addWidget(row);
       row->show();
-      QWidget* confirmation = confirmations_.at(preset->bundleId);
+      QWidget* confirmation = confirmations_.at(preset->appIdentity);
       appList_->addWidget(confirmation);
       confirmation->setVisible(confirming);
       if (confirming && !wasShown.count(confirmation)) fadeIn(confirmation);
@@ -605,7 +605,7 @@ void DeeplinkPickerView::refreshAppList() {
 
 void DeeplinkPickerView::refreshActionList() {
   const auto& preset = model_->selectedPreset();
-  const std::string key = preset ? preset->bundleId : std::string();
+  const std::string key = preset ? preset->appIdentity : std::string();
   if (key == actionListFor_ && actionList_->count() > 0) return;
   actionListFor_ = key;
   while (QLayoutItem* item = actionList_->takeAt(0)) {
@@ -628,9 +628,10 @@ void DeeplinkPickerView::refreshActionList() {
 
 void DeeplinkPickerView::refreshForm() {
   const auto& action = model_->selectedAction();
-  const std::string key = model_->isCustomMode()               ? std::string("custom")
-                          : action && model_->selectedPreset() ? model_->selectedPreset()->bundleId + "/" + action->id
-                                                               : std::string();
+  const std::string key = model_->isCustomMode() ? std::string("custom")
+                          : action && model_->selectedPreset()
+                              ? model_->selectedPreset()->appIdentity + "/" + action->id
+                              : std::string();
   QWidget* form = label_->parentWidget();
   if (key != formFor_) {
     formFor_ = key;

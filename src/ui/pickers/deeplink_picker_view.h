@@ -139,7 +139,7 @@ class DeeplinkPickerView : public QDialog {
   QLineEdit* searchField() const { return search_; }
   QPushButton* testButton() const { return test_; }
   QLabel* testResultLabel() const { return testResult_; }
-  PresetAppRow* appRow(const std::string& bundleId) const;
+  PresetAppRow* appRow(const std::string& appIdentity) const;
 
   // Draws the model's state again.
   void refresh();

@@ -19,7 +19,7 @@ std::optional<OpeningApplication> DefaultApplicationFinder::findNow(const std::s
   if (!id || !deps_.index) return std::nullopt;
   const apps::DesktopEntry* entry = deps_.index->find(*id);
   if (!entry) return std::nullopt;
-  return OpeningApplication{entry->name, entry->path.string(), apps::bundleIdentifierForAppId(entry->appId())};
+  return OpeningApplication{entry->name, entry->path.string(), apps::appIdentityForAppId(entry->appId())};
 }
 
 void DefaultApplicationFinder::find(const std::string& path,

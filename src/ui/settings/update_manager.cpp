@@ -119,9 +119,9 @@ void UpdateManager::logVersion() const {
 
 void UpdateManager::didFinishLoadingAppcast(const std::vector<AppcastItem>& items) {
   log::line("\u2705 Successfully loaded appcast with " + std::to_string(items.size()) + " items");
-  if (!deps_.appVersion.empty() && !deps_.buildNumber.empty() && !deps_.bundleIdentifier.empty()) {
+  if (!deps_.appVersion.empty() && !deps_.buildNumber.empty() && !deps_.appIdentity.empty()) {
     logVersion();
-    log::line("\U0001F4F1 Bundle identifier: " + deps_.bundleIdentifier);
+    log::line("\U0001F4F1 Bundle identifier: " + deps_.appIdentity);
   }
   for (const AppcastItem& item : items) {
     log::line("\U0001F310 Appcast item: " + item.displayVersionString + " (build " + item.versionString + ")");

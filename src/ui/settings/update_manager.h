@@ -30,7 +30,7 @@ class UpdateManager final : public UpdateBackendDelegate {
     UpdateBackend& backend;
     std::string appVersion;  // the running short version
     std::string buildNumber;
-    std::string bundleIdentifier;
+    std::string appIdentity;
     std::string osVersion;
     std::optional<std::string> feedURLSetting;  // the feed address of the build settings
   };

@@ -1,7 +1,7 @@
 #include "platform/apps/linux/desktop_application_launcher.h"
 
+#include "platform/apps/app_identity_at_path.h"
 #include "platform/apps/application_index.h"
-#include "platform/apps/bundle_at_path.h"
 #include "platform/apps/desktop_entry.h"
 #include "platform/apps/running_applications.h"
 
@@ -57,9 +57,9 @@ Result<std::vector<pid_t>> DesktopApplicationLauncher::launch(const std::string&
 Result<ApplicationLauncher::Opened> DesktopApplicationLauncher::open(const std::string& path,
                                                                      const EnvironmentOverlay& environment,
                                                                      std::function<void(ProcessExit)> onExit) {
-  auto identity = apps::bundleIdentifierAtPath(path);
+  auto identity = apps::appIdentityAtPath(path);
   for (const auto& app : apps_.runningApplications()) {
-    bool same = identity ? app.bundleIdentifier == identity : app.bundlePath == path;
+    bool same = identity ? app.appIdentity == identity : app.bundlePath == path;
     if (!same) continue;
     if (!apps_.activate(app.pid)) return Error{app.localizedName + " runs but could not be brought forward"};
     return Opened{app.pid, true};

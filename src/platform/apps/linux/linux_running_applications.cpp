@@ -101,14 +101,13 @@ std::optional<RunningApplication> LinuxRunningApplications::describe(pid_t pid, 
     }
   }
   if (entry) {
-    app.bundleIdentifier = apps::bundleIdentifierForAppId(entry->appId());
+    app.appIdentity = apps::appIdentityForAppId(entry->appId());
     app.bundlePath = entry->path.string();
     app.localizedName = entry->name;
     if (!entry->icon.empty()) app.iconName = entry->icon;
   } else {
     if (app.executablePath)
-      if (auto known = apps::bundleIdentifierForExecutable(*app.executablePath))
-        app.bundleIdentifier = std::string(*known);
+      if (auto known = apps::appIdentityForExecutable(*app.executablePath)) app.appIdentity = std::string(*known);
     app.bundlePath = app.executablePath;
     app.localizedName = wmClass ? *wmClass : firstLine(procDir / "comm").value_or(std::to_string(pid));
   }

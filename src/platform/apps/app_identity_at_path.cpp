@@ -1,4 +1,4 @@
-#include "platform/apps/bundle_at_path.h"
+#include "platform/apps/app_identity_at_path.h"
 
 #include <filesystem>
 
@@ -7,7 +7,7 @@
 
 namespace lw::apps {
 
-std::optional<std::string> bundleIdentifierAtPath(const std::string& path) {
+std::optional<std::string> appIdentityAtPath(const std::string& path) {
   if (path.empty()) return std::nullopt;
   std::filesystem::path p(path);
   std::error_code ec;
@@ -15,12 +15,12 @@ std::optional<std::string> bundleIdentifierAtPath(const std::string& path) {
   if (p.extension() == ".desktop") {
     auto entry = readDesktopEntry(p, p.filename().string());
     if (!entry) return std::nullopt;
-    return bundleIdentifierForAppId(entry->appId());
+    return appIdentityForAppId(entry->appId());
   }
-  if (auto known = bundleIdentifierForExecutable(p.string())) return std::string(*known);
+  if (auto known = appIdentityForExecutable(p.string())) return std::string(*known);
   auto resolved = std::filesystem::canonical(p, ec);
   if (ec) return std::nullopt;
-  if (auto known = bundleIdentifierForExecutable(resolved.string())) return std::string(*known);
+  if (auto known = appIdentityForExecutable(resolved.string())) return std::string(*known);
   return std::nullopt;
 }
 

@@ -9,6 +9,6 @@ namespace lw::apps {
 // A desktop file's id through the identity table, or a well-known executable's identifier;
 // nothing for a path that does not exist, a file that is not an application entry, or an
 // executable that the identity table does not know.
-std::optional<std::string> bundleIdentifierAtPath(const std::string& path);
+std::optional<std::string> appIdentityAtPath(const std::string& path);
 
 }  // namespace lw::apps
