@@ -30,7 +30,7 @@ std::vector<SpaceLayout> sortedByDesktop(std::vector<SpaceLayout> layouts) {
 std::optional<int> captureAppDesktop(const platform::RunningApplication& app, const platform::WindowSystem& windows,
                                      const CaptureScreens& screens, SpacesService& spaces) {
   const std::string name = app.localizedName.empty() ? std::string("app") : app.localizedName;
-  auto numbers = credibleWindowNumbers(cgWindowsOfProcess(windows, app.pid), screens.frames(), screens.primaryHeight());
+  auto numbers = credibleWindowNumbers(processWindows(windows, app.pid), screens.frames(), screens.primaryHeight());
   if (numbers.empty()) return std::nullopt;
 
   SpacesManager manager(spaces, false);

@@ -48,7 +48,7 @@ std::string resizable(const std::optional<platform::SizeHints>& hints) {
 }
 
 // Un-minimises on the window itself, or on the element's window.
-void deminiaturize(AccessibilityElement& element) {
+void unminimise(AccessibilityElement& element) {
   if (element.isWindow() == true) {
     element.setMinimized(false);
   } else if (auto window = element.getElementValue(ax::kWindow)) {
@@ -258,7 +258,7 @@ void BrowserWindowManager::arrangeWindow(const std::string& appIdentity, WindowA
   std::weak_ptr<int> alive = alive_;
   placement_.post([this, alive, window, before, flipped, minimized] {
     if (!alive.lock()) return;
-    if (minimized) deminiaturize(*window);
+    if (minimized) unminimise(*window);
     window->setFrame(flipped, false);
     main_.post([this, alive, window, before, flipped] {
       if (alive.lock()) settleThenReport(window, before, flipped, 0);
@@ -352,7 +352,7 @@ bool BrowserWindowManager::attemptArrangement(const std::string& appIdentity, Wi
   }
   if (window->isMinimized() == true) {
     arrangeLine("🔓 [ARRANGE] '" + appIdentity + "' first window is minimized — deminiaturizing before setFrame");
-    deminiaturize(*window);
+    unminimise(*window);
   }
   const WindowCalculation* calculation = calculations_.calculation(*action);
   if (!calculation) {

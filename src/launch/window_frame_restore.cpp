@@ -562,7 +562,7 @@ void WindowFrameRestore::noWindowVerdict(const ApplicationInfo& app, const std::
               "own pass");
   } else if (location == WindowLocation::here) {
     if (primaryHeight > 0 &&
-        framesMatchCGWindows(saved, credibleWindowsOfProcess(deps_.windows, pid, primaryHeight), primaryHeight)) {
+        framesMatchWindows(saved, credibleWindowsOfProcess(deps_.windows, pid, primaryHeight), primaryHeight)) {
       frameLine("  ✅ " + identity +
                 ": AX could not reach it, and it is already on the right Desktop at the saved frame — nothing to "
                 "report.");

@@ -63,13 +63,13 @@ bool windowIsOnDesktops(SpacesService& spaces, WindowNumber window, const std::s
 
 std::vector<Rect> credibleWindowsOfProcess(const platform::WindowSystem& windows, pid_t pid, double primaryHeight) {
   std::vector<Rect> out;
-  for (const auto& w : cgWindowsOfProcess(windows, pid))
+  for (const auto& w : processWindows(windows, pid))
     if (isCredibleSize(w.bounds) && !isDecoy(w, primaryHeight)) out.push_back(w.bounds);
   return out;
 }
 
-bool framesMatchCGWindows(const std::vector<Rect>& expected, const std::vector<Rect>& windowFrames,
-                          double primaryHeight) {
+bool framesMatchWindows(const std::vector<Rect>& expected, const std::vector<Rect>& windowFrames,
+                        double primaryHeight) {
   if (expected.empty() || windowFrames.size() < expected.size()) return false;
   std::vector<Rect> remaining = windowFrames;
   for (const auto& frame : expected) {
@@ -123,7 +123,7 @@ WindowLocation classifyWindowLocation(const std::vector<ProcessWindow>& entries,
 WindowLocation windowLocationOfProcess(const platform::WindowSystem& windows, SpacesService& spaces, pid_t pid,
                                        const std::set<SpaceID>& current, const std::vector<Rect>& screenFrames,
                                        double primaryHeight) {
-  auto entries = cgWindowsOfProcess(windows, pid);
+  auto entries = processWindows(windows, pid);
   auto relevant = relevantWindowNumbers(entries, screenFrames, primaryHeight, spaces);
   std::vector<ProcessWindow> kept;
   for (const auto& e : entries)

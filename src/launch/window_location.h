@@ -30,8 +30,7 @@ bool windowIsOnDesktops(SpacesService& spaces, WindowNumber window, const std::s
 // bottom-left corner (window coordinates, list order).
 std::vector<Rect> credibleWindowsOfProcess(const platform::WindowSystem& windows, pid_t pid, double primaryHeight);
 // Each expected frame (screen coordinates) has its own window with exactly that frame.
-bool framesMatchCGWindows(const std::vector<Rect>& expected, const std::vector<Rect>& windowFrames,
-                          double primaryHeight);
+bool framesMatchWindows(const std::vector<Rect>& expected, const std::vector<Rect>& windowFrames, double primaryHeight);
 // The windows that count for locating the process: the first credible one, and the others that are
 // on screen, ordered in, or at least as large as it.
 std::set<WindowNumber> relevantWindowNumbers(const std::vector<ProcessWindow>& entries,

@@ -4,7 +4,7 @@
 
 namespace lw {
 
-std::vector<ProcessWindow> cgWindowsOfProcess(const platform::WindowSystem& windows, pid_t pid) {
+std::vector<ProcessWindow> processWindows(const platform::WindowSystem& windows, pid_t pid) {
   std::vector<ProcessWindow> out;
   if (pid <= 0) return out;
   for (const auto& entry : windows.windowList(false))

@@ -22,6 +22,6 @@ struct ProcessWindow {
 };
 
 // The process's layer-0 windows of every Desktop, on screen or not, in the list's order (front to back).
-std::vector<ProcessWindow> cgWindowsOfProcess(const platform::WindowSystem& windows, pid_t pid);
+std::vector<ProcessWindow> processWindows(const platform::WindowSystem& windows, pid_t pid);
 
 }  // namespace lw

@@ -181,7 +181,7 @@ SpaceConflictResolver::Evidence SpaceConflictResolver::computeEvidence(const std
   Evidence result;
   for (pid_t pid : pids) {
     WindowEvidence record;
-    record.entries = cgWindowsOfProcess(windows, pid);
+    record.entries = processWindows(windows, pid);
     auto credible = credibleWindowNumberSet(record.entries, screenFrames, service, primaryHeight);
     for (const auto& entry : record.entries) {
       auto spaces = service.spacesForWindow(entry.windowNumber);
@@ -707,7 +707,7 @@ void SpaceConflictResolver::finishMove(const SpaceConflict& conflict, bool verdi
 std::pair<bool, int> SpaceConflictResolver::isOnTargetSpace(pid_t pid, SpaceID space) const {
   bool onTarget = false;
   int count = 0;
-  for (const auto& w : cgWindowsOfProcess(env_.windows, pid)) {
+  for (const auto& w : processWindows(env_.windows, pid)) {
     ++count;
     auto spaces = service_.spacesForWindow(w.windowNumber);
     if (spaces && std::find(spaces->begin(), spaces->end(), space) != spaces->end()) onTarget = true;
@@ -717,7 +717,7 @@ std::pair<bool, int> SpaceConflictResolver::isOnTargetSpace(pid_t pid, SpaceID s
 
 void SpaceConflictResolver::logPostRelaunchDiagnostics(const platform::RunningApplication& app, SpaceID space) const {
   const std::string bundle = app.appIdentity.value_or("?");
-  auto windows = cgWindowsOfProcess(env_.windows, app.pid);
+  auto windows = processWindows(env_.windows, app.pid);
   std::vector<WindowNumber> numbers;
   for (const auto& w : windows) numbers.push_back(w.windowNumber);
   // The window manager's own list of the process's windows stands for the accessibility read; it has no status.

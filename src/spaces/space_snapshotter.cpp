@@ -86,8 +86,8 @@ std::vector<SpaceLayout> SpaceSnapshotter::captureSpaceLayouts() {
   std::map<pid_t, std::set<std::uint32_t>> crediblePerProcess;
   for (const auto* w : appLayer)
     if (!crediblePerProcess.count(w->ownerPid))
-      crediblePerProcess[w->ownerPid] = credibleWindowNumberSetForSnapshot(cgWindowsOfProcess(windows_, w->ownerPid),
-                                                                           screenFrames, *this, primaryHeight);
+      crediblePerProcess[w->ownerPid] =
+          credibleWindowNumberSetForSnapshot(processWindows(windows_, w->ownerPid), screenFrames, *this, primaryHeight);
 
   std::vector<const platform::WindowListEntry*> credible;
   for (const auto* w : appLayer)

@@ -441,9 +441,9 @@ TEST_F(FrameFixture, LocationCountsCredibleWindowsAndAsksTheDesktops) {
                                                      display("c", json::Json::object())};
   EXPECT_EQ(currentSpaceIDs(spaces), (std::set<SpaceID>{4, 9}));
 
-  EXPECT_TRUE(framesMatchCGWindows({{0, 0, 100, 100}, {0, 0, 100, 100}}, {{0, 800, 100, 100}, {0, 800, 100, 100}}, ph));
-  EXPECT_FALSE(framesMatchCGWindows({{0, 0, 100, 100}, {0, 0, 100, 100}}, {{0, 800, 100, 100}}, ph));
-  EXPECT_FALSE(framesMatchCGWindows({{0, 0, 100, 100}}, {{0, 800.5, 100, 100}}, ph));
+  EXPECT_TRUE(framesMatchWindows({{0, 0, 100, 100}, {0, 0, 100, 100}}, {{0, 800, 100, 100}, {0, 800, 100, 100}}, ph));
+  EXPECT_FALSE(framesMatchWindows({{0, 0, 100, 100}, {0, 0, 100, 100}}, {{0, 800, 100, 100}}, ph));
+  EXPECT_FALSE(framesMatchWindows({{0, 0, 100, 100}}, {{0, 800.5, 100, 100}}, ph));
 }
 
 TEST_F(FrameFixture, WaitEndsOnTheArrivalThatGivesEveryAppAWindowOrAtTheTimeout) {
