@@ -1,6 +1,6 @@
 #include "app/app_seams.h"
 
-#include "integrations/raycast_index_exporter.h"
+#include "integrations/launcher_index_writer.h"
 #include "model/browser_profile.h"
 
 namespace lw {

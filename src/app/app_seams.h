@@ -7,7 +7,7 @@
 namespace lw {
 
 class ProfileManager;
-class RaycastIndexExporter;
+class LauncherIndexWriter;
 struct BrowserProfile;
 
 // The launcher index: one file listing every workspace and its quick links for keyboard launchers.
@@ -23,12 +23,12 @@ class LauncherIndexExporter {
 // The exporter following the store's workspace list.
 class StoreIndexExporter final : public LauncherIndexExporter {
  public:
-  StoreIndexExporter(RaycastIndexExporter& exporter, ProfileManager& store) : exporter_(exporter), store_(store) {}
+  StoreIndexExporter(LauncherIndexWriter& exporter, ProfileManager& store) : exporter_(exporter), store_(store) {}
   bool exportIndex(const std::vector<BrowserProfile>& profiles, bool force) override;
   void startObserving() override;
 
  private:
-  RaycastIndexExporter& exporter_;
+  LauncherIndexWriter& exporter_;
   ProfileManager& store_;
 };
 

@@ -46,7 +46,7 @@
 #include "integrations/deeplink_launcher.h"
 #include "integrations/installed_applications.h"
 #include "integrations/installed_apps_cache.h"
-#include "integrations/raycast_index_exporter.h"
+#include "integrations/launcher_index_writer.h"
 #include "integrations/workspace_desktop_entries.h"
 #include "launch/browser_launcher.h"
 #include "launch/launch_services.h"
@@ -230,7 +230,7 @@ struct LarchwiseApp::Services {
   NotificationCenter notifications;
   std::unique_ptr<LaunchWiring> launchWiring;
   std::unique_ptr<AppDeeplinkLauncher> deeplinks;
-  std::unique_ptr<RaycastIndexExporter> raycastExporter;
+  std::unique_ptr<LauncherIndexWriter> launcherIndexWriter;
   std::unique_ptr<StoreIndexExporter> indexExporter;
   std::unique_ptr<MainWindowOwnWindow> ownWindow;
   std::unique_ptr<QtErrorAlerts> alerts;
@@ -498,7 +498,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.syncForwarder.setTarget(s.engine.get());
   s.delegate = std::make_unique<SyncAppDelegate>(SyncAppDelegate::Dependencies{
       *s.settings, s.main, *this, *s.syncLog, [this] { s_->store->scheduleStartupWorkspace(); }, *s.engine});
-  s.raycastExporter = std::make_unique<RaycastIndexExporter>(RaycastIndexExporter::Dependencies{
+  s.launcherIndexWriter = std::make_unique<LauncherIndexWriter>(LauncherIndexWriter::Dependencies{
       *s.settings, s.clock, s.main, *s.analytics, s.store->paths().appDataDirectory(),
       [appIndex](const std::string& appIdentity) { return installedApplicationPath(*appIndex, appIdentity); },
       build::appVersion(),
@@ -507,7 +507,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
                                 return launcherIconFile(icons, symbol);
                               }},
       [this] { return !s_->store->lastLoadStatus().isFailed(); }});
-  s.indexExporter = std::make_unique<StoreIndexExporter>(*s.raycastExporter, *s.store);
+  s.indexExporter = std::make_unique<StoreIndexExporter>(*s.launcherIndexWriter, *s.store);
   s.router = std::make_unique<UrlRouter>(UrlRouter::Dependencies{*s.store, *s.settings, s.main, *s.launcher,
                                                                  *s.deeplinks, *s.indexExporter, *s.analytics,
                                                                  [this] { focusApplication(); }});
@@ -553,9 +553,10 @@ void LarchwiseApp::buildSettings() {
     return new SyncSettingsView({*s_->settings, *s_->engine, *s_->syncLog, *s_->containerFactory, *s_->analytics,
                                  s_->clock, s_->dirs.configHome / "larchwise", &s_->syncPassphrase});
   };
-  addSettingsPages(pages, {*s.settings, s.main, s.worker, s.urlOpener, *s.fileManager, *s.raycastExporter, *s.analytics,
-                           *s.store, *s.whatsNew, &s.settingsWiring->updates(), s.settingsWiring->updateFeedURL(),
-                           [this] { s_->appState->setShowOnboarding(true); }, s.globalHotkeys.get()});
+  addSettingsPages(pages,
+                   {*s.settings, s.main, s.worker, s.urlOpener, *s.fileManager, *s.launcherIndexWriter, *s.analytics,
+                    *s.store, *s.whatsNew, &s.settingsWiring->updates(), s.settingsWiring->updateFeedURL(),
+                    [this] { s_->appState->setShowOnboarding(true); }, s.globalHotkeys.get()});
 }
 
 void LarchwiseApp::buildWindows() {

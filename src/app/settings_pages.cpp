@@ -35,7 +35,7 @@ void addSettingsPages(SettingsPages& pages, SettingsPageServices s) {
   pages.shortcuts = [s] { return new ComprehensiveShortcutsSettings(s.settings, s.main, s.globalHotkeys); };
   pages.integrations = [s, openURL, store = launcherStorePage(addresses).value_or("")] {
     return new IntegrationsSettingsView(
-        {s.settings, s.raycastExporter, s.analytics, s.fileManager,
+        {s.settings, s.launcherIndexWriter, s.analytics, s.fileManager,
          [&profiles = s.store]() -> const std::vector<BrowserProfile>& { return profiles.profiles(); }, openURL,
          store});
   };

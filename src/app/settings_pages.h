@@ -16,7 +16,7 @@ class Executor;
 class FileManager;
 class GlobalHotKeyManager;
 class ProfileManager;
-class RaycastIndexExporter;
+class LauncherIndexWriter;
 class UpdateManager;
 class WhatsNewManager;
 namespace platform {
@@ -29,7 +29,7 @@ struct SettingsPageServices {
   Executor& worker;  // where addresses are opened: the opener can wait for the desktop's handler
   platform::UrlOpener& urlOpener;
   FileManager& fileManager;
-  RaycastIndexExporter& raycastExporter;
+  LauncherIndexWriter& launcherIndexWriter;
   AnalyticsManager& analytics;
   ProfileManager& store;
   WhatsNewManager& whatsNew;

@@ -123,7 +123,7 @@ void UrlRouter::activate(const std::string& route, const BrowserProfile& profile
   deps_.settings.setString(kLastActivatedKey, idText);
   deps_.launcher.launchWorkspace(workspace, "raycast");
   log::line(std::string(kDone) + route + kDash + "activated " + workspace.name);
-  trackRaycastInvocation(route, true, source);
+  trackLauncherInvocation(route, true, source);
 }
 
 void UrlRouter::handleActivateRoute(const std::map<std::string, std::string>& query, const std::string& source) {
@@ -136,7 +136,7 @@ void UrlRouter::handleActivateRoute(const std::map<std::string, std::string>& qu
   const BrowserProfile* profile = findProfile(deps_.store, *id);
   if (!profile) {
     log::line(std::string(kWarn) + "activate" + kDash + "profile " + *idText + " not found");
-    trackRaycastInvocation("activate", false, source);
+    trackLauncherInvocation("activate", false, source);
     return;
   }
   activate("activate", *profile, *idText, source);
@@ -148,7 +148,7 @@ void UrlRouter::handleActivateLastRoute(const std::string& source) {
   const BrowserProfile* profile = id ? findProfile(deps_.store, *id) : nullptr;
   if (!profile) {
     log::line(std::string(kWarn) + "activate-last" + kDash + "no last-activated profile found");
-    trackRaycastInvocation("activate-last", false, source);
+    trackLauncherInvocation("activate-last", false, source);
     return;
   }
   activate("activate-last", *profile, *idText, source);
@@ -161,7 +161,7 @@ void UrlRouter::handleQuickLinkRoute(const std::map<std::string, std::string>& q
   const auto linkId = linkText ? Uuid::parse(*linkText) : std::nullopt;
   if (!profileId || !linkId) {
     log::line(std::string(kWarn) + "quick-link" + kDash + "missing profileId or linkId");
-    trackRaycastInvocation("quick-link", false, source);
+    trackLauncherInvocation("quick-link", false, source);
     return;
   }
   const BrowserProfile* profile = findProfile(deps_.store, *profileId);
@@ -173,7 +173,7 @@ void UrlRouter::handleQuickLinkRoute(const std::map<std::string, std::string>& q
   }
   if (!link) {
     log::line(std::string(kWarn) + "quick-link" + kDash + "profile or link not found");
-    trackRaycastInvocation("quick-link", false, source);
+    trackLauncherInvocation("quick-link", false, source);
     return;
   }
   deps_.main.post([this, link = *link, apps = profile->applications, source] {
@@ -184,10 +184,10 @@ void UrlRouter::handleQuickLinkRoute(const std::map<std::string, std::string>& q
         link, apps, DeeplinkTrigger::click, [this, name = link.name, source](std::optional<std::string> error) {
           if (!error) {
             log::line(std::string(kDone) + "quick-link" + kDash + "opened " + name);
-            trackRaycastInvocation("quick-link", true, source);
+            trackLauncherInvocation("quick-link", true, source);
           } else {
             log::line(std::string(kWarn) + "quick-link" + kDash + "failed to open " + name + ": " + *error);
-            trackRaycastInvocation("quick-link", false, source);
+            trackLauncherInvocation("quick-link", false, source);
           }
         });
   });
@@ -208,7 +208,7 @@ void UrlRouter::handleEditRoute(const std::map<std::string, std::string>& query,
     deps_.store.setSelectedProfileId(id);
     if (deps_.focusApplication) deps_.focusApplication();
     log::line(std::string(kDone) + "edit" + kDash + "focused profile " + idText);
-    trackRaycastInvocation("edit", true, source);
+    trackLauncherInvocation("edit", true, source);
   });
 }
 
@@ -216,14 +216,14 @@ void UrlRouter::exportIndexFromURL(const std::string& source) {
   // Success is said only when the index was written.
   if (deps_.indexExporter.exportIndex(deps_.store.profiles(), true)) {
     log::line(std::string(kDone) + "export-index" + kDash + "triggered force export");
-    trackRaycastInvocation("export-index", true, source);
+    trackLauncherInvocation("export-index", true, source);
   } else {
     log::line(std::string(kWarn) + "export-index" + kDash + "integration off, nothing written");
-    trackRaycastInvocation("export-index", false, source);
+    trackLauncherInvocation("export-index", false, source);
   }
 }
 
-void UrlRouter::trackRaycastInvocation(const std::string& route, bool success, const std::string& source) {
+void UrlRouter::trackLauncherInvocation(const std::string& route, bool success, const std::string& source) {
   deps_.main.post([this, route, success, source] {
     deps_.analytics.track("raycast_invocation", {{"route", route}, {"success", success}, {"source", source}});
   });

@@ -60,7 +60,7 @@ class UrlRouter {
   void exportIndexFromURL(const std::string& source);
   void activate(const std::string& route, const BrowserProfile& profile, const std::string& idText,
                 const std::string& source);
-  void trackRaycastInvocation(const std::string& route, bool success, const std::string& source);
+  void trackLauncherInvocation(const std::string& route, bool success, const std::string& source);
 
   Dependencies deps_;
 };

@@ -5,7 +5,7 @@
 #include "app/app_seams.h"
 #include "base/log.h"
 #include "integrations/deeplink_launcher.h"
-#include "integrations/raycast_index_exporter.h"
+#include "integrations/launcher_index_writer.h"
 #include "store/store_fixture.h"
 
 namespace lw::testing {
@@ -206,17 +206,17 @@ TEST_F(UrlRouterTest, ExportWithTheIntegrationOffSaysNothingWasWritten) {
 }
 
 TEST_F(UrlRouterTest, TheShellsExporterWritesTheIndexOnlyWhileTheIntegrationIsOn) {
-  RaycastIndexExporter raycast({*settings, clock, mainThread, analytics, dataDir(), {}, "1.0"});
+  LauncherIndexWriter raycast({*settings, clock, mainThread, analytics, dataDir(), {}, "1.0"});
   StoreIndexExporter exporter(raycast, *store);
   UrlRouter withExporter({*store, *settings, mainThread, launcher, deeplinks, exporter, analytics, {}});
-  settings->setBool(RaycastIndexExporter::enabledKey, false);
+  settings->setBool(LauncherIndexWriter::enabledKey, false);
   log::Capture capture;
   withExporter.handleIncomingURL("larchwise://export-index");
   mainThread.runUntilIdle();
   EXPECT_TRUE(capture.contains("integration off, nothing written"));
   EXPECT_FALSE(fs::exists(raycast.indexFile()));
 
-  settings->setBool(RaycastIndexExporter::enabledKey, true);
+  settings->setBool(LauncherIndexWriter::enabledKey, true);
   withExporter.handleIncomingURL("larchwise://export-index");
   mainThread.runUntilIdle();
   EXPECT_TRUE(capture.contains("\u2705 larchwise://export-index \u2014 triggered force export"));

@@ -17,7 +17,7 @@
 #include "base/executor.h"
 #include "base/files.h"
 #include "base/settings.h"
-#include "integrations/raycast_index_exporter.h"
+#include "integrations/launcher_index_writer.h"
 #include "model/browser_profile.h"
 #include "platform/filemanager/file_manager.h"
 #include "support/qt_application.h"
@@ -111,7 +111,7 @@ struct IntegrationsPage : Pages {
   FakeFileManager fileManager;
   std::vector<std::string> opened;
   std::vector<BrowserProfile> profiles;
-  RaycastIndexExporter exporter{
+  LauncherIndexWriter exporter{
       {*settings, clock, main, analytics, dir.path(), [](const std::string&) { return std::nullopt; }, "1.0"}};
 
   std::unique_ptr<IntegrationsSettingsView> make(std::string storeURL) {

@@ -1,7 +1,7 @@
 #include "ui/settings/integrations_settings_model.h"
 
 #include "base/settings.h"
-#include "integrations/raycast_index_exporter.h"
+#include "integrations/launcher_index_writer.h"
 #include "model/browser_profile.h"
 #include "platform/filemanager/file_manager.h"
 #include "store/store_services.h"
@@ -9,15 +9,15 @@
 
 namespace lw {
 
-bool IntegrationsSettingsModel::raycastEnabled() const {
-  return deps_.settings.boolValue(RaycastIndexExporter::enabledKey);
+bool IntegrationsSettingsModel::launcherIndexEnabled() const {
+  return deps_.settings.boolValue(LauncherIndexWriter::enabledKey);
 }
 
-void IntegrationsSettingsModel::setRaycastEnabled(bool enabled) {
-  if (enabled == raycastEnabled()) return;
-  deps_.settings.setBool(RaycastIndexExporter::enabledKey, enabled);
+void IntegrationsSettingsModel::setLauncherIndexEnabled(bool enabled) {
+  if (enabled == launcherIndexEnabled()) return;
+  deps_.settings.setBool(LauncherIndexWriter::enabledKey, enabled);
   const auto& profiles = deps_.profiles();
-  deps_.analytics.track(std::string(rawValue(AnalyticsEvent::raycastIntegrationToggled)),
+  deps_.analytics.track(std::string(rawValue(AnalyticsEvent::launcherIntegrationToggled)),
                         {{"enabled", enabled}, {"profile_count", static_cast<std::int64_t>(profiles.size())}});
   if (enabled)
     deps_.exporter.exportIndex(profiles, true);
@@ -26,12 +26,12 @@ void IntegrationsSettingsModel::setRaycastEnabled(bool enabled) {
 }
 
 void IntegrationsSettingsModel::appeared() {
-  deps_.analytics.track(std::string(rawValue(AnalyticsEvent::raycastSettingsViewed)), {});
+  deps_.analytics.track(std::string(rawValue(AnalyticsEvent::launcherSettingsViewed)), {});
 }
 
 void IntegrationsSettingsModel::openStoreLink() {
   if (!hasStoreLink()) return;
-  deps_.analytics.track(std::string(rawValue(AnalyticsEvent::raycastStoreLinkClicked)), {});
+  deps_.analytics.track(std::string(rawValue(AnalyticsEvent::launcherStoreLinkClicked)), {});
   if (deps_.openURL) deps_.openURL(deps_.storeURL);
 }
 

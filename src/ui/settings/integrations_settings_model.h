@@ -12,7 +12,7 @@ namespace lw {
 
 class AnalyticsService;
 class FileManager;
-class RaycastIndexExporter;
+class LauncherIndexWriter;
 class Settings;
 struct BrowserProfile;
 
@@ -20,7 +20,7 @@ class IntegrationsSettingsModel {
  public:
   struct Dependencies {
     Settings& settings;
-    RaycastIndexExporter& exporter;
+    LauncherIndexWriter& exporter;
     AnalyticsService& analytics;
     FileManager& fileManager;
     std::function<const std::vector<BrowserProfile>&()> profiles;
@@ -39,9 +39,9 @@ class IntegrationsSettingsModel {
 
   explicit IntegrationsSettingsModel(Dependencies deps) : deps_(std::move(deps)) {}
 
-  bool raycastEnabled() const;
+  bool launcherIndexEnabled() const;
   // The user flipped the switch: stored first, then the index is written (forced) or deleted.
-  void setRaycastEnabled(bool enabled);
+  void setLauncherIndexEnabled(bool enabled);
   void appeared();
 
   bool hasStoreLink() const { return !deps_.storeURL.empty(); }

@@ -69,7 +69,7 @@ IntegrationsSettingsView::IntegrationsSettingsView(IntegrationsSettingsModel::De
   toggle_ = new QCheckBox(card);
   toggle_->setObjectName("raycastToggle");
   toggle_->setAccessibleName(tr(IntegrationsSettingsModel::kTitle));
-  toggle_->setChecked(model_.raycastEnabled());
+  toggle_->setChecked(model_.launcherIndexEnabled());
   header->addWidget(toggle_, 0, Qt::AlignVCenter);
   cardLayout->addLayout(header);
 
@@ -100,13 +100,13 @@ IntegrationsSettingsView::IntegrationsSettingsView(IntegrationsSettingsModel::De
   show->setObjectName("showIndexFile");
   connect(show, &QPushButton::clicked, this, [this] { model_.showIndexFile(); });
   pathLayout->addWidget(show, 0, Qt::AlignLeft);
-  pathBlock_->setVisible(model_.raycastEnabled());
+  pathBlock_->setVisible(model_.launcherIndexEnabled());
   cardLayout->addWidget(pathBlock_);
   layout->addWidget(card);
   layout->addStretch();
 
   connect(toggle_, &QCheckBox::toggled, this, [this](bool on) {
-    model_.setRaycastEnabled(on);
+    model_.setLauncherIndexEnabled(on);
     pathBlock_->setVisible(on);
   });
 }

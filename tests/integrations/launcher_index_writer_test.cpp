@@ -1,6 +1,6 @@
 // The launcher index file and its exporter, on virtual time and a temporary data folder.
 
-#include "integrations/raycast_index_exporter.h"
+#include "integrations/launcher_index_writer.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,10 +124,10 @@ struct ExporterTest : ::testing::Test {
   files::TemporaryDirectory dataHome;
   fs::path applications = dataHome.path() / "applications";
   bool workspacesLoaded = true;
-  std::unique_ptr<RaycastIndexExporter> exporter = make();
+  std::unique_ptr<LauncherIndexWriter> exporter = make();
 
-  std::unique_ptr<RaycastIndexExporter> make() {
-    return std::make_unique<RaycastIndexExporter>(RaycastIndexExporter::Dependencies{
+  std::unique_ptr<LauncherIndexWriter> make() {
+    return std::make_unique<LauncherIndexWriter>(LauncherIndexWriter::Dependencies{
         .settings = *settings,
         .clock = clock,
         .main = main,
@@ -155,7 +155,7 @@ struct ExporterTest : ::testing::Test {
   }
   fs::path file() const { return dir.path() / "raycast-index.json"; }
   std::string contents() const { return files::readWholeFile(file()).value(); }
-  void enable() { settings->setBool(RaycastIndexExporter::enabledKey, true); }
+  void enable() { settings->setBool(LauncherIndexWriter::enabledKey, true); }
 };
 
 TEST_F(ExporterTest, WritesTheGoldenIndexPrivately) {
@@ -170,7 +170,7 @@ TEST_F(ExporterTest, WritesTheGoldenIndexPrivately) {
   EXPECT_EQ(
       analytics.events[0].properties,
       (AnalyticsProperties{{"success", true}, {"trigger", std::string("auto")}, {"profile_count", std::int64_t{2}}}));
-  EXPECT_EQ(settings->string(RaycastIndexExporter::lastHashKey), exporter->lastHash());
+  EXPECT_EQ(settings->string(LauncherIndexWriter::lastHashKey), exporter->lastHash());
 }
 
 TEST_F(ExporterTest, EmptyListStillCarriesVersionTimeAndSchema) {
@@ -254,14 +254,14 @@ TEST_F(ExporterTest, DeleteWithoutAFileForgetsTheHash) {
   EXPECT_FALSE(fs::exists(file()));
   exporter->deleteIndex();
   EXPECT_FALSE(exporter->lastHash());
-  EXPECT_FALSE(settings->contains(RaycastIndexExporter::lastHashKey));
+  EXPECT_FALSE(settings->contains(LauncherIndexWriter::lastHashKey));
   EXPECT_TRUE(exporter->exportIndex(sampleProfiles(), false));
 }
 
-TEST(RaycastIndexColours, EveryColourHasItsText) {
-  EXPECT_EQ(RaycastIndexExporter::hexColor(ProfileColor::blue), "#007AFF");
-  EXPECT_EQ(RaycastIndexExporter::hexColor(ProfileColor::pink), "#FF2D55");
-  EXPECT_EQ(RaycastIndexExporter::hexColor(ProfileColor::cyan), "#32ADE6");
+TEST(LauncherIndexColours, EveryColourHasItsText) {
+  EXPECT_EQ(LauncherIndexWriter::hexColor(ProfileColor::blue), "#007AFF");
+  EXPECT_EQ(LauncherIndexWriter::hexColor(ProfileColor::pink), "#FF2D55");
+  EXPECT_EQ(LauncherIndexWriter::hexColor(ProfileColor::cyan), "#32ADE6");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class Settings;
 struct BrowserProfile;
 enum class ProfileColor;
 
-struct RaycastQuickLinkEntry {
+struct LauncherQuickLinkEntry {
   std::string id;
   std::string title;
   std::string url;
@@ -34,34 +34,34 @@ struct RaycastQuickLinkEntry {
   std::optional<std::string> badgeLabel;
   bool isPreset = false;
   json::Json toJson() const;
-  bool operator==(const RaycastQuickLinkEntry&) const = default;
+  bool operator==(const LauncherQuickLinkEntry&) const = default;
 };
 
-struct RaycastProfileEntry {
+struct LauncherWorkspaceEntry {
   std::string id;
   std::string name;
   std::string color;
   std::string icon;
   std::string browserType;
   std::int64_t appCount = 0;
-  std::vector<RaycastQuickLinkEntry> quickLinks;
+  std::vector<LauncherQuickLinkEntry> quickLinks;
   json::Json toJson() const;
-  bool operator==(const RaycastProfileEntry&) const = default;
+  bool operator==(const LauncherWorkspaceEntry&) const = default;
 };
 
-struct RaycastIndex {
+struct LauncherIndex {
   static constexpr std::int64_t currentSchemaVersion = 2;
   std::int64_t schemaVersion = currentSchemaVersion;
   std::string exportedAt;  // ISO 8601, UTC, whole seconds
   std::string appVersion;
-  std::vector<RaycastProfileEntry> profiles;
+  std::vector<LauncherWorkspaceEntry> profiles;
   json::Json toJson() const;
   // Two-space indentation, every object's keys in ascending order. Throws when a text is not UTF-8.
   std::string encoded() const;
-  bool operator==(const RaycastIndex&) const = default;
+  bool operator==(const LauncherIndex&) const = default;
 };
 
-class RaycastIndexExporter {
+class LauncherIndexWriter {
  public:
   static constexpr const char* enabledKey = "raycast.enabled";
   static constexpr const char* lastHashKey = "raycast.lastIndexHash";
@@ -84,10 +84,10 @@ class RaycastIndexExporter {
     std::function<bool()> workspacesLoaded;
   };
 
-  explicit RaycastIndexExporter(Dependencies deps);
-  ~RaycastIndexExporter();
-  RaycastIndexExporter(const RaycastIndexExporter&) = delete;
-  RaycastIndexExporter& operator=(const RaycastIndexExporter&) = delete;
+  explicit LauncherIndexWriter(Dependencies deps);
+  ~LauncherIndexWriter();
+  LauncherIndexWriter(const LauncherIndexWriter&) = delete;
+  LauncherIndexWriter& operator=(const LauncherIndexWriter&) = delete;
 
   // Follows the store's workspace list from now on (its current list counts as a change).
   void startObserving(ProfileManager& store);
@@ -99,8 +99,8 @@ class RaycastIndexExporter {
   bool exportIndex(const std::vector<BrowserProfile>& profiles, bool force);
   void deleteIndex();
 
-  RaycastIndex buildIndex(const std::vector<BrowserProfile>& profiles) const;
-  RaycastProfileEntry makeProfileEntry(const BrowserProfile& profile) const;
+  LauncherIndex buildIndex(const std::vector<BrowserProfile>& profiles) const;
+  LauncherWorkspaceEntry makeProfileEntry(const BrowserProfile& profile) const;
   static std::string hexColor(ProfileColor color);
 
   const std::optional<std::string>& lastHash() const { return lastHash_; }

@@ -1,4 +1,4 @@
-#include "integrations/raycast_index_exporter.h"
+#include "integrations/launcher_index_writer.h"
 
 #include "base/clock.h"
 #include "base/executor.h"
@@ -15,7 +15,7 @@
 namespace lw {
 
 // Keys are set in ascending order, so the ordered writer gives the sorted file.
-json::Json RaycastQuickLinkEntry::toJson() const {
+json::Json LauncherQuickLinkEntry::toJson() const {
   json::Json j = json::Json::object();
   if (appPath) j["appPath"] = *appPath;
   if (badgeLabel) j["badgeLabel"] = *badgeLabel;
@@ -26,7 +26,7 @@ json::Json RaycastQuickLinkEntry::toJson() const {
   return j;
 }
 
-json::Json RaycastProfileEntry::toJson() const {
+json::Json LauncherWorkspaceEntry::toJson() const {
   json::Json j = json::Json::object();
   j["appCount"] = appCount;
   j["browserType"] = browserType;
@@ -39,7 +39,7 @@ json::Json RaycastProfileEntry::toJson() const {
   return j;
 }
 
-json::Json RaycastIndex::toJson() const {
+json::Json LauncherIndex::toJson() const {
   json::Json j = json::Json::object();
   j["appVersion"] = appVersion;
   j["exportedAt"] = exportedAt;
@@ -49,20 +49,20 @@ json::Json RaycastIndex::toJson() const {
   return j;
 }
 
-std::string RaycastIndex::encoded() const {
+std::string LauncherIndex::encoded() const {
   json::Json j = toJson();
   json::requireStorable(j);
   return j.dump(2) + "\n";
 }
 
-RaycastIndexExporter::RaycastIndexExporter(Dependencies deps) : deps_(std::move(deps)) {
+LauncherIndexWriter::LauncherIndexWriter(Dependencies deps) : deps_(std::move(deps)) {
   lastHash_ = deps_.settings.string(lastHashKey);
   if (deps_.appVersion.empty()) deps_.appVersion = "unknown";
 }
 
-RaycastIndexExporter::~RaycastIndexExporter() { *alive_ = false; }
+LauncherIndexWriter::~LauncherIndexWriter() { *alive_ = false; }
 
-std::string RaycastIndexExporter::hexColor(ProfileColor color) {
+std::string LauncherIndexWriter::hexColor(ProfileColor color) {
   switch (color) {
     case ProfileColor::blue:
       return "#007AFF";
@@ -92,8 +92,8 @@ std::string RaycastIndexExporter::hexColor(ProfileColor color) {
   return "#007AFF";
 }
 
-RaycastProfileEntry RaycastIndexExporter::makeProfileEntry(const BrowserProfile& profile) const {
-  RaycastProfileEntry entry;
+LauncherWorkspaceEntry LauncherIndexWriter::makeProfileEntry(const BrowserProfile& profile) const {
+  LauncherWorkspaceEntry entry;
   entry.id = profile.id.str();
   entry.name = profile.name;
   entry.color = hexColor(profile.profileColor);
@@ -104,7 +104,7 @@ RaycastProfileEntry RaycastIndexExporter::makeProfileEntry(const BrowserProfile&
     if (app.isEnabled) ++entry.appCount;
   for (const auto& link : profile.quickLinks) {
     if (!link.isEnabled) continue;
-    RaycastQuickLinkEntry out;
+    LauncherQuickLinkEntry out;
     out.id = link.id.str();
     out.title = link.name;
     out.url = link.url;
@@ -120,31 +120,31 @@ RaycastProfileEntry RaycastIndexExporter::makeProfileEntry(const BrowserProfile&
   return entry;
 }
 
-RaycastIndex RaycastIndexExporter::buildIndex(const std::vector<BrowserProfile>& profiles) const {
-  RaycastIndex index;
+LauncherIndex LauncherIndexWriter::buildIndex(const std::vector<BrowserProfile>& profiles) const {
+  LauncherIndex index;
   index.appVersion = deps_.appVersion;
   for (const auto& p : profiles) index.profiles.push_back(makeProfileEntry(p));
   index.exportedAt = deps_.clock.now().iso8601();
   return index;
 }
 
-void RaycastIndexExporter::report(bool success, bool force, std::optional<std::size_t> count, const char* reason) {
+void LauncherIndexWriter::report(bool success, bool force, std::optional<std::size_t> count, const char* reason) {
   AnalyticsProperties properties{{"success", success}, {"trigger", std::string(force ? "force" : "auto")}};
   if (count) properties["profile_count"] = static_cast<std::int64_t>(*count);
   if (reason) properties["reason"] = std::string(reason);
   deps_.analytics.track(exportedEvent, properties);
 }
 
-bool RaycastIndexExporter::exportIndex(const std::vector<BrowserProfile>& profiles, bool force) {
+bool LauncherIndexWriter::exportIndex(const std::vector<BrowserProfile>& profiles, bool force) {
   if (!deps_.settings.boolValue(enabledKey)) return false;
   if (deps_.workspacesLoaded && !deps_.workspacesLoaded()) return false;
-  RaycastIndex index = buildIndex(profiles);
+  LauncherIndex index = buildIndex(profiles);
   std::string bytes;
   std::string hash;
   try {
     bytes = index.encoded();
     // The time of the export is left out of the hash: an unchanged list must not rewrite the file.
-    RaycastIndex timeless = index;
+    LauncherIndex timeless = index;
     timeless.exportedAt.clear();
     hash = sha256Hex(timeless.encoded());
   } catch (const std::exception&) {
@@ -169,7 +169,7 @@ bool RaycastIndexExporter::exportIndex(const std::vector<BrowserProfile>& profil
   return true;
 }
 
-void RaycastIndexExporter::deleteIndex() {
+void LauncherIndexWriter::deleteIndex() {
   files::removeFile(indexFile());
   deps_.desktopEntries.removeAll();
   lastHash_.reset();
@@ -177,7 +177,7 @@ void RaycastIndexExporter::deleteIndex() {
   log::line("🗑️ RaycastIndexExporter: deleted index file");
 }
 
-void RaycastIndexExporter::profilesChanged(std::vector<BrowserProfile> profiles) {
+void LauncherIndexWriter::profilesChanged(std::vector<BrowserProfile> profiles) {
   pendingList_ = std::make_shared<std::vector<BrowserProfile>>(std::move(profiles));
   const std::uint64_t generation = ++pendingGeneration_;
   deps_.main.postAfter(Seconds(1.0), [this, alive = alive_, generation] {
@@ -187,7 +187,7 @@ void RaycastIndexExporter::profilesChanged(std::vector<BrowserProfile> profiles)
   });
 }
 
-void RaycastIndexExporter::startObserving(ProfileManager& store) {
+void LauncherIndexWriter::startObserving(ProfileManager& store) {
   subscription_ = store.observeDidChange([this, &store](ProfileManager::Property property) {
     if (property == ProfileManager::Property::profiles) profilesChanged(store.profiles());
   });
