@@ -9,7 +9,7 @@
 #include "geometry/screens.h"
 #include "geometry/window_action.h"
 #include "platform/displays/display_source.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 
 namespace lw {
 

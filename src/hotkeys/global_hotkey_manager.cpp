@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "hotkeys/hotkey_text.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 
 namespace lw {
 

@@ -10,7 +10,7 @@
 #include "geometry/defaults.h"
 #include "geometry/ordered_window_actions.h"
 #include "geometry/window_calculation.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "tiling-extras/engine_notifications.h"
 

@@ -8,13 +8,13 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "platform/hotkeys/fake_hotkey_backend.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 #include "platform/hotkeys/shortcut_binder.h"
 
 namespace lw {
 namespace {
 
-TEST(MacKeyCodes, MapsKeysBothWaysAndRefusesUnknownCodes) {
+TEST(KeyCodes, MapsKeysBothWaysAndRefusesUnknownCodes) {
   struct Case {
     std::int64_t code;
     Keysym keysym;
@@ -25,11 +25,11 @@ TEST(MacKeyCodes, MapsKeysBothWaysAndRefusesUnknownCodes) {
                         {90, 0xffd1},  {123, 0xff51}, {126, 0xff52}, {82, 0xffb0},  {92, 0xffb9},  {76, 0xff8d}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(keysymForMacKeyCode(c.code), c.keysym);
-    EXPECT_EQ(macKeyCodeForKeysym(c.keysym), c.code);
+    EXPECT_EQ(keysymForKeyCode(c.code), c.keysym);
+    EXPECT_EQ(keyCodeForKeysym(c.keysym), c.code);
   }
-  for (std::int64_t unknown : {10, 52, 71, 114, 127, -1, 1000}) EXPECT_FALSE(keysymForMacKeyCode(unknown)) << unknown;
-  EXPECT_EQ(macKeyCodeForKeysym('B'), 11);
+  for (std::int64_t unknown : {10, 52, 71, 114, 127, -1, 1000}) EXPECT_FALSE(keysymForKeyCode(unknown)) << unknown;
+  EXPECT_EQ(keyCodeForKeysym('B'), 11);
   EXPECT_EQ(modifiersFromMacFlags(0x1E0000),
             hotkey_modifier::super | hotkey_modifier::alt | hotkey_modifier::control | hotkey_modifier::shift);
   EXPECT_EQ(macFlagsFromModifiers(hotkey_modifier::control | hotkey_modifier::alt), 0xC0000u);

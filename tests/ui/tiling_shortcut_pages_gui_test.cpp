@@ -14,7 +14,7 @@
 #include "base/notification_center.h"
 #include "base/settings.h"
 #include "platform/hotkeys/fake_hotkey_backend.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 #include "ui/shortcuts/hotkey_recorder_view.h"
 #include "ui/tiling-extras/shortcut_prefs_page.h"
 #include "ui/tiling-extras/tiling_shortcut_recorder.h"
@@ -119,7 +119,7 @@ TEST_F(ShortcutPages, AllRecordersSwapValidatorsAndABareKeyPassesOnlyWhenAnyIsAl
 
   center.post("allowAnyShortcutToggle", json::Json(true));
   record(*larger, Qt::Key_K, Qt::NoModifier);
-  EXPECT_EQ(settings->object("larger"), (Shortcut{*macKeyCodeForKeysym('k'), 0}.toJson()));
+  EXPECT_EQ(settings->object("larger"), (Shortcut{*keyCodeForKeysym('k'), 0}.toJson()));
   auto any = validators();
   ASSERT_EQ(any.size(), 1u);
   EXPECT_TRUE(dynamic_cast<const PassthroughShortcutValidator*>(*any.begin()));

@@ -4,7 +4,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/settings.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 
 namespace lw {
 
@@ -72,7 +72,7 @@ std::optional<StoredShortcut> ShortcutBinder::boundShortcut(const std::string& k
 void ShortcutBinder::grab(const std::string& key, Binding& binding) {
   auto stored = readStored(settings_, key);
   if (!stored) return;
-  auto keysym = keysymForMacKeyCode(stored->keyCode);
+  auto keysym = keysymForKeyCode(stored->keyCode);
   if (!keysym) {
     log::event("⌨️", "SHORTCUT",
                "Refused shortcut for " + key + ": unknown key code " + std::to_string(stored->keyCode));

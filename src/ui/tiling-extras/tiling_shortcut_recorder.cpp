@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "base/settings.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 #include "ui/shortcuts/hotkey_recorder_view.h"
 
 namespace lw {
@@ -23,7 +23,7 @@ TilingShortcutRecorder::TilingShortcutRecorder(Settings& settings, Executor& mai
                                                HotkeyRecorderHooks hooks, QWidget* parent)
     : QWidget(parent), model_(settings, std::move(key), std::move(validator)) {
   HotkeyCodec codec = [this](Keysym keysym, std::uint32_t modifiers) -> std::optional<std::string> {
-    if (!macKeyCodeForKeysym(keysym)) return std::nullopt;  // no stored form for this key
+    if (!keyCodeForKeysym(keysym)) return std::nullopt;  // no stored form for this key
     auto text = workspaceHotkeyText(keysym, modifiers);
     if (text) pressed_ = Pressed{*text, keysym, modifiers};
     return text;

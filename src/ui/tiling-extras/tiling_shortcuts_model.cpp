@@ -4,7 +4,7 @@
 #include "base/notification_center.h"
 #include "base/settings.h"
 #include "hotkeys/hotkey_text.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 #include "platform/hotkeys/shortcut_binder.h"
 #include "tiling-extras/engine_notifications.h"
 #include "ui/shortcuts/hotkey_recorder_controller.h"
@@ -61,7 +61,7 @@ const std::array<RecorderBinding, 41>& shortcutPageRecorders() {
 }
 
 bool ShortcutValidator::isShortcutValid(const Shortcut& shortcut) const {
-  auto keysym = keysymForMacKeyCode(shortcut.keyCode);
+  auto keysym = keysymForKeyCode(shortcut.keyCode);
   return !shortcutRefusal(keysym.value_or(0), modifiersFromMacFlags(shortcut.modifierFlags));
 }
 
@@ -73,7 +73,7 @@ std::optional<std::string> ShortcutValidator::refusal(const Shortcut& shortcut) 
   if (!isShortcutValid(shortcut)) {
     // Alt on a letter or an arrow has a reason of its own; everything else lacks Super or Alt.
     const auto modifiers = modifiersFromMacFlags(shortcut.modifierFlags);
-    auto why = shortcutRefusal(keysymForMacKeyCode(shortcut.keyCode).value_or(0), modifiers);
+    auto why = shortcutRefusal(keysymForKeyCode(shortcut.keyCode).value_or(0), modifiers);
     return why && (modifiers & hotkey_modifier::alt) ? *why : std::string(kShortcutNeedsModifier);
   }
   if (auto why = systemUse(shortcut)) return why;
@@ -82,7 +82,7 @@ std::optional<std::string> ShortcutValidator::refusal(const Shortcut& shortcut) 
 
 std::optional<std::string> StandardShortcutValidator::systemUse(const Shortcut& shortcut) const {
   if (!backend_) return std::nullopt;
-  auto keysym = keysymForMacKeyCode(shortcut.keyCode);
+  auto keysym = keysymForKeyCode(shortcut.keyCode);
   if (!keysym) return std::string(kShortcutUnknownKey);
   HotkeyId probe{kSignature, 1};
   auto result = backend_->registerHotkey(*keysym, modifiersFromMacFlags(shortcut.modifierFlags), probe);
@@ -104,13 +104,13 @@ std::optional<Shortcut> TilingShortcutRecorderModel::current() const {
 std::string TilingShortcutRecorderModel::text() const {
   auto shortcut = current();
   if (!shortcut) return {};
-  auto keysym = keysymForMacKeyCode(shortcut->keyCode);
+  auto keysym = keysymForKeyCode(shortcut->keyCode);
   if (!keysym) return {};
   return workspaceHotkeyText(*keysym, modifiersFromMacFlags(shortcut->modifierFlags)).value_or("");
 }
 
 std::optional<std::string> TilingShortcutRecorderModel::record(Keysym keysym, std::uint32_t modifiers) {
-  auto code = macKeyCodeForKeysym(keysym);
+  auto code = keyCodeForKeysym(keysym);
   if (!code) return std::string(kShortcutUnknownKey);
   Shortcut shortcut{*code, macFlagsFromModifiers(modifiers)};
   // Recording the stored shortcut again must not fail on the engine's own grab of it.

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "base/log.h"
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 #include "platform/windows/x11/xcb_event_thread.h"
 
 namespace lw::platform::x11 {

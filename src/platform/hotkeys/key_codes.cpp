@@ -1,4 +1,4 @@
-#include "platform/hotkeys/mac_key_codes.h"
+#include "platform/hotkeys/key_codes.h"
 
 #include <array>
 #include <utility>
@@ -124,13 +124,13 @@ constexpr std::array<std::pair<std::int64_t, Keysym>, 98> kTable{{
 
 }  // namespace
 
-std::optional<Keysym> keysymForMacKeyCode(std::int64_t keyCode) {
+std::optional<Keysym> keysymForKeyCode(std::int64_t keyCode) {
   for (const auto& [code, keysym] : kTable)
     if (code == keyCode) return keysym;
   return std::nullopt;
 }
 
-std::optional<std::int64_t> macKeyCodeForKeysym(Keysym keysym) {
+std::optional<std::int64_t> keyCodeForKeysym(Keysym keysym) {
   // Upper-case letters are the same keys.
   if (keysym >= ch('A') && keysym <= ch('Z')) keysym += ch('a') - ch('A');
   for (const auto& [code, sym] : kTable)

@@ -19,8 +19,8 @@ inline constexpr std::uint64_t shift = 0x20000;
 inline constexpr std::uint64_t all = command | option | control | shift;
 }  // namespace mac_modifier_flag
 
-std::optional<Keysym> keysymForMacKeyCode(std::int64_t keyCode);
-std::optional<std::int64_t> macKeyCodeForKeysym(Keysym keysym);
+std::optional<Keysym> keysymForKeyCode(std::int64_t keyCode);
+std::optional<std::int64_t> keyCodeForKeysym(Keysym keysym);
 
 // ⌘ → Super, ⌥ → Alt, ⌃ → Control, ⇧ → Shift; other bits are ignored.
 std::uint32_t modifiersFromMacFlags(std::uint64_t flags);
