@@ -55,6 +55,13 @@ expect fail src/capture/probe.h '#include "launch/open_tab_filter.h"' "capture i
 expect fail src/ui/main/probe.cpp '#include "onboarding/onboarding_flow.h"' "a view including the onboarding"
 expect pass src/launch/probe.cpp '#include "capture/browser_capture.h"' "launch including capture, below it"
 
+# The code speaks this desktop's words; the other platform's stay only in literals and no file name.
+expect fail src/sync/probe.cpp 'class CloudKitMirror {};' "the other platform's name for sync"
+expect fail src/launch/probe.cpp '// moves the AXWindow of the entry' "the other platform's word in a comment"
+expect pass src/sync/probe.cpp 'auto key = "CloudKitSyncEnabled";  // the stored key' "a stored key in a literal"
+expect pass src/model/probe.cpp 'auto k = R"({"bundleIdentifier":"x"})";' "a stored key in a raw literal"
+expect fail src/sync/cloudkit_probe.cpp '// empty' "a file named in the other platform's words"
+
 # The launch keeps its state in its run.
 expect fail src/launch/probe.h 'void place(BrowserLauncher& launcher);' "a launch step taking the launcher"
 expect fail src/launch/probe.cpp 'void place(std::int64_t generation) {}' "a launch function taking a generation"
