@@ -42,29 +42,29 @@ struct WindowRef {
 };
 
 namespace ax {
-inline constexpr std::string_view kRole = "AXRole";
-inline constexpr std::string_view kSubrole = "AXSubrole";
-inline constexpr std::string_view kChildren = "AXChildren";
-inline constexpr std::string_view kWindows = "AXWindows";
-inline constexpr std::string_view kWindow = "AXWindow";
-inline constexpr std::string_view kFocusedWindow = "AXFocusedWindow";
-inline constexpr std::string_view kMainWindow = "AXMainWindow";
-inline constexpr std::string_view kFullScreenButton = "AXFullScreenButton";
-inline constexpr std::string_view kEnhancedUserInterface = "AXEnhancedUserInterface";
-inline constexpr std::string_view kWindowsIDs = "AXWindowsIDs";
+inline constexpr std::string_view kRole = "role";
+inline constexpr std::string_view kSubrole = "subrole";
+inline constexpr std::string_view kChildren = "children";
+inline constexpr std::string_view kWindows = "windows";
+inline constexpr std::string_view kWindow = "window";
+inline constexpr std::string_view kFocusedWindow = "focusedWindow";
+inline constexpr std::string_view kMainWindow = "mainWindow";
+inline constexpr std::string_view kFullScreenButton = "fullScreenButton";
+inline constexpr std::string_view kEnhancedUserInterface = "enhancedUserInterface";
+inline constexpr std::string_view kWindowsIDs = "windowsIDs";
 
-inline constexpr std::string_view kApplicationRole = "AXApplication";
-inline constexpr std::string_view kWindowRole = "AXWindow";
-inline constexpr std::string_view kSheetRole = "AXSheet";
-inline constexpr std::string_view kGroupRole = "AXGroup";
-inline constexpr std::string_view kListRole = "AXList";
-inline constexpr std::string_view kButtonRole = "AXButton";
+inline constexpr std::string_view kApplicationRole = "application";
+inline constexpr std::string_view kWindowRole = "window";
+inline constexpr std::string_view kSheetRole = "sheet";
+inline constexpr std::string_view kGroupRole = "group";
+inline constexpr std::string_view kListRole = "list";
+inline constexpr std::string_view kButtonRole = "button";
 
-inline constexpr std::string_view kStandardWindowSubrole = "AXStandardWindow";
-inline constexpr std::string_view kDialogSubrole = "AXDialog";
-inline constexpr std::string_view kFloatingWindowSubrole = "AXFloatingWindow";
-inline constexpr std::string_view kSystemDialogSubrole = "AXSystemDialog";
-inline constexpr std::string_view kUnknownSubrole = "AXUnknown";
+inline constexpr std::string_view kStandardWindowSubrole = "standardWindow";
+inline constexpr std::string_view kDialogSubrole = "dialog";
+inline constexpr std::string_view kFloatingWindowSubrole = "floatingWindow";
+inline constexpr std::string_view kSystemDialogSubrole = "systemDialog";
+inline constexpr std::string_view kUnknownSubrole = "unknown";
 }  // namespace ax
 
 class AccessibilityElement;

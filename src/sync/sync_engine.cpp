@@ -78,9 +78,8 @@ SyncEngineFailure SyncEngineFailure::from(const SyncDatabaseError& error) {
 }
 
 SyncEngineFailure SyncEngineFailure::containerUnavailable() {
-  return SyncEngineFailure{
-      std::nullopt, SyncEngine::kUnavailableText,
-      std::string("CloudKitSyncEngine.EngineError.containerUnavailable: ") + SyncEngine::kUnavailableText};
+  return SyncEngineFailure{std::nullopt, SyncEngine::kUnavailableText,
+                           std::string("SyncEngine.EngineError.containerUnavailable: ") + SyncEngine::kUnavailableText};
 }
 
 std::string syncDateText(std::optional<Date> date) {

@@ -136,7 +136,7 @@ TEST(AccessibilityElementTest, ReadsRolesStatesAndFocusedWindow) {
   auto focused = app->focusedWindowElement();
   ASSERT_TRUE(focused);
   EXPECT_EQ(focused->windowId(), 2u) << "without an active window, the front-most one";
-  EXPECT_EQ(focused->subrole(), "AXDialog");
+  EXPECT_EQ(focused->subrole(), "dialog");
   EXPECT_EQ(focused->isWindow(), true);
   EXPECT_EQ(focused->isMinimized(), false);
   EXPECT_FALSE(app->isEnhancedUserInterfaceEnabled());
