@@ -8,6 +8,7 @@
 #include "launch/configured_app_launcher.h"
 #include "launch/launch_preparation.h"
 #include "launch/launch_run.h"
+#include "launch/launch_timings.h"
 #include "launch/placement_steps.h"
 #include "launch/preflight_snapshots.h"
 #include "launch/retrying_browser_placement.h"
@@ -118,7 +119,7 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
     presence = axWindowPresence(deps_.windows, *pid);
     if (!run.leavesMinimized() && presence == WindowPresence::allMinimized && !facts.notInMap.count(id)) {
       if (unminimizeWindowsOf(deps_.windows, deps_.apps.runningApplications(), id)) {
-        deps_.clock.sleepFor(rereadPause);
+        deps_.clock.sleepFor(launch_timings::planRereadPause);
         presence = axWindowPresence(deps_.windows, *pid);
         planLine("↕ " + who + " was minimized — un-minimized on its own Desktop, now " +
                  axWindowPresenceName(presence));
@@ -130,8 +131,8 @@ bool AppPlan::planAppOnCurrentSpace(const ApplicationInfo& app, LaunchRun& run, 
         planLine("· " + who + " is running with no window — not waiting for one");
       } else {
         bool appeared = false;
-        for (int reading = 0; reading < 2 && !appeared; ++reading) {
-          deps_.clock.sleepFor(rereadPause);
+        for (int reading = 0; reading < launch_timings::planRereads && !appeared; ++reading) {
+          deps_.clock.sleepFor(launch_timings::planRereadPause);
           presence = axWindowPresence(deps_.windows, *pid);
           appeared = presence != WindowPresence::none;
         }

@@ -76,8 +76,6 @@ class AppPlan {
     std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
-  static constexpr Seconds rereadPause{0.25};
-
   explicit AppPlan(Dependencies deps) : deps_(std::move(deps)) {}
 
   // True: open (or activate) the application now. May record it as open on another Desktop.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/log.h"
+#include "launch/launch_timings.h"
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
 #include "platform/apps/app_identity.h"
@@ -178,17 +179,17 @@ void AppQuitter::quitIrrelevantApps(const BrowserProfile& profile) {
 
 void AppQuitter::awaitExit(const std::vector<platform::RunningApplication>& quitting) {
   if (quitting.empty()) return;
-  Instant deadline = deps_.clock.monotonicNow() + toSteady(exitWait);
+  Instant deadline = deps_.clock.monotonicNow() + toSteady(launch_timings::quitWait);
   std::vector<platform::RunningApplication> left = quitting;
   for (;;) {
     std::erase_if(left, [&](const auto& app) { return !deps_.processes.isRunning(app.pid); });
     if (left.empty()) return;
     if (deps_.clock.monotonicNow() >= deadline) break;
-    deps_.clock.sleepFor(exitPoll);
+    deps_.clock.sleepFor(launch_timings::quitPoll);
   }
   for (const auto& app : left)
     log::line("⚠️ " + app.localizedName + " is still running " +
-              std::to_string(static_cast<int>(exitWait.count())) + " s after it was asked to quit");
+              std::to_string(static_cast<int>(launch_timings::quitWait.count())) + " s after it was asked to quit");
 }
 
 }  // namespace lw

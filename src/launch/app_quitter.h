@@ -39,10 +39,6 @@ class AppQuitter {
     std::function<std::optional<std::string>(const std::string& path)> appIdentityAtPath;
   };
 
-  // How long a quit application gets to go before the launch starts it again.
-  static constexpr Seconds exitWait{5.0};
-  static constexpr Seconds exitPoll{0.1};
-
   explicit AppQuitter(Dependencies deps);
 
   // Both block while the quit applications exit: run them on a worker.

@@ -129,7 +129,7 @@ bool BrowserProcessLauncher::waitForBrowserWindowReady(pid_t pid, LaunchRun& run
     if (run.isStopped()) return false;
     for (auto window : deps_.windows.windowsOfProcess(pid))
       if (deps_.windows.kind(window) == platform::WindowKind::standard) return true;
-    clock.sleepFor(windowReadyPoll);
+    clock.sleepFor(launch_timings::browserWindowPoll);
   } while (clock.monotonicNow() < deadline);
   return false;
 }
@@ -373,7 +373,7 @@ void BrowserProcessLauncher::launchBrowserProcess(const BrowserGroup& group, Lau
         });
   }
   scheduleIfAsked();
-  if (completion) deps_.queues.main().postAfter(Seconds(0.1), std::move(completion));
+  if (completion) deps_.queues.main().postAfter(launch_timings::afterBrowserStart, std::move(completion));
 }
 
 }  // namespace lw

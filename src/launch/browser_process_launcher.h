@@ -62,8 +62,6 @@ class BrowserProcessLauncher {
     Profiles profiles;
   };
 
-  static constexpr Seconds windowReadyPoll{0.1};
-
   explicit BrowserProcessLauncher(Dependencies deps);
 
   // Starts one group of the run's workspace; `completion` runs exactly once, whatever happens.

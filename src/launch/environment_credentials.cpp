@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "launch/launch_timings.h"
 #include "model/browser_profile.h"
 #include "model/launch_rules.h"
 #include "platform/process/process_runner.h"
@@ -113,14 +114,15 @@ void EnvironmentCredentials::runCredentialSetupCommand(const AppOption& entry, c
   log::line("🖥️ Executing credential setup command: " + entry.name);
   auto shell = launch::chooseShell(deps_.shell);
   // The command is the shell's one argument; what it has gathered so far is its environment.
-  auto outcome = deps_.runner.run({shell.string(), "-c", entry.value}, environment.overlay(), setupCommandLimit);
+  auto outcome =
+      deps_.runner.run({shell.string(), "-c", entry.value}, environment.overlay(), launch_timings::setupCommandLimit);
   switch (outcome.end) {
     case platform::RunOutcome::End::failedToStart:
       log::line("❌ Failed to execute credential setup command: " + outcome.error);
       return;
     case platform::RunOutcome::End::timedOut:
       log::line("❌ Credential setup command " + entry.name + " was stopped after " +
-                std::to_string(static_cast<int>(setupCommandLimit.count())) + " s");
+                std::to_string(static_cast<int>(launch_timings::setupCommandLimit.count())) + " s");
       return;
     case platform::RunOutcome::End::exited:
       break;

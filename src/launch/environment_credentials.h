@@ -26,9 +26,6 @@ class EnvironmentCredentials {
     std::optional<std::string> shell;  // $SHELL
   };
 
-  // A setup command that runs longer is stopped: it must never hold up the launch.
-  static constexpr Seconds setupCommandLimit{30.0};
-
   explicit EnvironmentCredentials(Dependencies deps) : deps_(std::move(deps)) {}
 
   // Every enabled entry with a value, in order; logs nothing when there is none. A credential that

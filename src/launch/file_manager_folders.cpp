@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "capture/file_manager_capture.h"
+#include "launch/launch_timings.h"
 #include "platform/apps/app_identity.h"
 #include "platform/apps/running_applications.h"
 #include "platform/filemanager/file_manager.h"
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Seconds kSettleAfterOpen{0.8};
-constexpr Seconds kPollInterval{0.25};
-constexpr Seconds kWindowWait{3.0};
-constexpr Seconds kVerifyWait{0.5};
-constexpr Seconds kVerifyInterval{0.05};
 constexpr double kTolerance = 2.0;
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
@@ -163,7 +159,7 @@ std::vector<FileManagerFolders::FolderVerdict> FileManagerFolders::openFileManag
     log::line("📁 Asked the file manager to open '" + folder.name + "'");
     auto kind = FolderVerdict::Kind::opened;
     if (folder.savedWindowFrame) {
-      deps_.clock.sleepFor(kSettleAfterOpen);
+      deps_.clock.sleepFor(launch_timings::folderSettleAfterOpen);
       kind = frameVerdict(restoreFrontFileManagerWindowFrame(folder, *folder.savedWindowFrame));
     }
     verdicts.push_back({displayPath(folder.path), kind, {}});
@@ -203,9 +199,9 @@ FileManagerFolders::FrameResult FileManagerFolders::restoreFrontFileManagerWindo
         return applyFileManagerWindowFrame(titled->second, name, savedFrame) ? FrameResult::restored
                                                                              : FrameResult::offTarget;
     }
-    if (waited >= kWindowWait) break;
-    deps_.clock.sleepFor(kPollInterval);
-    waited += kPollInterval;
+    if (waited >= launch_timings::folderWindowWait) break;
+    deps_.clock.sleepFor(launch_timings::folderWindowPoll);
+    waited += launch_timings::folderWindowPoll;
   }
   if (!fileManagerRunning) {
     log::line("📁 [FRAME] Finder not running — cannot restore frame for '" + name + "'");
@@ -225,9 +221,9 @@ bool FileManagerFolders::applyFileManagerWindowFrame(platform::WindowNumber wind
   // The window manager applies requests asynchronously: read back until it lands or the wait ends.
   std::optional<Rect> landed = deps_.windows.frame(window);
   Seconds waited{0};
-  while (!(landed && within(*landed, target)) && waited < kVerifyWait) {
-    deps_.clock.sleepFor(kVerifyInterval);
-    waited += kVerifyInterval;
+  while (!(landed && within(*landed, target)) && waited < launch_timings::folderVerifyWait) {
+    deps_.clock.sleepFor(launch_timings::folderVerifyPoll);
+    waited += launch_timings::folderVerifyPoll;
     landed = deps_.windows.frame(window);
   }
   const bool restored = landed && within(*landed, target);

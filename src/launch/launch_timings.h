@@ -16,6 +16,12 @@ inline constexpr Seconds slotTakeOverAge{90.0};
 inline constexpr Seconds afterUnminimize{0.15};
 // Quitting applications let go of their windows.
 inline constexpr Seconds afterQuit{0.2};
+// A quit application gets this long to go, looked at this often, before the launch starts it again.
+inline constexpr Seconds quitWait{5.0};
+inline constexpr Seconds quitPoll{0.1};
+static_assert(quitPoll < quitWait, "a quit application would be looked at once at most");
+// A credential's setup command that runs longer is stopped: it must never hold up the launch.
+inline constexpr Seconds setupCommandLimit{30.0};
 
 // ---- waiting for windows ----
 // Without arrival events a wait looks again at this pace.
@@ -42,6 +48,25 @@ inline constexpr Seconds firefoxWindowLimit{8.0};
 inline constexpr Seconds desktopWindowsBound{4.0};
 // What a Desktop with nothing it could recognise waits instead.
 inline constexpr Seconds desktopNothingToWaitFor{1.0};
+static_assert(desktopNothingToWaitFor < desktopWindowsBound, "a Desktop with nothing to wait for waits the longest");
+// A running application's plan reads its windows again this long after un-minimising them or
+// finding none, twice at most.
+inline constexpr Seconds planRereadPause{0.25};
+inline constexpr int planRereads = 2;
+static_assert(planRereadPause * planRereads < desktopWindowsBound,
+              "a Desktop's plan would outlast the wait for the windows it starts");
+// A launched browser's first window is looked for at this pace, within `firefoxWindowLimit`.
+inline constexpr Seconds browserWindowPoll{0.1};
+static_assert(browserWindowPoll < firefoxWindowLimit, "a browser's window would be looked for once at most");
+// A folder's file manager window: looked for at this pace up to its bound, left this long to settle
+// once open, and its frame read back at the verify pace up to the verify bound.
+inline constexpr Seconds folderWindowPoll{0.25};
+inline constexpr Seconds folderWindowWait{3.0};
+inline constexpr Seconds folderSettleAfterOpen{0.8};
+inline constexpr Seconds folderVerifyPoll{0.05};
+inline constexpr Seconds folderVerifyWait{0.5};
+static_assert(folderWindowPoll < folderWindowWait && folderVerifyPoll < folderVerifyWait,
+              "a folder's window would be looked at once at most");
 
 // ---- placement retries ----
 // An application's monitor placement: `monitorAttempts` tries, the a-th retried 0.5 + 0.3·a s later.
@@ -74,6 +99,8 @@ inline constexpr Seconds afterPrimaryBrowsers{0.4};
 static_assert(desktopWindowsBound < windowWait, "a Desktop's wait outlasts the verdicts it waits for");
 
 // ---- starting things ----
+// A browser group's start is handed on this long after its process was started.
+inline constexpr Seconds afterBrowserStart{0.1};
 // Links of an application open this long after it started.
 inline constexpr Seconds deeplinkDelay{1.0};
 // Further windows of a browser: the first after this, each next one `extraWindowStep` later.
@@ -81,5 +108,16 @@ inline constexpr Seconds firstExtraWindow{0.8};
 inline constexpr Seconds extraWindowStep{0.25};
 // A running Firefox answers a URL request within this.
 inline constexpr Seconds firefoxDeliveryLimit{10.0};
+// A browser's companion hands over its open tabs within this (links already open are not opened again).
+inline constexpr Seconds openTabsLimit{4.0};
+static_assert(openTabsLimit < firefoxDeliveryLimit, "reading the open tabs would outlast handing the links over");
+// A single URL goes to the workspace's browsers this long after they are up.
+inline constexpr Seconds urlHandOverDelay{0.5};
+
+// ---- the restore slot ----
+// A launch still at work never loses its slot: its longest preparation (quitting, then a setup
+// command) and its longest verdict wait end before the slot counts as never given back.
+static_assert(slotTakeOverAge > quitWait + setupCommandLimit + windowWait,
+              "a launch still preparing or waiting for its verdicts would lose its slot");
 
 }  // namespace lw::launch_timings

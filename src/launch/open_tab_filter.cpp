@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "capture/browser_profile_detector.h"
 #include "capture/firefox_capture_bridge.h"
+#include "launch/launch_timings.h"
 #include "platform/apps/running_applications.h"
 
 namespace lw {
@@ -50,7 +51,7 @@ std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& 
   if (group.browserType == BrowserType::firefox) {
     auto pid = profiles_.runningFirefoxProfilesByPID(group.profileDirectory);
     if (!pid) return {};
-    auto capture = firefoxTabs_.captureTabs(*pid, Seconds(4.0));
+    auto capture = firefoxTabs_.captureTabs(*pid, launch_timings::openTabsLimit);
     if (!capture.windows) {
       log::line("⚠️ [FIREFOX/DEDUP] Live tabs unavailable; cannot check existing URLs in this profile");
       return {};
@@ -70,7 +71,7 @@ std::vector<std::string> OpenTabReader::openTabURLsForGroup(const BrowserGroup& 
         break;
       }
     if (!pid) return {};
-    auto capture = firefoxTabs_.captureTabs(*pid, Seconds(4.0));
+    auto capture = firefoxTabs_.captureTabs(*pid, launch_timings::openTabsLimit);
     if (!capture.windows) {
       log::line("\u26A0\uFE0F [CHROMIUM/DEDUP] Live tabs of " + displayName(group.browserType) +
                 " unavailable (no companion connection); opening every URL");

@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "launch/launch_services.h"
+#include "launch/launch_timings.h"
 #include "model/browser_group.h"
 #include "model/browser_profile.h"
 #include "model/browser_type.h"
@@ -38,7 +39,7 @@ void SingleUrlOpener::openSingleURL(const std::string& url, const BrowserProfile
   }
   deps_.launchBrowsers(workspace, [this, alive, url, workspace] {
     if (alive.expired()) return;
-    deps_.main.postAfter(handOverDelay, [this, alive, url, workspace] {
+    deps_.main.postAfter(launch_timings::urlHandOverDelay, [this, alive, url, workspace] {
       if (alive.expired()) return;
       deps_.openWithBrowser({url}, workspace);
     });

@@ -35,9 +35,6 @@ class SingleUrlOpener {
     std::function<void(const std::vector<std::string>& urls, const BrowserProfile& workspace)> openWithBrowser;
   };
 
-  // The pause between the workspace's browsers being up and the URL being handed over.
-  static constexpr Seconds handOverDelay{0.5};
-
   explicit SingleUrlOpener(Dependencies deps) : deps_(std::move(deps)) {}
 
   // Main thread; returns at once.

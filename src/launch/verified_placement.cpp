@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "launch/launch_run.h"
+#include "launch/launch_timings.h"
 #include "launch/launched_windows.h"
 #include "launch/log_numbers.h"
 #include "model/browser_type.h"
@@ -208,7 +209,7 @@ bool VerifiedWindowPlacer::placeWindowsByMove(const PlacementRequest& r) {
     log::line("     🔓 Window is minimized - un-minimizing it...");
     if (deps_.windows.setMinimized(window, false)) {
       log::line("     ✅ Successfully un-minimized window");
-      deps_.clock.sleepFor(Seconds(0.2));
+      deps_.clock.sleepFor(launch_timings::afterUnminimize);
     } else {
       log::line("     ⚠️ Failed to un-minimize window: " + failureOf(window));
     }

@@ -2,6 +2,7 @@
 // wait for quit applications to go.
 
 #include "launch/app_quitter.h"
+#include "launch/launch_timings.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST_F(QuitFixture, WaitsForQuitApplicationsToGoAndNamesOneThatStays) {
   log::Capture lines;
   Instant before = clock.monotonicNow();
   quitter.quitPreviousWorkspaceApps(workspace({BrowserType::chrome}));
-  EXPECT_GE(clock.monotonicNow() - before, toSteady(AppQuitter::exitWait));
+  EXPECT_GE(clock.monotonicNow() - before, toSteady(launch_timings::quitWait));
   EXPECT_TRUE(lines.contains("⚠️ Firefox is still running 5 s after it was asked to quit"));
   EXPECT_FALSE(lines.contains("Notes is still running"));
 

@@ -2,6 +2,7 @@
 // before them and never hold up the launch.
 
 #include "launch/environment_credentials.h"
+#include "launch/launch_timings.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_F(CredentialsFixture, SetupCommandsRunInTheShellWithTheOverlaySoFar) {
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"/bin/sh", "-c", "vault login"}));
   EXPECT_EQ(calls[0].environment, (Overlay{{"TOKEN", "s3cr3t"}}));
-  EXPECT_EQ(calls[0].timeLimit, EnvironmentCredentials::setupCommandLimit);
+  EXPECT_EQ(calls[0].timeLimit, launch_timings::setupCommandLimit);
   EXPECT_EQ(calls[1].environment, (Overlay{{"TOKEN", "s3cr3t"}, {"LATER", "after"}}));
   EXPECT_TRUE(lines.contains("✅ Credential setup command executed successfully"));
   EXPECT_TRUE(lines.contains("❌ Credential setup command failed with exit code: 2"));
@@ -191,7 +192,7 @@ TEST_F(CredentialsFixture, ASetupCommandThatHangsIsStoppedAtTheLimitOnTheClock) 
   done = true;
   ticker.join();
   EXPECT_TRUE(lines.contains("❌ Credential setup command hangs was stopped after 30 s"));
-  EXPECT_GE(clock.elapsed(), EnvironmentCredentials::setupCommandLimit);
+  EXPECT_GE(clock.elapsed(), launch_timings::setupCommandLimit);
 }
 
 }  // namespace

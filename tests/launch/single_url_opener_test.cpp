@@ -1,4 +1,5 @@
 #include "launch/single_url_opener.h"
+#include "launch/launch_timings.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST_F(SingleUrlFixture, AWorkspaceWithoutBrowsersHandsTheURLToTheDefaultOpener)
   opener->openSingleURL("https://b.example", empty);
   ASSERT_EQ(calls, Strings{"browsers of Plain"});
   browsersDone();
-  main.advanceBy(SingleUrlOpener::handOverDelay);
+  main.advanceBy(launch_timings::urlHandOverDelay);
   EXPECT_EQ(calls.back(), "hand over https://b.example");
   EXPECT_TRUE(alerts.alerts.empty());
 }

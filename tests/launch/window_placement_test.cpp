@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "base/serial_queue.h"
+#include "launch/launch_timings.h"
 #include "launch/log_numbers.h"
 #include "launch/monitor_placement.h"
 #include "launch/preflight_snapshots.h"
@@ -252,7 +253,7 @@ TEST_F(PlacementFixture, OneFrameRequestPlacesTheWindowWithoutPauses) {
   r.savedSize = Size{800, 600};
   ASSERT_TRUE(placer.placeWindowsByMove(r));
   EXPECT_EQ(rig.windows.calls(), (std::vector<std::string>{"unminimize 41", "frame 41 100,100 800x600"}));
-  EXPECT_EQ(clock.pauses(), (std::vector<double>{0.2}));
+  EXPECT_EQ(clock.pauses(), (std::vector<double>{launch_timings::afterUnminimize.count()}));
   EXPECT_EQ(run->phases(), std::vector<std::string>{"ax-read"});
 
   // Without a size: one position write, no pause.
