@@ -266,10 +266,13 @@ struct X11WindowSystem::Impl {
   }
 
   // Sends a request and waits for the manager's answer: until `done` holds, or the window has
-  // been still for a moment after a change, or the time is up. The window, its frame and the root
-  // are watched, so a frame change, a state change or a new active window wakes the wait at once.
+  // been still for a moment after the manager answered, or the time is up. The window, its frame
+  // and the root are watched, so a frame change, a state change or a new active window wakes the
+  // wait at once. Without `answered` any event counts as the answer; with it, only a reading it
+  // accepts does, so other windows' changes on a busy display never end the wait early.
   // Returns whether `done` holds at the end.
-  bool requestAndWait(xcb_window_t w, const std::function<void()>& request, const std::function<bool()>& done) {
+  bool requestAndWait(xcb_window_t w, const std::function<void()>& request, const std::function<bool()>& done,
+                      const std::function<bool()>& answered = {}) {
     std::lock_guard lock(eventsMutex);
     if (!events) events = std::make_unique<XcbConnection>();
     if (!events->ok()) {
@@ -308,9 +311,11 @@ struct X11WindowSystem::Impl {
         break;
       }
       if (any) {
-        heard = true;
-        quietFrom = clock->monotonicNow() + toSteady(kQuiet);
         result = done();
+        if (!result && (!answered || answered())) {
+          heard = true;
+          quietFrom = clock->monotonicNow() + toSteady(kQuiet);
+        }
       }
     }
     if (events) {
@@ -366,19 +371,26 @@ struct X11WindowSystem::Impl {
     if (!g) return false;
     auto hints = sizeHints(w);
     auto read = [&] { return globalFrame(w); };
+    auto before = read();
+    if (answers(before, asked, hints)) return true;
     auto done = [&] { return answers(read(), asked, hints); };
-    if (done()) return true;
+    // The manager's answer is a frame that moved: until then the wait runs to the answer limit.
+    auto moved = [&] { return read() != before; };
     requestAndWait(
-        w, [&] { sendFrame(w, asked, g->extents); }, done);
+        w, [&] { sendFrame(w, asked, g->extents); }, done, moved);
     auto landed = read();
     if (!landed || answers(landed, asked, hints)) return landed.has_value();
+    // Unanswered: an offset from a frame the manager never moved says nothing, and a second
+    // request would land on top of the first one answered late.
+    if (landed == before) return false;
     // Some managers shift a frame by their decorations or a panel: ask once more, offset by what
     // they added. The decorations may have changed with the first request, so they are re-read.
     Rect corrected = correctedFrame(asked, *landed);
     auto now = geometry(w);
     if (!now) return false;
+    before = landed;
     requestAndWait(
-        w, [&] { sendFrame(w, corrected, now->extents); }, done);
+        w, [&] { sendFrame(w, corrected, now->extents); }, done, moved);
     return done();
   }
 
@@ -414,7 +426,8 @@ struct X11WindowSystem::Impl {
       bool settled = k->heard && k->stillSteps * kAnswerStep >= kQuiet;
       bool late = k->steps * kAnswerStep >= kAnswerLimit;
       if (!settled && !late) return watchFrame(weak, k);
-      if (k->corrected || !f) return k->done(false);
+      // Unanswered: no offset to correct by, and a second request would land on the late first.
+      if (k->corrected || !f || !k->heard) return k->done(false);
       auto g = self->geometry(k->window);
       if (!g) return k->done(false);
       k->corrected = true;
