@@ -230,6 +230,7 @@ TEST_F(FrameRestoreX11, PreflightEntryIsDiscardedOnceItsWindowClosed) {
   preflight.capturePreflightSnapshot(*launch);
   EXPECT_EQ(preflight.validatePreflightEntry(*launch, kTerminal, child->pid()),
             std::vector<platform::WindowNumber>{*window});
+  ASSERT_TRUE(waitFor([&] { return testing::terminalShellStarted(child->pid()); }));
   ASSERT_TRUE(windows.close(*window));
   ASSERT_TRUE(waitFor([&] { return !windows.frame(*window); }));
   log::Capture capture;

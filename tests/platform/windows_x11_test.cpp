@@ -30,6 +30,7 @@ using lw::Rect;
 using lw::platform::WindowNumber;
 using lw::platform::x11::X11WindowSystem;
 using lw::testing::ChildProcess;
+using lw::testing::terminalShellStarted;
 using lw::testing::waitFor;
 
 std::optional<WindowNumber> waitForWindowOf(X11WindowSystem& ws, pid_t pid) {
@@ -143,6 +144,7 @@ TEST(X11Windows, MovesResizesMinimisesActivatesAndClosesAnXterm) {
   EXPECT_EQ(ws.windowList(true).front().windowNumber, *window);
   EXPECT_EQ(ws.stackingOrder().front(), *window);
 
+  ASSERT_TRUE(waitFor([&] { return terminalShellStarted(xterm.pid()); }));
   ASSERT_TRUE(ws.close(*window));
   EXPECT_TRUE(xterm.waitForExit(std::chrono::seconds(10))) << "xterm did not close on WM_DELETE_WINDOW";
 }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -71,6 +73,23 @@ pid_t spawnBrowserProcess(const std::vector<std::string>& argv, const std::vecto
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) throw std::runtime_error("cannot start " + args.front());
   return pid;
+}
+
+bool terminalShellStarted(pid_t terminal) {
+  const std::string self = std::to_string(terminal);
+  std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+  pid_t child = 0;
+  while (children >> child) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    // After the command's name: state, parent, process group, session.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0, group = 0, session = 0;
+    if (fields >> state >> parent >> group >> session && session == child) return true;
+  }
+  return false;
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

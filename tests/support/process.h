@@ -39,6 +39,11 @@ class ChildProcess {
 pid_t spawnBrowserProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                           const std::string& output);
 
+// Whether a child of the terminal `terminal` leads a session of its own. xterm hangs up the
+// session of its shell when its window is closed; before the shell has made that session, the
+// hang-up reaches nobody and the window stays open.
+bool terminalShellStarted(pid_t terminal);
+
 // Polls `condition` until it holds or the real-time limit passes (integration tests only).
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
