@@ -186,8 +186,17 @@ void LaunchWiring::Parts::build() {
         return arrangements->arrangeBrowserWindow(group, pid);
       },
       [this](const BrowserGroup& group, LaunchRun& run) { return frames->isBrowserLeftMinimized(group, run); }});
-  appLauncher = std::make_unique<ConfiguredAppLauncher>(ConfiguredAppLauncher::Dependencies{
-      queues, d.applications, d.apps, terminals, urls, *placementSteps, {}, {}, d.monitorPreference});
+  appLauncher = std::make_unique<ConfiguredAppLauncher>(
+      ConfiguredAppLauncher::Dependencies{queues,
+                                          d.applications,
+                                          d.apps,
+                                          terminals,
+                                          urls,
+                                          *placementSteps,
+                                          {},
+                                          {},
+                                          d.monitorPreference,
+                                          [&spaces = d.spaces] { return currentSpaceIDs(spaces); }});
   BrowserProcessLauncher::Profiles browserProfiles{
       runningFirefox,
       [&detector = profiles](const std::string& directory) {

@@ -300,7 +300,11 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
   // The windows open now are not this start's: its placement must never take one of them.
   std::string startupId;
   const auto identity = deps_.appIdentityAtPath(app.path);
-  if (identity) startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows());
+  // The Desktops in front now are the entry's: its windows belong there when they arrive after the
+  // restore moved on.
+  if (identity)
+    startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows(),
+                                               deps_.currentDesktops ? deps_.currentDesktops() : std::set<SpaceID>{});
   // The user's monitor for the application places the windows this start opens or brings forward,
   // as the entry's own monitor would; an entry with a place of its own keeps it.
   ApplicationInfo placed = app;

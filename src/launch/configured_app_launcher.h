@@ -22,6 +22,7 @@
 #include "model/application_info.h"
 #include "platform/process/process_runner.h"
 #include "platform/windows/window_system.h"
+#include "spaces/spaces_service.h"
 
 namespace lw {
 
@@ -54,6 +55,8 @@ class ConfiguredAppLauncher {
     // The user's monitor for an application identity ("Monitor N"); none for any monitor. It
     // places only the windows a start of the launch opened or brought forward.
     std::function<std::optional<std::string>(const std::string& identity)> monitorPreference;
+    // The Desktops in front now; none: not known (the placement takes the ones in front then).
+    std::function<std::set<SpaceID>()> currentDesktops;
   };
 
   // What the enabled options with a value contribute, in option order.

@@ -5,10 +5,12 @@
 
 namespace lw {
 
-std::string LaunchedWindows::beginStart(const std::string& key, const platform::WindowSystem& windows) {
+std::string LaunchedWindows::beginStart(const std::string& key, const platform::WindowSystem& windows,
+                                        std::set<SpaceID> desktops) {
   auto order = windows.stackingOrder();
   Start start;
   start.windows.before = {order.begin(), order.end()};
+  start.desktops = std::move(desktops);
   std::lock_guard guard(lock_);
   // No timestamp of a user event started it: TIME0 says so to the window manager.
   start.windows.startupId = "larchwise-" + std::to_string(runNumber_) + "-" + std::to_string(++startCount_) + "_TIME0";

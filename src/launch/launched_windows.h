@@ -16,6 +16,7 @@
 #include "platform/process_id.h"
 #include "platform/windows/launch_windows.h"
 #include "platform/windows/window_system.h"
+#include "spaces/spaces_service.h"
 
 namespace lw {
 
@@ -25,6 +26,9 @@ class LaunchedWindows {
     platform::LaunchStart windows;
     // A running instance was brought forward instead of a new one started.
     std::optional<pid_t> broughtForward;
+    // The Desktops in front when the start began: the entry's own, wherever the restore has moved
+    // on to by the time its windows arrive. Empty: not known.
+    std::set<SpaceID> desktops;
   };
 
   // The variable a start hands its program, so that the windows it maps carry the id.
@@ -34,8 +38,10 @@ class LaunchedWindows {
   explicit LaunchedWindows(std::int64_t runNumber) : runNumber_(runNumber) {}
 
   // Just before the entry's application is started: the windows that exist now are not the
-  // start's. Answers the startup id the program is to be started with.
-  std::string beginStart(const std::string& key, const platform::WindowSystem& windows);
+  // start's, and `desktops` are the ones in front. Answers the startup id the program is to be
+  // started with.
+  std::string beginStart(const std::string& key, const platform::WindowSystem& windows,
+                         std::set<SpaceID> desktops = {});
   // What the start begun last for the entry did; nothing when none was begun.
   void recordSpawned(const std::string& key, pid_t pid);
   void recordBroughtForward(const std::string& key, pid_t pid);

@@ -340,8 +340,12 @@ void WindowFrameRestore::restoreApp(const ApplicationInfo& app, Call& call) {
   // Reading: an empty list may still fill (the application is opening); a gone process or no
   // window control will not change by waiting. Windows that were open before this launch started
   // the application are never taken for the ones it opened.
-  // Nothing waited since the call read the current Desktops: they are the ones it read.
-  const std::set<SpaceID> here = call.onOwnDesktop && !call.paused ? call.startSpaces : currentSpaceIDs(deps_.spaces);
+  // The entry's Desktop is the one in front when the launch started it, wherever the restore has
+  // moved on to since. Else, nothing waited since the call read the current Desktops: they are the
+  // ones it read.
+  const std::set<SpaceID> here = call.onOwnDesktop && start && !start->desktops.empty() ? start->desktops
+                                 : call.onOwnDesktop && !call.paused                    ? call.startSpaces
+                                                                                        : currentSpaceIDs(deps_.spaces);
   auto onThisDesktop = [&](WindowNumber w) { return isOnDesktops(w, here); };
   PlaceableWindows found;
   std::vector<WindowNumber> windows;

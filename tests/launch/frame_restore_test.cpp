@@ -311,6 +311,38 @@ TEST_F(FrameFixture, ReachableNowhereGetsAVerdictByWhereItsWindowIs) {
   }
 }
 
+// The restore started the entry on Desktop 1 and has moved on to Desktop 2 when the entry's window
+// is placed: the window belongs on Desktop 1, wherever it opened.
+TEST_F(FrameFixture, LateWindowOfAnEntryGoesToTheDesktopItWasStartedOn) {
+  struct Case {
+    const char* name;
+    SpaceID openedOn;
+    std::vector<std::pair<platform::WindowNumber, SpaceID>> moves;
+  } cases[] = {
+      {"opened on its own Desktop stays there", 1, {}},
+      {"opened on the Desktop now in front comes back", 2, {{7, 1}}},
+  };
+  running();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run = rig.run();
+    spaces.recordedWindowMoves.clear();
+    rig.windows.removeWindow(7);
+    spaces.stubbedDisplaySpaces = ManagedDisplaySpaces{display("main", json::Json{{"ManagedSpaceID", 1}})};
+    const auto key = launchItem(notes({})).key;
+    run->launchedWindows.beginStart(key, rig.windows, currentSpaceIDs(spaces));
+    run->launchedWindows.recordSpawned(key, kPid);
+    spaces.stubbedDisplaySpaces = ManagedDisplaySpaces{display("main", json::Json{{"ManagedSpaceID", 2}})};
+    window(7, {20, 20, 800, 600});
+    spaces.stubbedSpacesForWindow[7] = {c.openedOn};
+    EXPECT_TRUE(apply(notes({{100, 100, 700, 500}})).empty());
+    EXPECT_EQ(spaces.recordedWindowMoves, c.moves);
+    EXPECT_EQ(spaces.stubbedSpacesForWindow[7], std::vector<SpaceID>{1});
+    EXPECT_EQ(rig.windows.window(7)->frame, (Rect{100, 300, 700, 500}));
+    EXPECT_TRUE(placed("Notes"));
+  }
+}
+
 TEST_F(FrameFixture, RelaunchedAppWithoutWindowsIsDecidedAfterTheRestore) {
   running();
   run->noteRelaunched(kApp);
