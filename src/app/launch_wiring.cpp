@@ -302,8 +302,8 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
            std::function<void()> done) {
         p.currentSpace->launchBrowserGroups(groups, run, openURLs, place, std::move(done));
       },
-      [&p](const std::vector<ApplicationInfo>& apps, Seconds timeout, std::function<void()> done) {
-        p.windowWait->waitForAppWindows(apps, timeout, std::move(done));
+      [&p](const std::vector<ApplicationInfo>& apps, LaunchRun& run, Seconds timeout, std::function<void()> done) {
+        p.windowWait->waitForAppWindows(apps, run, timeout, std::move(done));
       },
       [&p](int spaceIndex, const std::vector<SpaceLayout>& layouts, std::map<std::string, DeviceSpaceMap>& maps,
            std::function<void()> done) { p.restorer->restoreSpaces(spaceIndex, layouts, maps, std::move(done)); },

@@ -242,7 +242,7 @@ void DesktopRestoreVisit::launchApps(const std::shared_ptr<Visit>& visit) {
         }
         started->notify(deps_.main, [this, visit] {
           deps_.steps.waitForAppWindows(
-              visit->restore().launchList, launch_timings::desktopWindowsBound, [this, visit] {
+              visit->restore().launchList, *visit->run, launch_timings::desktopWindowsBound, [this, visit] {
                 onPlacement(
                     [this, apps = visit->restore().launchList, run = visit->run] {
                       return deps_.steps.applyWindowFrames(apps, launch_timings::frameReadAttempts, *run, true, false);

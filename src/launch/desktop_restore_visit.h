@@ -42,7 +42,8 @@ class DesktopRestoreVisit final : public DesktopVisit {
     std::function<void(const std::vector<BrowserGroup>& groups, LaunchRun& run, bool openURLs, bool place,
                        std::function<void()> done)>
         launchBrowserGroups;
-    std::function<void(const std::vector<ApplicationInfo>& apps, Seconds timeout, std::function<void()> done)>
+    std::function<void(const std::vector<ApplicationInfo>& apps, LaunchRun& run, Seconds timeout,
+                       std::function<void()> done)>
         waitForAppWindows;
     std::function<void(int spaceIndex, const std::vector<SpaceLayout>& layouts,
                        std::map<std::string, DeviceSpaceMap>& maps, std::function<void()> done)>

@@ -64,7 +64,7 @@ class RecordingSteps {
           call("browsers:" + std::to_string(groups.size()) + (openURLs ? ":urls" : "") + (place ? ":place" : ""));
           main_.post(std::move(done));
         },
-        [this](const std::vector<ApplicationInfo>& apps, Seconds timeout, std::function<void()> done) {
+        [this](const std::vector<ApplicationInfo>& apps, LaunchRun&, Seconds timeout, std::function<void()> done) {
           call("wait:" + names(apps) + ":" + std::to_string(timeout.count()).substr(0, 3));
           main_.post(std::move(done));
         },

@@ -478,26 +478,38 @@ TEST_F(FrameFixture, LocationCountsCredibleWindowsAndAsksTheDesktops) {
   EXPECT_FALSE(framesMatchWindows({{0, 0, 100, 100}}, {{0, 800.5, 100, 100}}, ph));
 }
 
-TEST_F(FrameFixture, WaitEndsOnTheArrivalThatGivesEveryAppAWindowOrAtTheTimeout) {
+TEST_F(FrameFixture, WaitEndsOnceEveryStartedEntryHasAWindowOfItsOwnOrAtTheTimeout) {
   rig.windows.setAnnounceArrivals(true);
   AppWindowWait wait{{rig.queues, rig.windows, rig.apps,
                       [](const std::string& path) { return path == kPath ? std::optional(kApp) : std::nullopt; }}};
   running();
+  window(1, {20, 20, 800, 600});  // the user's own, open before the launch
+  // Two entries of the application, started by a launcher whose process the starts do not know:
+  // any new window of the application may be either one's, but not both.
+  auto first = notes({});
+  auto second = first;
+  second.id = Uuid::random();
+  for (const auto* entry : {&first, &second}) run->launchedWindows.beginStart(launchItem(*entry).key, rig.windows);
   bool done = false;
   log::Capture capture;
-  wait.waitForAppWindows({notes({}), notes({})}, Seconds(4.0), [&] { done = true; });
+  wait.waitForAppWindows({first, second}, *run, Seconds(4.0), [&] { done = true; });
   rig.queues.placement().drain();
   rig.main.runUntilIdle();
-  EXPECT_FALSE(done);
-  window(1, {20, 20, 800, 600});  // heard as it arrives; no time passes
+  EXPECT_FALSE(done) << "the user's window is no entry's";
+  window(2, {40, 40, 800, 600});  // heard as it arrives; no time passes
+  rig.queues.placement().drain();
+  rig.main.runUntilIdle();
+  EXPECT_FALSE(done) << "one new window is one entry's";
+  window(3, {60, 60, 800, 600});
   ASSERT_TRUE(rig.main.runUntil([&] { return done; }));
   EXPECT_TRUE(capture.contains("[SpaceLaunch] All 2 app(s) have windows — switching space"));
   EXPECT_EQ(rig.clock.elapsed(), Seconds(0));
 
   // Never a window: the timeout line at the bound, not before.
-  rig.windows.removeWindow(1);
+  run = rig.run();
+  run->launchedWindows.beginStart(launchItem(first).key, rig.windows);
   done = false;
-  wait.waitForAppWindows({notes({})}, Seconds(4.0), [&] { done = true; });
+  wait.waitForAppWindows({first}, *run, Seconds(4.0), [&] { done = true; });
   rig.main.advanceBy(Seconds(3.9));
   rig.queues.placement().drain();
   rig.main.runUntilIdle();
@@ -507,7 +519,7 @@ TEST_F(FrameFixture, WaitEndsOnTheArrivalThatGivesEveryAppAWindowOrAtTheTimeout)
   EXPECT_TRUE(capture.contains("[SpaceLaunch] Timeout (4s) waiting for windows — switching space anyway"));
 
   done = false;
-  wait.waitForAppWindows({notes({})}, Seconds(0), [&] { done = true; });
+  wait.waitForAppWindows({first}, *run, Seconds(0), [&] { done = true; });
   EXPECT_TRUE(done);
   EXPECT_TRUE(capture.contains("[SpaceLaunch] Timeout (0s) waiting for windows"));
 }
