@@ -316,7 +316,12 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
                                                             screenFrames, primaryHeight));
       },
       [&p](const BrowserGroup& group, LaunchRun& run) { return p.browserPlacement->placeBrowserWindows(group, run); },
-      [&p](const BrowserGroup& group, LaunchRun& run) { return p.currentSpace->placeLaunchedBrowserGroup(group, run); },
+      [&p](const BrowserGroup& group, LaunchRun& run, std::function<void(bool)> done) {
+        p.queues.placement().post([&p, group, run = run.self(), done = std::move(done)] {
+          p.currentSpace->placeLaunchedBrowserGroup(
+              group, *run, [&main = p.deps.main, done](bool placed) { main.post([done, placed] { done(placed); }); });
+        });
+      },
       [&p](const ApplicationInfo& app, LaunchRun& run, const AppPlanFacts& facts) {
         return p.plan->planAppOnCurrentSpace(app, run, facts);
       },

@@ -136,25 +136,29 @@ void CurrentSpaceLaunch::placeWhenBrowserWindowArrives(const BrowserGroup& group
                                                        Seconds bound, std::function<void(bool placed)> then) {
   // A browser that opens a window opens it after the launch began; one that only takes the links
   // into a window it has opens none, and is placed at the bound.
-  auto place = [this, group, run = run.self(), then] { then(placeLaunchedBrowserGroup(group, *run)); };
+  auto place = [this, group, run = run.self(), then] { placeLaunchedBrowserGroup(group, *run, then); };
   auto& arrivals = deps_.queues.arrivals();
   arrivals.whenArrived(
       std::nullopt, bound, [&arrivals, heard] { return arrivals.heard() != heard; }, place, place);
 }
 
-bool CurrentSpaceLaunch::placeLaunchedBrowserGroup(const BrowserGroup& group, LaunchRun& run) {
-  auto& arrivals = deps_.queues.arrivals();
-  Clock& clock = deps_.queues.clock();
-  for (int attempt = 1; attempt <= launch_timings::browserPlacementAttempts; ++attempt) {
-    const auto heard = arrivals.heard();
-    if (attempt > 1)
-      arrivals.awaitArrivalAfter(heard, clock.monotonicNow() + toSteady(launch_timings::browserRetryPause), clock);
-    if (run.isStopped()) return false;
-    if (deps_.placement.placeBrowserWindows(group, run)) return true;
+void CurrentSpaceLaunch::placeLaunchedBrowserGroup(const BrowserGroup& group, LaunchRun& run,
+                                                   std::function<void(bool placed)> then, int attempt) {
+  if (run.isStopped()) return then(false);
+  if (deps_.placement.placeBrowserWindows(group, run)) return then(true);
+  if (run.isStopped()) return then(false);
+  if (attempt >= launch_timings::browserPlacementAttempts) {
+    deps_.placement.reportBrowserPlacementFailure(group, run, launch_timings::browserPlacementAttempts);
+    return then(false);
   }
-  if (run.isStopped()) return false;
-  deps_.placement.reportBrowserPlacementFailure(group, run, launch_timings::browserPlacementAttempts);
-  return false;
+  // The next attempt follows the next window that arrives, or the pause.
+  auto& arrivals = deps_.queues.arrivals();
+  auto next = [this, group, run = run.self(), then, attempt] {
+    placeLaunchedBrowserGroup(group, *run, then, attempt + 1);
+  };
+  arrivals.whenArrived(
+      std::nullopt, launch_timings::browserRetryPause,
+      [&arrivals, heard = arrivals.heard()] { return arrivals.heard() != heard; }, next, next);
 }
 
 void CurrentSpaceLaunch::browsersDone(const BrowserProfile& profile) {

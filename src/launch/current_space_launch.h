@@ -54,9 +54,11 @@ class CurrentSpaceLaunch final : public LaunchStrategy {
   // One group on the current Desktop: launched, then placed once a window arrives, 0.6 s after its
   // start at the latest; `completion` once the placement has ended (from the placement queue).
   void launchBrowserGroupOnCurrentSpace(const BrowserGroup& group, LaunchRun& run, std::function<void()> completion);
-  // Three attempts on the placement queue, each after the next arrival or 0.3 s; the failure is
-  // reported unless the run was stopped.
-  bool placeLaunchedBrowserGroup(const BrowserGroup& group, LaunchRun& run);
+  // Three attempts on the placement queue, each after the next arrival or 0.3 s, none holding the
+  // queue between them; the failure is reported unless the run was stopped. `then` runs on the
+  // placement queue with whether the group was placed. Call it on the placement queue.
+  void placeLaunchedBrowserGroup(const BrowserGroup& group, LaunchRun& run, std::function<void(bool placed)> then,
+                                 int attempt = 1);
 
  private:
   void placeWhenBrowserWindowArrives(const BrowserGroup& group, LaunchRun& run, std::uint64_t heard, Seconds bound,

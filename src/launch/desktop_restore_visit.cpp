@@ -399,8 +399,8 @@ void DesktopRestoreVisit::placePrimaryBrowser(const std::shared_ptr<Ending>& end
         continue;
       }
     }
-    onPlacement([this, group, run = ending->run] { return deps_.steps.placeLaunchedBrowserGroup(group, *run); },
-                [this, ending, index](bool) { placePrimaryBrowser(ending, index + 1); });
+    deps_.steps.placeLaunchedBrowserGroup(group, *ending->run,
+                                          [this, ending, index](bool) { placePrimaryBrowser(ending, index + 1); });
     return;
   }
   handOver(ending);

@@ -55,7 +55,10 @@ class DesktopRestoreVisit final : public DesktopVisit {
         const BrowserGroup& group, const std::vector<Rect>& screenFrames, double primaryHeight)>
         probeFirefox;
     std::function<bool(const BrowserGroup& group, LaunchRun& run)> placeBrowserWindows;
-    std::function<bool(const BrowserGroup& group, LaunchRun& run)> placeLaunchedBrowserGroup;
+    // Called on the main thread, unlike its neighbours: the attempts run on the placement queue and
+    // `done` runs on the main thread.
+    std::function<void(const BrowserGroup& group, LaunchRun& run, std::function<void(bool placed)> done)>
+        placeLaunchedBrowserGroup;
     std::function<bool(const ApplicationInfo& app, LaunchRun& run, const AppPlanFacts& facts)> planAppOnCurrentSpace;
     // The names of the applications it could not place.
     std::function<std::vector<std::string>(const std::vector<ApplicationInfo>& apps, int maxAttempts, LaunchRun& run,

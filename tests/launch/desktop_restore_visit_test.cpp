@@ -84,9 +84,9 @@ class RecordingSteps {
           call("placeFirefox:" + g.profileDirectory);
           return placeAnswer;
         },
-        [this](const BrowserGroup& g, LaunchRun&) {
+        [this](const BrowserGroup& g, LaunchRun&, std::function<void(bool)> done) {
           call("placeLaunched:" + std::string(json::enumText(g.browserType)));
-          return true;
+          main_.post([done] { done(true); });
         },
         [this](const ApplicationInfo& a, LaunchRun&, const AppPlanFacts&) {
           call("plan:" + a.name);
