@@ -164,12 +164,38 @@ QPoint rootOriginOf(xcb_connection_t* c, xcb_window_t w) {
   return at;
 }
 
-// Clicks at a point of the card window, given in its own coordinates.
-void clickOnCard(XPointer& pointer, QWidget& card, QPointF at) {
-  const QPoint root = card.mapToGlobal(at.toPoint());
+// The innermost window X finds at a root point, shapes counted: what a click there reaches.
+xcb_window_t windowAt(xcb_connection_t* c, QPoint at) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_window_t found = root;
+  for (int depth = 0; depth < 8; ++depth) {
+    auto* r = xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, root, found, static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y())),
+        nullptr);
+    const xcb_window_t child = r ? r->child : xcb_window_t{XCB_WINDOW_NONE};
+    free(r);
+    if (child == XCB_WINDOW_NONE) break;
+    found = child;
+  }
+  return found;
+}
+
+// Clicks at a point of the card window, given in its own coordinates, aimed by where X has the
+// window (Qt learns of a move a moment later), once a click there reaches the card: the manager
+// moves and resizes a taller card a moment after the card has taken its new shape.
+bool clickOnCard(xcb_connection_t* c, XPointer& pointer, QWidget& card, QPointF at) {
+  const auto window = static_cast<xcb_window_t>(card.winId());
+  QPoint root;
+  if (!waitWithEvents([&] {
+        root = rootOriginOf(c, window) + at.toPoint();
+        return windowAt(c, root) == window;
+      }))
+    return false;
   pointer.moveTo(root.x(), root.y());
   pointer.press();
   pointer.release();
+  return true;
 }
 
 TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysWorkOverAnotherProgram) {
@@ -235,7 +261,7 @@ TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysW
   surface.resetToRest();
   const auto cancelButton = surface.hostView()->contentSubview()->cancelControlRect();
   ASSERT_TRUE(cancelButton);
-  clickOnCard(pointer, cardWindow, cancelButton->center());
+  ASSERT_TRUE(clickOnCard(connection->conn(), pointer, cardWindow, cancelButton->center()));
   ASSERT_TRUE(waitWithEvents([&] { return hud.confirmingCancel(); }));
   ASSERT_TRUE(waitWithEvents([&] { return windows.activeWindow() == static_cast<WindowNumber>(card); }));
   keyboard.chord({0xff0d});  // Return
@@ -247,7 +273,7 @@ TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysW
   windows.activate(*terminal);
   ASSERT_TRUE(waitFor([&] { return windows.activeWindow() == terminal; }));
   surface.resetToRest();
-  clickOnCard(pointer, cardWindow, cardRect.bottomLeft() + QPointF(40, -8));
+  ASSERT_TRUE(clickOnCard(connection->conn(), pointer, cardWindow, cardRect.bottomLeft() + QPointF(40, -8)));
   ASSERT_TRUE(waitWithEvents([&] { return windows.activeWindow() == static_cast<WindowNumber>(card); }));
   EXPECT_FALSE(hud.confirmingCancel());
   keyboard.chord({0xff1b});  // Escape
@@ -267,11 +293,8 @@ TEST(LaunchCardOnOpenbox, IsShapedStaysAboveNewWindowsAndItsCancelButtonAndKeysW
     return asked && asked->contains(question->confirmCancel.toAlignedRect()) &&
            asked->contains(question->keepOpening.toAlignedRect());
   }));
-  // The taller card moved up; Qt's idea of where it is must be X's before the click is aimed.
-  ASSERT_TRUE(
-      waitWithEvents([&] { return cardWindow.mapToGlobal(QPoint(0, 0)) == rootOriginOf(connection->conn(), card); }));
   surface.resetToRest();
-  clickOnCard(pointer, cardWindow, question->confirmCancel.center());
+  ASSERT_TRUE(clickOnCard(connection->conn(), pointer, cardWindow, question->confirmCancel.center()));
   EXPECT_TRUE(waitWithEvents([&] { return cancels == 2; }));
   hud.dismiss();
   EXPECT_TRUE(xterm.terminate());
@@ -335,7 +358,10 @@ TEST(LaunchCardOnOpenbox, ComesUpOnTheMonitorUnderThePointer) {
         << "pointer at " << c.pointerAt.x() << "," << c.pointerAt.y() << ", card centred at "
         << rootCentreOf(connection->conn(), card).x() << "," << rootCentreOf(connection->conn(), card).y();
     hud.dismiss();
-    ASSERT_TRUE(waitWithEvents([&] { return !viewable(connection->conn(), card); }));
+    // Shown again only once the manager has withdrawn it: icewm drops the move of a window it
+    // is still letting go.
+    ASSERT_TRUE(
+        waitWithEvents([&] { return !viewable(connection->conn(), card) && withdrawn(connection->conn(), card); }));
   }
   pointer.moveTo(pointerWas.x(), pointerWas.y());
 }
