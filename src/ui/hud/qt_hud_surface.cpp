@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <cmath>
@@ -37,11 +38,30 @@ class CardWindow final : public LaunchHUDAnimationHostView {
     setWindowTitle(QStringLiteral("Launch card"));
   }
 
+  // Asks for a geometry and holds it. Qt sends nothing when its idea of the geometry is already
+  // the one asked, and that idea follows the manager's answers: asked tall, short and tall again,
+  // the manager's late answer to the first made the third a no-op, and its answer to the second
+  // then left the card short. A geometry the manager reports other than the one asked is asked
+  // again, a few times at most, so a manager that keeps its own is not fought.
+  void place(const QRect& r) {
+    asked_ = r;
+    reasks_ = 0;
+    setGeometry(r);
+  }
+
  protected:
   void showEvent(QShowEvent* e) override {
     if (clickedFocusable_ && windowHandle()) windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     clickedFocusable_ = false;
     LaunchHUDAnimationHostView::showEvent(e);
+  }
+  void moveEvent(QMoveEvent* e) override {
+    LaunchHUDAnimationHostView::moveEvent(e);
+    holdAsked();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    LaunchHUDAnimationHostView::resizeEvent(e);
+    holdAsked();
   }
   void enterEvent(QEnterEvent*) override {
     if (handlers_->pointerEntered) handlers_->pointerEntered();
@@ -64,8 +84,20 @@ class CardWindow final : public LaunchHUDAnimationHostView {
   }
 
  private:
+  void holdAsked() {
+    if (!asked_ || geometry() == *asked_ || reasks_ >= kReasks) return;
+    ++reasks_;
+    // After the event: the geometry is not changed from inside its own notification.
+    QTimer::singleShot(0, this, [this] {
+      if (asked_ && geometry() != *asked_) setGeometry(*asked_);
+    });
+  }
+
+  static constexpr int kReasks = 3;
   QtHudSurface::Handlers* handlers_;
   bool clickedFocusable_ = false;  // a click let the card take the focus until it shows again
+  std::optional<QRect> asked_;
+  int reasks_ = 0;
 };
 
 std::optional<HudKey> hudKey(const QKeyEvent& e) {
@@ -155,8 +187,9 @@ void QtHudSurface::shapeToCard() {
 void QtHudSurface::setFrame(const Rect& frame, bool redisplay) {
   if (!window_) return;
   const Rect r = flipRect(frame, primaryFlipLine());
-  window_->setGeometry(static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
-                       static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height)));
+  static_cast<CardWindow*>(window_.get())
+      ->place(QRect(static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
+                    static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))));
   shapeToCard();
   if (redisplay) window_->update();
 }
