@@ -235,7 +235,8 @@ void LaunchWiring::Parts::build() {
       CurrentSpaceLaunch::Dependencies{queues, d.hud, d.telemetry, d.notifications, browsers, *appLauncher,
                                        *browserProcesses, *browserPlacement, folderOpener(folders)});
   preparation = std::make_unique<WorkspacePreparation>(WorkspacePreparation::Dependencies{
-      queues, d.apps, d.ownWindow, [this](LaunchRun& run) { preflight.capturePreflightSnapshot(run); },
+      queues, d.apps, d.ownWindow,
+      [this](LaunchRun& run, DesktopReading* desktop) { preflight.capturePreflightSnapshot(run, desktop); },
       [this](const BrowserProfile& workspace) { quitter.quitPreviousWorkspaceApps(workspace); },
       [this](const BrowserProfile& workspace) { quitter.quitIrrelevantApps(workspace); },
       [this](LaunchRun& run) { credentials.applyEnvironmentCredentials(run.workspace(), run.credentials()); },
@@ -329,7 +330,9 @@ void LaunchWiring::attachAcrossSpaces(AcrossSpacesDependencies a) {
            bool skipWindowless) {
         return p.placementSteps->applyWindowFrames(apps, maxAttempts, run, onOwnDesktop, skipWindowless);
       },
-      [&p](const ApplicationInfo& app, LaunchRun& run) { p.appLauncher->launchConfiguredApp(app, run); },
+      [&p](const std::vector<ApplicationInfo>& apps, LaunchRun& run, std::function<void()> done) {
+        p.appLauncher->launchTogether(apps, run, std::move(done));
+      },
       folderOpener(p.folders)};
   p.visit = std::make_unique<DesktopRestoreVisit>(DesktopRestoreVisit::Dependencies{
       d.main, p.queues.placement(), d.global, d.hud, d.telemetry, d.notifications, d.settings, *p.launchLog,

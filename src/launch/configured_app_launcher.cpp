@@ -10,6 +10,7 @@
 #include "base/executor.h"
 #include "base/log.h"
 #include "launch/browser_url_delivery.h"
+#include "launch/desktop_reading.h"
 #include "launch/launch_queues.h"
 #include "launch/launch_run.h"
 #include "launch/launch_timings.h"
@@ -113,9 +114,9 @@ void ConfiguredAppLauncher::openDeeplinksLater(const std::vector<std::string>& l
 
 bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
                                             const std::map<std::string, std::string>& environment, bool withOptions,
-                                            LaunchRun& run) {
+                                            LaunchRun& run, DesktopReading& desktop) {
   const std::string key = launchItem(app).key;
-  if (startsOwnInstance(app, run)) {
+  if (startsOwnInstance(app, run, desktop)) {
     auto pids = deps_.applications.launch(app.path, {}, environment, exitReport(app, run));
     if (!pids) {
       log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + pids.error().message);
@@ -126,7 +127,7 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
     log::line("✅ Launched " + app.name + " in a window of its own");
     return true;
   }
-  auto opened = deps_.applications.open(app.path, environment, exitReport(app, run));
+  auto opened = deps_.applications.openAmong(desktop.running(), app.path, environment, exitReport(app, run));
   if (!opened) {
     log::line("❌ Failed to launch " + app.name + (withOptions ? " with options: " : ": ") + opened.error().message);
     run.verdicts.failed(launchItem(app), startFailure(app.name, opened.error()));
@@ -143,7 +144,8 @@ bool ConfiguredAppLauncher::openApplication(const ApplicationInfo& app,
   return true;
 }
 
-bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run) const {
+bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run,
+                                              DesktopReading& desktop) const {
   const auto identity = deps_.appIdentityAtPath(app.path);
   // A terminal opens a window for the entry; the user's own terminal is never taken for it.
   if (isTerminalApp(app, identity.value_or(""))) return true;
@@ -152,7 +154,7 @@ bool ConfiguredAppLauncher::startsOwnInstance(const ApplicationInfo& app, const 
   const auto others = run.launchedWindows.heldByOthers(launchItem(app).key).spawned;
   if (others.empty()) return false;
   bool running = false;
-  for (const auto& process : deps_.apps.runningApplications()) {
+  for (const auto& process : desktop.running()) {
     if (process.appIdentity != *identity) continue;
     if (!others.count(process.pid)) return false;
     running = true;
@@ -168,21 +170,23 @@ std::function<void(platform::ProcessExit)> ConfiguredAppLauncher::exitReport(con
   };
 }
 
-void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app, LaunchRun& run, const std::string& startupId) {
+void ConfiguredAppLauncher::launchApp(const ApplicationInfo& app, LaunchRun& run, DesktopReading& desktop,
+                                      const std::string& startupId) {
   std::vector<AppOption> options;
   for (const auto& o : app.customOptions)
     if (isUsable(o)) options.push_back(o);
   if (!options.empty()) {
-    launchAppWithOptions(app, options, run, startupId);
+    launchAppWithOptions(app, options, run, desktop, startupId);
     return;
   }
   auto environment = run.environment();
   if (!startupId.empty()) environment[LaunchedWindows::kStartupIdVariable] = startupId;
-  openApplication(app, environment, false, run);
+  openApplication(app, environment, false, run, desktop);
 }
 
 void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options,
-                                                 LaunchRun& run, const std::string& startupId) {
+                                                 LaunchRun& run, DesktopReading& desktop,
+                                                 const std::string& startupId) {
   const LaunchItem item = launchItem(app);
   const std::string& name = app.name;
   auto sorted = sortOptions(options, deps_.pathExists);
@@ -209,7 +213,7 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       case TerminalLaunchOutcome::openedWithoutCommand:
         run.verdicts.failed(item,
                             name + " was opened without its commands: this terminal takes no command from Larchwise");
-        openApplication(app, environment, false, run);
+        openApplication(app, environment, false, run, desktop);
         return;
       case TerminalLaunchOutcome::refused:
         run.verdicts.failed(item, name + " was not started: an environment variable name is not valid");
@@ -217,7 +221,7 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       case TerminalLaunchOutcome::failed:
         run.verdicts.failed(item,
                             name + " was opened without its commands: the terminal could not be started with them");
-        openApplication(app, environment, false, run);
+        openApplication(app, environment, false, run, desktop);
         return;
     }
   }
@@ -241,7 +245,7 @@ void ConfiguredAppLauncher::launchAppWithOptions(const ApplicationInfo& app, con
       log::line("   " + key + "=" + (sorted.secretKeys.count(key) ? "<hidden>" : value));
   }
   // Links alone take this road too: the application starts once and its links open once.
-  if (openApplication(app, environment, true, run)) openDeeplinksLater(sorted.deeplinks);
+  if (openApplication(app, environment, true, run, desktop)) openDeeplinksLater(sorted.deeplinks);
 }
 
 // ---- Configured applications and their placement ----
@@ -272,7 +276,8 @@ std::optional<std::pair<std::string, platform::WindowNumber>> ConfiguredAppLaunc
   return std::make_pair(windows.title(window).value_or(""), window);
 }
 
-void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, LaunchRun& run) {
+void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, LaunchRun& run,
+                                                std::shared_ptr<DesktopReading> desktop) {
   const std::string& name = app.name;
   // A cancelled or replaced launch starts nothing more.
   if (run.isStopped()) {
@@ -297,13 +302,15 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
     run.verdicts.settled(item);
     return;
   }
+  // A start alone reads the desktop for itself.
+  if (!desktop) desktop = std::make_shared<DesktopReading>(deps_.queues.windows(), deps_.apps);
   // The windows open now are not this start's: its placement must never take one of them.
   std::string startupId;
   const auto identity = deps_.appIdentityAtPath(app.path);
   // The Desktops in front now are the entry's: its windows belong there when they arrive after the
   // restore moved on.
   if (identity)
-    startupId = run.launchedWindows.beginStart(item.key, deps_.queues.windows(),
+    startupId = run.launchedWindows.beginStart(item.key, desktop->windows(),
                                                deps_.currentDesktops ? deps_.currentDesktops() : std::set<SpaceID>{});
   // The user's monitor for the application places the windows this start opens or brings forward,
   // as the entry's own monitor would; an entry with a place of its own keeps it.
@@ -318,7 +325,7 @@ void ConfiguredAppLauncher::launchConfiguredApp(const ApplicationInfo& app, Laun
   auto plan = placementPlan(placed);
   // Before the start: a program that does its work without a window may end at once.
   if (!plan.initialDelay()) run.verdicts.nothingToPlace(item);
-  launchApp(app, run, startupId);
+  launchApp(app, run, *desktop, startupId);
 
   auto flag = [](bool b) { return b ? "true" : "false"; };
   log::line("📊 Position restoration plan:");
@@ -461,19 +468,28 @@ void ConfiguredAppLauncher::placementStep(const ApplicationInfo& app, const Plac
       delay, [this, app, run = run.self()] { deps_.placement.applyArrangementIfCurrent(*run, app); });
 }
 
-void ConfiguredAppLauncher::launchEnabledApps(LaunchRun& run, std::function<void()> completion) {
+void ConfiguredAppLauncher::launchTogether(const std::vector<ApplicationInfo>& apps, LaunchRun& run,
+                                           std::function<void()> completion) {
   auto group = std::make_shared<DispatchGroup>();
   Executor& global = deps_.queues.global();
-  for (const auto& app : run.workspace().applications) {
-    if (!app.isEnabled) continue;
+  // Read by the first start that asks, after the batch began; no later batch sees it.
+  auto desktop = std::make_shared<DesktopReading>(deps_.queues.windows(), deps_.apps);
+  for (const auto& app : apps) {
     group->enter();
-    global.post([this, app, run = run.self(), group] {
-      launchConfiguredApp(app, *run);
+    global.post([this, app, run = run.self(), group, desktop] {
+      launchConfiguredApp(app, *run, desktop);
       group->leave();
     });
   }
   // Each call returns once its application was started; the placements follow on their own.
   if (completion) group->notify(global, std::move(completion));
+}
+
+void ConfiguredAppLauncher::launchEnabledApps(LaunchRun& run, std::function<void()> completion) {
+  std::vector<ApplicationInfo> enabled;
+  for (const auto& app : run.workspace().applications)
+    if (app.isEnabled) enabled.push_back(app);
+  launchTogether(enabled, run, std::move(completion));
 }
 
 }  // namespace lw

@@ -27,6 +27,7 @@
 namespace lw {
 
 class BrowserUrlDelivery;
+class DesktopReading;
 class LaunchQueues;
 class LaunchRun;
 class PlacementSteps;
@@ -100,14 +101,17 @@ class ConfiguredAppLauncher {
 
   // `startupId`: handed to the program as DESKTOP_STARTUP_ID (empty: none). The start gets the
   // run's credentials, and a process that ends badly within its wait is the entry's verdict.
-  void launchApp(const ApplicationInfo& app, LaunchRun& run, const std::string& startupId = {});
+  // `desktop`: the reading of the batch the start belongs to.
+  void launchApp(const ApplicationInfo& app, LaunchRun& run, DesktopReading& desktop,
+                 const std::string& startupId = {});
   void launchAppWithOptions(const ApplicationInfo& app, const std::vector<AppOption>& options, LaunchRun& run,
-                            const std::string& startupId = {});
+                            DesktopReading& desktop, const std::string& startupId = {});
   // "<name> is not installed", else "<name> could not be started: <why>".
   static std::string startFailure(const std::string& name, const Error& error);
 
   // Launches and places the application once its window arrives; returns without waiting.
-  void launchConfiguredApp(const ApplicationInfo& app, LaunchRun& run);
+  // `desktop`: the reading its batch of starts shares; none: the start reads for itself.
+  void launchConfiguredApp(const ApplicationInfo& app, LaunchRun& run, std::shared_ptr<DesktopReading> desktop = {});
   // `waited`: how long its window took to arrive.
   void scheduleAppPositionRestore(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run,
                                   Seconds waited);
@@ -118,6 +122,9 @@ class ConfiguredAppLauncher {
   // returns at once; `completion` runs on that queue once each launch call has returned. No worker
   // waits for the others, so a queue that is saturated or shutting down strands nothing.
   void launchEnabledApps(LaunchRun& run, std::function<void()> completion);
+  // The same for these applications: one batch of starts, sharing one reading of the windows and
+  // processes, taken once the batch began.
+  void launchTogether(const std::vector<ApplicationInfo>& apps, LaunchRun& run, std::function<void()> completion);
 
  private:
   void placeWhenWindowArrives(const ApplicationInfo& app, const PlacementPlan& plan, LaunchRun& run);
@@ -130,12 +137,12 @@ class ConfiguredAppLauncher {
   void openDeeplinksLater(const std::vector<std::string>& links);
   // Opens the application or brings its running instance forward; false (recorded) when it failed.
   bool openApplication(const ApplicationInfo& app, const std::map<std::string, std::string>& environment,
-                       bool withOptions, LaunchRun& run);
+                       bool withOptions, LaunchRun& run, DesktopReading& desktop);
   std::function<void(platform::ProcessExit)> exitReport(const ApplicationInfo& app, LaunchRun& run);
   // Whether the entry starts an instance of its own rather than bringing a running one forward: a
   // terminal always, another application when every instance running was started for another
   // entry of the launch.
-  bool startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run) const;
+  bool startsOwnInstance(const ApplicationInfo& app, const LaunchRun& run, DesktopReading& desktop) const;
 
   Dependencies deps_;
   std::mutex arrivedLock_;

@@ -231,25 +231,23 @@ void DesktopRestoreVisit::launchApps(const std::shared_ptr<Visit>& visit) {
         }
         visit->restore().launchList = std::move(chosen);
         if (!visit->restore().launchList.empty()) visit->run->recordPhase("launch-apps");
-        // The launches start together; the visit goes on once every one of them has returned.
-        auto started = std::make_shared<DispatchGroup>();
-        for (const auto& app : visit->restore().launchList) {
-          started->enter();
-          deps_.global.post([this, started, copy = launchCopy(app), run = visit->run] {
-            deps_.steps.launchConfiguredApp(copy, *run);
-            started->leave();
-          });
-        }
-        started->notify(deps_.main, [this, visit] {
-          deps_.steps.waitForAppWindows(
-              visit->restore().launchList, *visit->run, launch_timings::desktopWindowsBound, [this, visit] {
-                onPlacement(
-                    [this, apps = visit->restore().launchList, run = visit->run] {
-                      return deps_.steps.applyWindowFrames(apps, launch_timings::frameReadAttempts, *run, true, false);
-                    },
-                    [visit](std::vector<std::string>) { visit->answer(true); });
-              });
-        });
+        // The launches start together, on this Desktop's own reading of the desktop; the visit goes
+        // on once every one of them has returned.
+        std::vector<ApplicationInfo> copies;
+        for (const auto& app : visit->restore().launchList) copies.push_back(launchCopy(app));
+        deps_.steps.launchConfiguredApps(copies, *visit->run,
+                                         [this, visit] { deps_.main.post([this, visit] { waitForWindows(visit); }); });
+      });
+}
+
+void DesktopRestoreVisit::waitForWindows(const std::shared_ptr<Visit>& visit) {
+  deps_.steps.waitForAppWindows(
+      visit->restore().launchList, *visit->run, launch_timings::desktopWindowsBound, [this, visit] {
+        onPlacement(
+            [this, apps = visit->restore().launchList, run = visit->run] {
+              return deps_.steps.applyWindowFrames(apps, launch_timings::frameReadAttempts, *run, true, false);
+            },
+            [visit](std::vector<std::string>) { visit->answer(true); });
       });
 }
 

@@ -65,8 +65,11 @@ class DesktopRestoreVisit final : public DesktopVisit {
                                            bool onOwnDesktop, bool skipWindowless)>
         applyWindowFrames;
 
-    // On a worker thread; they may block it.
-    std::function<void(const ApplicationInfo& app, LaunchRun& run)> launchConfiguredApp;
+    // Starts the applications together, sharing one reading of the desktop; `done` (on any thread)
+    // once each start returned.
+    std::function<void(const std::vector<ApplicationInfo>& apps, LaunchRun& run, std::function<void()> done)>
+        launchConfiguredApps;
+    // On a worker thread; it may block it.
     // Opens the folders and records a folder that could not be opened.
     std::function<void(LaunchRun& run)> openFileManagerFolders;
   };
@@ -118,6 +121,8 @@ class DesktopRestoreVisit final : public DesktopVisit {
   void launchBrowsers(const std::shared_ptr<Visit>& visit, std::size_t index);
   void sweepFirefox(const std::shared_ptr<Visit>& visit, std::size_t index);
   void launchApps(const std::shared_ptr<Visit>& visit);
+  // Once the starts returned: waits for their windows, then frames them.
+  void waitForWindows(const std::shared_ptr<Visit>& visit);
   void sweepElsewhere(const std::shared_ptr<Visit>& visit);
   struct Ending;
   void settle(const std::shared_ptr<Ending>& ending);

@@ -5,6 +5,7 @@
 
 #include "base/dispatch_group.h"
 #include "base/log.h"
+#include "launch/desktop_reading.h"
 #include "launch/launch_queues.h"
 #include "launch/launch_run.h"
 #include "launch/launch_services.h"
@@ -21,8 +22,13 @@ bool unminimizeWindowsOf(platform::WindowSystem& windows, const std::vector<plat
   auto app = std::find_if(running.begin(), running.end(),
                           [&](const platform::RunningApplication& a) { return a.appIdentity == identity; });
   if (app == running.end()) return false;
+  return unminimizeWindows(windows, windows.windowsOfProcess(app->pid), identity);
+}
+
+bool unminimizeWindows(platform::WindowSystem& windows, const std::vector<platform::WindowNumber>& own,
+                       const std::string& identity) {
   bool restored = false;
-  for (auto window : windows.windowsOfProcess(app->pid)) {
+  for (auto window : own) {
     auto minimized = windows.isMinimized(window);
     if (!minimized || !*minimized) continue;
     if (windows.setMinimized(window, false)) {
@@ -42,14 +48,16 @@ WorkspacePreparation::WorkspacePreparation(Dependencies deps) : deps_(std::move(
 void WorkspacePreparation::prepare(LaunchRun& run, std::function<void(bool)> then) {
   const BrowserProfile& workspace = run.workspace();
   bool restored = false;
+  // One read of every window and process for all the workspace's applications, shared with the
+  // preflight while nothing changed.
+  DesktopReading desktop(deps_.queues.windows(), deps_.apps);
   if (workspace.leaveMinimizedApps) {
     log::event("🪟", "LAUNCH",
                "'Leave minimized apps' is on for '" + workspace.name + "' — skipping the deminiaturize pre-pass");
   } else {
-    std::optional<std::vector<platform::RunningApplication>> running;
     auto unminimize = [&](const std::string& identity) {
-      if (!running) running = deps_.apps.runningApplications();
-      return unminimizeWindowsOf(deps_.queues.windows(), *running, identity);
+      auto app = desktop.application(identity);
+      return app && unminimizeWindows(deps_.queues.windows(), desktop.windowsOf(app->pid), identity);
     };
     for (const auto& app : workspace.applications) {
       if (!app.isEnabled) continue;
@@ -59,7 +67,7 @@ void WorkspacePreparation::prepare(LaunchRun& run, std::function<void(bool)> the
       if (auto id = appIdentity(workspace.browsers.front().browserType))
         restored = unminimize(std::string(*id)) || restored;
   }
-  if (!restored) return afterUnminimize(run, std::move(then));
+  if (!restored) return afterUnminimize(run, std::move(then), &desktop);
   // Restored windows need a moment before they are read; the main thread does not wait for it.
   run.recordPhase("deminiaturize");
   deps_.queues.main().postAfter(launch_timings::afterUnminimize, [this, run = run.self(), then = std::move(then)] {
@@ -67,7 +75,7 @@ void WorkspacePreparation::prepare(LaunchRun& run, std::function<void(bool)> the
       log::event("⏭️", "RESTORE", "superseded before preparation — restore " + std::to_string(run->number()));
       return;
     }
-    afterUnminimize(*run, then);
+    afterUnminimize(*run, then, nullptr);
   });
 }
 
@@ -78,8 +86,8 @@ void WorkspacePreparation::minimizeOwnWindow(LaunchRun& run) {
   log::line("✅ Larchwise app minimized");
 }
 
-void WorkspacePreparation::afterUnminimize(LaunchRun& run, std::function<void(bool)> then) {
-  if (deps_.capturePreflight) deps_.capturePreflight(run);
+void WorkspacePreparation::afterUnminimize(LaunchRun& run, std::function<void(bool)> then, DesktopReading* desktop) {
+  if (deps_.capturePreflight) deps_.capturePreflight(run, desktop);
   minimizeOwnWindow(run);
 
   const BrowserProfile& workspace = run.workspace();

@@ -10,22 +10,26 @@
 #include <vector>
 
 #include "launch/launch_stages.h"
+#include "platform/windows/window_system.h"
 
 namespace lw {
 
+class DesktopReading;
 class LaunchQueues;
 class OwnWindow;
 struct BrowserProfile;
 namespace platform {
 class RunningApplications;
 struct RunningApplication;
-class WindowSystem;
 }  // namespace platform
 
 // Restores the minimised windows of the first running application with this identity; true when
 // one was restored.
 bool unminimizeWindowsOf(platform::WindowSystem& windows, const std::vector<platform::RunningApplication>& running,
                          const std::string& identity);
+// The same for the application's windows read already (`own`).
+bool unminimizeWindows(platform::WindowSystem& windows, const std::vector<platform::WindowNumber>& own,
+                       const std::string& identity);
 
 class WorkspacePreparation final : public LaunchPreparation {
  public:
@@ -34,7 +38,8 @@ class WorkspacePreparation final : public LaunchPreparation {
     platform::RunningApplications& apps;
     OwnWindow& ownWindow;
     // Reads the windows of the workspace's running applications into the run (`PreflightSnapshots`).
-    std::function<void(LaunchRun& run)> capturePreflight;
+    // `desktop`: the preparation's own reading while nothing changed since; none: read anew.
+    std::function<void(LaunchRun& run, DesktopReading* desktop)> capturePreflight;
     // Quits the running instances of the workspace's own applications and the other known browsers.
     std::function<void(const BrowserProfile& workspace)> quitPreviousWorkspaceApps;
     // Quits the regular applications outside the workspace and its keep-open list.
@@ -49,7 +54,7 @@ class WorkspacePreparation final : public LaunchPreparation {
   void prepare(LaunchRun& run, std::function<void(bool appsWereQuit)> then) override;
 
  private:
-  void afterUnminimize(LaunchRun& run, std::function<void(bool)> then);
+  void afterUnminimize(LaunchRun& run, std::function<void(bool)> then, DesktopReading* desktop);
   void minimizeOwnWindow(LaunchRun& run);
 
   Dependencies deps_;

@@ -8,8 +8,13 @@ namespace lw {
 std::string LaunchedWindows::beginStart(const std::string& key, const platform::WindowSystem& windows,
                                         std::set<SpaceID> desktops) {
   auto order = windows.stackingOrder();
+  return beginStart(key, std::set<platform::WindowNumber>(order.begin(), order.end()), std::move(desktops));
+}
+
+std::string LaunchedWindows::beginStart(const std::string& key, std::set<platform::WindowNumber> before,
+                                        std::set<SpaceID> desktops) {
   Start start;
-  start.windows.before = {order.begin(), order.end()};
+  start.windows.before = std::move(before);
   start.desktops = std::move(desktops);
   std::lock_guard guard(lock_);
   // No timestamp of a user event started it: TIME0 says so to the window manager.

@@ -42,6 +42,9 @@ class LaunchedWindows {
   // started with.
   std::string beginStart(const std::string& key, const platform::WindowSystem& windows,
                          std::set<SpaceID> desktops = {});
+  // The same with the windows read already (one read serves a batch of starts).
+  std::string beginStart(const std::string& key, std::set<platform::WindowNumber> before,
+                         std::set<SpaceID> desktops = {});
   // What the start begun last for the entry did; nothing when none was begun.
   void recordSpawned(const std::string& key, pid_t pid);
   void recordBroughtForward(const std::string& key, pid_t pid);

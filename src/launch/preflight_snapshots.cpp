@@ -3,6 +3,7 @@
 #include <set>
 
 #include "base/log.h"
+#include "launch/desktop_reading.h"
 #include "launch/launch_run.h"
 #include "model/browser_profile.h"
 #include "platform/apps/running_applications.h"
@@ -14,7 +15,7 @@ namespace lw {
 
 using platform::WindowNumber;
 
-void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run) {
+void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run, DesktopReading* desktop) {
   run.recordPhase("preflight-read");
   const BrowserProfile& profile = run.workspace();
   if (!deps_.windows.isTrusted()) {
@@ -33,14 +34,15 @@ void PreflightSnapshots::capturePreflightSnapshot(LaunchRun& run) {
   std::vector<Rect> screenFrames;
   for (const auto& d : displays) screenFrames.push_back(d.frame);
   const double primaryHeight = primaryScreenHeight(displays);
-  const auto running = deps_.apps.runningApplications();
+  // One read of every window and process for all the identities.
+  std::optional<DesktopReading> own;
+  if (!desktop) desktop = &own.emplace(deps_.windows, deps_.apps);
 
   for (const auto& identity : identities) {
-    auto app = std::find_if(running.begin(), running.end(),
-                            [&](const platform::RunningApplication& a) { return a.appIdentity == identity; });
-    if (app == running.end()) continue;
+    auto app = desktop->application(identity);
+    if (!app) continue;
     std::vector<WindowNumber> windows;
-    for (WindowNumber w : deps_.windows.windowsOfProcess(app->pid))
+    for (WindowNumber w : desktop->windowsOf(app->pid))
       if (deps_.windows.kind(w) == platform::WindowKind::standard) windows.push_back(w);
     if (windows.empty()) continue;
 

@@ -14,6 +14,7 @@
 
 namespace lw {
 
+class DesktopReading;
 class LaunchRun;
 namespace platform {
 class DisplaySource;
@@ -32,8 +33,9 @@ class PreflightSnapshots {
   explicit PreflightSnapshots(Dependencies deps) : deps_(std::move(deps)) {}
 
   // Fills the run's preflight windows: per running application of its workspace, its real
-  // windows largest first (all its windows when none is real).
-  void capturePreflightSnapshot(LaunchRun& run);
+  // windows largest first (all its windows when none is real). `desktop`: a reading of the windows
+  // and processes taken just before; none: read here.
+  void capturePreflightSnapshot(LaunchRun& run, DesktopReading* desktop = nullptr);
   // The cached windows of the application, or nothing when the entry is missing, of another
   // process (dropped), or a cached window no longer answers (dropped).
   std::vector<platform::WindowNumber> validatePreflightEntry(LaunchRun& run, const std::string& appIdentity, pid_t pid);

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/serial_queue.h"
 #include "launch/browser_url_delivery.h"
+#include "launch/desktop_reading.h"
 #include "launch/launch_items.h"
 #include "launch/terminal_launcher.h"
 #include "model/browser_profile.h"
@@ -143,7 +144,10 @@ struct ConfiguredAppFixture : ::testing::Test, testing::LaunchPeers {
   ConfiguredAppFixture() { run->credentials().set("AWS_PROFILE", "work"); }
   ~ConfiguredAppFixture() override { queues.stop(); }
 
-  void launchApp(const ApplicationInfo& app) { launcher.launchApp(app, *run); }
+  void launchApp(const ApplicationInfo& app) {
+    DesktopReading desktop(rig.windows, rig.apps);
+    launcher.launchApp(app, *run, desktop);
+  }
   std::vector<std::string> failedNames() const {
     std::vector<std::string> out;
     for (const auto& f : run->verdicts.failedApps()) out.push_back(f.name);
@@ -350,6 +354,73 @@ TEST_F(ConfiguredAppFixture, ACancelledLaunchStartsNothingMore) {
   rig.main.advanceBy(Seconds(5));
   EXPECT_TRUE(applications.calls().empty());
   EXPECT_TRUE(placement.calls().empty());
+}
+
+// A restore across Desktops starts each Desktop's entries as one batch, then switches: the batch
+// after the switch must neither reuse the reading nor take the Desktop of the one before.
+TEST_F(ConfiguredAppFixture, EachBatchOfStartsReadsTheDesktopOnceWhenItBeginsAndNoLaterBatchUsesIt) {
+  // Forty windows of other programs are open: reading them per application would grow with both.
+  for (platform::WindowNumber w = 1; w <= 40; ++w) {
+    rig.windows.addWindow({.number = w, .pid = static_cast<pid_t>(1000 + w), .frame = {0, 0, 400, 300}});
+    rig.apps.add({.pid = static_cast<pid_t>(1000 + w), .appIdentity = "other" + std::to_string(w)});
+  }
+  std::atomic<SpaceID> inFront = 1;
+  ConfiguredAppLauncher identified{{queues,
+                                    applications,
+                                    rig.apps,
+                                    terminals,
+                                    urls,
+                                    placement,
+                                    [](const std::string& path) -> std::optional<std::string> { return path; },
+                                    exists,
+                                    {},
+                                    [&] { return std::set<SpaceID>{inFront.load()}; }}};
+  // The window waits the starts register answer on the placement queue: held until the count.
+  std::promise<void> release;
+  queues.placement().post([held = release.get_future().share()] { held.wait(); });
+  std::vector<ApplicationInfo> apps;
+  for (int i = 0; i < 6; ++i) apps.push_back(configuredApp("App", "/apps/" + std::to_string(i)));
+  auto reads = [&] { return std::pair{rig.apps.reads(), rig.windows.wholeReads()}; };
+  auto readsOf = [&](auto&& batch) {
+    const auto before = reads();
+    batch();
+    global.runUntilIdle();
+    return std::pair{reads().first - before.first, reads().second - before.second};
+  };
+  auto one = rig.run({}, 2);
+  const auto oneApp = readsOf([&] { identified.launchTogether({apps[0]}, *one, {}); });
+  EXPECT_EQ(oneApp, (std::pair{1, 1}));
+  auto six = rig.run({}, 3);
+  EXPECT_EQ(readsOf([&] { identified.launchTogether(apps, *six, {}); }), oneApp)
+      << "six applications started together read the desktop as often as one";
+  for (const auto& app : apps) {
+    auto start = six->launchedWindows.startOf(launchItem(app).key);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->windows.before.size(), 40u) << "every open window is left out of the start's own";
+  }
+
+  // The next Desktop's batch reads again, once it begins: a window that came after the previous
+  // batch (the first Desktop's late terminal), even after this one was asked for, is not one of its
+  // starts', and each batch keeps the Desktop it started on.
+  auto across = rig.run({}, 4);
+  const auto firstDesktop = readsOf([&] { identified.launchTogether({apps[0], apps[1]}, *across, {}); });
+  rig.windows.addWindow({.number = 41, .pid = 2041, .frame = {0, 0, 400, 300}});
+  inFront = 2;
+  const auto secondDesktop = readsOf([&] {
+    identified.launchTogether({apps[2], apps[3]}, *across, {});
+    rig.windows.addWindow({.number = 42, .pid = 2042, .frame = {0, 0, 400, 300}});
+  });
+  EXPECT_EQ(firstDesktop, oneApp);
+  EXPECT_EQ(secondDesktop, oneApp);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    auto start = across->launchedWindows.startOf(launchItem(apps[i]).key);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->desktops, std::set<SpaceID>{i < 2 ? SpaceID{1} : SpaceID{2}});
+    EXPECT_EQ(start->windows.before.count(41) + start->windows.before.count(42), i < 2 ? 0u : 2u);
+  }
+  release.set_value();
+  drainPlacement();
 }
 
 TEST_F(ConfiguredAppFixture, EnabledAppsStartTogetherAndTheCompletionComesWhenEachStarted) {

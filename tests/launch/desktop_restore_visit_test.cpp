@@ -96,10 +96,13 @@ class RecordingSteps {
           call("frames:" + names(apps) + ":" + std::to_string(attempts) + (own ? ":own" : "") + (skip ? ":skip" : ""));
           return notPlaced;
         },
-        [this](const ApplicationInfo& a, LaunchRun&) {
-          bool bare = a.preferredMonitor == kAnyMonitor && a.windowArrangement == WindowArrangement::none &&
-                      !a.preferredDesktop && !a.savedWindowPosition && !a.savedWindowSize;
-          call("launch:" + a.name + (bare ? "" : ":with-placement"));
+        [this](const std::vector<ApplicationInfo>& apps, LaunchRun&, std::function<void()> done) {
+          for (const auto& a : apps) {
+            bool bare = a.preferredMonitor == kAnyMonitor && a.windowArrangement == WindowArrangement::none &&
+                        !a.preferredDesktop && !a.savedWindowPosition && !a.savedWindowSize;
+            call("launch:" + a.name + (bare ? "" : ":with-placement"));
+          }
+          done();
         },
         [this](LaunchRun&) { call("folders"); },
     };

@@ -51,7 +51,7 @@ class RecordingLaunchSteps {
     return {queues,
             apps,
             ownWindow,
-            [this](LaunchRun& run) {
+            [this](LaunchRun& run, DesktopReading*) {
               record("preflight", run.workspace(), run.number());
               if (onPreflight) onPreflight(run);
             },

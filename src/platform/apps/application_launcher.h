@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/apps/running_applications.h"
 #include "platform/process/process_runner.h"
 #include "platform/process_id.h"
 
@@ -37,6 +38,11 @@ class ApplicationLauncher {
   // hears how the started process ended).
   virtual Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment,
                               std::function<void(ProcessExit)> onExit = {}) = 0;
+  // The same among the running applications the caller has read already: a launch reads them once
+  // for all its starts.
+  virtual Result<Opened> openAmong(const std::vector<RunningApplication>& running, const std::string& path,
+                                   const EnvironmentOverlay& environment,
+                                   std::function<void(ProcessExit)> onExit = {}) = 0;
   // Starts a command line that the caller built (a browser with its switches).
   virtual Result<pid_t> start(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                               std::function<void(ProcessExit)> onExit = {}) = 0;

@@ -37,6 +37,11 @@ class FakeApplicationLauncher final : public ApplicationLauncher {
     exitHandlers.push_back(std::move(onExit));
     return Opened{nextPidLocked(), false};
   }
+  Result<Opened> openAmong(const std::vector<RunningApplication>&, const std::string& path,
+                           const EnvironmentOverlay& environment,
+                           std::function<void(ProcessExit)> onExit = {}) override {
+    return open(path, environment, std::move(onExit));
+  }
   Result<pid_t> start(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                       std::function<void(ProcessExit)> onExit) override {
     record({"start", argv, environment});

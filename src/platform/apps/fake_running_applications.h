@@ -32,7 +32,13 @@ class FakeRunningApplications final : public RunningApplications {
 
   std::vector<RunningApplication> runningApplications() const override {
     std::lock_guard lock(mutex_);
+    ++reads_;
     return apps_;
+  }
+  // How many times the whole table was read.
+  int reads() const {
+    std::lock_guard lock(mutex_);
+    return reads_;
   }
   std::optional<RunningApplication> application(pid_t pid) const override {
     std::lock_guard lock(mutex_);
@@ -66,6 +72,7 @@ class FakeRunningApplications final : public RunningApplications {
   mutable std::mutex mutex_;
   std::vector<RunningApplication> apps_;
   std::vector<std::string> requests_;
+  mutable int reads_ = 0;
 };
 
 }  // namespace lw::platform

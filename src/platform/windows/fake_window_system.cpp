@@ -69,6 +69,11 @@ int FakeWindowSystem::listQueries() const {
   return listQueries_;
 }
 
+int FakeWindowSystem::wholeReads() const {
+  std::lock_guard lock(mutex_);
+  return wholeReads_;
+}
+
 const FakeWindowSystem::Window* FakeWindowSystem::find(WindowNumber number) const {
   auto it = std::find_if(stack_.begin(), stack_.end(), [&](const Window& w) { return w.number == number; });
   return it == stack_.end() ? nullptr : &*it;
@@ -108,6 +113,7 @@ std::vector<WindowListEntry> FakeWindowSystem::describeWindows(const std::vector
 
 std::vector<WindowNumber> FakeWindowSystem::stackingOrder() const {
   std::lock_guard lock(mutex_);
+  ++wholeReads_;
   std::vector<WindowNumber> out;
   for (const auto& w : stack_) out.push_back(w.number);
   return out;
@@ -115,10 +121,20 @@ std::vector<WindowNumber> FakeWindowSystem::stackingOrder() const {
 
 std::vector<WindowNumber> FakeWindowSystem::windowsOfProcess(pid_t pid) const {
   std::lock_guard lock(mutex_);
+  ++wholeReads_;
   std::vector<WindowNumber> out;
   // The manager's own order is oldest first, the reverse of the stacking list here.
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
     if (it->pid == pid) out.push_back(it->number);
+  return out;
+}
+
+std::map<pid_t, std::vector<WindowNumber>> FakeWindowSystem::windowsOfProcesses() const {
+  std::lock_guard lock(mutex_);
+  ++wholeReads_;
+  std::map<pid_t, std::vector<WindowNumber>> out;
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (it->pid > 0) out[it->pid].push_back(it->number);
   return out;
 }
 

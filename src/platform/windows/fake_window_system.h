@@ -52,12 +52,15 @@ class FakeWindowSystem final : public WindowSystem, public WindowArrivalSource {
   void clearCalls();
   // How many times the list was read; the cache tests count queries with it.
   int listQueries() const;
+  // How many times every managed window was gone through for its order or its process.
+  int wholeReads() const;
 
   bool isTrusted() const override { return trusted_; }
   std::vector<WindowListEntry> windowList(bool onScreenOnly) const override;
   std::vector<WindowListEntry> describeWindows(const std::vector<WindowNumber>& windows) const override;
   std::vector<WindowNumber> stackingOrder() const override;
   std::vector<WindowNumber> windowsOfProcess(pid_t pid) const override;
+  std::map<pid_t, std::vector<WindowNumber>> windowsOfProcesses() const override;
   std::optional<pid_t> pidOfWindow(WindowNumber window) const override;
   std::optional<WindowKind> kind(WindowNumber window) const override;
   std::optional<std::string> title(WindowNumber window) const override;
@@ -99,6 +102,7 @@ class FakeWindowSystem final : public WindowSystem, public WindowArrivalSource {
   std::atomic<bool> announceArrivals_ = false;
   ObserverList<const std::vector<WindowArrival>&> arrived_;
   mutable int listQueries_ = 0;
+  mutable int wholeReads_ = 0;
 };
 
 }  // namespace lw::platform

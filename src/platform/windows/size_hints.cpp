@@ -53,6 +53,14 @@ std::optional<bool> WindowSystem::isSizeSettable(WindowNumber window) const {
   return !hints->fixedSize();
 }
 
+// A backend without a batched read asks window by window.
+std::map<pid_t, std::vector<WindowNumber>> WindowSystem::windowsOfProcesses() const {
+  std::map<pid_t, std::vector<WindowNumber>> out;
+  for (auto w : stackingOrder())
+    if (auto pid = pidOfWindow(w); pid && !out.count(*pid)) out[*pid] = windowsOfProcess(*pid);
+  return out;
+}
+
 // Backends whose writes take effect at once answer right away.
 std::vector<std::optional<std::string>> WindowSystem::startupIds(const std::vector<WindowNumber>& windows) const {
   std::vector<std::optional<std::string>> out;

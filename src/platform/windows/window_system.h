@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ class WindowSystem {
   virtual std::vector<WindowNumber> stackingOrder() const = 0;
   // The managed windows of a process in the order the window manager keeps them (oldest first).
   virtual std::vector<WindowNumber> windowsOfProcess(pid_t pid) const = 0;
+  // The same for every process that owns a managed window, from one read of the whole list.
+  virtual std::map<pid_t, std::vector<WindowNumber>> windowsOfProcesses() const;
   virtual std::optional<pid_t> pidOfWindow(WindowNumber window) const = 0;
 
   virtual std::optional<WindowKind> kind(WindowNumber window) const = 0;

@@ -57,8 +57,14 @@ Result<std::vector<pid_t>> DesktopApplicationLauncher::launch(const std::string&
 Result<ApplicationLauncher::Opened> DesktopApplicationLauncher::open(const std::string& path,
                                                                      const EnvironmentOverlay& environment,
                                                                      std::function<void(ProcessExit)> onExit) {
+  return openAmong(apps_.runningApplications(), path, environment, std::move(onExit));
+}
+
+Result<ApplicationLauncher::Opened> DesktopApplicationLauncher::openAmong(
+    const std::vector<RunningApplication>& running, const std::string& path, const EnvironmentOverlay& environment,
+    std::function<void(ProcessExit)> onExit) {
   auto identity = apps::appIdentityAtPath(path);
-  for (const auto& app : apps_.runningApplications()) {
+  for (const auto& app : running) {
     bool same = identity ? app.appIdentity == identity : app.bundlePath == path;
     if (!same) continue;
     if (!apps_.activate(app.pid)) return Error{app.localizedName + " runs but could not be brought forward"};

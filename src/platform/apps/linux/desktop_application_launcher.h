@@ -21,6 +21,9 @@ class DesktopApplicationLauncher final : public ApplicationLauncher {
                                     std::function<void(ProcessExit)> onExit = {}) override;
   Result<Opened> open(const std::string& path, const EnvironmentOverlay& environment,
                       std::function<void(ProcessExit)> onExit = {}) override;
+  Result<Opened> openAmong(const std::vector<RunningApplication>& running, const std::string& path,
+                           const EnvironmentOverlay& environment,
+                           std::function<void(ProcessExit)> onExit = {}) override;
   Result<pid_t> start(const std::vector<std::string>& argv, const EnvironmentOverlay& environment,
                       std::function<void(ProcessExit)> onExit = {}) override;
   bool activate(pid_t pid) override;

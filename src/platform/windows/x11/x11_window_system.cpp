@@ -542,7 +542,13 @@ std::vector<WindowNumber> X11WindowSystem::stackingOrder() const {
 }
 
 std::vector<WindowNumber> X11WindowSystem::windowsOfProcess(pid_t pid) const {
-  std::vector<WindowNumber> out;
+  auto all = windowsOfProcesses();
+  auto it = all.find(pid);
+  return it == all.end() ? std::vector<WindowNumber>{} : std::move(it->second);
+}
+
+std::map<pid_t, std::vector<WindowNumber>> X11WindowSystem::windowsOfProcesses() const {
+  std::map<pid_t, std::vector<WindowNumber>> out;
   auto& x = *impl_->x;
   if (!x.ok()) return out;
   auto managed = ClientLists::read(x).managed();
@@ -558,8 +564,8 @@ std::vector<WindowNumber> X11WindowSystem::windowsOfProcess(pid_t pid) const {
     auto p = x.cardinalsReply(cookies[i].pid);
     auto machine = x.textReply(cookies[i].machine);
     auto types = x.cardinalsReply(cookies[i].types).value_or(std::vector<std::uint32_t>{});
-    if (Impl::trustedPid(p, machine) == pid && !has(types, impl_->e()->_NET_WM_WINDOW_TYPE_DESKTOP))
-      out.push_back(managed[i]);
+    auto pid = Impl::trustedPid(p, machine);
+    if (pid && !has(types, impl_->e()->_NET_WM_WINDOW_TYPE_DESKTOP)) out[*pid].push_back(managed[i]);
   }
   return out;
 }

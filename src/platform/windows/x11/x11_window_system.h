@@ -24,6 +24,7 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<WindowListEntry> describeWindows(const std::vector<WindowNumber>& windows) const override;
   std::vector<WindowNumber> stackingOrder() const override;
   std::vector<WindowNumber> windowsOfProcess(pid_t pid) const override;
+  std::map<pid_t, std::vector<WindowNumber>> windowsOfProcesses() const override;
   std::optional<pid_t> pidOfWindow(WindowNumber window) const override;
   std::optional<WindowKind> kind(WindowNumber window) const override;
   std::optional<std::string> title(WindowNumber window) const override;
