@@ -343,6 +343,8 @@ TEST_F(MainWindowWithEditor, TheTitleTakesEachWorkspacesColour) {
     select(p.id);
     QLabel* title = editorOf(*window)->nameLabel();
     EXPECT_EQ(inkOf(title, title->palette().color(QPalette::Window)), qColor(p.profileColor));
+    // A style sheet on the editor would send every row below it through the style sheet engine.
+    EXPECT_TRUE(editorOf(*window)->styleSheet().isEmpty());
   }
 }
 

@@ -1,10 +1,10 @@
 #include "ui/editor/profile_detail_view.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -109,7 +109,6 @@ Binding<bool> flagBinding(bool& flag) { return Binding<bool>::to(flag); }
 ProfileDetailView::ProfileDetailView(const BrowserProfile& profile, WorkspaceEditorServices& services, QWidget* parent)
     : QWidget(parent), services_(services) {
   setObjectName("profileDetailView");
-  setAttribute(Qt::WA_StyledBackground, true);
   ProfileManager& store = services.store;
   model_ = std::make_unique<ProfileDetailModel>(
       profile, ProfileDetailModel::Dependencies{[&store](const BrowserProfile& p) { return store.updateProfile(p); },
@@ -129,8 +128,6 @@ ProfileDetailView::ProfileDetailView(const BrowserProfile& profile, WorkspaceEdi
   column->addWidget(pages_, 1);
 
   replaced_ = model_->observeReplacement([this] { refresh(); });
-  styledFor_ = QApplication::palette();
-  qApp->installEventFilter(this);
   storeChanges_ = store.observeDidChange([this](ProfileManager::Property property) {
     // This computer's Desktop-conflict choice lives in the overlays, not in the workspace.
     if (property == ProfileManager::Property::deviceOverlays) refresh();
@@ -450,19 +447,23 @@ void ProfileDetailView::showSaveFailure(const SaveResult& saved) {
   showSaveFailureAlert(window(), tr("Your last changes to this workspace were not saved and have been undone."), saved);
 }
 
+// The tint is painted and the name's colour is its palette: a style sheet here would send every
+// widget below through the style sheet engine, which made each workspace shown cost many times more.
 void ProfileDetailView::applyColors() {
   const ProfileColor color = model_->editedProfile().profileColor;
   if (shownColor_ == color) return;
   shownColor_ = color;
-  const QColor c = qColor(color);
-  // The name's colour lives in the same style sheet: a style sheet on this view overrides any
-  // palette given to the label below it.
-  setStyleSheet(QString("QWidget#profileDetailView { background: rgba(%1,%2,%3,8); } "
-                        "QLabel#workspaceName { color: %4; }")
-                    .arg(c.red())
-                    .arg(c.green())
-                    .arg(c.blue())
-                    .arg(c.name()));
+  QPalette ink = name_->palette();
+  ink.setColor(QPalette::WindowText, qColor(color));
+  name_->setPalette(ink);
+  update();
+}
+
+void ProfileDetailView::paintEvent(QPaintEvent*) {
+  if (!shownColor_) return;
+  QColor tint = qColor(*shownColor_);
+  tint.setAlpha(8);
+  QPainter(this).fillRect(rect(), tint);
 }
 
 void ProfileDetailView::refresh() {
@@ -472,18 +473,6 @@ void ProfileDetailView::refresh() {
   subtitle_->setProfile(p);
   applyColors();
   for (BoundView* card : cards_) card->refresh();
-}
-
-// A style sheet fixes the palette of every widget below it when applied, so no palette change
-// reaches them: a new application palette (a light/dark switch) applies this view's sheet again.
-bool ProfileDetailView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ApplicationPaletteChange && QApplication::palette() != styledFor_) {
-    styledFor_ = QApplication::palette();
-    shownColor_.reset();
-    setStyleSheet(QString());
-    applyColors();
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void ProfileDetailView::showEvent(QShowEvent* event) {

@@ -86,7 +86,7 @@ class ProfileDetailView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QWidget* buildHeader();
@@ -111,7 +111,6 @@ class ProfileDetailView : public QWidget {
   Subscription replaced_;
   Subscription storeChanges_;
   std::optional<ProfileColor> shownColor_;
-  QPalette styledFor_;  // the application palette the style sheet was last applied with
   bool appeared_ = false;
 };
 
