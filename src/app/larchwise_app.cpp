@@ -378,7 +378,7 @@ LarchwiseApp::LarchwiseApp(Options options) : s_(std::make_unique<Services>(std:
   s.monitors = std::make_unique<MonitorManager>(*s.settings, *s.displays, *s.windows, s.main, s.clock, *s.apps);
   s.defaultSpacesService = std::make_unique<RealSpacesService>(*s.desktops, *s.displays, *s.windows);
   s.keyScreen = std::make_unique<QtKeyScreenSource>(*s.displays);
-  s.monitorLabels = std::make_unique<MonitorLabels>(*s.monitors, *s.displays, *s.defaultSpacesService, *s.keyScreen);
+  s.monitorLabels = std::make_unique<MonitorLabels>(*s.monitors, *s.defaultSpacesService, *s.keyScreen);
   s.spaceCounts = std::make_unique<SpaceCountSnapshot>(
       [this]() -> SpacesService& { return *s_->defaultSpacesService; },
       SpaceCountSnapshot::Triggers{s.main, s.desktops.get(), s.monitors.get(),

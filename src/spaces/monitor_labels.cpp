@@ -1,12 +1,10 @@
 #include "spaces/monitor_labels.h"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 
 #include "model/application_info.h"
 #include "platform/apps/app_identity_at_path.h"
-#include "platform/displays/display_source.h"
 #include "spaces/live_list_reading.h"
 #include "spaces/monitor_manager.h"
 #include "spaces/space_count_snapshot.h"
@@ -22,9 +20,8 @@ std::optional<SpaceID> spaceIdentifier(const json::Json& space) {
 
 }  // namespace
 
-MonitorLabels::MonitorLabels(MonitorManager& monitors, platform::DisplaySource& displays, SpacesService& service,
-                             const KeyScreenSource& keyScreen)
-    : monitors_(monitors), displays_(displays), service_(service), keyScreen_(keyScreen) {}
+MonitorLabels::MonitorLabels(MonitorManager& monitors, SpacesService& service, const KeyScreenSource& keyScreen)
+    : monitors_(monitors), service_(service), keyScreen_(keyScreen) {}
 
 std::optional<long long> MonitorLabels::monitorNumber(std::string_view label) {
   if (!label.starts_with(kMonitorPrefix)) return std::nullopt;
@@ -42,22 +39,19 @@ std::string MonitorLabels::resolveMonitorLabel(std::string_view label) const {
 }
 
 std::optional<DisplayIdentifier> MonitorLabels::displayUUIDForMonitorLabel(std::string_view label) const {
-  return displayUUIDForMonitorLabel(monitors_, displays_, label);
+  return displayUUIDForMonitorLabel(monitors_, label);
 }
 
+// From the monitor manager's list: every editor row asks, and reading the displays from the server
+// costs several round trips each time.
 std::optional<DisplayIdentifier> MonitorLabels::displayUUIDForMonitorLabel(const MonitorManager& monitors,
-                                                                           const platform::DisplaySource& displays,
                                                                            std::string_view label) {
   auto n = monitorNumber(label);
   auto connected = monitors.connectedDisplays();
   if (!n || *n < 1 || *n > static_cast<long long>(connected.size())) return std::nullopt;
-  const std::string& id = connected[static_cast<std::size_t>(*n - 1)].id;
-  std::uint32_t number = 0;
-  auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), number);
-  if (ec != std::errc() || end != id.data() + id.size() || number == 0) return std::nullopt;
-  for (const auto& d : displays.displays())
-    if (d.displayID == number && !d.identity.empty()) return d.identity;
-  return std::nullopt;
+  const DisplayInfo& display = connected[static_cast<std::size_t>(*n - 1)];
+  if (display.identity.empty()) return std::nullopt;
+  return display.identity;
 }
 
 bool MonitorLabels::isMonitorAvailable(std::string_view label) const {

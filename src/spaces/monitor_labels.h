@@ -2,8 +2,9 @@
 // The one place that turns a stored monitor label ("Any Monitor", "Monitor N") and Desktop number
 // into live displays and Desktops: a label's display and its identifier, whether a label can be
 // honoured, the label of the display in front, whether a Desktop exists, the Desktop shown now,
-// the Desktop the last capture saw an application on, and full-screen Desktops. Every call reads
-// the displays and the Desktop list afresh; main thread.
+// the Desktop the last capture saw an application on, and full-screen Desktops. The displays are
+// the monitor manager's, kept current on every screen change; every call reads the Desktop list
+// afresh; main thread.
 //
 // Desktops of a window manager are one list shared by all monitors, reported as one managed
 // display: a display without an entry of its own gets that single shared entry.
@@ -20,9 +21,6 @@
 namespace lw {
 
 class MonitorManager;
-namespace platform {
-class DisplaySource;
-}
 
 // The screen in front of the user: the one holding the focused window of the application, else
 // the primary screen. Its frame has the bottom-left origin of `DisplayInfo::frame`.
@@ -38,17 +36,15 @@ class MonitorLabels {
   static constexpr std::string_view kMonitorPrefix = "Monitor ";
   static constexpr SpaceTypeCode kFullscreenSpaceType = 4;
 
-  MonitorLabels(MonitorManager& monitors, platform::DisplaySource& displays, SpacesService& service,
-                const KeyScreenSource& keyScreen);
+  MonitorLabels(MonitorManager& monitors, SpacesService& service, const KeyScreenSource& keyScreen);
 
   // "Any Monitor" becomes the primary display's "Monitor N" (stays when none is primary); any
   // other label is returned unchanged.
   std::string resolveMonitorLabel(std::string_view label) const;
   // The identifier of the display a "Monitor N" label names; "Any Monitor" is not resolved here.
   std::optional<DisplayIdentifier> displayUUIDForMonitorLabel(std::string_view label) const;
-  // The same, for callers that hold the displays but no lookups object.
+  // The same, for callers that hold the monitor manager but no lookups object.
   static std::optional<DisplayIdentifier> displayUUIDForMonitorLabel(const MonitorManager& monitors,
-                                                                     const platform::DisplaySource& displays,
                                                                      std::string_view label);
   bool isMonitorAvailable(std::string_view label) const;
   std::string currentMonitorLabel() const;
@@ -74,7 +70,6 @@ class MonitorLabels {
   std::optional<DisplayIdentifier> resolvedDisplayUUID(std::string_view label) const;
 
   MonitorManager& monitors_;
-  platform::DisplaySource& displays_;
   SpacesService& service_;
   const KeyScreenSource& keyScreen_;
 };

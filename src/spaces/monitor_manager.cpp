@@ -164,6 +164,7 @@ void MonitorManager::rebuildDisplays() {
     info.visibleFrame = d.visibleFrame;
     info.isPrimary = main && *main == d.identity;
     info.index = static_cast<int>(i);
+    if (d.displayID != 0) info.identity = d.identity;
     infos.push_back(std::move(info));
   }
   {

@@ -37,6 +37,7 @@ struct DisplayInfo {
   Rect visibleFrame;
   bool isPrimary = false;  // the main screen: the one holding the focused window
   int index = 0;
+  std::string identity;  // the display source's UUID text; empty for a display without a number
   bool operator==(const DisplayInfo&) const = default;
 };
 

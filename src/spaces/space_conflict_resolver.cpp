@@ -254,7 +254,7 @@ std::optional<std::string> SpaceConflictResolver::displayUUIDForDisplayID(std::u
 }
 
 std::optional<std::string> SpaceConflictResolver::displayUUIDForMonitorLabel(std::string_view label) const {
-  return MonitorLabels::displayUUIDForMonitorLabel(env_.monitors, env_.displays, label);
+  return MonitorLabels::displayUUIDForMonitorLabel(env_.monitors, label);
 }
 
 std::optional<int> SpaceConflictResolver::monitorNumberForDisplayUUID(std::string_view uuid) const {

@@ -49,7 +49,7 @@ TEST(X11MonitorLabels, SecondMonitorSharesTheDesktopsAndCountChangesPublishOnce)
   MonitorManager monitors(*settings, displays, windows, main, clock, running);
   RealSpacesService service(desktops, displays, windows);
   NoKeyScreen keyScreen;
-  MonitorLabels labels(monitors, displays, service, keyScreen);
+  MonitorLabels labels(monitors, service, keyScreen);
   SpaceCountSnapshot snapshot([&]() -> SpacesService& { return service; },
                               SpaceCountSnapshot::Triggers{main, &desktops, &monitors, {}});
   int published = 0;

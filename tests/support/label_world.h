@@ -52,7 +52,7 @@ struct LabelWorld {
     service.stubbedDisplaySpaces = ManagedDisplaySpaces{displayEntry(kMonitorA, {1, 2, 3, 4})};
     service.stubbedCurrentSpace[kMonitorA] = 1;
     monitors = std::make_unique<MonitorManager>(*settings, displays, windows, main, clock, running);
-    labels = std::make_unique<MonitorLabels>(*monitors, displays, service, keyScreen);
+    labels = std::make_unique<MonitorLabels>(*monitors, service, keyScreen);
   }
 
   void setMonitors(int count) {
