@@ -56,6 +56,25 @@ TEST(SymbolCatalogue, EveryEntryDrawsInTheAskedColourWithoutATheme) {
   EXPECT_TRUE(tintedSymbol("no.such.symbol", 24, Qt::red).isNull());
 }
 
+// Every row of every workspace shown asks for the same few tinted symbols: each is drawn once, and
+// another colour or size is another drawing.
+TEST(SymbolCatalogue, ATintedSymbolIsDrawnOncePerColourAndSize) {
+  ensureApplication();
+  const QPixmap blue = tintedSymbol("folder", 16, QColor(0, 0, 255));
+  EXPECT_EQ(tintedSymbol("folder", 16, QColor(0, 0, 255)).cacheKey(), blue.cacheKey());
+  const auto ink = [](const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() > 200) return image.pixelColor(x, y).rgb();
+    return QRgb(0);
+  };
+  EXPECT_EQ(ink(blue), QColor(0, 0, 255).rgb());
+  EXPECT_EQ(ink(tintedSymbol("folder", 16, QColor(255, 0, 0))), QColor(255, 0, 0).rgb());
+  EXPECT_EQ(tintedSymbol("folder", 32, QColor(0, 0, 255)).width(), 32);
+  EXPECT_EQ(tintedSymbol("folder", 16, QColor(0, 0, 255), 2.0).width(), 32);
+}
+
 // A name outside the catalogue draws an empty spot: every name the models hand the views is in it.
 TEST(SymbolCatalogue, HoldsEverySymbolTheModelsName) {
   std::vector<std::string> named;

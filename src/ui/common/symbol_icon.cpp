@@ -1,5 +1,6 @@
 #include "ui/common/symbol_icon.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QString>
 #include <unordered_map>
@@ -34,12 +35,21 @@ QIcon symbolIcon(std::string_view name) {
 QPixmap tintedSymbol(std::string_view name, int size, const QColor& color, qreal devicePixelRatio) {
   QIcon icon = symbolIcon(name);
   if (icon.isNull() || size <= 0) return {};
+  // The same few symbols in the same few colours are drawn for every row of every workspace shown:
+  // each is tinted once per icon theme (a new theme draws the symbol anew).
+  const QString key = QIcon::themeName() + '|' + qtext(name) + '|' + QString::number(size) + '|' +
+                      QString::number(color.rgba(), 16) + '|' + QString::number(devicePixelRatio);
+  static auto& tinted = *new QHash<QString, QPixmap>;  // never destroyed: pixmaps outlive no application
+  if (auto found = tinted.constFind(key); found != tinted.constEnd()) return *found;
   QPixmap pixmap = icon.pixmap(QSize(size, size), devicePixelRatio);
   if (pixmap.isNull()) return {};
   // Symbols are drawn in one colour: keep the shape, replace its colour.
-  QPainter painter(&pixmap);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(pixmap.rect(), color);
+  {
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+  }
+  tinted.insert(key, pixmap);
   return pixmap;
 }
 
