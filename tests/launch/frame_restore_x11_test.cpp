@@ -230,8 +230,10 @@ TEST_F(FrameRestoreX11, PreflightEntryIsDiscardedOnceItsWindowClosed) {
   preflight.capturePreflightSnapshot(*launch);
   EXPECT_EQ(preflight.validatePreflightEntry(*launch, kTerminal, child->pid()),
             std::vector<platform::WindowNumber>{*window});
-  ASSERT_TRUE(waitFor([&] { return testing::terminalShellStarted(child->pid()); }));
-  ASSERT_TRUE(windows.close(*window));
+  // The terminal is ended rather than asked to close: how xterm answers a close request (it hangs
+  // up its shell and waits for it) is not what this test is about, and under a busy window manager
+  // it can outlast any wait.
+  ASSERT_TRUE(child->terminate());
   ASSERT_TRUE(waitFor([&] { return !windows.frame(*window); }));
   log::Capture capture;
   EXPECT_TRUE(preflight.validatePreflightEntry(*launch, kTerminal, child->pid()).empty());
